@@ -1,0 +1,95 @@
+// The one wireframe scene and view state of the 3D view, with its 4x4 transforms.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+struct Vertex {
+    double x = 0, y = 0, z = 0, w = 0;
+};
+
+struct Line {
+    qint16 a = 0, b = 0; // indices into the point arrays
+};
+
+// Row-major, acting on column vectors: result[r] = sum_c m[r][c] * v[c].
+using Matrix = std::array<std::array<double, 4>, 4>;
+
+Matrix identity_matrix();
+double deg_to_rad(double degrees);                 // atan(1) / 45 * d
+Matrix rotation_matrix(double a, double b);        // turn about X by a, then about Y by b (degrees)
+Matrix translation_matrix(double tx, double ty, double tz);
+Vertex transform_vertex(const Vertex& v, const Matrix& m);
+
+constexpr int kOverlaySlots = 100; // overlay arrays hold slots 0..99
+
+struct ScreenPos {
+    int x = 0, y = 0;
+};
+
+struct EngineState {
+    // Scene: points 1..num_points, lines 1..num_lines; slot 0 of the point arrays is the
+    // all-zero vertex and the slot above the top is a spare.
+    std::vector<Vertex> object_points = std::vector<Vertex>(2);
+    std::vector<Vertex> world_points = std::vector<Vertex>(2);
+    std::vector<Vertex> screen_points = std::vector<Vertex>(1); // slots 0..num_points
+    std::vector<Line> line_list = std::vector<Line>(2);
+    std::int32_t num_points = 0;
+    std::int32_t num_lines = 0;
+
+    // Overlays: the axes and the machine outline, slots 0..99, never resized.
+    std::array<Vertex, kOverlaySlots> axis_points{};
+    std::array<Vertex, kOverlaySlots> axis_world_points{};
+    std::array<Line, kOverlaySlots> axis_lines{};
+    std::array<Vertex, kOverlaySlots> machine_points{};
+    std::array<Vertex, kOverlaySlots> machine_world_points{};
+    std::array<Line, kOverlaySlots> machine_lines{};
+
+    // View state; all zero and false until the 3D view starts up.
+    Matrix view_matrix{};
+    Matrix add_matrix{};
+    double acc_x = 0, acc_y = 0, acc_z = 0;    // committed: degrees when turning, pixels when moving
+    double disp_x = 0, disp_y = 0, disp_z = 0; // current values of a drag
+    std::array<double, 3> camera_pos{};
+    double view_scale = 0;
+    std::int32_t centre_offset = 0;
+    bool object_mode = false;
+    bool rotXY = false, movXY = false, movXZ = false;
+    bool suppress_lines = false;
+    bool show_machine = false;
+    bool mouse_down = false, move_busy = false;
+    ScreenPos down_pos, cur_pos;
+
+    // Drawing objects: the back buffer of the picture's size and the pen colours.
+    QImage back_buffer;
+    QRgb fore_pen = qRgb(255, 255, 255);
+    QRgb back_brush = qRgb(0, 0, 0);
+    std::array<QRgb, 3> axis_pens{qRgb(0, 0, 255), qRgb(0, 240, 15), qRgb(255, 0, 0)};
+    QRgb machine_pen = qRgb(255, 255, 0);
+
+    // Texts of the view's two figures, written by show_stats and reset_stats.
+    QString figure_x, figure_y;
+};
+
+// The scene and view of the program; lives as long as the program.
+EngineState& engine_state();
+
+void engine_add_point(EngineState& s, double x, double y, double z); // stores (x, -y, z, 1)
+void engine_add_line(EngineState& s, int a, int b); // ignored unless 0 <= a, b <= num_points
+void restore_world_points(EngineState& s);          // world = object, 1..num_points
+void bake_world_points(EngineState& s);             // object = world, 1..num_points
+void engine_reset_view(EngineState& s);
+void engine_refresh_view(EngineState& s);
+void engine_clear_scene(EngineState& s); // counts 0, line_list and world_points cut to 2 slots
+
+// Start-up pieces of the view: the axes overlay, and the back buffer of width x height.
+void fill_axes(EngineState& s);
+void create_drawing_resources(EngineState& s, int width, int height);
+
+} // namespace engine

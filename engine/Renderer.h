@@ -1,0 +1,20 @@
+// Perspective projection and drawing of one frame into the back buffer.
+#pragma once
+
+#include "engine/Engine.h"
+
+namespace engine {
+
+constexpr double kFocal = 500.0;
+
+void Transform_3d(EngineState& s); // world_points -> screen_points; dz <= 1 stays (0, 0)
+
+// Draws one frame into s.back_buffer: background and border, the model through
+// view_matrix, the axes unscaled, the machine outline scaled while show_machine.
+// Copying the frame to the screen is the view's part.
+void render_frame(EngineState& s);
+
+void show_stats(EngineState& s);  // figure texts from disp_x, disp_y
+void reset_stats(EngineState& s); // figures "0", every entry of view_matrix 0
+
+} // namespace engine

@@ -1,0 +1,15 @@
+// What the tube builder and the model file need of the 3D view window.
+#pragma once
+
+namespace engine {
+
+class ViewPort {
+public:
+    virtual ~ViewPort() = default;
+    virtual void engine_render() = 0; // draw a frame and put it on the screen at once
+    virtual void show_stats() = 0;    // show the two figures
+    virtual void reapply_view() = 0;  // add the view-angle dialog's angles and draw
+    virtual void restore() = 0;       // "&Wiederherstellen"
+};
+
+} // namespace engine

@@ -1,0 +1,85 @@
+// Client-side cursor over one table: all rows read on open, changes written through by rowid.
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace db {
+
+// Behaves like a bound view: a current row, moves, a sort that lasts until the next
+// reload, and a changed field stored when the cursor leaves the row (or on update()).
+// Positions run 0..count()-1; isEof() is true past the last row and on an empty view.
+// Every call reports failure by its result and leaves the cursor usable.
+class Cursor : public QObject {
+    Q_OBJECT
+public:
+    explicit Cursor(Database* db, QObject* parent = nullptr);
+
+    // All columns and rows of one table ("select * from [table]"); reloads at once.
+    // A name with a bracket is refused. On failure the view is empty.
+    bool setTable(const QString& table);
+    QString table() const { return m_table; }
+    bool requery(); // reload; the sort ends; the first row becomes current
+
+    // Ascending by one column; empty values first, numbers by value, then texts.
+    // The current row stays the same row.
+    bool sortBy(const QString& column);
+
+    bool moveFirst();
+    bool moveNext();
+    bool movePrevious();
+    bool moveLast();
+    bool moveTo(int row);
+    bool isEof() const { return m_pos >= m_rows.size(); }
+    bool isBof() const { return m_pos < 0; }
+    bool hasCurrent() const { return m_pos >= 0 && m_pos < m_rows.size(); }
+    int position() const { return hasCurrent() ? m_pos : -1; }
+    int count() const { return static_cast<int>(m_rows.size()); }
+
+    QStringList columns() const { return m_columns; }
+    int columnIndex(const QString& name) const; // any letter case; -1 when unknown
+    QVariant value(const QString& column) const; // current row; invalid without one
+    QVariant valueAt(int row, int column) const;
+
+    // Changes the current row's field; stored when the cursor leaves the row or on update().
+    bool setValue(const QString& column, const QVariant& value);
+    bool isDirty() const { return !m_dirty.isEmpty(); }
+    bool update();
+
+    bool addNew();        // insert an empty row and store it; it becomes the current row
+    bool deleteCurrent(); // delete and store; the next row (or the end) becomes current
+
+    Database* database() const { return m_db; }
+    const Error& lastError() const { return m_error; }
+
+signals:
+    void reset();                       // rows reloaded, sorted or cleared
+    void currentChanged(int row);       // -1 when there is no current row
+    void rowChanged(int row);           // values of a row changed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+
+private:
+    struct Row {
+        qint64 rowid = 0;
+        QVector<QVariant> values;
+    };
+    bool load();
+    bool leaveRow(); // stores pending changes
+    void setPos(int pos);
+    bool fail(const Error& e);
+
+    Database* m_db;
+    QString m_table;
+    QStringList m_columns;
+    QVector<Row> m_rows;
+    QVector<int> m_dirty; // column indices changed in the current row
+    int m_pos = 0;
+    Error m_error;
+};
+
+} // namespace db

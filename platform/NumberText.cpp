@@ -1,0 +1,210 @@
+// Number texts: locale text, invariant text, half-even rounding and the lenient reader.
+#include "platform/NumberText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace num {
+
+namespace {
+
+QLocale g_locale = QLocale(QLocale::German, QLocale::Germany);
+
+// A finite, non-zero value as 15 significant decimal digits d0.d1...d14 times 10^exp.
+struct Decimal {
+    bool negative = false;
+    std::string digits; // exactly 15 digits
+    int exp = 0;
+};
+
+Decimal decompose(double value) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    Decimal d;
+    const char* p = buf;
+    if (*p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
+    if (*p == 'e') d.exp = std::atoi(p + 1);
+    return d;
+}
+
+// Digits without sign: fixed form between the two exponent limits, exponent form outside.
+// leadingZero decides whether a value below 1 shows "0" before the point.
+std::string magnitudeText(double value, char point, bool leadingZero) {
+    if (value == 0.0) return "0";
+    Decimal d = decompose(value);
+    std::string digits = d.digits;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+    std::string out;
+    if (d.exp >= 15 || d.exp <= -5) {
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back(point);
+            out.append(digits, 1, std::string::npos);
+        }
+        char e[16];
+        std::snprintf(e, sizeof e, "E%c%02d", d.exp < 0 ? '-' : '+', std::abs(d.exp));
+        out += e;
+    } else if (d.exp >= 0) {
+        const size_t intLen = static_cast<size_t>(d.exp) + 1;
+        if (digits.size() <= intLen) {
+            out = digits + std::string(intLen - digits.size(), '0');
+        } else {
+            out = digits.substr(0, intLen);
+            out.push_back(point);
+            out.append(digits, intLen, std::string::npos);
+        }
+    } else {
+        if (leadingZero) out.push_back('0');
+        out.push_back(point);
+        out.append(static_cast<size_t>(-d.exp - 1), '0');
+        out += digits;
+    }
+    return out;
+}
+
+QString nonFiniteText(double value) {
+    if (std::isnan(value)) return QStringLiteral("NaN");
+    return value < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
+}
+
+} // namespace
+
+QLocale chooseUserLocale() {
+    const QLocale sys = QLocale::system();
+    if (sys.language() == QLocale::C || sys.name() == QLatin1String("C") ||
+        sys.name() == QLatin1String("POSIX"))
+        return QLocale(QLocale::German, QLocale::Germany);
+    return sys;
+}
+
+void setUserLocale(const QLocale& locale) {
+    g_locale = locale;
+    g_locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+}
+
+const QLocale& userLocale() { return g_locale; }
+
+QString toText(double value) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
+    const QString point = g_locale.decimalPoint();
+    const char p = point.size() == 1 && point.at(0).unicode() < 128
+                       ? static_cast<char>(point.at(0).unicode())
+                       : ',';
+    std::string text = magnitudeText(std::fabs(value), p, true);
+    if (value < 0 && text != "0") text.insert(text.begin(), '-');
+    return QString::fromLatin1(text);
+}
+
+std::optional<double> fromText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    QLocale l = g_locale;
+    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = l.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double roundHalfEven(double value, int decimals) {
+    if (!std::isfinite(value) || value == 0.0 || decimals < 0) return value;
+    const Decimal d = decompose(value);
+    const int kept = d.exp + 1 + decimals; // significant digits that stay
+    if (kept >= 15) return value;
+    if (kept < 0) return 0.0;
+
+    const char dropped = d.digits[static_cast<size_t>(kept)];
+    bool restNonZero = false;
+    for (size_t i = static_cast<size_t>(kept) + 1; i < d.digits.size(); ++i)
+        if (d.digits[i] != '0') restNonZero = true;
+    const bool lastOdd = kept > 0 && ((d.digits[static_cast<size_t>(kept) - 1] - '0') % 2 == 1);
+    const bool up = dropped > '5' || (dropped == '5' && (restNonZero || lastOdd));
+
+    std::string keptDigits = kept > 0 ? d.digits.substr(0, static_cast<size_t>(kept)) : "0";
+    if (up) {
+        int i = static_cast<int>(keptDigits.size()) - 1;
+        while (i >= 0 && keptDigits[static_cast<size_t>(i)] == '9') keptDigits[static_cast<size_t>(i--)] = '0';
+        if (i >= 0)
+            ++keptDigits[static_cast<size_t>(i)];
+        else
+            keptDigits.insert(keptDigits.begin(), '1');
+    }
+    const std::string text = (d.negative ? "-" : "") + keptDigits + "e" +
+                             std::to_string(d.exp + 1 - kept);
+    const double r = std::strtod(text.c_str(), nullptr);
+    return r == 0.0 ? 0.0 : r;
+}
+
+long long roundToWhole(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9.2e18) return 9200000000000000000LL;
+    if (value <= -9.2e18) return -9200000000000000000LL;
+    return static_cast<long long>(std::nearbyint(value)); // default mode: halves to even
+}
+
+QString invariantText(double value) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
+    const std::string text = magnitudeText(std::fabs(value), '.', false);
+    if (value < 0 && text != "0") return QString::fromLatin1("-" + text);
+    return QString::fromLatin1(" " + text);
+}
+
+double readNumber(const QString& text) {
+    std::string mantissa, exponent;
+    bool seenPoint = false, seenDigit = false, inExponent = false;
+    enum { Sign, Body, ExpSign, ExpBody } state = Sign;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c == ' ' || c == '\t' || c == '\n') continue;
+        const bool digit = c >= '0' && c <= '9';
+        if (state == Sign) {
+            state = Body;
+            if (c == '+' || c == '-') {
+                mantissa.push_back(static_cast<char>(c));
+                continue;
+            }
+        }
+        if (state == Body) {
+            if (digit) {
+                mantissa.push_back(static_cast<char>(c));
+                seenDigit = true;
+            } else if (c == '.' && !seenPoint) {
+                mantissa.push_back('.');
+                seenPoint = true;
+            } else if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && seenDigit) {
+                state = ExpSign;
+                inExponent = true;
+            } else {
+                break;
+            }
+            continue;
+        }
+        if (state == ExpSign) {
+            state = ExpBody;
+            if (c == '+' || c == '-') {
+                exponent.push_back(static_cast<char>(c));
+                continue;
+            }
+        }
+        if (digit)
+            exponent.push_back(static_cast<char>(c));
+        else if (!digit)
+            break;
+    }
+    if (!seenDigit) return 0.0;
+    std::string all = mantissa;
+    if (inExponent && !exponent.empty() && exponent.back() >= '0' && exponent.back() <= '9')
+        all += "e" + exponent;
+    const double v = std::strtod(all.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace num

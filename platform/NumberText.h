@@ -1,0 +1,46 @@
+// The one place where numbers become text and text becomes numbers.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace num {
+
+// The locale used for every field and grid: the user's, or German when the system
+// names no locale (unset, C or POSIX). Called once at start; tests may set their own.
+QLocale chooseUserLocale();
+void setUserLocale(const QLocale& locale);
+const QLocale& userLocale();
+
+// Locale text of a value: decimal separator of the user's locale, no grouping,
+// up to 15 significant digits ("128,5", "-35,36", "0,1"); exponent form from 1E+15
+// and at 1E-05 and below, as in the invariant text.
+QString toText(double value);
+
+// Reads a field's text with the user's locale. Blanks around the number are ignored;
+// thousands separators are refused, so "1.5" in German is not quietly read as 15.
+// Empty or not a number: no value.
+std::optional<double> fromText(const QString& text);
+
+// Rounds to n decimals (n >= 0), halves to the even neighbour. The value is taken as
+// the decimal it shows with 15 significant digits, so 2.675 rounds like the 2.675 the
+// user typed (to 2.68) and 0.125 to 0.12.
+double roundHalfEven(double value, int decimals);
+
+// Nearest whole number, halves to even, of the binary value (pixel coordinates).
+// NaN gives 0; values beyond the range of long long are clamped.
+long long roundToWhole(double value);
+
+// Invariant number text: "." as decimal point, a leading blank for values >= 0 and "-"
+// otherwise, no 0 before the point below 1 (" .5"), at most 15 significant digits,
+// exponent form (" 1E+15", " 1.5E-05") when the decimal exponent is >= 15 or <= -5.
+QString invariantText(double value);
+
+// Lenient, locale-independent reader: skips blanks, tabs and line feeds anywhere, takes
+// an optional sign, digits with at most one ".", an optional exponent ("E" or "D", either
+// case, optional sign and digits), and stops at the first character that does not
+// continue the number. No digit first, or a number out of range: 0. Never fails.
+double readNumber(const QString& text);
+
+} // namespace num
