@@ -1,0 +1,49 @@
+// Names of the tables and columns of the database file, in one place.
+#pragma once
+
+#include <QLatin1StringView>
+#include <array>
+
+namespace schema {
+
+inline constexpr const char* kDatabaseFile = "Torvelin.mdb";
+
+// The working table bears this name in the catalogue; queries may name it in any case.
+inline constexpr const char* kWorkingTable = "Koordinaten";
+inline constexpr const char* kJobTable = "Rohrdaten";
+inline constexpr const char* kMachineTable = "Maschine";
+inline constexpr const char* kDefaultJob = "KESTRALUX";
+
+// Columns of the working table (and of every saved job's table).
+namespace col {
+inline constexpr const char* Nr = "Nr";
+inline constexpr const char* X = "X";
+inline constexpr const char* Y = "Y";
+inline constexpr const char* Z = "Z";
+inline constexpr const char* XA = "XA";
+inline constexpr const char* YA = "YA";
+inline constexpr const char* ZA = "ZA";
+inline constexpr const char* blxyz = "blxyz";
+inline constexpr const char* bw = "bw";
+inline constexpr const char* vw = "vw";
+inline constexpr const char* vwa = "vwa";
+inline constexpr const char* m = "m";
+inline constexpr const char* mzb = "mzb";
+inline constexpr const char* biegeradius = "biegeradius";
+inline constexpr const char* rohrdurch = "rohrdurch";
+inline constexpr const char* streckung = "streckung";
+inline constexpr const char* notizen = "notizen";
+inline constexpr const char* XX = "XX";
+inline constexpr const char* XY = "XY";
+inline constexpr const char* EX = "EX";
+inline constexpr const char* EY = "EY";
+inline constexpr const char* SX = "SX";
+inline constexpr const char* SY = "SY";
+// Rohrdaten
+inline constexpr const char* Auftrag = "Auftrag";
+inline constexpr const char* Absolut = "Absolut";
+// Maschine
+inline constexpr const char* name = "name";
+} // namespace col
+
+} // namespace schema

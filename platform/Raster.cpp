@@ -1,0 +1,2 @@
+// One-pixel raster drawing into the back buffer.
+#include "platform/Raster.h"
