@@ -1,0 +1,2 @@
+// Opening and making the program's database file.
+#include "bend/Store.h"
