@@ -1,2 +1,79 @@
 // Opening and making the program's database file.
 #include "bend/Store.h"
+
+#include "bend/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace store {
+
+namespace {
+
+QString columnList(const QStringList& names, const char* type) {
+    QStringList parts;
+    for (const QString& n : names) parts << db::bracketed(n) + QLatin1Char(' ') + QLatin1String(type);
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList workingColumns() {
+    using namespace schema::col;
+    return {Nr, X, Y, Z, XA, YA, ZA, blxyz, bw, vw, vwa, m, mzb,
+            biegeradius, rohrdurch, streckung, notizen, XX, XY, EX, EY, SX, SY};
+}
+
+} // namespace
+
+bool create_tables(db::Database& database) {
+    const QString working = QLatin1String(schema::kWorkingTable);
+    const QString jobs = QLatin1String(schema::kJobTable);
+    const QString machines = QLatin1String(schema::kMachineTable);
+    if (!database.isOpen() || database.tableExists(working) || database.tableExists(jobs) ||
+        database.tableExists(machines))
+        return false;
+
+    QStringList cols;
+    for (const QString& c : workingColumns())
+        cols << db::bracketed(c) + (c == QLatin1String(schema::col::notizen) ? QStringLiteral(" TEXT")
+                                                                             : QStringLiteral(" REAL"));
+    QStringList corners;
+    for (int p = 1; p <= 8; ++p)
+        for (const char* axis : {"x", "y", "z"}) corners << QStringLiteral("p%1%2").arg(p).arg(QLatin1String(axis));
+
+    if (!database.begin()) return false;
+    const bool ok =
+        database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(working) + QStringLiteral(" (") +
+                      cols.join(QStringLiteral(", ")) + QStringLiteral(")")) &&
+        database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(jobs) + QStringLiteral(" (") +
+                      db::bracketed(QLatin1String(schema::col::Auftrag)) + QStringLiteral(" TEXT, ") +
+                      db::bracketed(QLatin1String(schema::col::Absolut)) +
+                      QStringLiteral(" INTEGER DEFAULT 0)")) &&
+        database.exec(QStringLiteral("INSERT INTO ") + db::bracketed(jobs) + QStringLiteral(" (") +
+                          db::bracketed(QLatin1String(schema::col::Absolut)) +
+                          QStringLiteral(") VALUES (?)"),
+                      {0}) &&
+        database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(machines) + QStringLiteral(" (") +
+                      db::bracketed(QLatin1String(schema::col::name)) + QStringLiteral(" TEXT, ") +
+                      columnList(corners, "REAL") + QStringLiteral(")"));
+    if (!ok) {
+        database.rollback();
+        return false;
+    }
+    return database.commit();
+}
+
+bool open_program_database(db::Database& database, const QString& folder) {
+    const QString path = QDir(folder).filePath(QLatin1String(schema::kDatabaseFile));
+    if (QFileInfo::exists(path)) return database.open(path, db::Database::OpenMode::ExistingOnly);
+
+    if (!database.open(path, db::Database::OpenMode::CreateIfMissing)) return false;
+    if (create_tables(database)) return true;
+    // Leave no half-made file behind: the next start tries again.
+    database.close();
+    QFile::remove(path);
+    return false;
+}
+
+} // namespace store

@@ -1,0 +1,192 @@
+// A connection to one SQLite database file: statements, transactions and the catalogue.
+#include "platform/Database.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+
+namespace db {
+
+namespace {
+std::atomic<int> g_connectionCounter{0};
+}
+
+bool isSafeTableName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('[')) &&
+           !name.contains(QLatin1Char(']')) && !name.contains(QChar(0));
+}
+
+QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+Database::Database()
+    : m_connection(QStringLiteral("torvelin_db_%1").arg(g_connectionCounter.fetch_add(1))) {}
+
+Database::~Database() { close(); }
+
+bool Database::open(const QString& path, OpenMode mode) {
+    close();
+    m_path = path;
+    if (mode == OpenMode::ExistingOnly && !QFileInfo(path).isFile()) {
+        setError(-1, QStringLiteral("Die Datenbankdatei %1 fehlt.").arg(path));
+        return false;
+    }
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    d.setDatabaseName(path);
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!d.open()) {
+        takeError(d.lastError());
+        return false;
+    }
+    m_error = {};
+    return true;
+}
+
+void Database::close() {
+    if (!QSqlDatabase::contains(m_connection)) return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+        if (d.isOpen()) d.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_txDepth = 0;
+}
+
+bool Database::isOpen() const {
+    return QSqlDatabase::contains(m_connection) &&
+           QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connection, false); }
+
+bool Database::isValidDatabase() const {
+    if (!isOpen()) return false;
+    QSqlQuery q(handle());
+    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+void Database::setError(int number, const QString& text) {
+    m_error.number = number;
+    m_error.text = text;
+}
+
+void Database::takeError(const QSqlError& e) {
+    bool ok = false;
+    int number = e.nativeErrorCode().toInt(&ok);
+    if (!ok || number == 0) number = -1;
+    QString text = e.databaseText();
+    if (text.isEmpty()) text = e.driverText();
+    setError(number, text);
+}
+
+bool Database::exec(const QString& sql, const QVariantList& values) {
+    if (!isOpen()) {
+        setError(-1, QStringLiteral("Keine Verbindung zur Datenbank."));
+        return false;
+    }
+    QSqlQuery q(handle());
+    if (!q.prepare(sql)) {
+        takeError(q.lastError());
+        return false;
+    }
+    for (const QVariant& v : values) q.addBindValue(v);
+    if (!q.exec()) {
+        takeError(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Database::begin() {
+    if (!isOpen()) return false;
+    if (m_txDepth == 0 && !handle().transaction()) {
+        takeError(handle().lastError());
+        return false;
+    }
+    ++m_txDepth;
+    return true;
+}
+
+bool Database::commit() {
+    if (m_txDepth <= 0) return false;
+    if (--m_txDepth > 0) return true;
+    if (!handle().commit()) {
+        takeError(handle().lastError());
+        handle().rollback();
+        return false;
+    }
+    return true;
+}
+
+void Database::rollback() {
+    if (m_txDepth <= 0) return;
+    m_txDepth = 0;
+    handle().rollback();
+}
+
+bool Database::listTables(QVector<TableInfo>& out) {
+    out.clear();
+    if (!isOpen()) {
+        setError(-1, QStringLiteral("Keine Verbindung zur Datenbank."));
+        return false;
+    }
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("SELECT name, type FROM sqlite_master "
+                               "WHERE type IN ('table', 'view') ORDER BY name COLLATE NOCASE"))) {
+        takeError(q.lastError());
+        return false;
+    }
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const QString type = q.value(1).toString();
+        QString kind = QStringLiteral("VIEW");
+        if (type == QLatin1String("table"))
+            kind = name.startsWith(QLatin1String("sqlite_")) ? QStringLiteral("SYSTEM TABLE")
+                                                             : QStringLiteral("TABLE");
+        out.push_back({name, kind});
+    }
+    return true;
+}
+
+bool Database::tableExists(const QString& name) {
+    if (!isOpen() || name.isEmpty()) return false;
+    QSqlQuery q(handle());
+    q.prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(name);
+    if (!q.exec()) {
+        takeError(q.lastError());
+        return false;
+    }
+    return q.next();
+}
+
+bool Database::dropTable(const QString& name) {
+    if (!isSafeTableName(name) || !tableExists(name)) return false;
+    return exec(QStringLiteral("DROP TABLE ") + bracketed(name));
+}
+
+bool Database::copyTable(const QString& source, const QString& target) {
+    if (!isSafeTableName(source) || !isSafeTableName(target)) {
+        setError(-1, QStringLiteral("Ungültiger Tabellenname."));
+        return false;
+    }
+    return exec(QStringLiteral("CREATE TABLE ") + bracketed(target) +
+                QStringLiteral(" AS SELECT * FROM ") + bracketed(source));
+}
+
+QStringList Database::columns(const QString& table) {
+    QStringList out;
+    if (!isOpen() || !isSafeTableName(table)) return out;
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + bracketed(table) + QStringLiteral(" LIMIT 0"))) {
+        takeError(q.lastError());
+        return out;
+    }
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i) out << r.fieldName(i);
+    return out;
+}
+
+} // namespace db
