@@ -1,24 +1,13 @@
 // "&berechnen" on either tab: the pure computations run over the working view.
 #pragma once
 
+#include "bend/BendTable.h" // Num and JobValues
 #include "platform/Cursor.h"
 
 #include <array>
 #include <optional>
 
 namespace bend {
-
-using Num = std::optional<double>; // an empty field, or a text that is not a number
-
-// Values of the main window that the computations read.
-struct JobValues {
-    bool absolut = false; // coordinates typed as absolute values
-    Num r;                // bend radius, mm
-    Num d;                // tube diameter, mm
-    Num s;                // stretch, percent
-    bool bendRight = false; // "Biegerichtung rechts"
-    bool twistCcw = false;  // "Verdrehwinkel gegen Uhrzeigersinn"
-};
 
 struct RunOutcome {
     std::optional<double> fakt;      // new display factor; empty: keep the old one

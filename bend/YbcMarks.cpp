@@ -1,0 +1,61 @@
+// Absolute twists, marks and feeds of a typed bending table ("Y-B-C").
+#include "bend/YbcMarks.h"
+
+#include "platform/NumberText.h"
+
+#include <cmath>
+
+namespace bend {
+
+namespace {
+// This route has always worked with this decimal value of pi; its marks keep it.
+constexpr double kPi = 3.14159265358979;
+} // namespace
+
+YbcMarksResult compute_ybc_marks(const std::vector<YbcRow>& rows, const JobValues& job) {
+    YbcMarksResult out;
+    out.rows.resize(rows.size());
+    double running = 0.0; // W, the absolute twist reached so far
+    MarkCarry carry;
+    double greatest = 0.0;
+    bool anyLength = false;
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const YbcRow& row = rows[i];
+        YbcResult& res = out.rows[i];
+
+        if (row.vw) {
+            const double sum = *row.vw + running;
+            if (std::isfinite(sum)) res.vwa = sum;
+        }
+        // W follows the column as it now stands; an empty column leaves W as it was.
+        if (const Num stands = res.vwa ? res.vwa : row.vwa) running = *stands;
+
+        Num arc;
+        if (row.bw && job.r) {
+            const double a = *row.bw * *job.r * kPi / 180.0;
+            if (std::isfinite(a)) arc = a;
+        }
+        const RowMarks marks = mark_row(row.blxyz, row.bw, arc, job.r, job.s, kPi, row.m, carry);
+        res.m = marks.m;
+        res.mzb = marks.mzb;
+
+        res.rohrdurch = job.d;
+        res.biegeradius = job.r;
+        res.streckung = job.s;
+
+        if (row.blxyz) {
+            anyLength = true;
+            if (*row.blxyz > greatest) greatest = *row.blxyz;
+        }
+    }
+
+    if (anyLength) out.maxLength = greatest;
+    if (greatest != 0.0) {
+        const double f = 250.0 / greatest;
+        if (std::isfinite(f)) out.fakt = num::roundHalfEven(f, 2);
+    }
+    return out;
+}
+
+} // namespace bend
