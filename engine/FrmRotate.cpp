@@ -1,0 +1,82 @@
+// The view-angle dialog of the 3D view: two angles that turn the view further on "OK".
+#include "engine/FrmRotate.h"
+
+#include "engine/ViewPort.h"
+#include "platform/NumberText.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace engine {
+
+frm_Rotate::frm_Rotate(ViewPort& view, QWidget* owner)
+    // A tool window stays out of the task bar; without min/max hints only the close box is left.
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      view_(view), rot_x_(new QLineEdit(QStringLiteral("0"), this)),
+      rot_y_(new QLineEdit(QStringLiteral("180"), this)),
+      ok_(new QPushButton(QStringLiteral("OK"), this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setWindowTitle(QStringLiteral("Betrachtungswinkel"));
+    setModal(false);
+
+    auto* prompt = new QLabel(
+        QStringLiteral("Geben Sie die Winkel für die Ansicht ein. (Standard 35 / -150)"));
+    prompt->setWordWrap(true);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(prompt, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("X axis:")), 1, 0);
+    grid->addWidget(rot_x_, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Y axis:")), 2, 0);
+    grid->addWidget(rot_y_, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    ok_->setDefault(true); // Enter in a field confirms, as in any dialog
+    cancel_->setAutoDefault(false);
+
+    rot_x_->installEventFilter(this);
+    rot_y_->installEventFilter(this);
+
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        view_.reapply_view();
+        hide();
+    });
+    connect(cancel_, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+double frm_Rotate::angle_x() const {
+    return num::readNumber(rot_x_->text());
+}
+double frm_Rotate::angle_y() const {
+    return num::readNumber(rot_y_->text());
+}
+
+bool frm_Rotate::angle_key_passes(const QString& keyText) {
+    for (const QChar c : keyText) {
+        const char16_t code = c.unicode();
+        const bool control = code < 32 || code == 127; // editing and navigation, no character
+        if (!control && code != u'-' && code != u'.' && !(code >= u'0' && code <= u'9'))
+            return false;
+    }
+    return true;
+}
+
+bool frm_Rotate::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == rot_x_ || watched == rot_y_) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!angle_key_passes(key->text())) return true; // swallowed: the field never sees it
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace engine

@@ -1,0 +1,43 @@
+// The view-angle dialog of the 3D view: two angles that turn the view further on "OK".
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace engine {
+
+class ViewPort;
+
+// Modeless and only ever hidden, so the fields keep what the user typed for the whole run.
+class frm_Rotate : public QDialog {
+    Q_OBJECT
+  public:
+    frm_Rotate(ViewPort& view, QWidget* owner);
+
+    QLineEdit* Rot_x() const { return rot_x_; }
+    QLineEdit* Rot_y() const { return rot_y_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+    // The angles as typed, read leniently: "12,5" is 12 and an empty field 0.
+    double angle_x() const;
+    double angle_y() const;
+
+    // Whether a key press with this text may reach an angle field: digits, "-", "." and
+    // backspace, plus keys that type nothing printable (arrows, Delete, Tab, Enter, Ctrl+...).
+    static bool angle_key_passes(const QString& keyText);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    ViewPort& view_;
+    QLineEdit* rot_x_;
+    QLineEdit* rot_y_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
+};
+
+} // namespace engine

@@ -1,0 +1,451 @@
+// The 3D view window: start-up, mouse drags, view-angle dialog, scale, restore and "Ende".
+#include "engine/Engine.h"
+#include "engine/Form1.h"
+#include "engine/FrmRotate.h"
+#include "platform/PointerSource.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+using engine::EngineState;
+using engine::Matrix;
+using engine::Vertex;
+
+namespace {
+
+constexpr double kDragPi = 3.14159265358979;
+
+EngineState& state() {
+    return engine::engine_state();
+}
+
+bool nearlyEqual(double a, double b) {
+    return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
+}
+
+bool matricesClose(const Matrix& a, const Matrix& b) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!nearlyEqual(a[r][c], b[r][c])) return false;
+    return true;
+}
+
+bool verticesClose(const Vertex& a, const Vertex& b) {
+    return nearlyEqual(a.x, b.x) && nearlyEqual(a.y, b.y) && nearlyEqual(a.z, b.z) &&
+           nearlyEqual(a.w, b.w);
+}
+
+// A lopsided box, so that every turn and move shows in the coordinates.
+void addBox() {
+    const double corners[8][3] = {{-50, -40, -30}, {60, -40, -30}, {60, 40, -30}, {-50, 40, -30},
+                                  {-50, -40, 20},  {60, -40, 20},  {60, 40, 20},  {-50, 40, 20}};
+    for (const auto& c : corners)
+        engine::engine_add_point(state(), c[0], c[1], c[2]);
+    const int edges[12][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7},
+                              {7, 8}, {8, 5}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
+    for (const auto& e : edges)
+        engine::engine_add_line(state(), e[0], e[1]);
+}
+
+std::vector<Vertex> modelPoints() {
+    const auto& s = state();
+    return {s.object_points.begin(), s.object_points.begin() + s.num_points + 1};
+}
+
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+enum Movement { Turn, MoveXY, MoveXZ };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Movement)
+
+class TstForm1 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<engine::Form1> form;
+    PaintCounter paintCounter;
+
+    // Event positions inside the picture stay the same on purpose: only the cursor's
+    // screen position may count.
+    void press(QPoint screen) {
+        pointer::setFixed(screen);
+        QTest::mousePress(form->Picture1(), Qt::LeftButton, {}, QPoint(3, 4));
+    }
+    void moveTo(QPoint screen) {
+        pointer::setFixed(screen);
+        QTest::mouseMove(form->Picture1(), QPoint(3, 4));
+    }
+    void release() { QTest::mouseRelease(form->Picture1(), Qt::LeftButton, {}, QPoint(3, 4)); }
+    void drag(QPoint from, QPoint to) {
+        press(from);
+        moveTo(to);
+        release();
+    }
+    void chooseMovement(Movement m) {
+        (m == Turn     ? form->opt_rotXY()
+         : m == MoveXY ? form->opt_movXY()
+                       : form->opt_movXZ())
+            ->setChecked(true);
+    }
+    void applyAngles(const QString& x, const QString& y) {
+        form->action_view_angles()->trigger();
+        engine::frm_Rotate* dialog = form->rotate_dialog();
+        dialog->Rot_x()->setText(x);
+        dialog->Rot_y()->setText(y);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    }
+
+  private slots:
+    void init() {
+        engine::engine_state() = EngineState{};
+        pointer::clearFixed();
+        form = std::make_unique<engine::Form1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Picture1()->installEventFilter(&paintCounter);
+        paintCounter.paints = 0;
+    }
+    void cleanup() {
+        form.reset();
+        pointer::clearFixed();
+    }
+
+    void startUpLooksAlongTheDialogDefaults() {
+        const EngineState& s = state();
+        QCOMPARE(s.acc_x, 0.0);
+        QCOMPARE(s.acc_y, 180.0);
+        QVERIFY(s.view_matrix == engine::rotation_matrix(0, 180));
+        QCOMPARE(s.centre_offset, 284); // 284.5 rounds to even
+        QCOMPARE(s.camera_pos[2], -700.0);
+        QCOMPARE(s.view_scale, 1.0);
+        QVERIFY(s.rotXY && !s.movXY && !s.movXZ && s.show_machine);
+
+        QCOMPARE(form->Picture1()->geometry().x(), 10);
+        QCOMPARE(form->Picture1()->size(), QSize(569, 449));
+        QCOMPARE(s.back_buffer.size(), QSize(569, 449));
+        // The picture shows the back buffer as it stands.
+        QCOMPARE(form->Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                 s.back_buffer.convertToFormat(QImage::Format_RGB32));
+
+        QCOMPARE(form->figure_x()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(form->figure_y()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(form->figure_x()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(!form->figure_x()->autoFillBackground());
+
+        QVERIFY(form->Option2()->isChecked() && form->opt_rotXY()->isChecked());
+        QCOMPARE(form->sld_Scale()->value(), 0);
+        QCOMPARE(form->scale_label()->text(), QStringLiteral("1:1"));
+        QVERIFY(!form->rotate_dialog()->isVisible());
+
+        QCOMPARE(form->windowTitle(), QStringLiteral("Torvelin - Engine"));
+        QVERIFY(!(form->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(form->windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+    }
+
+    // One drag of 60 pixels right and 30 up in each mode; acc_z starts at 5 to show where
+    // the committed Z value takes part.
+    void dragShowsAndCommitsItsValues_data() {
+        QTest::addColumn<bool>("objectMode");
+        QTest::addColumn<Movement>("movement");
+        QTest::addColumn<double>("dispX");
+        QTest::addColumn<double>("dispY");
+        QTest::addColumn<double>("dispZ");
+        const double turnX = 30.0 / 15 * kDragPi; // moving up turns positively about X
+        const double turnY = 60.0 / 30 * 2 * kDragPi;
+        QTest::newRow("perspective turn") << false << Turn << turnX << 180 + turnY << 0.0;
+        QTest::newRow("perspective move XY") << false << MoveXY << 60.0 << 150.0 << 0.0;
+        QTest::newRow("perspective move XZ") << false << MoveXZ << 60.0 << 0.0 << 35.0;
+        QTest::newRow("object turn") << true << Turn << turnX << turnY << 0.0;
+        QTest::newRow("object move XY") << true << MoveXY << 60.0 << -30.0 << 0.0;
+        QTest::newRow("object move XZ") << true << MoveXZ << 60.0 << 0.0 << -30.0;
+    }
+    void dragShowsAndCommitsItsValues() {
+        QFETCH(bool, objectMode);
+        QFETCH(Movement, movement);
+        QFETCH(double, dispX);
+        QFETCH(double, dispY);
+        QFETCH(double, dispZ);
+        addBox();
+        const std::vector<Vertex> before = modelPoints();
+        state().acc_z = 5;
+        (objectMode ? form->Option1() : form->Option2())->setChecked(true);
+        chooseMovement(movement);
+
+        press(QPoint(300, 300));
+        const int paintsBeforeMove = paintCounter.paints;
+        moveTo(QPoint(360, 270));
+        const EngineState& s = state();
+        QVERIFY2(nearlyEqual(s.disp_x, dispX), qPrintable(QString::number(s.disp_x)));
+        QVERIFY2(nearlyEqual(s.disp_y, dispY), qPrintable(QString::number(s.disp_y)));
+        QVERIFY2(nearlyEqual(s.disp_z, dispZ), qPrintable(QString::number(s.disp_z)));
+        const Matrix shown = movement == Turn     ? engine::rotation_matrix(dispX, dispY)
+                             : movement == MoveXY ? engine::translation_matrix(dispX, dispY, 0)
+                                                  : engine::translation_matrix(dispX, 0, dispZ);
+        QVERIFY(matricesClose(s.view_matrix, shown));
+        QCOMPARE(paintCounter.paints, paintsBeforeMove + 1); // on screen before the handler ends
+        QCOMPARE(form->figure_x()->text(), s.figure_x);
+
+        release();
+        QVERIFY(!s.mouse_down);
+        QCOMPARE(s.acc_x, s.disp_x);
+        QCOMPARE(s.acc_y, s.disp_y);
+        QCOMPARE(s.acc_z, s.disp_z);
+        // Only object mode moves the model itself.
+        for (int i = 1; i <= s.num_points; ++i) {
+            const Vertex expected =
+                objectMode ? engine::transform_vertex(before[i], shown) : before[i];
+            QVERIFY2(verticesClose(s.object_points[i], expected), qPrintable(QString::number(i)));
+        }
+        QVERIFY(verticesClose(s.object_points[0], Vertex{}));
+    }
+
+    void objectDragStartsAgainFromTheIdentity() {
+        addBox();
+        form->Option1()->setChecked(true);
+        drag(QPoint(200, 200), QPoint(350, 125));
+        const std::vector<Vertex> baked = modelPoints();
+        QVERIFY(nearlyEqual(state().acc_x, 75.0 / 15 * kDragPi));
+        QVERIFY(nearlyEqual(state().acc_y, 150.0 / 30 * 2 * kDragPi));
+
+        press(QPoint(10, 10));
+        QVERIFY(state().view_matrix == engine::identity_matrix());
+        QCOMPARE(form->figure_x()->text(), QStringLiteral(" 0°"));
+        moveTo(QPoint(10, 40)); // a second turn works on the baked model
+        release();
+        const Matrix second = engine::rotation_matrix(-30.0 / 15 * kDragPi, 0);
+        for (int i = 1; i <= state().num_points; ++i)
+            QVERIFY(verticesClose(state().object_points[i],
+                                  engine::transform_vertex(baked[i], second)));
+    }
+
+    void clickWithoutMovingKeepsThePerspectiveView() {
+        addBox();
+        drag(QPoint(100, 100), QPoint(130, 85));
+        const EngineState committed = state();
+        press(QPoint(400, 400));
+        release();
+        const EngineState& s = state();
+        QCOMPARE(s.acc_x, committed.acc_x);
+        QCOMPARE(s.acc_y, committed.acc_y);
+        QCOMPARE(s.acc_z, committed.acc_z);
+        QVERIFY(s.view_matrix == engine::rotation_matrix(committed.acc_x, committed.acc_y));
+        for (int i = 0; i <= s.num_points; ++i)
+            QVERIFY(verticesClose(s.object_points[i], committed.object_points[i]));
+    }
+
+    void movementOptionsTakeEffectAtMouseDown() {
+        form->opt_movXY()->setChecked(true);
+        drag(QPoint(0, 0), QPoint(20, -10)); // commits the pixel offsets 20 and 170
+        form->opt_rotXY()->setChecked(true);
+        QVERIFY(state().movXY); // choosing an option alone changes nothing
+        press(QPoint(0, 0));
+        QVERIFY(state().rotXY && !state().movXY);
+        QVERIFY(state().view_matrix == engine::rotation_matrix(20, 170)); // offsets as angles
+        release();
+    }
+
+    void moveOnlyCountsDuringADragAndNotWhileBusy() {
+        addBox();
+        moveTo(QPoint(50, 50)); // no drag yet
+        QCOMPARE(paintCounter.paints, 0);
+        QCOMPARE(state().disp_y, 0.0);
+
+        press(QPoint(100, 100));
+        const double restY = state().disp_y;
+        const int paints = paintCounter.paints;
+        state().move_busy = true; // a move arriving while the previous one still draws
+        moveTo(QPoint(160, 100));
+        QCOMPARE(state().disp_y, restY);
+        QCOMPARE(paintCounter.paints, paints);
+        QVERIFY(state().move_busy);
+
+        state().move_busy = false;
+        moveTo(QPoint(160, 100));
+        QVERIFY(nearlyEqual(state().disp_y, restY + 60.0 / 30 * 2 * kDragPi));
+        QCOMPARE(paintCounter.paints, paints + 1);
+        QVERIFY(!state().move_busy);
+        release();
+    }
+
+    void viewAnglesTurnTheCommittedViewFurther_data() {
+        QTest::addColumn<QString>("rotX");
+        QTest::addColumn<QString>("rotY");
+        QTest::addColumn<double>("accX");
+        QTest::addColumn<double>("accY");
+        QTest::newRow("suggested 35 / -150") << "35"
+                                             << "-150" << 35.0 << 30.0;
+        QTest::newRow("decimal comma reads the whole part") << "12,5"
+                                                            << "0" << 12.0 << 180.0;
+        QTest::newRow("decimal point") << " 2.5"
+                                       << "-.5" << 2.5 << 179.5;
+        QTest::newRow("empty reads 0") << ""
+                                       << "x" << 0.0 << 180.0;
+    }
+    void viewAnglesTurnTheCommittedViewFurther() {
+        QFETCH(QString, rotX);
+        QFETCH(QString, rotY);
+        QFETCH(double, accX);
+        QFETCH(double, accY);
+        addBox();
+        const std::vector<Vertex> model = modelPoints();
+        form->action_view_angles()->trigger();
+        engine::frm_Rotate* dialog = form->rotate_dialog();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+        const int paints = paintCounter.paints;
+        applyAngles(rotX, rotY);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(state().acc_x, accX);
+        QCOMPARE(state().acc_y, accY);
+        QVERIFY(matricesClose(state().view_matrix, engine::rotation_matrix(accX, accY)));
+        QVERIFY(paintCounter.paints > paints);
+        for (int i = 1; i <= state().num_points; ++i) // perspective: the model stays
+            QVERIFY(verticesClose(state().object_points[i], model[i]));
+    }
+
+    void dialogKeepsItsTextAndCancelChangesNothing() {
+        engine::frm_Rotate* dialog = form->rotate_dialog();
+        form->action_view_angles()->trigger();
+        dialog->Rot_x()->setText("35");
+        dialog->Rot_y()->setText("0");
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(state().acc_x, 0.0);
+
+        form->action_view_angles()->trigger();
+        QCOMPARE(form->rotate_dialog(), dialog);
+        QCOMPARE(dialog->Rot_x()->text(), QStringLiteral("35"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        form->action_view_angles()->trigger();
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QCOMPARE(state().acc_x, 70.0); // each "OK" adds the angles again
+        QCOMPARE(state().acc_y, 180.0);
+    }
+
+    void viewAnglesInObjectModeTurnTheModel() {
+        addBox();
+        form->Option1()->setChecked(true);
+        press(QPoint(0, 0)); // object mode is taken at mouse-down
+        release();
+        const std::vector<Vertex> model = modelPoints();
+        applyAngles("90", "0");
+        const Matrix turn = engine::rotation_matrix(90, 0);
+        QVERIFY(state().view_matrix == turn);
+        QCOMPARE(state().acc_x, 0.0); // the committed view stays at rest
+        for (int i = 1; i <= state().num_points; ++i)
+            QVERIFY(
+                verticesClose(state().object_points[i], engine::transform_vertex(model[i], turn)));
+    }
+
+    void angleFieldsTakeOnlyNumberKeys_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("comma dropped") << "12,5"
+                                       << "125";
+        QTest::newRow("letters dropped") << "a1b2E3"
+                                         << "123";
+        QTest::newRow("sign and point pass anywhere") << "-1.5-."
+                                                      << "-1.5-.";
+        QTest::newRow("blank and plus dropped") << " +7 "
+                                                << "7";
+    }
+    void angleFieldsTakeOnlyNumberKeys() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        engine::frm_Rotate* dialog = form->rotate_dialog();
+        for (QLineEdit* field : {dialog->Rot_x(), dialog->Rot_y()}) {
+            field->clear();
+            QTest::keyClicks(field, typed);
+            QCOMPARE(field->text(), shown);
+        }
+    }
+
+    void angleFieldsKeepTheirEditingKeys() {
+        QLineEdit* field = form->rotate_dialog()->Rot_y();
+        field->clear();
+        QTest::keyClicks(field, "12");
+        QTest::keyClick(field, Qt::Key_Left);
+        QTest::keyClicks(field, "3");
+        QCOMPARE(field->text(), QStringLiteral("132"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("12"));
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(field->text(), QStringLiteral("1"));
+    }
+
+    void scaleSlider_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("strongest reduction") << -50 << "50:1" << 0.02;
+        QTest::newRow("-2 halves") << -2 << "2:1" << 0.5;
+        QTest::newRow("-1") << -1 << "1:1" << 1.0;
+        QTest::newRow("0") << 0 << "1:1" << 1.0;
+        QTest::newRow("1") << 1 << "1:1" << 1.0;
+        QTest::newRow("largest magnification") << 8 << "1:8" << 8.0;
+    }
+    void scaleSlider() {
+        QFETCH(int, value);
+        QFETCH(QString, label);
+        QFETCH(double, scale);
+        QSlider* slider = form->sld_Scale();
+        slider->setValue(value == 5 ? 4 : 5);
+        const int paints = paintCounter.paints;
+        slider->setValue(value);
+        QCOMPARE(form->scale_label()->text(), label);
+        QCOMPARE(state().view_scale, scale);
+        QCOMPARE(paintCounter.paints, paints + 1);
+
+        state().view_scale = 3; // mouse-down takes the scale from the slider again
+        press(QPoint(0, 0));
+        QCOMPARE(state().view_scale, scale);
+        release();
+    }
+
+    void restoreReturnsToTheIdentity() {
+        addBox();
+        const std::vector<Vertex> model = modelPoints();
+        drag(QPoint(100, 100), QPoint(190, 40));
+        QVERIFY(state().acc_x != 0);
+        const int paints = paintCounter.paints;
+        form->action_restore()->trigger();
+        const EngineState& s = state();
+        QVERIFY(s.view_matrix == engine::identity_matrix());
+        QCOMPARE(s.acc_x, 0.0);
+        QCOMPARE(s.acc_y, 0.0);
+        QCOMPARE(s.disp_x, 0.0);
+        QCOMPARE(form->figure_y()->text(), QStringLiteral(" 0°"));
+        QVERIFY(paintCounter.paints > paints);
+        for (int i = 1; i <= s.num_points; ++i) {
+            QVERIFY(verticesClose(s.object_points[i], model[i]));
+            QVERIFY(verticesClose(s.world_points[i], model[i]));
+        }
+    }
+
+    void endHidesTheWindow() {
+        QCOMPARE(form->action_end()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+        form->action_end()->trigger();
+        QVERIFY(!form->isVisible());
+    }
+};
+
+QTEST_MAIN(TstForm1)
+#include "tst_form1.moc"
