@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
   libgl-dev fonts-dejavu-core
   libbenchmark-dev
-  xvfb xauth
+  xvfb xauth x11-utils sqlite3
 )
 
 missing=()

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb in a fresh folder: its main window must appear and the
+# folder must get a database with the three tables.
+set -euo pipefail
+program="$1"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp "$program" "$work/torvelin"
+
+# Let Xvfb pick a free display and tell us which.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 1 100); do
+  if read -r -t 0.1 display <&3 && [ -n "$display" ]; then break; fi
+done
+[ -n "$display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+
+(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
+app_pid=$!
+
+found=""
+for _ in $(seq 1 200); do
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Torvelin - Engine"'; then found=yes; break; fi
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$found" ]; then
+  echo "FAIL: no window \"Torvelin - Engine\""; cat "$work/app.log"; exit 1
+fi
+echo "window \"Torvelin - Engine\" is shown"
+
+# The program made its database beside itself, though it was started from another folder.
+tables=$(sqlite3 "$work/Torvelin.mdb" "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name" | tr '\n' ' ')
+if [ "$tables" != "Koordinaten Maschine Rohrdaten " ]; then
+  echo "FAIL: tables are '$tables'"; exit 1
+fi
+rows=$(sqlite3 "$work/Torvelin.mdb" "SELECT count(*) FROM Rohrdaten")
+[ "$rows" = "1" ] || { echo "FAIL: Rohrdaten has $rows rows"; exit 1; }
+echo "database with Koordinaten, Maschine, Rohrdaten"
+kill -0 "$app_pid" 2>/dev/null || { echo "FAIL: the program ended by itself"; cat "$work/app.log"; exit 1; }
+echo "1 passed, 0 failed"
