@@ -25,7 +25,13 @@ Matrix identity_matrix();
 double deg_to_rad(double degrees);                 // atan(1) / 45 * d
 Matrix rotation_matrix(double a, double b);        // turn about X by a, then about Y by b (degrees)
 Matrix translation_matrix(double tx, double ty, double tz);
-Vertex transform_vertex(const Vertex& v, const Matrix& m);
+// All four components, each summed left to right. Inline: a frame turns every point with it.
+inline Vertex transform_vertex(const Vertex& v, const Matrix& m) {
+    return Vertex{m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3] * v.w,
+                  m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3] * v.w,
+                  m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + m[2][3] * v.w,
+                  m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3] * v.w};
+}
 
 constexpr int kOverlaySlots = 100; // overlay arrays hold slots 0..99
 

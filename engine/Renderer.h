@@ -14,6 +14,10 @@ void Transform_3d(EngineState& s); // world_points -> screen_points; dz <= 1 sta
 // Copying the frame to the screen is the view's part.
 void render_frame(EngineState& s);
 
+// The non-drawing part of render_frame: world_points and Transform_3d (unless a count is 0)
+// and the overlays' world points. render_frame calls it; other painters may too.
+void project_frame(EngineState& s);
+
 void show_stats(EngineState& s);  // figure texts from disp_x, disp_y
 void reset_stats(EngineState& s); // figures "0", every entry of view_matrix 0
 

@@ -13,13 +13,16 @@ std::optional<QPoint>& fixedPosition() {
 } // namespace
 
 QPoint position() {
-    if (const auto& fixed = fixedPosition())
-        return *fixed;
+    if (const auto& fixed = fixedPosition()) return *fixed;
     return QCursor::pos();
 }
 
-void setFixed(const QPoint& screenPos) { fixedPosition() = screenPos; }
+void setFixed(const QPoint& screenPos) {
+    fixedPosition() = screenPos;
+}
 
-void clearFixed() { fixedPosition().reset(); }
+void clearFixed() {
+    fixedPosition().reset();
+}
 
 } // namespace pointer

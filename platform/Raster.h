@@ -2,15 +2,106 @@
 #pragma once
 
 #include <QImage>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 namespace raster {
+
+// Nearest whole number, halves to even, kept in double so that huge, infinite and NaN
+// coordinates pass through unharmed (the same as std::nearbyint in the default rounding mode).
+inline double roundPixel(double v) {
+    constexpr double kShift = 0x1.8p52; // adding it leaves no fraction bits below 2^51
+    if (std::fabs(v) < 0x1p51) return (v + kShift) - kShift;
+    return std::nearbyint(v);
+}
 
 // Fills the rectangle of pixels x0..x1-1, y0..y1-1 (clipped to the image).
 void fillRect(QImage& image, int x0, int y0, int x1, int y1, QRgb color);
 // One-pixel outline of that rectangle.
 void outlineRect(QImage& image, int x0, int y0, int x1, int y1, QRgb color);
-// A one-pixel line between two pixel centres. Coordinates may be huge, infinite or NaN:
-// the line is clipped to the image before any conversion to integers; NaN draws nothing.
+// A one-pixel line between two pixel centres, rounded with roundPixel. Both end pixels are
+// drawn, so a line of length 0 is one dot. Coordinates may be huge, infinite or NaN: NaN draws
+// nothing, and ends beyond Canvas::kReach are clipped in floating point before anything is
+// converted to an integer; the rest is clipped exactly by the integer stage.
 void drawLine(QImage& image, double x0, double y0, double x1, double y1, QRgb color);
+
+// A 32-bit image opened once for many lines (a frame draws tens of thousands): the scanlines
+// are looked up when it is made. Nothing else may resize or share the image meanwhile.
+class Canvas {
+  public:
+    // Largest |coordinate| that segment() takes; its integer arithmetic stays exact below it.
+    static constexpr int kReach = 1 << 24;
+
+    explicit Canvas(QImage& image); // an image that is null or not 32-bit draws nothing
+    // As drawLine.
+    void line(double x0, double y0, double x1, double y1, QRgb color);
+    // The same line for whole-number ends with |coordinate| <= kReach (checked by the caller).
+    // Inline, with a plain Bresenham when both ends are inside: a frame's lines are mostly
+    // a pixel or two long, so the cost of a call matters more than that of a pixel.
+    void segment(int x0, int y0, int x1, int y1, QRgb color) {
+        const auto in = [](int v, int size) { return static_cast<unsigned>(v) < unsigned(size); };
+        if (in(x0, w_) && in(x1, w_) && in(y0, h_) && in(y1, h_))
+            insideSegment(x0, y0, x1, y1, color);
+        else if (bits_ && !((x0 < 0 && x1 < 0) || (x0 >= w_ && x1 >= w_) || (y0 < 0 && y1 < 0) ||
+                            (y0 >= h_ && y1 >= h_))) // wholly beside the image: nothing to do
+            clippedSegment(x0, y0, x1, y1, color);
+    }
+
+  private:
+    inline void insideSegment(int x0, int y0, int x1, int y1, QRgb color);
+    void clippedSegment(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
+                        QRgb color);
+
+    uchar* bits_ = nullptr;
+    std::ptrdiff_t bpl_ = 0; // bytes per line
+    int w_ = 0, h_ = 0;
+};
+
+// Bresenham between two pixels inside the image, without a check per pixel. The lines of a
+// frame point every way and are mostly one to three pixels long, so branches on direction,
+// carry and length would mispredict about once a line; masks (all ones or zero) choose instead.
+void Canvas::insideSegment(int x0, int y0, int x1, int y1, QRgb color) {
+    using Offset = std::ptrdiff_t;
+    const auto pick = [](Offset mask, Offset yes, Offset no) { return no ^ ((yes ^ no) & mask); };
+    const auto put = [this, color](Offset offset) {
+        *reinterpret_cast<QRgb*>(bits_ + offset) = color;
+    };
+    int dx = x1 - x0, dy = y1 - y0;
+    const Offset xMajor = -Offset(std::abs(dx) >= std::abs(dy));
+    const int reverse = int(pick(xMajor, dx, dy)) >> 31; // start at the smaller major coordinate
+    const Offset p0 = y0 * bpl_ + Offset(x0) * 4, p1 = y1 * bpl_ + Offset(x1) * 4;
+    const Offset start = pick(reverse, p1, p0), end = pick(reverse, p0, p1);
+    dx = (dx ^ reverse) - reverse;
+    dy = (dy ^ reverse) - reverse;
+    const int d = int(pick(xMajor, dx, dy));     // steps along the major axis, >= 0
+    const int minor = int(pick(xMajor, dy, dx)); // signed minor extent, |minor| <= d
+    const int a2 = 2 * std::abs(minor);
+    const Offset majorStride = pick(xMajor, 4, bpl_);
+    const Offset minorSign = minor >> 31;
+    const Offset minorStep = (pick(xMajor, bpl_, 4) ^ minorSign) - minorSign;
+    Offset offset = start;
+    int rest = d; // 2d times the fraction of the minor offset, plus d to round to nearest
+    const auto step = [&] {
+        rest += a2;
+        const Offset carry = -Offset(rest >= 2 * d);
+        rest -= int(2 * d & carry);
+        offset += majorStride + (minorStep & carry);
+    };
+    put(start);
+    put(end);
+    if (d <= 3) { // two inner pixels at most; past the end they repeat the end pixel
+        step();
+        put(pick(-Offset(d > 1), offset, end));
+        step();
+        put(pick(-Offset(d > 2), offset, end));
+        return;
+    }
+    for (int n = d - 2; n >= 0; --n) { // the inner pixels 1..d-1
+        step();
+        put(offset);
+    }
+}
 
 } // namespace raster

@@ -1,0 +1,148 @@
+// The main window: point entry, tube data, bending data and Y-B-C entry on four tabs.
+#pragma once
+
+#include "bend/Computation.h"
+#include "platform/BoundField.h"
+#include "platform/Cursor.h"
+#include "platform/CursorTableModel.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace bend {
+
+class Erfass : public QMainWindow {
+    Q_OBJECT
+  public:
+    // The database may be missing, unopened or no database at all: the views are then
+    // empty and every command quietly changes nothing.
+    explicit Erfass(db::Database* database, QWidget* parent = nullptr);
+    ~Erfass() override;
+
+    db::Cursor* workingView() const { return m_working; }
+    db::Cursor* jobView() const { return m_jobs; }
+    QTabWidget* tabs() const { return m_tabs; }
+
+    QString jobNumber() const;
+    void setJobNumber(const QString& job);
+
+    // Tube data as typed on "Rohrdaten": bend radius, tube diameter, stretch in percent.
+    QString radiusText() const;
+    QString diameterText() const;
+    QString stretchText() const;
+    void setTubeData(const QString& radius, const QString& diameter, const QString& stretch);
+    bool bendRight() const; // "Biegerichtung rechts"
+    bool twistCcw() const;  // "Verdrehwinkel gegen Uhrzeigersinn"
+    bool absolut() const;   // coordinates are typed as absolute values
+    JobValues jobValues() const;
+
+    double fakt() const { return m_fakt; } // display scale of the 3D view
+    double maxLength() const { return m_maxLength; }
+    const std::array<double, 3>& runningAbs() const { return m_runningAbs; }
+
+    // Commands of the window, also reachable through its buttons and menus.
+    void new_job();
+    void new_point_row();
+    void delete_point_row();
+    void new_ybc_row();
+    void compute_bending_table();
+    void compute_ybc_marks();
+    void apply_entry_mode();
+
+  signals:
+    void fileRequested();        // "Datei": the job window
+    void printRequested();       // "Druck": the worksheet
+    void viewRequested();        // "3-D Ansicht": the tube in the 3D view
+    void calibrationRequested(); // "&?": the calibration window
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // Building the controls (ErfassLayout.cpp).
+    void buildMenus();
+    QWidget* buildCoordinatesTab();
+    QWidget* buildTubeDataTab();
+    QWidget* buildBendingDataTab();
+    QWidget* buildYbcTab();
+    QWidget* buildJobLine();
+    void bindFields();
+    void styleWindow();
+
+    // Behaviour (Erfass.cpp).
+    void start_up();
+    void clear_working_table();
+    void leave_incremental(int axis);
+    void leave_absolute(int axis);
+    void leave_radius();
+    void enter_notes();
+    void leave_notes();
+    void end_program();
+    void keepOutcome(const RunOutcome& outcome);
+
+    std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
+    db::Cursor* m_working = nullptr;
+    db::Cursor* m_jobs = nullptr;
+    std::array<double, 3> m_runningAbs{0, 0, 0};
+    double m_fakt = 0.1;
+    double m_maxLength = 0;
+    bool m_ending = false;
+
+    QTabWidget* m_tabs = nullptr;
+    QLineEdit* m_jobNumber = nullptr;
+
+    // "Koordinaten"
+    QLineEdit* m_nr = nullptr;
+    std::array<QLineEdit*, 3> m_inc{};
+    std::array<QLineEdit*, 3> m_abs{};
+    QCheckBox* m_absolut = nullptr;
+    QPushButton* m_newButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_computeButton = nullptr;
+    QTableView* m_coordinatesGrid = nullptr;
+
+    // "Rohrdaten"
+    QLineEdit* m_r = nullptr;
+    QLineEdit* m_d = nullptr;
+    QLineEdit* m_msp = nullptr;
+    QPushButton* m_calibrate = nullptr;
+    QCheckBox* m_check1 = nullptr;
+    QCheckBox* m_check2 = nullptr;
+
+    // "Biegedaten"
+    QPlainTextEdit* m_info = nullptr;
+    QTableView* m_bendingGrid = nullptr;
+
+    // "Y-B-C"
+    QLineEdit* m_nrYbc = nullptr;
+    QLineEdit* m_lYbc = nullptr;
+    QLineEdit* m_vwYbc = nullptr;
+    QLineEdit* m_bwYbc = nullptr;
+    QPushButton* m_newYbcButton = nullptr;
+    QPushButton* m_deleteYbcButton = nullptr;
+    QPushButton* m_computeYbcButton = nullptr;
+    QTableView* m_ybcGrid = nullptr;
+
+    // Bindings of the fields to the working view's current row (and of "Absolutwerte"
+    // to the job view's).
+    db::BoundField* m_nrField = nullptr;
+    std::array<db::BoundField*, 3> m_incField{};
+    std::array<db::BoundField*, 3> m_absField{};
+    db::BoundField* m_absolutField = nullptr;
+    db::BoundField* m_infoField = nullptr;
+    db::BoundField* m_nrYbcField = nullptr;
+    db::BoundField* m_lYbcField = nullptr;
+    db::BoundField* m_vwYbcField = nullptr;
+    db::BoundField* m_bwYbcField = nullptr;
+};
+
+} // namespace bend

@@ -1,0 +1,159 @@
+// The one wireframe scene and view state of the 3D view, with its 4x4 transforms.
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace engine {
+
+Matrix identity_matrix() {
+    Matrix m{};
+    for (int i = 0; i < 4; ++i)
+        m[i][i] = 1.0;
+    return m;
+}
+
+double deg_to_rad(double degrees) {
+    return std::atan(1.0) / 45.0 * degrees;
+}
+
+Matrix rotation_matrix(double a, double b) {
+    // Every sine and cosine from a fresh conversion, every product as the table writes it, so
+    // that (0, 0) gives exactly the identity and (0, 180) keeps sin 180° ~ 1.2e-16 as it is.
+    Matrix m{};
+    m[0][0] = std::cos(deg_to_rad(b));
+    m[0][1] = std::sin(deg_to_rad(a)) * std::sin(deg_to_rad(b));
+    m[0][2] = -std::cos(deg_to_rad(a)) * std::sin(deg_to_rad(b));
+    m[1][1] = std::cos(deg_to_rad(a));
+    m[1][2] = std::sin(deg_to_rad(a));
+    m[2][0] = std::sin(deg_to_rad(b));
+    m[2][1] = -std::sin(deg_to_rad(a)) * std::cos(deg_to_rad(b));
+    m[2][2] = std::cos(deg_to_rad(a)) * std::cos(deg_to_rad(b));
+    m[3][3] = 1.0;
+    return m;
+}
+
+Matrix translation_matrix(double tx, double ty, double tz) {
+    Matrix m = identity_matrix();
+    m[0][3] = tx;
+    m[1][3] = ty;
+    m[2][3] = tz;
+    return m;
+}
+
+EngineState& engine_state() {
+    static EngineState state;
+    return state;
+}
+
+namespace {
+
+// rotation_matrix of the last angles engine_add_point saw: a model build adds thousands of
+// points at the same committed angles, and the ten sines and cosines would dominate it.
+const Matrix& add_rotation(double a, double b) {
+    static double last_a = 0, last_b = 0;
+    static Matrix last = rotation_matrix(0, 0);
+    // Compared bit for bit, so the result is always exactly what rotation_matrix(a, b) gives.
+    if (std::memcmp(&a, &last_a, sizeof a) != 0 || std::memcmp(&b, &last_b, sizeof b) != 0) {
+        last = rotation_matrix(a, b);
+        last_a = a;
+        last_b = b;
+    }
+    return last;
+}
+
+// Slots 1..n of both point arrays that really exist (a guard against a count set by hand).
+int points_present(const EngineState& s) {
+    const auto top = std::min(s.object_points.size(), s.world_points.size());
+    return static_cast<int>(std::min<std::size_t>(std::max(s.num_points, 0), top ? top - 1 : 0));
+}
+
+} // namespace
+
+void engine_add_point(EngineState& s, double x, double y, double z) {
+    s.num_points += 1;
+    // Exactly num_points + 2 slots; std::vector keeps its capacity, so growth stays amortised.
+    const std::size_t slot_count = static_cast<std::size_t>(s.num_points) + 2;
+    s.object_points.resize(slot_count);
+    s.world_points.resize(slot_count);
+    s.add_matrix = add_rotation(s.acc_x, s.acc_y);
+    s.object_points[s.num_points] = Vertex{x, -y, z, 1.0};
+    s.world_points[s.num_points] = transform_vertex(s.object_points[s.num_points], s.add_matrix);
+}
+
+void engine_add_line(EngineState& s, int a, int b) {
+    // A line may name point 0 (the all-zero slot) up to the last point added; the index must
+    // also fit the 16-bit field, so a scene beyond 32767 points takes no more lines.
+    const int top = std::min<int>(s.num_points, std::numeric_limits<qint16>::max());
+    if (a < 0 || a > top || b < 0 || b > top) return;
+    s.num_lines += 1;
+    s.line_list.resize(static_cast<std::size_t>(s.num_lines) + 2); // with a spare, as the points
+    s.line_list[s.num_lines] = Line{static_cast<qint16>(a), static_cast<qint16>(b)};
+}
+
+void restore_world_points(EngineState& s) {
+    const int n = points_present(s);
+    for (int i = 1; i <= n; ++i)
+        s.world_points[i] = s.object_points[i];
+}
+
+void bake_world_points(EngineState& s) {
+    const int n = points_present(s);
+    for (int i = 1; i <= n; ++i)
+        s.object_points[i] = s.world_points[i];
+}
+
+void engine_reset_view(EngineState& s) {
+    s.acc_x = 0;
+    s.acc_y = 0;
+    s.disp_x = 0;
+    s.disp_y = 0;
+    s.view_matrix = identity_matrix();
+}
+
+void engine_refresh_view(EngineState& s) {
+    if (s.rotXY) {
+        s.disp_x = s.object_mode ? 0.0 : s.acc_x;
+        s.disp_y = s.object_mode ? 0.0 : s.acc_y;
+        s.view_matrix = rotation_matrix(s.disp_x, s.disp_y);
+    } else if (s.movXY) {
+        s.disp_x = s.object_mode ? 0.0 : s.acc_x;
+        s.disp_y = s.object_mode ? 0.0 : s.acc_y;
+        s.view_matrix = translation_matrix(s.disp_x, s.disp_y, 0);
+    } else if (s.movXZ) {
+        s.disp_x = s.object_mode ? 0.0 : s.acc_x;
+        s.disp_z = s.object_mode ? 0.0 : s.acc_z;
+        s.view_matrix = translation_matrix(s.disp_x, 0, s.disp_z);
+    }
+}
+
+void engine_clear_scene(EngineState& s) {
+    // object_points keeps its slots: the next additions overwrite them from slot 1.
+    s.num_points = 0;
+    s.num_lines = 0;
+    s.line_list.assign(2, Line{});
+    s.world_points.assign(2, Vertex{});
+}
+
+void fill_axes(EngineState& s) {
+    s.axis_points[1] = Vertex{0, 0, 0, 1};
+    s.axis_points[2] = Vertex{250, 0, 0, 1};
+    s.axis_points[3] = Vertex{0, -250, 0, 1}; // stored form: 250 above the origin on screen
+    s.axis_points[4] = Vertex{0, 0, 250, 1};
+    s.axis_lines[1] = Line{1, 2}; // X
+    s.axis_lines[2] = Line{1, 3}; // Y
+    s.axis_lines[3] = Line{1, 4}; // Z
+}
+
+void create_drawing_resources(EngineState& s, int width, int height) {
+    s.back_buffer = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    if (!s.back_buffer.isNull()) s.back_buffer.fill(qRgb(0, 0, 0)); // a fresh bitmap is black
+    s.axis_pens = {qRgb(0, 0, 255), qRgb(0, 240, 15), qRgb(255, 0, 0)};
+    s.machine_pen = qRgb(255, 255, 0);
+    s.fore_pen = qRgb(255, 255, 255);
+    s.back_brush = qRgb(0, 0, 0);
+}
+
+} // namespace engine

@@ -1,0 +1,54 @@
+// Read-only grid model over a cursor: chosen columns under their captions, values as locale text.
+#pragma once
+
+#include "platform/Cursor.h"
+
+#include <QAbstractTableModel>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+class QTableView;
+
+namespace db {
+
+class CursorTableModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    using Column = QPair<QString, QString>; // caption, column name
+
+    CursorTableModel(Cursor* cursor, QVector<Column> columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    Cursor* cursor() const { return m_cursor; }
+    // True while rows come or go: a view then moves its current index by itself, which
+    // must not move the cursor.
+    bool isChanging() const { return m_changing; }
+    QString columnName(int section) const;
+
+    // A cell's text as the grid shows it: numbers in the user's locale, nothing for no value.
+    static QString cellText(const QVariant& value);
+
+  private:
+    void reload();
+    void onRowChanged(int row);
+    void onRowInserted(int row);
+    void onRowRemoved(int row);
+
+    Cursor* m_cursor;
+    QVector<Column> m_columns;
+    QVector<int> m_sourceIndex; // cursor column of each shown column, -1 when missing
+    int m_rows = 0;             // row count as last announced to the views
+    bool m_changing = false;
+};
+
+// Keeps a grid's selected row and the cursor's current row the same, both ways:
+// choosing a row in the grid makes it current, and a move of the cursor selects its row.
+void followCurrentRow(QTableView* grid, CursorTableModel* model);
+
+} // namespace db

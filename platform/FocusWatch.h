@@ -1,0 +1,34 @@
+// Tells when the user's focus enters or leaves a field, and selects a field's text on entry.
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace db {
+
+// Focus moving between windows or into a popup menu counts as neither entering nor leaving:
+// the user is still "in" the field when coming back.
+class FocusWatch : public QObject {
+    Q_OBJECT
+  public:
+    // The watch lives as long as the widget; one watch per widget.
+    static FocusWatch* on(QWidget* widget);
+
+    // Entering a line edit selects its whole text, so that typing replaces it.
+    void setSelectAllOnEntry(bool on) { m_selectAll = on; }
+
+  signals:
+    void entered(Qt::FocusReason reason);
+    void left(Qt::FocusReason reason);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    explicit FocusWatch(QWidget* widget);
+    QWidget* m_widget;
+    bool m_selectAll = false;
+};
+
+} // namespace db

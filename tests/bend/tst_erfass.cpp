@@ -1,0 +1,568 @@
+// The main window on the offscreen platform over a real database: start-up, entry rules, rows,
+// notes, new job, end, a damaged database, and whole jobs typed through the keyboard.
+#include "bend/Erfass.h"
+#include "bend/Schema.h"
+#include "bend/Store.h"
+#include "platform/NumberText.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using bend::Erfass;
+
+class TstErfass : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<Erfass> m_w;
+
+    template <class T = QLineEdit> T* child(const char* name) const {
+        T* widget = m_w->findChild<T*>(QLatin1String(name));
+        if (!widget) qFatal("the window has no control named %s", name);
+        return widget;
+    }
+
+    void openWindow(db::Database* database) {
+        m_w = std::make_unique<Erfass>(database);
+        m_w->show();
+        m_w->activateWindow();
+        QApplication::setActiveWindow(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    }
+
+    // Everything the user does goes where the focus is, as with a real keyboard.
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    static void type(const QString& text) { QTest::keyClicks(focus(), text); }
+    static void tab() { QTest::keyClick(focus(), Qt::Key_Tab); }
+    static void click(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void showTab(int index) {
+        QTabBar* bar = m_w->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        QCOMPARE(m_w->tabs()->currentIndex(), index);
+    }
+    void chooseMenu(const char* name) {
+        QMenuBar* bar = m_w->menuBar();
+        auto* action = bar->findChild<QAction*>(QLatin1String(name));
+        QVERIFY(action);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+        QCoreApplication::processEvents();
+    }
+    void clickGridRow(QTableView* grid, int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+    }
+    static QStringList gridColumn(QTableView* grid, int column) {
+        QStringList texts;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            texts << grid->model()->index(row, column).data().toString();
+        return texts;
+    }
+
+    // One point through "&neu" and the keyboard: number, then X, Y, Z, each left with Tab.
+    void typePoint(const QString& nr, const QString& x, const QString& y, const QString& z) {
+        click(child<QPushButton>("neu"));
+        QCOMPARE(focus(), child("nr"));
+        for (const QString& text : {nr, x, y, z}) {
+            type(text);
+            tab();
+        }
+    }
+
+    QVariantList sqlColumn(const QString& sql) const {
+        QSqlQuery query(m_db->handle());
+        QVariantList values;
+        if (!query.exec(sql)) return {QStringLiteral("failed: ") + sql};
+        while (query.next())
+            values << query.value(0);
+        return values;
+    }
+    int sqlCount(const QString& table) const {
+        const QVariantList n = sqlColumn(QStringLiteral("select count(*) from [%1]").arg(table));
+        return n.size() == 1 ? n[0].toInt() : -1;
+    }
+
+  private slots:
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = std::make_unique<db::Database>();
+        QVERIFY(m_db->open(m_dir->filePath(QLatin1String(schema::kDatabaseFile)),
+                           db::Database::OpenMode::CreateIfMissing));
+        QVERIFY(store::create_tables(*m_db));
+    }
+
+    void cleanup() {
+        m_w.reset();
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void layoutShowsTheGivenTexts() {
+        openWindow(m_db.get());
+        QCOMPARE(m_w->windowTitle(), QStringLiteral("Torvelin - Engine"));
+        QCOMPARE(m_w->size(), QSize(527, 524));
+        QCOMPARE(m_w->minimumSize(), m_w->maximumSize());
+        QVERIFY(
+            !(m_w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+        QStringList menus;
+        for (QAction* action : m_w->menuBar()->actions()) {
+            QVERIFY(!action->menu()); // items that act when chosen
+            menus << action->text();
+        }
+        QCOMPARE(menus, (QStringList{"Datei", "Druck", "3-D Ansicht", "neuer Auftrag", "ENDE"}));
+
+        QStringList tabs;
+        for (int i = 0; i < m_w->tabs()->count(); ++i)
+            tabs << m_w->tabs()->tabText(i);
+        QCOMPARE(tabs, (QStringList{"&Koordinaten", "&Rohrdaten", "Biegeda&ten", "Y-B-C"}));
+        QCOMPARE(m_w->tabs()->currentIndex(), 1);
+
+        const auto captions = [](QTableView* grid) {
+            QStringList texts;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                texts << grid->model()->headerData(c, Qt::Horizontal).toString();
+            return texts;
+        };
+        QCOMPARE(captions(child<QTableView>("gridKoordinaten")),
+                 (QStringList{"Nr", "X inkr.", "X abs.", "Y inkr.", "Y abs.", "Z inkr.", "Z abs.",
+                              "Länge"}));
+        QCOMPARE(
+            captions(child<QTableView>("gridBiegedaten")),
+            (QStringList{"Nr", "Markierung", "Vorschub", "Biegung", "Rotation", "Rotation abs."}));
+        QCOMPARE(captions(child<QTableView>("gridYBC")),
+                 (QStringList{"Nr", "Länge", "Biegewinkel", "Verdrehwinkel"}));
+
+        QCOMPARE(child<QPlainTextEdit>("info")->toolTip(),
+                 QStringLiteral("geben Sie hier weitere Info's zu diesem Auftrag ein!"));
+        QVERIFY(child<QPushButton>("berechnen_ybc")->font().bold());
+        QVERIFY(child("auftragnr")->isReadOnly());
+        QStringList labels;
+        for (QLabel* l : m_w->findChildren<QLabel*>())
+            labels << l->text();
+        for (const char* text :
+             {"Auftrags-Nr.:", "Biegung-Nr.", "Biegung X", "inkremental", "absolut",
+              "Biegeradius mm.:", "Rohrdurchm. mm.:", "Materialstreckung in %",
+              "Infos zu diesem Auftrag:", "Nr.", "Länge mm.:", "Rotation °:", "Biegung °:"})
+            QVERIFY2(labels.contains(QString::fromUtf8(text)), text);
+    }
+
+    void startUpEmptiesLeftoverRows() {
+        QVERIFY(m_db->exec("insert into Koordinaten (Nr, X) values (1, 100), (2, 50)"));
+        openWindow(m_db.get());
+
+        QCOMPARE(sqlCount("Koordinaten"), 0);
+        QCOMPARE(m_w->workingView()->count(), 0);
+        QCOMPARE(m_w->jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(child("auftragnr")->text(), QStringLiteral("KESTRALUX"));
+        for (const char* field : {"r", "d", "msp"})
+            QCOMPARE(child(field)->text(), QStringLiteral("0"));
+        for (const char* field : {"bx", "by", "bz", "bxa", "bya", "bza"})
+            QCOMPARE(child(field)->text(), QStringLiteral("0"));
+        QCOMPARE(m_w->fakt(), 0.1);
+        QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{0, 0, 0}));
+        QVERIFY(!child<QPushButton>("kalibrieren")->isEnabled());
+        QCOMPARE(m_w->jobView()->count(), 1); // the job view sits on the first Rohrdaten row
+    }
+
+    void incrementalXGivesProvisionalAbsoluteAndSketchOffsets() {
+        openWindow(m_db.get());
+        showTab(0);
+
+        typePoint("1", "100", "0", "0");
+        QCOMPARE(child("bxa")->text(), QStringLiteral("100"));
+        // Stored at once on leaving bx, before the row is left.
+        QCOMPARE(sqlColumn("select XX from Koordinaten"), QVariantList{-35.36});
+        QCOMPARE(sqlColumn("select XY from Koordinaten"), QVariantList{35.36});
+        QCOMPARE(sqlColumn("select X from Koordinaten"), QVariantList{100.0});
+
+        typePoint("2", "50", "0", "0");
+        QCOMPARE(child("bxa")->text(), QStringLiteral("150"));
+        QCOMPARE(m_w->runningAbs()[0], 150.0);
+
+        // A step left as "0" keeps the offsets "&neu" gave and still shows the running X.
+        typePoint("3", "0", "2,5", "0");
+        QCOMPARE(child("bxa")->text(), QStringLiteral("150"));
+        QCOMPARE(child("bya")->text(), QStringLiteral("2,5"));
+        m_w->workingView()->update();
+        QCOMPARE(sqlColumn("select XX from Koordinaten where Nr = 3"), QVariantList{0.0});
+        QCOMPARE(sqlColumn("select XY from Koordinaten where Nr = 2"), QVariantList{17.68});
+
+        // The grid shows the typed rows with their provisional absolutes, in the locale.
+        auto* grid = child<QTableView>("gridKoordinaten");
+        QCOMPARE(gridColumn(grid, 2), (QStringList{"100", "150", "150"}));
+        QCOMPARE(gridColumn(grid, 4), (QStringList{"0", "0", "2,5"}));
+    }
+
+    void emptiedCoordinateFieldBecomesZero_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("bx") << "bx"
+                            << "X" << false;
+        QTest::newRow("bz") << "bz"
+                            << "Z" << false;
+        QTest::newRow("bxa") << "bxa"
+                             << "XA" << true;
+        QTest::newRow("bya") << "bya"
+                             << "YA" << true;
+    }
+    void emptiedCoordinateFieldBecomesZero() {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        QFETCH(bool, absolute);
+        openWindow(m_db.get());
+        showTab(0);
+        if (absolute) click(child<QCheckBox>("absolut"));
+        click(child<QPushButton>("neu"));
+
+        QLineEdit* edit = child(field.toLatin1().constData());
+        click(edit);
+        QCOMPARE(focus(), edit);
+        type("7"); // the entry selected the whole text, so this replaces it
+        QCOMPARE(edit->text(), QStringLiteral("7"));
+        QCOMPARE(m_w->workingView()->value(column).toDouble(), 7.0);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+        tab();
+        QCOMPARE(edit->text(), QStringLiteral("0"));
+        QCOMPARE(m_w->workingView()->value(column), QVariant(0.0));
+    }
+
+    void entryModeSwitchesBothWays() {
+        openWindow(m_db.get());
+        showTab(0);
+        const QList<QLineEdit*> inc{child("bx"), child("by"), child("bz")};
+        const QList<QLineEdit*> abs{child("bxa"), child("bya"), child("bza")};
+        auto* box = child<QCheckBox>("absolut");
+        QCOMPARE(sqlColumn("select Absolut from Rohrdaten").value(0).toBool(), false);
+
+        for (const bool absolute : {true, false}) {
+            click(box);
+            QCOMPARE(box->isChecked(), absolute);
+            QCOMPARE(sqlColumn("select Absolut from Rohrdaten").value(0).toBool(), absolute);
+            for (QLineEdit* e : inc)
+                QCOMPARE(e->isEnabled(), !absolute);
+            for (QLineEdit* e : abs)
+                QCOMPARE(e->isEnabled(), absolute);
+            click(child<QPushButton>("neu"));
+            QCOMPARE(focus(), child("nr"));
+            tab();
+            QCOMPARE(focus(), absolute ? abs[0] : inc[0]);
+            tab();
+            QCOMPARE(focus(), absolute ? abs[1] : inc[1]);
+        }
+    }
+
+    void deleteMovesToFirstRowAndLastRowLeavesNone() {
+        openWindow(m_db.get());
+        showTab(0);
+        typePoint("1", "100", "0", "0");
+        typePoint("2", "0", "100", "0");
+        typePoint("3", "0", "0", "100");
+        clickGridRow(child<QTableView>("gridKoordinaten"), 1);
+        QCOMPARE(child("nr")->text(), QStringLiteral("2"));
+
+        click(child<QPushButton>("loeschen"));
+        QCOMPARE(sqlColumn("select Nr from Koordinaten order by Nr"), (QVariantList{1.0, 3.0}));
+        QCOMPARE(m_w->workingView()->position(), 0);
+        QCOMPARE(child("nr")->text(), QStringLiteral("1"));
+
+        showTab(3); // "löschen" of the Y-B-C tab does the same
+        click(child<QPushButton>("loeschen_ybc"));
+        click(child<QPushButton>("loeschen_ybc"));
+        QCOMPARE(sqlCount("Koordinaten"), 0);
+        QCOMPARE(m_w->workingView()->count(), 0);
+        QVERIFY(!m_w->workingView()->hasCurrent());
+        for (const char* field : {"nr", "bx", "bya", "nr_ybc", "l_ybc"})
+            QCOMPARE(child(field)->text(), QString());
+        QCOMPARE(child<QTableView>("gridYBC")->model()->rowCount(), 0);
+
+        click(child<QPushButton>("loeschen_ybc")); // nothing left: nothing happens
+        QCOMPARE(m_w->workingView()->count(), 0);
+    }
+
+    void calibrationButtonFollowsRadiusOnLeaving_data() {
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("50") << "50" << true;
+        QTest::newRow("0,5") << "0,5" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("negative") << "-5" << false;
+        QTest::newRow("not a number") << "abc" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void calibrationButtonFollowsRadiusOnLeaving() {
+        QFETCH(QString, radius);
+        QFETCH(bool, enabled);
+        openWindow(m_db.get());
+        auto* calibrate = child<QPushButton>("kalibrieren");
+        QSignalSpy requested(m_w.get(), &Erfass::calibrationRequested);
+        QVERIFY(!calibrate->isEnabled());
+
+        click(child("d"));
+        click(child("r")); // entering by a click selects the whole text too
+        QTest::keyClick(focus(), Qt::Key_Backspace);
+        type(radius);
+        QVERIFY(!calibrate->isEnabled()); // only leaving the field decides
+        tab();
+        QCOMPARE(calibrate->isEnabled(), enabled);
+        QCOMPARE(m_w->radiusText(), radius);
+
+        click(calibrate);
+        QCOMPARE(requested.count(), enabled ? 1 : 0);
+    }
+
+    void notesAreThoseOfTheFirstRow() {
+        openWindow(m_db.get());
+        auto* info = child<QPlainTextEdit>("info");
+        showTab(2);
+        click(info); // an empty view: nothing to move to, nothing stored
+        type("vorab");
+        showTab(0); // leaves the notes
+        QCOMPARE(m_w->workingView()->count(), 0);
+
+        typePoint("2", "0", "100", "0");
+        typePoint("3", "0", "0", "100");
+        typePoint("1", "100", "0", "0");
+        clickGridRow(child<QTableView>("gridKoordinaten"), 1); // rows stand as typed: 2, 3, 1
+        QCOMPARE(child("nr")->text(), QStringLiteral("3"));
+        showTab(2); // switching tabs by a click does not enter the notes
+        auto* grid = child<QTableView>("gridBiegedaten");
+        QCOMPARE(m_w->workingView()->position(), 1);
+        QCOMPARE(grid->selectionModel()->currentIndex().row(), 1);
+
+        click(info);
+        QCOMPARE(m_w->workingView()->position(), 0);
+        QCOMPARE(child("nr")->text(), QStringLiteral("1"));
+        QCOMPARE(grid->selectionModel()->currentIndex().row(), 0);
+        QCOMPARE(gridColumn(grid, 0), (QStringList{"1", "2", "3"}));
+
+        type("Kunde Meier");
+        tab(); // leaving stores the row at once
+        QCOMPARE(sqlColumn("select notizen from Koordinaten where Nr = 1"),
+                 QVariantList{QStringLiteral("Kunde Meier")});
+        QCOMPARE(sqlColumn("select count(*) from Koordinaten where notizen is not null"),
+                 QVariantList{1});
+    }
+
+    void newJobLeavesTheOpenedJobsTable() {
+        openWindow(m_db.get());
+        db::Cursor* view = m_w->workingView();
+        for (int nr = 1; nr <= 2; ++nr) {
+            QVERIFY(view->addNew());
+            QVERIFY(view->setValue("Nr", nr));
+            QVERIFY(view->update());
+        }
+        QVERIFY(m_db->copyTable("Koordinaten", "Auftrag1"));
+        QVERIFY(view->setTable("Auftrag1"));
+        m_w->setJobNumber("Auftrag1");
+        m_w->setTubeData("50", "20", "2");
+
+        chooseMenu("menuNeuerAuftrag");
+        QCOMPARE(sqlCount("Auftrag1"), 2);
+        QCOMPARE(sqlCount("Koordinaten"), 0);
+        QCOMPARE(view->table().toLower(), QStringLiteral("koordinaten"));
+        QCOMPARE(view->count(), 0);
+        QCOMPARE(m_w->jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(m_w->radiusText(), QStringLiteral("0"));
+        QCOMPARE(m_w->diameterText(), QStringLiteral("0"));
+        QCOMPARE(m_w->stretchText(), QStringLiteral("0"));
+    }
+
+    void menusAndCalibrationAreHandedOn() {
+        openWindow(m_db.get());
+        QSignalSpy file(m_w.get(), &Erfass::fileRequested);
+        QSignalSpy print(m_w.get(), &Erfass::printRequested);
+        QSignalSpy view(m_w.get(), &Erfass::viewRequested);
+        chooseMenu("menuDatei");
+        chooseMenu("menuDruck");
+        chooseMenu("menuAnsicht");
+        chooseMenu("menuAnsicht");
+        QCOMPARE(file.count(), 1);
+        QCOMPARE(print.count(), 1);
+        QCOMPARE(view.count(), 2);
+    }
+
+    void endingClosesEveryWindow_data() {
+        QTest::addColumn<bool>("viaMenu");
+        QTest::newRow("ENDE") << true;
+        QTest::newRow("closing the window") << false;
+    }
+    void endingClosesEveryWindow() {
+        QFETCH(bool, viaMenu);
+        openWindow(m_db.get());
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        if (viaMenu)
+            chooseMenu("menuEnde");
+        else
+            QVERIFY(m_w->close());
+        QVERIFY(!m_w->isVisible());
+        QVERIFY(!other.isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void damagedDatabaseGivesEmptyViewsQuietly_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("missing file") << 0;
+        QTest::newRow("not a database") << 1;
+        QTest::newRow("no database given") << 2;
+    }
+    void damagedDatabaseGivesEmptyViewsQuietly() {
+        QFETCH(int, kind);
+        const QString path = m_dir->filePath("other/Torvelin.mdb");
+        const QByteArray garbage = QByteArray("this is no database\n").repeated(200);
+        db::Database database;
+        if (kind == 1) {
+            QVERIFY(QDir(m_dir->path()).mkpath("other"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+            file.close();
+        }
+        if (kind != 2) database.open(path, db::Database::OpenMode::ExistingOnly);
+        openWindow(kind == 2 ? nullptr : &database);
+
+        QCOMPARE(m_w->workingView()->count(), 0);
+        QCOMPARE(m_w->jobView()->count(), 0);
+        QCOMPARE(m_w->jobNumber(), QStringLiteral("KESTRALUX"));
+
+        showTab(0);
+        typePoint("1", "100", "0", "0");
+        QCOMPARE(child("bxa")->text(), QStringLiteral("100")); // the fields still work
+        click(child<QCheckBox>("absolut"));
+        click(child<QPushButton>("berechnen"));
+        click(child<QPushButton>("loeschen"));
+        showTab(3);
+        click(child<QPushButton>("neu_ybc"));
+        click(child<QPushButton>("berechnen_ybc"));
+        click(child<QPushButton>("loeschen_ybc"));
+        showTab(2);
+        click(child<QPlainTextEdit>("info"));
+        type("x");
+        tab();
+        chooseMenu("menuNeuerAuftrag");
+
+        QCOMPARE(m_w->workingView()->count(), 0);
+        QCOMPARE(m_w->fakt(), 0.1);
+        QVERIFY(!QApplication::activeModalWidget());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QMessageBox*>(top) || !top->isVisible());
+        if (kind == 0) QVERIFY(!QFile::exists(path));
+        if (kind == 1) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), garbage);
+        }
+    }
+
+    // A whole job through the keyboard alone: tube data, points out of order, "&berechnen".
+    void bendingTableThroughTheKeyboard() {
+        openWindow(m_db.get());
+        QCOMPARE(focus(), child("r"));
+        type("50");
+        tab();
+        type("20");
+        tab();
+
+        QTest::keyClick(focus(), Qt::Key_K, Qt::AltModifier);
+        QCOMPARE(m_w->tabs()->currentIndex(), 0);
+        const QStringList points[3] = {
+            {"3", "0", "0", "100"}, {"1", "100", "0", "0"}, {"2", "0", "100", "0"}};
+        db::Cursor* view = m_w->workingView();
+        for (const QStringList& p : points) {
+            const int rows = view->count();
+            QTest::keyClick(focus(), Qt::Key_N, Qt::AltModifier);
+            QTRY_COMPARE(view->count(),
+                         rows + 1); // a button pressed by its key clicks a moment later
+            QCOMPARE(focus(), child("nr"));
+            for (const QString& text : p) {
+                type(text);
+                tab();
+            }
+        }
+        QTest::keyClick(focus(), Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(m_w->fakt(), 2.5);
+        QCOMPARE(m_w->maxLength(), 100.0);
+        QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{100, 100, 100}));
+
+        QCOMPARE(view->position(), 0);
+        QList<double> order;
+        for (int row = 0; row < view->count(); ++row)
+            order << view->valueAt(row, view->columnIndex("Nr")).toDouble();
+        QCOMPARE(order, (QList<double>{1, 2, 3}));
+
+        auto* coordinates = child<QTableView>("gridKoordinaten");
+        QCOMPARE(gridColumn(coordinates, 2), (QStringList{"100", "100", "100"}));
+        QCOMPARE(gridColumn(coordinates, 4), (QStringList{"0", "100", "100"}));
+        QCOMPARE(gridColumn(coordinates, 6), (QStringList{"0", "0", "100"}));
+        QCOMPARE(gridColumn(coordinates, 7), (QStringList{"100", "100", "100"}));
+
+        QTest::keyClick(focus(), Qt::Key_T, Qt::AltModifier);
+        QCOMPARE(m_w->tabs()->currentIndex(), 2);
+        auto* bending = child<QTableView>("gridBiegedaten");
+        QCOMPARE(gridColumn(bending, 1), (QStringList{"50", "128,5", "257"}));
+        QCOMPARE(gridColumn(bending, 2), (QStringList{"50", "0", "50"}));
+        QCOMPARE(gridColumn(bending, 3), (QStringList{"90", "90", "0"}));
+        QCOMPARE(gridColumn(bending, 5), (QStringList{"0", "90", "90"}));
+        QCOMPARE(bending->selectionModel()->currentIndex().row(), 0);
+        QCOMPARE(sqlColumn("select biegeradius from Koordinaten"),
+                 (QVariantList{50.0, 50.0, 50.0}));
+    }
+
+    void ybcMarksThroughTheKeyboard() {
+        openWindow(m_db.get());
+        type("50");
+        tab();
+        type("20");
+        tab();
+        showTab(3);
+        const QStringList rows[3] = {
+            {"2", "100", "90", "90"}, {"3", "100", "0", "0"}, {"1", "100", "0", "90"}};
+        for (const QStringList& r : rows) {
+            click(child<QPushButton>("neu_ybc"));
+            QCOMPARE(focus(), child("nr_ybc"));
+            QCOMPARE(child("nr_ybc")->text(), QString());
+            QCOMPARE(child("l_ybc")->text(), QStringLiteral("0"));
+            for (const QString& text : r) {
+                type(text);
+                tab();
+            }
+        }
+        click(child<QPushButton>("berechnen_ybc"));
+        QCOMPARE(m_w->fakt(), 2.5);
+        QCOMPARE(gridColumn(child<QTableView>("gridYBC"), 0), (QStringList{"1", "2", "3"}));
+        auto* bending = child<QTableView>("gridBiegedaten");
+        QCOMPARE(gridColumn(bending, 1), (QStringList{"50", "128,5", "257"}));
+        QCOMPARE(gridColumn(bending, 2), (QStringList{"50", "0", "50"}));
+        QCOMPARE(gridColumn(bending, 5), (QStringList{"0", "90", "90"}));
+    }
+};
+
+QTEST_MAIN(TstErfass)
+#include "tst_erfass.moc"
