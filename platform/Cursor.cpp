@@ -12,23 +12,8 @@ namespace {
 
 QVariant normalized(const QVariant& v) { return v.isNull() ? QVariant() : v; }
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Empty values first, then numbers by value, then texts.
-int rank(const QVariant& v) { return v.isNull() || !v.isValid() ? 0 : isNumber(v) ? 1 : 2; }
+int rank(const QVariant& v) { return v.isNull() || !v.isValid() ? 0 : isNumeric(v) ? 1 : 2; }
 
 bool lessThan(const QVariant& a, const QVariant& b) {
     const int ra = rank(a), rb = rank(b);
@@ -46,6 +31,21 @@ Error errorOf(const QSqlError& e) {
 }
 
 } // namespace
+
+bool isNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
 
 Cursor::Cursor(Database* db, QObject* parent) : QObject(parent), m_db(db) {}
 
@@ -201,14 +201,18 @@ bool Cursor::update() {
     if (ok) return true;
     const Error e = errorOf(q.lastError());
     // The row shows again what the table holds, so the window never shows an unsaved value.
-    QSqlQuery back(m_db->handle());
-    back.prepare(QStringLiteral("SELECT * FROM ") + bracketed(m_table) +
-                 QStringLiteral(" WHERE rowid = ?"));
-    back.addBindValue(row.rowid);
-    if (back.exec() && back.next())
-        for (int i = 0; i < m_columns.size(); ++i) row.values[i] = normalized(back.value(i));
+    reread(row);
     emit rowChanged(m_pos);
     return fail(e);
+}
+
+void Cursor::reread(Row& row) {
+    QSqlQuery q(m_db->handle());
+    q.prepare(QStringLiteral("SELECT * FROM ") + bracketed(m_table) +
+              QStringLiteral(" WHERE rowid = ?"));
+    q.addBindValue(row.rowid);
+    if (q.exec() && q.next())
+        for (int i = 0; i < m_columns.size(); ++i) row.values[i] = normalized(q.value(i));
 }
 
 bool Cursor::addNew() {
@@ -222,12 +226,7 @@ bool Cursor::addNew() {
     Row row;
     row.rowid = q.lastInsertId().toLongLong();
     row.values.resize(m_columns.size());
-    QSqlQuery back(m_db->handle());
-    back.prepare(QStringLiteral("SELECT * FROM ") + bracketed(m_table) +
-                 QStringLiteral(" WHERE rowid = ?"));
-    back.addBindValue(row.rowid);
-    if (back.exec() && back.next())
-        for (int i = 0; i < m_columns.size(); ++i) row.values[i] = normalized(back.value(i));
+    reread(row); // the table's defaults, if it has any
     m_rows.push_back(row);
     const int pos = count() - 1;
     emit rowInserted(pos);

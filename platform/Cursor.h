@@ -10,6 +10,9 @@
 
 namespace db {
 
+// A stored value that is a number (not a text, not empty).
+bool isNumeric(const QVariant& value);
+
 // Behaves like a bound view: a current row, moves, a sort that lasts until the next
 // reload, and a changed field stored when the cursor leaves the row (or on update()).
 // Positions run 0..count()-1; isEof() is true past the last row and on an empty view.
@@ -70,6 +73,7 @@ private:
     };
     bool load();
     bool leaveRow(); // stores pending changes
+    void reread(Row& row); // the row's values as the table holds them
     void setPos(int pos);
     bool fail(const Error& e);
 

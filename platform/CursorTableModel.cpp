@@ -34,18 +34,7 @@ QString CursorTableModel::columnName(int section) const {
 
 QString CursorTableModel::cellText(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return num::toText(value.toDouble());
-    default:
-        return value.toString();
-    }
+    return isNumeric(value) ? num::toText(value.toDouble()) : value.toString();
 }
 
 QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
