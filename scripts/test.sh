@@ -7,6 +7,6 @@ bash scripts/build.sh
 for b in build/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $b"
-  QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.2
+  QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.2 --benchmark_color=false
 done
 cd build && ctest --output-on-failure -j"$(nproc)"
