@@ -14,14 +14,15 @@ namespace {
 
 QString columnList(const QStringList& names, const char* type) {
     QStringList parts;
-    for (const QString& n : names) parts << db::bracketed(n) + QLatin1Char(' ') + QLatin1String(type);
+    for (const QString& n : names)
+        parts << db::bracketed(n) + QLatin1Char(' ') + QLatin1String(type);
     return parts.join(QStringLiteral(", "));
 }
 
 QStringList workingColumns() {
     using namespace schema::col;
-    return {Nr, X, Y, Z, XA, YA, ZA, blxyz, bw, vw, vwa, m, mzb,
-            biegeradius, rohrdurch, streckung, notizen, XX, XY, EX, EY, SX, SY};
+    return {Nr,  X,           Y,         Z,         XA,      YA, ZA, blxyz, bw, vw, vwa, m,
+            mzb, biegeradius, rohrdurch, streckung, notizen, XX, XY, EX,    EY, SX, SY};
 }
 
 } // namespace
@@ -36,27 +37,32 @@ bool create_tables(db::Database& database) {
 
     QStringList cols;
     for (const QString& c : workingColumns())
-        cols << db::bracketed(c) + (c == QLatin1String(schema::col::notizen) ? QStringLiteral(" TEXT")
-                                                                             : QStringLiteral(" REAL"));
+        cols << db::bracketed(c) + (c == QLatin1String(schema::col::notizen)
+                                        ? QStringLiteral(" TEXT")
+                                        : QStringLiteral(" REAL"));
     QStringList corners;
     for (int p = 1; p <= 8; ++p)
-        for (const char* axis : {"x", "y", "z"}) corners << QStringLiteral("p%1%2").arg(p).arg(QLatin1String(axis));
+        for (const char* axis : {"x", "y", "z"})
+            corners << QStringLiteral("p%1%2").arg(p).arg(QLatin1String(axis));
 
     if (!database.begin()) return false;
     const bool ok =
-        database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(working) + QStringLiteral(" (") +
-                      cols.join(QStringLiteral(", ")) + QStringLiteral(")")) &&
+        database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(working) +
+                      QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+                      QStringLiteral(")")) &&
         database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(jobs) + QStringLiteral(" (") +
-                      db::bracketed(QLatin1String(schema::col::Auftrag)) + QStringLiteral(" TEXT, ") +
+                      db::bracketed(QLatin1String(schema::col::Auftrag)) +
+                      QStringLiteral(" TEXT, ") +
                       db::bracketed(QLatin1String(schema::col::Absolut)) +
                       QStringLiteral(" INTEGER DEFAULT 0)")) &&
         database.exec(QStringLiteral("INSERT INTO ") + db::bracketed(jobs) + QStringLiteral(" (") +
                           db::bracketed(QLatin1String(schema::col::Absolut)) +
                           QStringLiteral(") VALUES (?)"),
                       {0}) &&
-        database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(machines) + QStringLiteral(" (") +
-                      db::bracketed(QLatin1String(schema::col::name)) + QStringLiteral(" TEXT, ") +
-                      columnList(corners, "REAL") + QStringLiteral(")"));
+        database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(machines) +
+                      QStringLiteral(" (") + db::bracketed(QLatin1String(schema::col::name)) +
+                      QStringLiteral(" TEXT, ") + columnList(corners, "REAL") +
+                      QStringLiteral(")"));
     if (!ok) {
         database.rollback();
         return false;

@@ -22,8 +22,8 @@ struct Line {
 using Matrix = std::array<std::array<double, 4>, 4>;
 
 Matrix identity_matrix();
-double deg_to_rad(double degrees);                 // atan(1) / 45 * d
-Matrix rotation_matrix(double a, double b);        // turn about X by a, then about Y by b (degrees)
+double deg_to_rad(double degrees);          // atan(1) / 45 * d
+Matrix rotation_matrix(double a, double b); // turn about X by a, then about Y by b (degrees)
 Matrix translation_matrix(double tx, double ty, double tz);
 // All four components, each summed left to right. Inline: a frame turns every point with it.
 inline Vertex transform_vertex(const Vertex& v, const Matrix& m) {
@@ -60,7 +60,7 @@ struct EngineState {
     // View state; all zero and false until the 3D view starts up.
     Matrix view_matrix{};
     Matrix add_matrix{};
-    double acc_x = 0, acc_y = 0, acc_z = 0;    // committed: degrees when turning, pixels when moving
+    double acc_x = 0, acc_y = 0, acc_z = 0; // committed: degrees when turning, pixels when moving
     double disp_x = 0, disp_y = 0, disp_z = 0; // current values of a drag
     std::array<double, 3> camera_pos{};
     double view_scale = 0;

@@ -4,7 +4,7 @@
 namespace engine {
 
 class ViewPort {
-public:
+  public:
     virtual ~ViewPort() = default;
     virtual void engine_render() = 0; // draw a frame and put it on the screen at once
     virtual void show_stats() = 0;    // show the two figures

@@ -10,10 +10,14 @@ namespace db {
 
 namespace {
 
-QVariant normalized(const QVariant& v) { return v.isNull() ? QVariant() : v; }
+QVariant normalized(const QVariant& v) {
+    return v.isNull() ? QVariant() : v;
+}
 
 // Empty values first, then numbers by value, then texts.
-int rank(const QVariant& v) { return v.isNull() || !v.isValid() ? 0 : isNumeric(v) ? 1 : 2; }
+int rank(const QVariant& v) {
+    return v.isNull() || !v.isValid() ? 0 : isNumeric(v) ? 1 : 2;
+}
 
 bool lessThan(const QVariant& a, const QVariant& b) {
     const int ra = rank(a), rb = rank(b);
@@ -81,13 +85,15 @@ bool Cursor::load() {
     if (!q.exec(QStringLiteral("SELECT rowid, * FROM ") + bracketed(m_table)))
         return fail(errorOf(q.lastError()));
     const QSqlRecord rec = q.record();
-    for (int i = 1; i < rec.count(); ++i) m_columns << rec.fieldName(i);
+    for (int i = 1; i < rec.count(); ++i)
+        m_columns << rec.fieldName(i);
     const int n = static_cast<int>(m_columns.size());
     while (q.next()) {
         Row row;
         row.rowid = q.value(0).toLongLong();
         row.values.resize(n);
-        for (int i = 0; i < n; ++i) row.values[i] = normalized(q.value(i + 1));
+        for (int i = 0; i < n; ++i)
+            row.values[i] = normalized(q.value(i + 1));
         m_rows.push_back(std::move(row));
     }
     return true;
@@ -115,7 +121,9 @@ void Cursor::setPos(int pos) {
     emit currentChanged(position());
 }
 
-bool Cursor::leaveRow() { return m_dirty.isEmpty() || update(); }
+bool Cursor::leaveRow() {
+    return m_dirty.isEmpty() || update();
+}
 
 bool Cursor::moveFirst() {
     leaveRow();
@@ -193,7 +201,8 @@ bool Cursor::update() {
     QSqlQuery q(m_db->handle());
     bool ok = q.prepare(sql);
     if (ok) {
-        for (int c : m_dirty) q.addBindValue(row.values[c]);
+        for (int c : m_dirty)
+            q.addBindValue(row.values[c]);
         q.addBindValue(row.rowid);
         ok = q.exec();
     }
@@ -212,7 +221,8 @@ void Cursor::reread(Row& row) {
               QStringLiteral(" WHERE rowid = ?"));
     q.addBindValue(row.rowid);
     if (q.exec() && q.next())
-        for (int i = 0; i < m_columns.size(); ++i) row.values[i] = normalized(q.value(i));
+        for (int i = 0; i < m_columns.size(); ++i)
+            row.values[i] = normalized(q.value(i));
 }
 
 bool Cursor::addNew() {
@@ -237,7 +247,8 @@ bool Cursor::addNew() {
 
 bool Cursor::deleteCurrent() {
     if (!hasCurrent()) return fail({-1, QStringLiteral("Kein aktueller Datensatz.")});
-    if (!m_db || !m_db->isOpen()) return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
+    if (!m_db || !m_db->isOpen())
+        return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
     QSqlQuery q(m_db->handle());
     q.prepare(QStringLiteral("DELETE FROM ") + bracketed(m_table) +
               QStringLiteral(" WHERE rowid = ?"));

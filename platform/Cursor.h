@@ -19,7 +19,7 @@ bool isNumeric(const QVariant& value);
 // Every call reports failure by its result and leaves the cursor usable.
 class Cursor : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Cursor(Database* db, QObject* parent = nullptr);
 
     // All columns and rows of one table ("select * from [table]"); reloads at once.
@@ -44,7 +44,7 @@ public:
     int count() const { return static_cast<int>(m_rows.size()); }
 
     QStringList columns() const { return m_columns; }
-    int columnIndex(const QString& name) const; // any letter case; -1 when unknown
+    int columnIndex(const QString& name) const;  // any letter case; -1 when unknown
     QVariant value(const QString& column) const; // current row; invalid without one
     QVariant valueAt(int row, int column) const;
 
@@ -59,20 +59,20 @@ public:
     Database* database() const { return m_db; }
     const Error& lastError() const { return m_error; }
 
-signals:
-    void reset();                       // rows reloaded, sorted or cleared
-    void currentChanged(int row);       // -1 when there is no current row
-    void rowChanged(int row);           // values of a row changed
+  signals:
+    void reset();                 // rows reloaded, sorted or cleared
+    void currentChanged(int row); // -1 when there is no current row
+    void rowChanged(int row);     // values of a row changed
     void rowInserted(int row);
     void rowRemoved(int row);
 
-private:
+  private:
     struct Row {
         qint64 rowid = 0;
         QVector<QVariant> values;
     };
     bool load();
-    bool leaveRow(); // stores pending changes
+    bool leaveRow();       // stores pending changes
     void reread(Row& row); // the row's values as the table holds them
     void setPos(int pos);
     bool fail(const Error& e);

@@ -18,12 +18,16 @@ bool isSafeTableName(const QString& name) {
            !name.contains(QLatin1Char(']')) && !name.contains(QChar(0));
 }
 
-QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+QString bracketed(const QString& name) {
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
 
 Database::Database()
     : m_connection(QStringLiteral("torvelin_db_%1").arg(g_connectionCounter.fetch_add(1))) {}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 bool Database::open(const QString& path, OpenMode mode) {
     close();
@@ -58,7 +62,9 @@ bool Database::isOpen() const {
            QSqlDatabase::database(m_connection, false).isOpen();
 }
 
-QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connection, false); }
+QSqlDatabase Database::handle() const {
+    return QSqlDatabase::database(m_connection, false);
+}
 
 bool Database::isValidDatabase() const {
     if (!isOpen()) return false;
@@ -90,7 +96,8 @@ bool Database::exec(const QString& sql, const QVariantList& values) {
         takeError(q.lastError());
         return false;
     }
-    for (const QVariant& v : values) q.addBindValue(v);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
     if (!q.exec()) {
         takeError(q.lastError());
         return false;
@@ -185,7 +192,8 @@ QStringList Database::columns(const QString& table) {
         return out;
     }
     const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i) out << r.fieldName(i);
+    for (int i = 0; i < r.count(); ++i)
+        out << r.fieldName(i);
     return out;
 }
 

@@ -25,7 +25,7 @@ bool isSafeTableName(const QString& name);
 QString bracketed(const QString& name); // "[name]"; call only with a safe name
 
 class Database {
-public:
+  public:
     enum class OpenMode {
         ExistingOnly,   // fail when the file is missing; never creates a file
         CreateIfMissing // SQLite makes an empty file when none is there
@@ -56,14 +56,15 @@ public:
 
     // Catalogue.
     bool listTables(QVector<TableInfo>& out);
-    bool tableExists(const QString& name);   // as SQLite matches names: any letter case
-    bool dropTable(const QString& name);     // false when it does not exist or fails
-    bool copyTable(const QString& source, const QString& target); // make-table copy; fails when target exists
+    bool tableExists(const QString& name); // as SQLite matches names: any letter case
+    bool dropTable(const QString& name);   // false when it does not exist or fails
+    bool copyTable(const QString& source,
+                   const QString& target);     // make-table copy; fails when target exists
     QStringList columns(const QString& table); // in table order; empty on failure
 
     void setError(int number, const QString& text);
 
-private:
+  private:
     void takeError(const class QSqlError& e);
     QString m_connection;
     QString m_path;
@@ -73,7 +74,7 @@ private:
 
 // Commits on destruction unless rolled back; one transaction for a pass over many rows.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database* db) : m_db(db) { m_active = m_db && m_db->begin(); }
     ~Transaction() {
         if (m_active) m_db->commit();
@@ -81,7 +82,7 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-private:
+  private:
     Database* m_db;
     bool m_active = false;
 };

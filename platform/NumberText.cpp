@@ -40,7 +40,8 @@ std::string magnitudeText(double value, char point, bool leadingZero) {
     if (value == 0.0) return "0";
     Decimal d = decompose(value);
     std::string digits = d.digits;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     std::string out;
     if (d.exp >= 15 || d.exp <= -5) {
@@ -90,7 +91,9 @@ void setUserLocale(const QLocale& locale) {
     g_locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
 }
 
-const QLocale& userLocale() { return g_locale; }
+const QLocale& userLocale() {
+    return g_locale;
+}
 
 QString toText(double value) {
     if (!std::isfinite(value)) return nonFiniteText(value);
@@ -131,14 +134,15 @@ double roundHalfEven(double value, int decimals) {
     std::string keptDigits = kept > 0 ? d.digits.substr(0, static_cast<size_t>(kept)) : "0";
     if (up) {
         int i = static_cast<int>(keptDigits.size()) - 1;
-        while (i >= 0 && keptDigits[static_cast<size_t>(i)] == '9') keptDigits[static_cast<size_t>(i--)] = '0';
+        while (i >= 0 && keptDigits[static_cast<size_t>(i)] == '9')
+            keptDigits[static_cast<size_t>(i--)] = '0';
         if (i >= 0)
             ++keptDigits[static_cast<size_t>(i)];
         else
             keptDigits.insert(keptDigits.begin(), '1');
     }
-    const std::string text = (d.negative ? "-" : "") + keptDigits + "e" +
-                             std::to_string(d.exp + 1 - kept);
+    const std::string text =
+        (d.negative ? "-" : "") + keptDigits + "e" + std::to_string(d.exp + 1 - kept);
     const double r = std::strtod(text.c_str(), nullptr);
     return r == 0.0 ? 0.0 : r;
 }

@@ -28,7 +28,7 @@ class TstDatabase : public QObject {
                            {nr, nr.isNull() ? QVariant(-1.0) : QVariant(nr.toDouble() * 10)}));
     }
 
-private slots:
+  private slots:
     void init() {
         QVERIFY(m_dir.isValid());
         m_db = std::make_unique<db::Database>();
@@ -94,7 +94,8 @@ private slots:
         QVERIFY(view.sortBy("nr")); // column names in any letter case
         QVERIFY(view.moveFirst());
         QVariantList order;
-        for (; !view.isEof(); view.moveNext()) order << view.value("Nr");
+        for (; !view.isEof(); view.moveNext())
+            order << view.value("Nr");
         QCOMPARE(order, (QVariantList{QVariant(), -1.0, 1.0, 2.5, 9.0, 10.0}));
         // The sort lasts until the query is reloaded.
         QVERIFY(view.requery());
@@ -102,7 +103,8 @@ private slots:
     }
 
     void sortKeepsTheCurrentRow() {
-        for (double nr : {3.0, 1.0, 2.0}) insertNr(nr);
+        for (double nr : {3.0, 1.0, 2.0})
+            insertNr(nr);
         db::Cursor view(m_db.get());
         QVERIFY(view.setTable("koordinaten"));
         QVERIFY(view.moveTo(1)); // Nr 1
@@ -151,7 +153,8 @@ private slots:
         QVERIFY(view.moveFirst());
         QVERIFY(view.deleteCurrent()); // Nr 1 goes; the next row becomes current
         QCOMPARE(view.value("Nr"), QVariant(5.0));
-        QCOMPARE(stored("SELECT group_concat(Nr) FROM Koordinaten").toString(), QStringLiteral("5.0"));
+        QCOMPARE(stored("SELECT group_concat(Nr) FROM Koordinaten").toString(),
+                 QStringLiteral("5.0"));
         QVERIFY(view.deleteCurrent()); // the last row: past the end, nothing current
         QVERIFY(view.isEof() && !view.hasCurrent());
         QCOMPARE(view.count(), 0);
@@ -160,7 +163,8 @@ private slots:
     }
 
     void movesAndEnds() {
-        for (double nr : {1.0, 2.0, 3.0}) insertNr(nr);
+        for (double nr : {1.0, 2.0, 3.0})
+            insertNr(nr);
         db::Cursor view(m_db.get());
         QVERIFY(view.setTable("KOORDINATEN"));
         QCOMPARE(view.position(), 0);
@@ -212,7 +216,8 @@ private slots:
         // The copy fails with the database's error when the name is taken, in any case.
         QVERIFY(!m_db->copyTable("Koordinaten", "ROHR-A"));
         QVERIFY(m_db->lastError().number != 0);
-        QVERIFY2(m_db->lastError().text.contains("already exists"), qPrintable(m_db->lastError().text));
+        QVERIFY2(m_db->lastError().text.contains("already exists"),
+                 qPrintable(m_db->lastError().text));
         QVERIFY(!m_db->copyTable("Koordinaten", "Maschine"));
 
         QVERIFY(m_db->exec("CREATE VIEW Ansicht AS SELECT Nr FROM Koordinaten"));
@@ -220,8 +225,10 @@ private slots:
         QVERIFY(m_db->listTables(tables));
         QStringList plain;
         for (const auto& t : tables)
-            if (t.type == QLatin1String("TABLE")) plain << t.name;
-            else QCOMPARE(t.name, QStringLiteral("Ansicht"));
+            if (t.type == QLatin1String("TABLE"))
+                plain << t.name;
+            else
+                QCOMPARE(t.name, QStringLiteral("Ansicht"));
         QCOMPARE(plain, (QStringList{"Koordinaten", "Maschine", "Rohr-A", "Rohrdaten"}));
 
         QVERIFY(m_db->dropTable("rohr-a"));

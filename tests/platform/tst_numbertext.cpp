@@ -7,7 +7,7 @@
 
 class TstNumberText : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void roundHalfEven_data() {
