@@ -1,5 +1,6 @@
 // "berechnen" over a working table in a real database file: the runner, which writes all rows
 // in one transaction, against the same computation storing each field in its own commit.
+#include "bench/MedianReporter.h"
 #include "bend/BendTable.h"
 #include "bend/Computation.h"
 #include "bend/Schema.h"
@@ -152,40 +153,22 @@ BENCHMARK(BM_field_by_field)
     ->Iterations(1)
     ->Repetitions(1);
 
-// Console output as usual, plus the median (or the only run) of each benchmark kept for the
-// summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> times; // milliseconds, by "name/rows"
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && !times.count(name))
-                times[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv); // Qt SQL wants an application object
     num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_tables.clear();
 
     for (const int rows : {44, 1000}) {
         const std::string key = "/" + std::to_string(rows);
-        const auto one = reporter.times.find("BM_one_transaction" + key);
-        const auto each = reporter.times.find("BM_field_by_field" + key);
-        if (one == reporter.times.end() || each == reporter.times.end()) continue;
+        const auto one = reporter.medians.find("BM_one_transaction" + key);
+        const auto each = reporter.medians.find("BM_field_by_field" + key);
+        if (one == reporter.medians.end() || each == reporter.medians.end()) continue;
         const double goal = rows == 44 ? 20.0 : 300.0;
         std::printf("%4d rows: one transaction %.2f ms (goal under %.0f ms: %s), "
                     "field by field %.1f ms, %.0fx slower\n",
