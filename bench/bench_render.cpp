@@ -25,13 +25,7 @@ constexpr int kWidth = 569, kHeight = 449; // the picture of the 3D view
 // The view as it stands after start-up, with the tube built and a machine outline.
 EngineState make_scene() {
     EngineState s;
-    fill_axes(s);
-    s.rotXY = true;
-    s.show_machine = true;
-    s.view_scale = 1;
-    create_drawing_resources(s, kWidth, kHeight);
-    s.camera_pos = {0, 0, -700};
-    s.centre_offset = static_cast<int>(raster::roundPixel(kWidth / 2.0));
+    engine_start_view(s, kWidth, kHeight);
     build_tube(s);
     s.view_matrix = rotation_matrix(0, 180);
     const double corners[8][3] = {{-200, -60, -80}, {60, -60, -80}, {60, 60, -80}, {-200, 60, -80},

@@ -1,6 +1,8 @@
 // The one wireframe scene and view state of the 3D view, with its 4x4 transforms.
 #include "engine/Engine.h"
 
+#include "platform/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -154,6 +156,20 @@ void create_drawing_resources(EngineState& s, int width, int height) {
     s.machine_pen = qRgb(255, 255, 0);
     s.fore_pen = qRgb(255, 255, 255);
     s.back_brush = qRgb(0, 0, 0);
+}
+
+void engine_start_view(EngineState& s, int width, int height) {
+    s.suppress_lines = false;
+    fill_axes(s);
+    s.rotXY = true;
+    s.movXY = s.movXZ = false;
+    s.show_machine = true;
+    s.view_scale = 1;
+    create_drawing_resources(s, width, height);
+    s.camera_pos = {0, 0, -700};
+    s.centre_offset = static_cast<std::int32_t>(num::roundToWhole(width / 2.0));
+    // Room for the first line; a scene that already has lines keeps them.
+    s.line_list.resize(std::max<std::size_t>(3, static_cast<std::size_t>(s.num_lines) + 2));
 }
 
 } // namespace engine

@@ -98,4 +98,10 @@ void engine_clear_scene(EngineState& s); // counts 0, line_list and world_points
 void fill_axes(EngineState& s);
 void create_drawing_resources(EngineState& s, int width, int height);
 
+// The view's start-up as far as the engine goes, for a picture of width x height pixels:
+// lines shown, axes, rotation mode, machine shown, scale 1, drawing resources, the eye at
+// (0, 0, -700), centre_offset half the width, and room for the first line. The window then
+// places its picture and applies the view-angle dialog's angles.
+void engine_start_view(EngineState& s, int width, int height);
+
 } // namespace engine

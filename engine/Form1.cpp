@@ -178,19 +178,8 @@ void Form1::build_menus() {
 }
 
 void Form1::start_up() {
-    EngineState& s = engine_state();
-    s.suppress_lines = false;
-    fill_axes(s);
-    s.rotXY = true;
-    s.movXY = s.movXZ = false;
-    s.show_machine = true;
-    s.view_scale = 1;
-    create_drawing_resources(s, picture_->width(), picture_->height());
-    s.camera_pos = {0, 0, -700};
-    s.centre_offset = static_cast<std::int32_t>(num::roundToWhole(picture_->width() / 2.0));
+    engine_start_view(engine_state(), picture_->width(), picture_->height());
     picture_->move(kPictureLeft, picture_->y());
-    // Room for the first line; a scene that already has lines keeps them.
-    s.line_list.resize(std::max<std::size_t>(3, static_cast<std::size_t>(s.num_lines) + 2));
     reapply_view();
 }
 

@@ -24,14 +24,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The state as the 3D view's start-up leaves it, with the view-angle dialog's defaults 0 / 180.
 void start_up(EngineState& s) {
-    s.suppress_lines = false;
-    fill_axes(s);
-    s.rotXY = true;
-    s.show_machine = true;
-    s.view_scale = 1;
-    create_drawing_resources(s, kWidth, kHeight);
-    s.camera_pos = {0, 0, -700};
-    s.centre_offset = static_cast<int>(raster::roundPixel(kWidth / 2.0));
+    engine_start_view(s, kWidth, kHeight);
     s.acc_y = 180;
     s.view_matrix = rotation_matrix(0, 180);
 }
