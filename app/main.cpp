@@ -1,7 +1,6 @@
-// Program start: locale, German Qt texts, database in the program's folder, main window.
-#include "bend/Erfass.h"
+// Program start: locale, German Qt texts, database in the program's folder, then the windows.
+#include "app/Windows.h"
 #include "bend/Store.h"
-#include "engine/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 
@@ -9,7 +8,6 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
-#include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,19 +28,7 @@ int main(int argc, char** argv) {
     db::Database database;
     store::open_program_database(database, folder); // on failure the views stay empty
 
-    bend::Erfass window(&database);
-
-    // The 3D view is made on first use and afterwards only hidden and shown again.
-    std::unique_ptr<engine::Form1> view;
-    QObject::connect(&window, &bend::Erfass::viewRequested, [&view] {
-        if (!view) view = std::make_unique<engine::Form1>();
-        view->show();
-        view->raise();
-        view->activateWindow();
-    });
-
-    window.show();
-    const int rc = app.exec();
-    view.reset();
-    return rc;
+    app::Windows windows(&database);
+    windows.start();
+    return app.exec();
 }

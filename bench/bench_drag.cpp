@@ -21,6 +21,7 @@ using engine::EngineState;
 
 namespace {
 
+EngineState gState; // the program's one scene and view
 std::unique_ptr<engine::Form1> gForm;
 
 void sendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -34,8 +35,7 @@ QPoint cursorAt(long k) {
 }
 
 void BM_DragFrame(benchmark::State& st) {
-    if (engine::engine_state().num_points != bench::kTubePoints ||
-        engine::engine_state().num_lines != bench::kTubeLines) {
+    if (gState.num_points != bench::kTubePoints || gState.num_lines != bench::kTubeLines) {
         st.SkipWithError("scene does not have the size of a 44-row tube");
         return;
     }
@@ -47,13 +47,13 @@ void BM_DragFrame(benchmark::State& st) {
         sendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton); // turn, project, draw, copy
     }
     sendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-    st.counters["lines"] = engine::engine_state().num_lines;
+    st.counters["lines"] = gState.num_lines;
 }
 
 // Baseline: the renderer alone, drawing the same scene turned the same way, with no event,
 // no figures and no copy to the screen.
 void BM_RenderOnly(benchmark::State& st) {
-    EngineState& s = engine::engine_state();
+    EngineState& s = gState;
     long k = 1;
     for (auto _ : st) {
         const QPoint p = cursorAt(k++);
@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    bench::build_tube(engine::engine_state());
-    gForm = std::make_unique<engine::Form1>();
+    bench::build_tube(gState);
+    gForm = std::make_unique<engine::Form1>(gState);
     gForm->show();
     QCoreApplication::processEvents();
 

@@ -3,8 +3,8 @@
 
 #include "bend/CoordinateEntry.h"
 #include "bend/Schema.h"
-#include "platform/FocusWatch.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/FocusWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,38 +76,40 @@ Erfass::Erfass(db::Database* database, QWidget* parent) : QMainWindow(parent) {
 Erfass::~Erfass() {
     // The focused field loses its focus while the children go; its "leave" must not reach
     // a window that is half gone.
-    for (db::FocusWatch* watch : findChildren<db::FocusWatch*>())
+    for (widgets::FocusWatch* watch : findChildren<widgets::FocusWatch*>())
         disconnect(watch, nullptr, this, nullptr);
 }
 
 void Erfass::bindFields() {
-    m_nrField = new db::BoundField(m_nr, m_working, QLatin1String(col::Nr));
+    m_nrField = new widgets::BoundField(m_nr, m_working, QLatin1String(col::Nr));
     const char* incColumns[3] = {col::X, col::Y, col::Z};
     const char* absColumns[3] = {col::XA, col::YA, col::ZA};
     for (int axis = 0; axis < 3; ++axis) {
         m_incField[axis] =
-            new db::BoundField(m_inc[axis], m_working, QLatin1String(incColumns[axis]));
+            new widgets::BoundField(m_inc[axis], m_working, QLatin1String(incColumns[axis]));
         m_absField[axis] =
-            new db::BoundField(m_abs[axis], m_working, QLatin1String(absColumns[axis]));
-        connect(db::FocusWatch::on(m_inc[axis]), &db::FocusWatch::left, this,
+            new widgets::BoundField(m_abs[axis], m_working, QLatin1String(absColumns[axis]));
+        connect(widgets::FocusWatch::on(m_inc[axis]), &widgets::FocusWatch::left, this,
                 [this, axis] { leave_incremental(axis); });
-        connect(db::FocusWatch::on(m_abs[axis]), &db::FocusWatch::left, this,
+        connect(widgets::FocusWatch::on(m_abs[axis]), &widgets::FocusWatch::left, this,
                 [this, axis] { leave_absolute(axis); });
     }
-    m_absolutField = new db::BoundField(m_absolut, m_jobs, QLatin1String(col::Absolut));
-    m_infoField = new db::BoundField(m_info, m_working, QLatin1String(col::notizen));
-    m_nrYbcField = new db::BoundField(m_nrYbc, m_working, QLatin1String(col::Nr));
-    m_lYbcField = new db::BoundField(m_lYbc, m_working, QLatin1String(col::blxyz));
-    m_vwYbcField = new db::BoundField(m_vwYbc, m_working, QLatin1String(col::vw));
-    m_bwYbcField = new db::BoundField(m_bwYbc, m_working, QLatin1String(col::bw));
+    m_absolutField = new widgets::BoundField(m_absolut, m_jobs, QLatin1String(col::Absolut));
+    m_infoField = new widgets::BoundField(m_info, m_working, QLatin1String(col::notizen));
+    m_nrYbcField = new widgets::BoundField(m_nrYbc, m_working, QLatin1String(col::Nr));
+    m_lYbcField = new widgets::BoundField(m_lYbc, m_working, QLatin1String(col::blxyz));
+    m_vwYbcField = new widgets::BoundField(m_vwYbc, m_working, QLatin1String(col::vw));
+    m_bwYbcField = new widgets::BoundField(m_bwYbc, m_working, QLatin1String(col::bw));
 
     for (QLineEdit* edit : {m_nr, m_inc[0], m_inc[1], m_inc[2], m_abs[0], m_abs[1], m_abs[2], m_r,
                             m_d, m_msp, m_lYbc, m_vwYbc, m_bwYbc})
-        db::FocusWatch::on(edit)->setSelectAllOnEntry(true);
+        widgets::FocusWatch::on(edit)->setSelectAllOnEntry(true);
 
-    connect(db::FocusWatch::on(m_r), &db::FocusWatch::left, this, &Erfass::leave_radius);
-    connect(db::FocusWatch::on(m_info), &db::FocusWatch::entered, this, &Erfass::enter_notes);
-    connect(db::FocusWatch::on(m_info), &db::FocusWatch::left, this, &Erfass::leave_notes);
+    connect(widgets::FocusWatch::on(m_r), &widgets::FocusWatch::left, this, &Erfass::leave_radius);
+    connect(widgets::FocusWatch::on(m_info), &widgets::FocusWatch::entered, this,
+            &Erfass::enter_notes);
+    connect(widgets::FocusWatch::on(m_info), &widgets::FocusWatch::left, this,
+            &Erfass::leave_notes);
 
     // The flag goes into the job row at once: it is a setting, not part of a row being typed.
     connect(m_absolut, &QCheckBox::clicked, this, [this] {
@@ -194,7 +196,7 @@ void Erfass::new_job() {
 void Erfass::new_point_row() {
     m_working->sortBy(QLatin1String(col::Nr));
     m_working->addNew();
-    for (db::BoundField* field : m_incField)
+    for (widgets::BoundField* field : m_incField)
         field->setText(kZero);
     m_working->setValue(QLatin1String(col::XX), 0.0);
     m_working->setValue(QLatin1String(col::XY), 0.0);
@@ -226,7 +228,7 @@ void Erfass::apply_entry_mode() {
 }
 
 void Erfass::leave_incremental(int axis) {
-    db::BoundField* field = m_incField[axis];
+    widgets::BoundField* field = m_incField[axis];
     if (isBlank(field->text())) field->setText(kZero);
 
     // The sketch offsets are kept only for X, and only for a step that was typed.

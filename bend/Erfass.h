@@ -2,9 +2,9 @@
 #pragma once
 
 #include "bend/Computation.h"
-#include "platform/BoundField.h"
 #include "platform/Cursor.h"
-#include "platform/CursorTableModel.h"
+#include "platform/widgets/BoundField.h"
+#include "platform/widgets/CursorTableModel.h"
 
 #include <QMainWindow>
 #include <array>
@@ -134,15 +134,15 @@ class Erfass : public QMainWindow {
 
     // Bindings of the fields to the working view's current row (and of "Absolutwerte"
     // to the job view's).
-    db::BoundField* m_nrField = nullptr;
-    std::array<db::BoundField*, 3> m_incField{};
-    std::array<db::BoundField*, 3> m_absField{};
-    db::BoundField* m_absolutField = nullptr;
-    db::BoundField* m_infoField = nullptr;
-    db::BoundField* m_nrYbcField = nullptr;
-    db::BoundField* m_lYbcField = nullptr;
-    db::BoundField* m_vwYbcField = nullptr;
-    db::BoundField* m_bwYbcField = nullptr;
+    widgets::BoundField* m_nrField = nullptr;
+    std::array<widgets::BoundField*, 3> m_incField{};
+    std::array<widgets::BoundField*, 3> m_absField{};
+    widgets::BoundField* m_absolutField = nullptr;
+    widgets::BoundField* m_infoField = nullptr;
+    widgets::BoundField* m_nrYbcField = nullptr;
+    widgets::BoundField* m_lYbcField = nullptr;
+    widgets::BoundField* m_vwYbcField = nullptr;
+    widgets::BoundField* m_bwYbcField = nullptr;
 };
 
 } // namespace bend

@@ -21,7 +21,7 @@ namespace bend {
 
 namespace {
 
-using Columns = QVector<db::CursorTableModel::Column>;
+using Columns = QVector<widgets::CursorTableModel::Column>;
 namespace col = schema::col;
 
 QLineEdit* numberField(const char* name, QWidget* parent) {
@@ -50,8 +50,8 @@ QLabel* label(const QString& text, QWidget* parent) {
 QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget* parent) {
     auto* view = new QTableView(parent);
     view->setObjectName(QLatin1String(name));
-    auto* model = new db::CursorTableModel(cursor, std::move(columns), view);
-    db::followCurrentRow(view, model);
+    auto* model = new widgets::CursorTableModel(cursor, std::move(columns), view);
+    widgets::followCurrentRow(view, model);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

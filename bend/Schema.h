@@ -44,6 +44,17 @@ inline constexpr const char* Auftrag = "Auftrag";
 inline constexpr const char* Absolut = "Absolut";
 // Maschine
 inline constexpr const char* name = "name";
+// The eight corners P1..P8 of a machine's box, X, Y and Z each: p1x, p1y, p1z, ... p8z.
+inline constexpr std::array<std::array<const char*, 3>, 8> machineCorner = {{
+    {"p1x", "p1y", "p1z"},
+    {"p2x", "p2y", "p2z"},
+    {"p3x", "p3y", "p3z"},
+    {"p4x", "p4y", "p4z"},
+    {"p5x", "p5y", "p5z"},
+    {"p6x", "p6y", "p6z"},
+    {"p7x", "p7y", "p7z"},
+    {"p8x", "p8y", "p8z"},
+}};
 } // namespace col
 
 } // namespace schema

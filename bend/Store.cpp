@@ -41,9 +41,9 @@ bool create_tables(db::Database& database) {
                                         ? QStringLiteral(" TEXT")
                                         : QStringLiteral(" REAL"));
     QStringList corners;
-    for (int p = 1; p <= 8; ++p)
-        for (const char* axis : {"x", "y", "z"})
-            corners << QStringLiteral("p%1%2").arg(p).arg(QLatin1String(axis));
+    for (const auto& corner : schema::col::machineCorner)
+        for (const char* column : corner)
+            corners << QLatin1String(column);
 
     if (!database.begin()) return false;
     const bool ok =

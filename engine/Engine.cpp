@@ -45,25 +45,17 @@ Matrix translation_matrix(double tx, double ty, double tz) {
     return m;
 }
 
-EngineState& engine_state() {
-    static EngineState state;
-    return state;
-}
-
 namespace {
 
-// rotation_matrix of the last angles engine_add_point saw: a model build adds thousands of
-// points at the same committed angles, and the ten sines and cosines would dominate it.
-const Matrix& add_rotation(double a, double b) {
-    static double last_a = 0, last_b = 0;
-    static Matrix last = rotation_matrix(0, 0);
+// rotation_matrix of the last angles engine_add_point saw, cached in the state.
+const Matrix& add_rotation(EngineState& s, double a, double b) {
     // Compared bit for bit, so the result is always exactly what rotation_matrix(a, b) gives.
-    if (std::memcmp(&a, &last_a, sizeof a) != 0 || std::memcmp(&b, &last_b, sizeof b) != 0) {
-        last = rotation_matrix(a, b);
-        last_a = a;
-        last_b = b;
+    if (std::memcmp(&a, &s.add_a, sizeof a) != 0 || std::memcmp(&b, &s.add_b, sizeof b) != 0) {
+        s.add_rotation = rotation_matrix(a, b);
+        s.add_a = a;
+        s.add_b = b;
     }
-    return last;
+    return s.add_rotation;
 }
 
 // Slots 1..n of both point arrays that really exist (a guard against a count set by hand).
@@ -80,7 +72,7 @@ void engine_add_point(EngineState& s, double x, double y, double z) {
     const std::size_t slot_count = static_cast<std::size_t>(s.num_points) + 2;
     s.object_points.resize(slot_count);
     s.world_points.resize(slot_count);
-    s.add_matrix = add_rotation(s.acc_x, s.acc_y);
+    s.add_matrix = add_rotation(s, s.acc_x, s.acc_y);
     s.object_points[s.num_points] = Vertex{x, -y, z, 1.0};
     s.world_points[s.num_points] = transform_vertex(s.object_points[s.num_points], s.add_matrix);
 }
@@ -170,6 +162,89 @@ void engine_start_view(EngineState& s, int width, int height) {
     s.centre_offset = static_cast<std::int32_t>(num::roundToWhole(width / 2.0));
     // Room for the first line; a scene that already has lines keeps them.
     s.line_list.resize(std::max<std::size_t>(3, static_cast<std::size_t>(s.num_lines) + 2));
+}
+
+void copy_world_into_object(EngineState& s) {
+    const std::size_t top = std::min({static_cast<std::size_t>(std::max(s.num_points, 0)) + 1,
+                                      s.world_points.size(), s.object_points.size()});
+    std::copy_n(s.world_points.begin(), top, s.object_points.begin());
+}
+
+namespace {
+constexpr double kDragPi = 3.14159265358979; // the mouse rotation's own constant
+} // namespace
+
+bool engine_mouse_down(EngineState& s, const DragOptions& options) {
+    if (s.mouse_down) return false;
+    s.view_scale = options.view_scale;
+    s.object_mode = options.object_mode;
+    s.rotXY = options.rotXY;
+    s.movXY = options.movXY;
+    s.movXZ = options.movXZ;
+    engine_refresh_view(s); // object mode starts from the identity, perspective from acc
+    return true;
+}
+
+void engine_drag_started(EngineState& s, ScreenPos down) {
+    s.mouse_down = true;
+    s.down_pos = down;
+}
+
+bool engine_mouse_move(EngineState& s, ScreenPos cursor) {
+    if (!s.mouse_down || s.move_busy) return false; // no drag, or the last move still drawing
+    s.move_busy = true;
+    s.cur_pos = cursor;
+    const double dx = double(s.cur_pos.x) - s.down_pos.x;
+    const double dy = double(s.cur_pos.y) - s.down_pos.y;
+    const bool perspective = !s.object_mode;
+
+    if (s.rotXY) {
+        // About a fifth of a degree per pixel; moving up gives positive X angles.
+        s.disp_y = dx / 30 * 2 * kDragPi;
+        s.disp_x = -dy / 15 * kDragPi;
+        if (perspective) {
+            s.disp_y += s.acc_y;
+            s.disp_x += s.acc_x;
+        }
+        s.view_matrix = rotation_matrix(s.disp_x, s.disp_y);
+    }
+    if (s.movXY) {
+        s.disp_x = perspective ? dx + s.acc_x : dx;
+        s.disp_y = perspective ? dy + s.acc_y : dy;
+        s.view_matrix = translation_matrix(s.disp_x, s.disp_y, 0);
+    }
+    if (s.movXZ) {
+        // Dragging down moves the model away in object mode, towards the eye in perspective.
+        s.disp_x = perspective ? dx + s.acc_x : dx;
+        s.disp_z = perspective ? -dy + s.acc_z : dy;
+        s.view_matrix = translation_matrix(s.disp_x, 0, s.disp_z);
+    }
+    return true;
+}
+
+void engine_move_done(EngineState& s) {
+    s.move_busy = false;
+}
+
+void engine_mouse_up(EngineState& s) {
+    s.mouse_down = false;
+    s.acc_x = s.disp_x;
+    s.acc_y = s.disp_y;
+    s.acc_z = s.disp_z;
+    if (s.object_mode) copy_world_into_object(s); // the dragged position becomes the model
+}
+
+bool engine_apply_view_angles(EngineState& s, double rx, double ry) {
+    if (!s.object_mode) {
+        // The angles turn the committed view further; they are not absolute.
+        s.view_matrix = rotation_matrix(s.acc_x + rx, s.acc_y + ry);
+        s.acc_x += rx;
+        s.acc_y += ry;
+        return false;
+    }
+    // The model itself turns once the frame is drawn; later steps work on the turned model.
+    s.view_matrix = rotation_matrix(rx, ry);
+    return true;
 }
 
 } // namespace engine

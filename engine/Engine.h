@@ -22,6 +22,9 @@ struct Line {
 using Matrix = std::array<std::array<double, 4>, 4>;
 
 Matrix identity_matrix();
+constexpr Matrix identity_matrix_value() {
+    return Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+}
 double deg_to_rad(double degrees);          // atan(1) / 45 * d
 Matrix rotation_matrix(double a, double b); // turn about X by a, then about Y by b (degrees)
 Matrix translation_matrix(double tx, double ty, double tz);
@@ -81,10 +84,14 @@ struct EngineState {
 
     // Texts of the view's two figures, written by show_stats and reset_stats.
     QString figure_x, figure_y;
-};
 
-// The scene and view of the program; lives as long as the program.
-EngineState& engine_state();
+    // Caches of the heavy paths, kept with the state they belong to.
+    // rotation_matrix(add_a, add_b): a model build adds thousands of points at the same
+    // committed angles, and the ten sines and cosines would dominate it.
+    double add_a = 0, add_b = 0;
+    Matrix add_rotation = identity_matrix_value();
+    std::vector<ScreenPos> line_pixels; // the renderer's per-frame pixel scratch
+};
 
 void engine_add_point(EngineState& s, double x, double y, double z); // stores (x, -y, z, 1)
 void engine_add_line(EngineState& s, int a, int b); // ignored unless 0 <= a, b <= num_points
@@ -93,6 +100,31 @@ void bake_world_points(EngineState& s);             // object = world, 1..num_po
 void engine_reset_view(EngineState& s);
 void engine_refresh_view(EngineState& s);
 void engine_clear_scene(EngineState& s); // counts 0, line_list and world_points cut to 2 slots
+// object_points[i] = world_points[i] for i = 0..num_points: the view's move becomes the model.
+void copy_world_into_object(EngineState& s);
+
+// A mouse drag on the picture. Only the cursor's screen position counts.
+struct DragOptions {
+    double view_scale = 1;
+    bool object_mode = false;
+    bool rotXY = true, movXY = false, movXZ = false;
+};
+// Takes the options and rebuilds the view from rest (object mode) or from the committed
+// values (perspective). Returns false, changing nothing, while a drag is already on.
+bool engine_mouse_down(EngineState& s, const DragOptions& options);
+void engine_drag_started(EngineState& s, ScreenPos down); // after the first frame
+// The view turned or moved by the cursor's travel since mouse-down. Returns false, changing
+// nothing, without a drag or while the previous move is still drawing; otherwise the caller
+// draws and then calls engine_move_done.
+bool engine_mouse_move(EngineState& s, ScreenPos cursor);
+void engine_move_done(EngineState& s);
+// Commits the drag's values; in object mode the dragged position becomes the model.
+void engine_mouse_up(EngineState& s);
+
+// The view-angle dialog's angles added to the committed view (perspective), or the view
+// turned by them (object mode, where the caller bakes the drawn frame with
+// copy_world_into_object after drawing). Returns whether that bake is due.
+bool engine_apply_view_angles(EngineState& s, double rx, double ry);
 
 // Start-up pieces of the view: the axes overlay, and the back buffer of width x height.
 void fill_axes(EngineState& s);

@@ -1,6 +1,7 @@
 // The 3D view window: the picture with mouse turning and moving, scale, view angles, menus.
 #pragma once
 
+#include "engine/Engine.h"
 #include "engine/ViewPort.h"
 
 #include <QMainWindow>
@@ -19,7 +20,7 @@ class frm_Rotate;
 class PictureBox : public QWidget {
     Q_OBJECT
   public:
-    explicit PictureBox(QWidget* parent);
+    PictureBox(const EngineState& state, QWidget* parent);
 
   signals:
     void mouse_down();
@@ -31,45 +32,51 @@ class PictureBox : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    const EngineState& m_state; // its back buffer is the picture
 };
 
 // Created once, on first use; afterwards only hidden and shown, so the scene, the view and
-// the drawing resources persist for the whole run.
+// the drawing resources persist for the whole run. It works on the program's one engine
+// state, which its creator owns and which outlives it.
 class Form1 : public QMainWindow, public ViewPort {
     Q_OBJECT
   public:
-    explicit Form1(QWidget* parent = nullptr);
+    explicit Form1(EngineState& state, QWidget* parent = nullptr);
+
+    EngineState& state() const { return m_state; }
 
     // Drawing and view operations, also used by the tube builder and the model file.
     void engine_render() override; // draw a frame and put it on the screen at once
     void show_stats() override;    // the two figures from the current drag values
     void reapply_view() override;  // add the view-angle dialog's angles and draw
     void restore() override;       // "&Wiederherstellen": back to the identity view
-    void reset_stats();            // figures "0" and an all-zero view matrix
+    void reset_stats() override;   // figures "0" and an all-zero view matrix
 
-    PictureBox* Picture1() const { return picture_; }
-    QRadioButton* Option1() const { return option1_; } // "Objekt ändern"
-    QRadioButton* Option2() const { return option2_; } // "Perspektive ändern"
-    QRadioButton* opt_rotXY() const { return opt_rot_xy_; }
-    QRadioButton* opt_movXY() const { return opt_mov_xy_; }
-    QRadioButton* opt_movXZ() const { return opt_mov_xz_; }
-    QSlider* sld_Scale() const { return sld_scale_; }
-    QLabel* scale_label() const { return scale_label_; }
-    QLabel* figure_x() const { return figure_x_; }
-    QLabel* figure_y() const { return figure_y_; }
-    QWidget* stepper_area() const { return stepper_area_; } // room for the bend stepper
+    PictureBox* Picture1() const { return m_picture; }
+    QRadioButton* Option1() const { return m_option1; } // "Objekt ändern"
+    QRadioButton* Option2() const { return m_option2; } // "Perspektive ändern"
+    QRadioButton* opt_rotXY() const { return m_optRotXy; }
+    QRadioButton* opt_movXY() const { return m_optMovXy; }
+    QRadioButton* opt_movXZ() const { return m_optMovXz; }
+    QSlider* sld_Scale() const { return m_sldScale; }
+    QLabel* scale_label() const { return m_scaleLabel; }
+    QLabel* figure_x() const { return m_figureX; }
+    QLabel* figure_y() const { return m_figureY; }
+    QWidget* stepper_area() const { return m_stepperArea; } // room for the bend stepper
 
     frm_Rotate* rotate_dialog(); // the view-angle dialog, created on first use
 
-    QAction* action_new() const { return act_new_; }
-    QAction* action_open() const { return act_open_; }
-    QAction* action_save() const { return act_save_; }
-    QAction* action_export_picture() const { return act_export_; }
-    QAction* action_end() const { return act_end_; }
-    QAction* action_restore() const { return act_restore_; }
-    QAction* action_view_angles() const { return act_view_angles_; }
-    QAction* action_show_machine() const { return act_show_machine_; }
-    QAction* action_edit_machine() const { return act_edit_machine_; }
+    QAction* action_new() const { return m_actNew; }
+    QAction* action_open() const { return m_actOpen; }
+    QAction* action_save() const { return m_actSave; }
+    QAction* action_export_picture() const { return m_actExport; }
+    QAction* action_end() const { return m_actEnd; }
+    QAction* action_restore() const { return m_actRestore; }
+    QAction* action_view_angles() const { return m_actViewAngles; }
+    QAction* action_show_machine() const { return m_actShowMachine; }
+    QAction* action_edit_machine() const { return m_actEditMachine; }
 
     // View scale for a slider value: v above 0 magnifies v-fold, below 0 reduces to 1/|v|.
     static double scale_for(int sliderValue);
@@ -85,28 +92,29 @@ class Form1 : public QMainWindow, public ViewPort {
     void scale_changed(int value);
     void show_view_angles();
 
-    PictureBox* picture_ = nullptr;
-    QRadioButton* option1_ = nullptr;
-    QRadioButton* option2_ = nullptr;
-    QRadioButton* opt_rot_xy_ = nullptr;
-    QRadioButton* opt_mov_xy_ = nullptr;
-    QRadioButton* opt_mov_xz_ = nullptr;
-    QSlider* sld_scale_ = nullptr;
-    QLabel* scale_label_ = nullptr;
-    QLabel* figure_x_ = nullptr;
-    QLabel* figure_y_ = nullptr;
-    QWidget* stepper_area_ = nullptr;
-    frm_Rotate* rotate_ = nullptr;
+    EngineState& m_state;
+    PictureBox* m_picture = nullptr;
+    QRadioButton* m_option1 = nullptr;
+    QRadioButton* m_option2 = nullptr;
+    QRadioButton* m_optRotXy = nullptr;
+    QRadioButton* m_optMovXy = nullptr;
+    QRadioButton* m_optMovXz = nullptr;
+    QSlider* m_sldScale = nullptr;
+    QLabel* m_scaleLabel = nullptr;
+    QLabel* m_figureX = nullptr;
+    QLabel* m_figureY = nullptr;
+    QWidget* m_stepperArea = nullptr;
+    frm_Rotate* m_rotate = nullptr;
 
-    QAction* act_new_ = nullptr;
-    QAction* act_open_ = nullptr;
-    QAction* act_save_ = nullptr;
-    QAction* act_export_ = nullptr;
-    QAction* act_end_ = nullptr;
-    QAction* act_restore_ = nullptr;
-    QAction* act_view_angles_ = nullptr;
-    QAction* act_show_machine_ = nullptr;
-    QAction* act_edit_machine_ = nullptr;
+    QAction* m_actNew = nullptr;
+    QAction* m_actOpen = nullptr;
+    QAction* m_actSave = nullptr;
+    QAction* m_actExport = nullptr;
+    QAction* m_actEnd = nullptr;
+    QAction* m_actRestore = nullptr;
+    QAction* m_actViewAngles = nullptr;
+    QAction* m_actShowMachine = nullptr;
+    QAction* m_actEditMachine = nullptr;
 };
 
 } // namespace engine

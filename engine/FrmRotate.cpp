@@ -17,10 +17,10 @@ frm_Rotate::frm_Rotate(ViewPort& view, QWidget* owner)
     // A tool window stays out of the task bar; without min/max hints only the close box is left.
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      view_(view), rot_x_(new QLineEdit(QStringLiteral("0"), this)),
-      rot_y_(new QLineEdit(QStringLiteral("180"), this)),
-      ok_(new QPushButton(QStringLiteral("OK"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+      m_view(view), m_rotX(new QLineEdit(QStringLiteral("0"), this)),
+      m_rotY(new QLineEdit(QStringLiteral("180"), this)),
+      m_ok(new QPushButton(QStringLiteral("OK"), this)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setWindowTitle(QStringLiteral("Betrachtungswinkel"));
     setModal(false);
 
@@ -31,34 +31,34 @@ frm_Rotate::frm_Rotate(ViewPort& view, QWidget* owner)
     auto* grid = new QGridLayout(this);
     grid->addWidget(prompt, 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("X axis:")), 1, 0);
-    grid->addWidget(rot_x_, 1, 1);
+    grid->addWidget(m_rotX, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Y axis:")), 2, 0);
-    grid->addWidget(rot_y_, 2, 1);
+    grid->addWidget(m_rotY, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    ok_->setDefault(true); // Enter in a field confirms, as in any dialog
-    cancel_->setAutoDefault(false);
+    m_ok->setDefault(true); // Enter in a field confirms, as in any dialog
+    m_cancel->setAutoDefault(false);
 
-    rot_x_->installEventFilter(this);
-    rot_y_->installEventFilter(this);
+    m_rotX->installEventFilter(this);
+    m_rotY->installEventFilter(this);
 
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        view_.reapply_view();
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        m_view.reapply_view();
         hide();
     });
-    connect(cancel_, &QPushButton::clicked, this, &QWidget::hide);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 double frm_Rotate::angle_x() const {
-    return num::readNumber(rot_x_->text());
+    return num::readNumber(m_rotX->text());
 }
 double frm_Rotate::angle_y() const {
-    return num::readNumber(rot_y_->text());
+    return num::readNumber(m_rotY->text());
 }
 
 bool frm_Rotate::angle_key_passes(const QString& keyText) {
@@ -72,7 +72,7 @@ bool frm_Rotate::angle_key_passes(const QString& keyText) {
 }
 
 bool frm_Rotate::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == rot_x_ || watched == rot_y_) && event->type() == QEvent::KeyPress) {
+    if ((watched == m_rotX || watched == m_rotY) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!angle_key_passes(key->text())) return true; // swallowed: the field never sees it
     }

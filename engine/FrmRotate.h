@@ -16,10 +16,10 @@ class frm_Rotate : public QDialog {
   public:
     frm_Rotate(ViewPort& view, QWidget* owner);
 
-    QLineEdit* Rot_x() const { return rot_x_; }
-    QLineEdit* Rot_y() const { return rot_y_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    QLineEdit* Rot_x() const { return m_rotX; }
+    QLineEdit* Rot_y() const { return m_rotY; }
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
 
     // The angles as typed, read leniently: "12,5" is 12 and an empty field 0.
     double angle_x() const;
@@ -33,11 +33,11 @@ class frm_Rotate : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    ViewPort& view_;
-    QLineEdit* rot_x_;
-    QLineEdit* rot_y_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
+    ViewPort& m_view;
+    QLineEdit* m_rotX;
+    QLineEdit* m_rotY;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
 };
 
 } // namespace engine

@@ -36,9 +36,7 @@ inline Vertex project_point(const Vertex& w, const std::array<double, 3>& eye) {
 // rounded once: scale * coordinate + centre_offset to the nearest whole number, in double
 // (halves to even). A pixel that is NaN or beyond the integer reach is marked kFar, and its
 // lines take the floating-point way, so nothing huge or NaN is ever made an int.
-struct Pixel {
-    int x, y;
-};
+using Pixel = ScreenPos;
 constexpr int kFar = std::numeric_limits<int>::min();
 
 inline double pixel(double scale, double v, double offset) {
@@ -211,7 +209,7 @@ void render_frame(EngineState& s) {
     clear_avx_upper_state();
     const bool model = s.num_lines != 0 && s.num_points != 0;
     const bool lines = model && !s.suppress_lines;
-    static thread_local std::vector<Pixel> pixels; // scratch, reused from frame to frame
+    std::vector<Pixel>& pixels = s.line_pixels; // scratch, reused from frame to frame
     if (model) project_model(s, lines ? &pixels : nullptr);
     place_overlays(s);
 

@@ -8,6 +8,7 @@ class ViewPort {
     virtual ~ViewPort() = default;
     virtual void engine_render() = 0; // draw a frame and put it on the screen at once
     virtual void show_stats() = 0;    // show the two figures
+    virtual void reset_stats() = 0;   // figures "0" and an all-zero view matrix
     virtual void reapply_view() = 0;  // add the view-angle dialog's angles and draw
     virtual void restore() = 0;       // "&Wiederherstellen"
 };

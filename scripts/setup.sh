@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  g++ make cmake pkg-config
+  g++ make cmake pkg-config clang-format ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
   libgl-dev fonts-dejavu-core
   libbenchmark-dev
-  xvfb xauth x11-utils sqlite3
+  xvfb xauth x11-utils xdotool sqlite3
 )
 
 missing=()

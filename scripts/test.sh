@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Sets up, builds, runs each benchmark once (printing its figures), then runs every test.
+# Sets up, checks formatting, builds with warnings as errors, runs each benchmark once
+# (printing its figures) and every test; then builds again with the address and
+# undefined-behaviour sanitizers and runs every test there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/check_format.sh
+
+bash scripts/build.sh build -DTORVELIN_WERROR=ON
 for b in build/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $b"
   QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.2 --benchmark_color=false
 done
-cd build && ctest --output-on-failure -j"$(nproc)"
+(cd build && ctest --output-on-failure -j"$(nproc)")
+
+echo "== sanitizer build"
+bash scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTORVELIN_SANITIZE=ON \
+  -DTORVELIN_WERROR=ON -DTORVELIN_BUILD_BENCH=OFF
+(cd build-sanitize && ctest --output-on-failure -j"$(nproc)")

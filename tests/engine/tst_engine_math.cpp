@@ -381,10 +381,11 @@ class TstEngineMath : public QObject {
         QCOMPARE(s.machine_pen, qRgb(255, 255, 0));
     }
 
-    void oneProgramWideState() {
-        QCOMPARE(&engine_state(), &engine_state());
-        QCOMPARE(engine_state().num_points, 0);
-        QCOMPARE(engine_state().object_points.size(), std::size_t(2));
+    void freshStateIsEmpty() {
+        const EngineState s;
+        QCOMPARE(s.num_points, 0);
+        QCOMPARE(s.object_points.size(), std::size_t(2));
+        QCOMPARE(s.add_rotation, engine::rotation_matrix(0, 0));
     }
 };
 

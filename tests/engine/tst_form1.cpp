@@ -22,8 +22,11 @@ namespace {
 
 constexpr double kDragPi = 3.14159265358979;
 
+// The program's one engine state, as the program owns it beside its windows.
+std::unique_ptr<EngineState> gState;
+
 EngineState& state() {
-    return engine::engine_state();
+    return *gState;
 }
 
 bool nearlyEqual(double a, double b) {
@@ -114,9 +117,9 @@ class TstForm1 : public QObject {
 
   private slots:
     void init() {
-        engine::engine_state() = EngineState{};
+        gState = std::make_unique<EngineState>();
         pointer::clearFixed();
-        form = std::make_unique<engine::Form1>();
+        form = std::make_unique<engine::Form1>(*gState);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->Picture1()->installEventFilter(&paintCounter);
@@ -124,6 +127,7 @@ class TstForm1 : public QObject {
     }
     void cleanup() {
         form.reset();
+        gState.reset();
         pointer::clearFixed();
     }
 

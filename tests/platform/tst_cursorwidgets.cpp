@@ -1,8 +1,8 @@
 // Grids and fields bound to a cursor: what they show, what they put into the row, and the
 // current row kept the same in the grid and the cursor.
-#include "platform/BoundField.h"
-#include "platform/CursorTableModel.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/BoundField.h"
+#include "platform/widgets/CursorTableModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,10 +57,10 @@ class TstCursorWidgets : public QObject {
 
     void gridShowsLocaleTextAndFollowsTheCursorBothWays() {
         QTableView grid;
-        auto* model = new db::CursorTableModel(
+        auto* model = new widgets::CursorTableModel(
             m_cursor.get(), {{"Nr", "Nr"}, {"X-Wert", "x"}, {"Notiz", "notes"}, {"fehlt", "nope"}},
             &grid);
-        db::followCurrentRow(&grid, model);
+        widgets::followCurrentRow(&grid, model);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
 
@@ -87,8 +87,8 @@ class TstCursorWidgets : public QObject {
     // The grid moves its own current index when rows go; that must not drag the cursor along.
     void rowsComingAndGoingLeaveTheCursorWhereItPutsItself() {
         QTableView grid;
-        auto* model = new db::CursorTableModel(m_cursor.get(), {{"Nr", "Nr"}}, &grid);
-        db::followCurrentRow(&grid, model);
+        auto* model = new widgets::CursorTableModel(m_cursor.get(), {{"Nr", "Nr"}}, &grid);
+        widgets::followCurrentRow(&grid, model);
         grid.setSelectionMode(QAbstractItemView::SingleSelection);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -127,7 +127,7 @@ class TstCursorWidgets : public QObject {
         QFETCH(QString, typed);
         QFETCH(QVariant, stored);
         QLineEdit edit;
-        auto* field = new db::BoundField(&edit, m_cursor.get(), "X");
+        auto* field = new widgets::BoundField(&edit, m_cursor.get(), "X");
         QCOMPARE(edit.text(), QStringLiteral("128,5"));
 
         edit.selectAll();
@@ -146,7 +146,7 @@ class TstCursorWidgets : public QObject {
 
     void fieldFollowsTheCurrentRow() {
         QLineEdit edit;
-        new db::BoundField(&edit, m_cursor.get(), "X");
+        new widgets::BoundField(&edit, m_cursor.get(), "X");
         QTest::keyClicks(&edit, ",");
         QCOMPARE(edit.text(), QStringLiteral("128,5,")); // not a number: the row keeps 128.5
 
@@ -177,7 +177,7 @@ class TstCursorWidgets : public QObject {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(edit);
         layout->addWidget(other);
-        new db::BoundField(edit, m_cursor.get(), "X");
+        new widgets::BoundField(edit, m_cursor.get(), "X");
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -199,7 +199,7 @@ class TstCursorWidgets : public QObject {
         QVERIFY(m_db->exec("delete from t"));
         QVERIFY(m_cursor->requery());
         QLineEdit edit("0");
-        new db::BoundField(&edit, m_cursor.get(), "X");
+        new widgets::BoundField(&edit, m_cursor.get(), "X");
         QCOMPARE(edit.text(), QStringLiteral("0"));
         QTest::keyClicks(&edit, "5"); // no row: nothing to change, nothing breaks
         QCOMPARE(edit.text(), QStringLiteral("05"));
@@ -214,8 +214,8 @@ class TstCursorWidgets : public QObject {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(notes);
         layout->addWidget(flag);
-        new db::BoundField(notes, m_cursor.get(), "notes");
-        auto* flagField = new db::BoundField(flag, m_cursor.get(), "flag");
+        new widgets::BoundField(notes, m_cursor.get(), "notes");
+        auto* flagField = new widgets::BoundField(flag, m_cursor.get(), "flag");
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the real program under Xvfb in a fresh folder: its main window must appear and the
-# folder must get a database with the three tables.
+# Starts the real program under Xvfb in a fresh folder: its main window must appear, the
+# folder must get a database with the three tables, and the menu "3-D Ansicht", reached from the
+# keyboard, must open the 3D view (the one window of that title that is 790 pixels wide).
 set -euo pipefail
 program="$1"
 work=$(mktemp -d)
@@ -21,7 +22,7 @@ exec 3<> <(:)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   if read -r -t 0.1 display <&3 && [ -n "$display" ]; then break; fi
 done
 [ -n "$display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
@@ -51,4 +52,28 @@ rows=$(sqlite3 "$work/Torvelin.mdb" "SELECT count(*) FROM Rohrdaten")
 [ "$rows" = "1" ] || { echo "FAIL: Rohrdaten has $rows rows"; exit 1; }
 echo "database with Koordinaten, Maschine, Rohrdaten"
 kill -0 "$app_pid" 2>/dev/null || { echo "FAIL: the program ended by itself"; cat "$work/app.log"; exit 1; }
+
+# "3-D Ansicht" is the third item of the menu bar: Alt puts the bar into keyboard mode on its
+# first item.
+# On a busy machine a key may reach the window before it has the focus: try again then.
+main_id=$(xdotool search --name '^Torvelin - Engine$' | head -1)
+view=""
+for attempt in 1 2 3; do
+  xdotool windowfocus --sync "$main_id" 2>/dev/null || true
+  sleep 0.5
+  xdotool key alt
+  sleep 0.5
+  xdotool key Right Right Return
+  for _ in $(seq 1 100); do
+    view=$(xwininfo -root -tree 2>/dev/null | grep '"Torvelin - Engine"' | grep -E ' 790x[0-9]+' || true)
+    [ -n "$view" ] && break 2
+    sleep 0.1
+  done
+  xdotool key Escape Escape
+done
+if [ -z "$view" ]; then
+  echo "FAIL: \"3-D Ansicht\" opened no 3D view"; xwininfo -root -tree | grep Torvelin; cat "$work/app.log"; exit 1
+fi
+echo "3D view is shown: $view"
+kill -0 "$app_pid" 2>/dev/null || { echo "FAIL: the program ended after opening the 3D view"; cat "$work/app.log"; exit 1; }
 echo "1 passed, 0 failed"

@@ -1,40 +1,40 @@
 // An entry field bound to one column of a cursor's current row.
-#include "platform/BoundField.h"
+#include "platform/widgets/BoundField.h"
 
-#include "platform/CursorTableModel.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/CursorTableModel.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace db {
+namespace widgets {
 
-BoundField::BoundField(QWidget* widget, Kind kind, Cursor* cursor, const QString& column)
+BoundField::BoundField(QWidget* widget, Kind kind, db::Cursor* cursor, const QString& column)
     : QObject(widget), m_widget(widget), m_kind(kind), m_cursor(cursor), m_column(column) {
     widget->installEventFilter(this);
-    connect(cursor, &Cursor::reset, this, &BoundField::showCurrent);
-    connect(cursor, &Cursor::currentChanged, this, &BoundField::showCurrent);
-    connect(cursor, &Cursor::rowInserted, this, &BoundField::showCurrent);
-    connect(cursor, &Cursor::rowRemoved, this, &BoundField::showCurrent);
-    connect(cursor, &Cursor::rowChanged, this, &BoundField::onRowChanged);
+    connect(cursor, &db::Cursor::reset, this, &BoundField::showCurrent);
+    connect(cursor, &db::Cursor::currentChanged, this, &BoundField::showCurrent);
+    connect(cursor, &db::Cursor::rowInserted, this, &BoundField::showCurrent);
+    connect(cursor, &db::Cursor::rowRemoved, this, &BoundField::showCurrent);
+    connect(cursor, &db::Cursor::rowChanged, this, &BoundField::onRowChanged);
     if (cursor->hasCurrent()) showCurrent();
 }
 
-BoundField::BoundField(QLineEdit* edit, Cursor* cursor, const QString& column)
+BoundField::BoundField(QLineEdit* edit, db::Cursor* cursor, const QString& column)
     : BoundField(edit, Kind::Number, cursor, column) {
     connect(edit, &QLineEdit::textEdited, this, &BoundField::putIntoRow);
 }
 
-BoundField::BoundField(QPlainTextEdit* edit, Cursor* cursor, const QString& column)
+BoundField::BoundField(QPlainTextEdit* edit, db::Cursor* cursor, const QString& column)
     : BoundField(edit, Kind::Text, cursor, column) {
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] {
         if (!m_showing) putIntoRow(edit->toPlainText());
     });
 }
 
-BoundField::BoundField(QCheckBox* box, Cursor* cursor, const QString& column)
+BoundField::BoundField(QCheckBox* box, db::Cursor* cursor, const QString& column)
     : BoundField(box, Kind::Flag, cursor, column) {
     connect(box, &QCheckBox::clicked, this,
             [this](bool checked) { putIntoRow(checked ? QStringLiteral("1") : QString()); });
@@ -160,4 +160,4 @@ bool BoundField::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace db
+} // namespace widgets

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace db {
+namespace widgets {
 
 // Focus moving between windows or into a popup menu counts as neither entering nor leaving:
 // the user is still "in" the field when coming back.
@@ -31,4 +31,4 @@ class FocusWatch : public QObject {
     bool m_selectAll = false;
 };
 
-} // namespace db
+} // namespace widgets

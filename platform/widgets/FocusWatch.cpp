@@ -1,10 +1,10 @@
 // Tells when the user's focus enters or leaves a field, and selects a field's text on entry.
-#include "platform/FocusWatch.h"
+#include "platform/widgets/FocusWatch.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>
 
-namespace db {
+namespace widgets {
 
 FocusWatch::FocusWatch(QWidget* widget) : QObject(widget), m_widget(widget) {
     widget->installEventFilter(this);
@@ -39,4 +39,4 @@ bool FocusWatch::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace db
+} // namespace widgets

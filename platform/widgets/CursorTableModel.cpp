@@ -1,5 +1,5 @@
 // Read-only grid model over a cursor, and the link between a grid's selection and the cursor.
-#include "platform/CursorTableModel.h"
+#include "platform/widgets/CursorTableModel.h"
 
 #include "platform/NumberText.h"
 
@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <memory>
 
-namespace db {
+namespace widgets {
 
-CursorTableModel::CursorTableModel(Cursor* cursor, QVector<Column> columns, QObject* parent)
+CursorTableModel::CursorTableModel(db::Cursor* cursor, QVector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), m_cursor(cursor), m_columns(std::move(columns)) {
-    connect(m_cursor, &Cursor::reset, this, &CursorTableModel::reload);
-    connect(m_cursor, &Cursor::rowChanged, this, &CursorTableModel::onRowChanged);
-    connect(m_cursor, &Cursor::rowInserted, this, &CursorTableModel::onRowInserted);
-    connect(m_cursor, &Cursor::rowRemoved, this, &CursorTableModel::onRowRemoved);
+    connect(m_cursor, &db::Cursor::reset, this, &CursorTableModel::reload);
+    connect(m_cursor, &db::Cursor::rowChanged, this, &CursorTableModel::onRowChanged);
+    connect(m_cursor, &db::Cursor::rowInserted, this, &CursorTableModel::onRowInserted);
+    connect(m_cursor, &db::Cursor::rowRemoved, this, &CursorTableModel::onRowRemoved);
     reload();
 }
 
@@ -34,7 +34,7 @@ QString CursorTableModel::columnName(int section) const {
 
 QString CursorTableModel::cellText(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return {};
-    return isNumeric(value) ? num::toText(value.toDouble()) : value.toString();
+    return db::isNumeric(value) ? num::toText(value.toDouble()) : value.toString();
 }
 
 QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
@@ -99,7 +99,7 @@ void CursorTableModel::onRowRemoved(int row) {
 }
 
 void followCurrentRow(QTableView* grid, CursorTableModel* model) {
-    Cursor* cursor = model->cursor();
+    db::Cursor* cursor = model->cursor();
     auto following = std::make_shared<bool>(false);
 
     // Selects the cursor's row in the grid (or nothing), without moving the cursor back.
@@ -129,11 +129,11 @@ void followCurrentRow(QTableView* grid, CursorTableModel* model) {
                          if (!cursor->moveTo(current.row())) showCurrent();
                      });
     // Connected after the model's own slots, so the grid already knows the new rows.
-    QObject::connect(cursor, &Cursor::currentChanged, grid, showCurrent);
-    QObject::connect(cursor, &Cursor::reset, grid, showCurrent);
-    QObject::connect(cursor, &Cursor::rowInserted, grid, showCurrent);
-    QObject::connect(cursor, &Cursor::rowRemoved, grid, showCurrent);
+    QObject::connect(cursor, &db::Cursor::currentChanged, grid, showCurrent);
+    QObject::connect(cursor, &db::Cursor::reset, grid, showCurrent);
+    QObject::connect(cursor, &db::Cursor::rowInserted, grid, showCurrent);
+    QObject::connect(cursor, &db::Cursor::rowRemoved, grid, showCurrent);
     showCurrent();
 }
 
-} // namespace db
+} // namespace widgets

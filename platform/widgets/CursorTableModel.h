@@ -10,14 +10,14 @@
 
 class QTableView;
 
-namespace db {
+namespace widgets {
 
 class CursorTableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     using Column = QPair<QString, QString>; // caption, column name
 
-    CursorTableModel(Cursor* cursor, QVector<Column> columns, QObject* parent = nullptr);
+    CursorTableModel(db::Cursor* cursor, QVector<Column> columns, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,7 +25,7 @@ class CursorTableModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    Cursor* cursor() const { return m_cursor; }
+    db::Cursor* cursor() const { return m_cursor; }
     // True while rows come or go: a view then moves its current index by itself, which
     // must not move the cursor.
     bool isChanging() const { return m_changing; }
@@ -40,7 +40,7 @@ class CursorTableModel : public QAbstractTableModel {
     void onRowInserted(int row);
     void onRowRemoved(int row);
 
-    Cursor* m_cursor;
+    db::Cursor* m_cursor;
     QVector<Column> m_columns;
     QVector<int> m_sourceIndex; // cursor column of each shown column, -1 when missing
     int m_rows = 0;             // row count as last announced to the views
@@ -51,4 +51,4 @@ class CursorTableModel : public QAbstractTableModel {
 // choosing a row in the grid makes it current, and a move of the cursor selects its row.
 void followCurrentRow(QTableView* grid, CursorTableModel* model);
 
-} // namespace db
+} // namespace widgets

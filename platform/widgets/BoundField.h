@@ -12,10 +12,10 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace db {
+namespace widgets {
 
 // Shows the current row's value of its column and puts the user's edits into that row
-// through Cursor::setValue; the cursor stores them when it leaves the row or on update().
+// through db::Cursor::setValue; the cursor stores them when it leaves the row or on update().
 // A line edit holds a number (locale text, empty for no value; a text that is not a
 // number leaves the row with the value it had when the field was entered), a plain-text edit
 // holds text, a check box a yes/no.
@@ -24,12 +24,12 @@ namespace db {
 class BoundField : public QObject {
     Q_OBJECT
   public:
-    BoundField(QLineEdit* edit, Cursor* cursor, const QString& column);
-    BoundField(QPlainTextEdit* edit, Cursor* cursor, const QString& column);
-    BoundField(QCheckBox* box, Cursor* cursor, const QString& column);
+    BoundField(QLineEdit* edit, db::Cursor* cursor, const QString& column);
+    BoundField(QPlainTextEdit* edit, db::Cursor* cursor, const QString& column);
+    BoundField(QCheckBox* box, db::Cursor* cursor, const QString& column);
 
     QWidget* widget() const { return m_widget; }
-    Cursor* cursor() const { return m_cursor; }
+    db::Cursor* cursor() const { return m_cursor; }
     QString column() const { return m_column; }
 
     QString text() const;
@@ -46,7 +46,7 @@ class BoundField : public QObject {
 
   private:
     enum class Kind { Number, Text, Flag };
-    BoundField(QWidget* widget, Kind kind, Cursor* cursor, const QString& column);
+    BoundField(QWidget* widget, Kind kind, db::Cursor* cursor, const QString& column);
 
     void show(const QString& text);
     void putIntoRow(const QString& text);
@@ -56,7 +56,7 @@ class BoundField : public QObject {
 
     QPointer<QWidget> m_widget;
     Kind m_kind;
-    QPointer<Cursor> m_cursor;
+    QPointer<db::Cursor> m_cursor;
     QString m_column;
     bool m_showing = false; // the field's text is being set from the row
     bool m_writing = false; // the row is being set from the field
@@ -64,4 +64,4 @@ class BoundField : public QObject {
     QVariant m_before;      // the row's value when that edit began
 };
 
-} // namespace db
+} // namespace widgets

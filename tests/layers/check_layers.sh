@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Fails with a list of offending include lines when a layer rule is broken.
+# Arguments: source root, file of "target;folder;sources" lines, Qt Widgets include folder.
+set -uo pipefail
+root="$1"
+cores="$2"
+widgets_dir="$3"
+cd "$root" || exit 2
+failures=0
+fail() {
+  echo "FAIL: $1"
+  failures=$((failures + 1))
+}
+
+# Our own includes in the files of a folder, as "file:line:text".
+own_includes() { grep -rnE '^\s*#\s*include\s*"[a-z]+/' --include='*.h' --include='*.cpp' "$@" 2>/dev/null; }
+
+# 1. Layers: each folder may include only the folders listed for it (and itself).
+declare -A allowed=(
+  [platform]="platform"
+  [bend]="platform bend"
+  [engine]="platform engine"
+  [simulation]="platform bend engine simulation"
+  [exchange]="platform bend exchange"
+  [workshop]="platform bend engine simulation exchange workshop"
+  [app]="platform bend engine simulation exchange workshop app"
+)
+for layer in "${!allowed[@]}"; do
+  [ -d "$layer" ] || continue
+  while IFS= read -r hit; do
+    [[ "$hit" =~ \#[[:space:]]*include[[:space:]]*\"([a-z]+)/ ]] || continue
+    target="${BASH_REMATCH[1]}"
+    case " ${allowed[$layer]} " in
+      *" $target "*) ;;
+      *) fail "$layer/ may not include $target/: $hit" ;;
+    esac
+  done < <(own_includes "$layer")
+done
+
+# 2. Core libraries: no Qt Widgets header and none of our widget helpers.
+if [ -z "$widgets_dir" ] || [ ! -d "$widgets_dir" ]; then
+  echo "FAIL: Qt Widgets include folder not found ('$widgets_dir')"
+  exit 1
+fi
+declare -A widget_header=()
+for h in "$widgets_dir"/*; do widget_header[$(basename "$h")]=1; done
+checked=0
+while IFS=';' read -r target folder sources; do
+  [ -n "$target" ] || continue
+  for src in ${sources//;/ }; do
+    case "$src" in /*) file="$src" ;; *) file="$folder/$src" ;; esac
+    files=("$file")
+    header="${file%.*}.h"
+    [ -f "$header" ] && [ "$header" != "$file" ] && files+=("$header")
+    for f in "${files[@]}"; do
+      [ -f "$f" ] || continue
+      checked=$((checked + 1))
+      while IFS= read -r line; do
+        [[ "$line" =~ include[[:space:]]*[\<\"]([^\>\"]+)[\>\"] ]] || continue
+        name="${BASH_REMATCH[1]}"
+        base="${name#QtWidgets/}"
+        if [[ "$name" == QtWidgets/* ]] || [ -n "${widget_header[$base]:-}" ]; then
+          fail "$target ($f) includes the Qt Widgets header <$name>"
+        fi
+        if [[ "$name" == platform/widgets/* ]]; then
+          fail "$target ($f) includes the widget helper \"$name\""
+        fi
+      done < <(grep -E '^\s*#\s*include' "$f")
+    done
+  done
+done <"$cores"
+[ "$checked" -gt 0 ] || fail "no core source was checked"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures layer rule(s) broken"
+  exit 1
+fi
+echo "layer rules hold ($checked core files checked)"
