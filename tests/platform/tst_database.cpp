@@ -256,6 +256,28 @@ class TstDatabase : public QObject {
         }
         QCOMPARE(stored("SELECT count(*) FROM Koordinaten").toInt(), 1);
     }
+
+    // The file refuses the change: the row must show again what the file holds, and the
+    // views that follow the cursor must hear of it.
+    void refusedUpdateLeavesTheRowAsStored() {
+        insertNr(1.0);
+        QVERIFY(m_db->exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON Koordinaten BEGIN SELECT RAISE(ABORT, "
+            "'gesperrt'); END")));
+        db::Cursor view(m_db.get());
+        QVERIFY(view.setTable("koordinaten"));
+        QSignalSpy changed(&view, &db::Cursor::rowChanged);
+        QVERIFY(view.setValue("X", 99.0));
+        QVERIFY(view.setValue("notizen", QStringLiteral("neu")));
+        QVERIFY(!view.update());
+        QVERIFY(view.lastError().text.contains(QStringLiteral("gesperrt")));
+        QCOMPARE(view.value("X").toDouble(), 10.0);
+        QVERIFY(view.value("notizen").isNull());
+        QVERIFY(!view.isDirty());
+        QCOMPARE(stored("SELECT X FROM Koordinaten WHERE Nr = 1").toDouble(), 10.0);
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(changed.last().at(0).toInt(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDatabase)
