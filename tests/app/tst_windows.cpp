@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -42,7 +43,8 @@ class TstWindows : public QObject {
     void viewIsMadeOnceAndKeepsItsScene() {
         QVERIFY(m_windows->view() == nullptr); // nothing but the main window at start
         menu("menuAnsicht")->trigger();
-        engine::Form1* first = m_windows->view();
+        // Held weakly: a second window made in its place must fail the test, not crash it.
+        QPointer<engine::Form1> first = m_windows->view();
         QVERIFY(first != nullptr);
         QVERIFY(first->isVisible());
         QCOMPARE(&first->state(), &m_windows->engine());
@@ -54,7 +56,8 @@ class TstWindows : public QObject {
         QVERIFY(m_windows->main_window().isVisible());
 
         menu("menuAnsicht")->trigger();
-        QCOMPARE(m_windows->view(), first);
+        QVERIFY(first);
+        QCOMPARE(m_windows->view(), first.data());
         QVERIFY(first->isVisible());
         QCOMPARE(first->state().num_points, 1);
         const QWidgetList tops = QApplication::topLevelWidgets();
