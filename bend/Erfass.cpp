@@ -4,6 +4,7 @@
 #include "bend/CoordinateEntry.h"
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/AccessKeys.h"
 #include "platform/widgets/FocusWatch.h"
 
 #include <QAction>
@@ -67,6 +68,7 @@ Erfass::Erfass(db::Database* database, QWidget* parent) : QMainWindow(parent) {
     // Bound after the table was emptied, so the coordinate fields keep their "0"
     // until the first row arrives.
     bindFields();
+    widgets::AccessKeys::install(this);
     apply_entry_mode();
     m_tabs->setCurrentIndex(1);
     m_r->setFocus();

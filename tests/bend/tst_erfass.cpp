@@ -52,6 +52,8 @@ class TstErfass : public QObject {
     static QWidget* focus() { return QApplication::focusWidget(); }
     static void type(const QString& text) { QTest::keyClicks(focus(), text); }
     static void tab() { QTest::keyClick(focus(), Qt::Key_Tab); }
+    // An access key pressed while a field has the focus, with nothing else in between.
+    static void altKey(Qt::Key key) { QTest::keyClick(focus(), key, Qt::AltModifier); }
     static void click(QWidget* widget) {
         QTest::mouseClick(widget, Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -561,6 +563,121 @@ class TstErfass : public QObject {
         QCOMPARE(gridColumn(bending, 1), (QStringList{"50", "128,5", "257"}));
         QCOMPARE(gridColumn(bending, 2), (QStringList{"50", "0", "50"}));
         QCOMPARE(gridColumn(bending, 5), (QStringList{"0", "90", "90"}));
+    }
+
+    // Alt+N right after a typed X, without Tab: the X belongs to the row it was typed on.
+    void accessKeyLeavesTheFieldOnItsOwnRow() {
+        openWindow(m_db.get());
+        type("50");
+        altKey(Qt::Key_K);
+        altKey(Qt::Key_N);
+        type("1"); // at once: the new row's number field already has the focus
+        tab();
+        type("100");
+        altKey(Qt::Key_N);
+        type("2");
+        QCOMPARE(child("nr")->text(), QStringLiteral("2"));
+        QCOMPARE(m_w->workingView()->position(), 1);
+        QCOMPARE(child("bx")->text(), QStringLiteral("0"));
+        QCOMPARE(child("bxa")->text(), QString()); // the 100 went to row 1's XA
+        tab();
+
+        QCOMPARE(sqlColumn("select XX from Koordinaten where Nr = 1"), QVariantList{-35.36});
+        QCOMPARE(sqlColumn("select XY from Koordinaten where Nr = 1"), QVariantList{35.36});
+        QCOMPARE(sqlColumn("select XA from Koordinaten where Nr = 1"), QVariantList{100.0});
+        QCOMPARE(m_w->workingView()->value("XX"), QVariant(0.0)); // row 2, still being typed
+        QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{100, 0, 0}));
+    }
+
+    // Alt+B right after the last Z: the Z is left on its own row before the computation.
+    void accessKeyComputesAfterTheLastFieldIsLeft() {
+        openWindow(m_db.get());
+        type("50");
+        tab();
+        type("20");
+        altKey(Qt::Key_K);
+        const QStringList points[3] = {
+            {"1", "100", "0", "0"}, {"2", "0", "100", "0"}, {"3", "0", "0", "100"}};
+        for (const QStringList& p : points) {
+            altKey(Qt::Key_N);
+            for (const QString& text : p) {
+                if (&text != &p.first()) tab();
+                type(text);
+            }
+        }
+        altKey(Qt::Key_B);
+        QCOMPARE(m_w->fakt(), 2.5);
+        QCOMPARE(m_w->workingView()->position(), 0);
+        clickGridRow(child<QTableView>("gridKoordinaten"), 2); // the next row change
+        clickGridRow(child<QTableView>("gridKoordinaten"), 0);
+
+        QCOMPARE(sqlColumn("select ZA from Koordinaten order by Nr"),
+                 (QVariantList{0.0, 0.0, 100.0}));
+        QCOMPARE(sqlColumn("select m from Koordinaten order by Nr"),
+                 (QVariantList{50.0, 128.5, 257.0}));
+        QCOMPARE(child("bza")->text(), QStringLiteral("0"));
+    }
+
+    // A check box or "&?" reached by its key acts after the radius field was left.
+    void tubeDataAccessKeysLeaveTheRadiusFirst_data() {
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("check1");
+        QTest::addColumn<bool>("check2");
+        QTest::addColumn<bool>("calibrate");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("Bie&gerichtung") << "50" << int(Qt::Key_G) << true << false << true << 0;
+        QTest::newRow("Verdre&hwinkel") << "50" << int(Qt::Key_H) << false << true << true << 0;
+        QTest::newRow("&? with 60") << "60" << int(Qt::Key_Question) << false << false << true << 1;
+        QTest::newRow("&? with 0") << "0" << int(Qt::Key_Question) << false << false << false << 0;
+    }
+    void tubeDataAccessKeysLeaveTheRadiusFirst() {
+        QFETCH(QString, radius);
+        QFETCH(int, key);
+        QFETCH(bool, check1);
+        QFETCH(bool, check2);
+        QFETCH(bool, calibrate);
+        QFETCH(int, requests);
+        openWindow(m_db.get());
+        QSignalSpy requested(m_w.get(), &Erfass::calibrationRequested);
+        if (key == Qt::Key_Question) { // "&?" answers only while enabled: a radius first
+            type("50");
+            tab();
+            QTest::keyClick(focus(), Qt::Key_Backtab);
+            QCOMPARE(focus(), child("r"));
+        }
+        type(radius);
+        altKey(Qt::Key(key));
+        QCOMPARE(child<QPushButton>("kalibrieren")->isEnabled(), calibrate);
+        QCOMPARE(child<QCheckBox>("Check1")->isChecked(), check1);
+        QCOMPARE(child<QCheckBox>("Check2")->isChecked(), check2);
+        QCOMPARE(requested.count(), requests);
+    }
+
+    // A tab reached by its key leaves the field on its row and keeps the focus on the tabs, as
+    // a click on the tab does: the notes field is not entered, the row stays.
+    void tabAccessKeysLeaveTheFieldFirst_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("index");
+        QTest::newRow("&Rohrdaten") << int(Qt::Key_R) << 1;
+        QTest::newRow("Biegeda&ten") << int(Qt::Key_T) << 2;
+    }
+    void tabAccessKeysLeaveTheFieldFirst() {
+        QFETCH(int, key);
+        QFETCH(int, index);
+        openWindow(m_db.get());
+        showTab(0);
+        typePoint("1", "0", "0", "0");
+        click(child<QPushButton>("neu"));
+        type("2");
+        tab();
+        type("100");
+        altKey(Qt::Key(key));
+        QCOMPARE(m_w->tabs()->currentIndex(), index);
+        QCOMPARE(focus(), m_w->tabs()->tabBar());
+        QCOMPARE(m_w->workingView()->position(), 1);
+        QCOMPARE(sqlColumn("select XX from Koordinaten where Nr = 2"), QVariantList{-35.36});
+        QCOMPARE(m_w->workingView()->value("XA").toDouble(), 100.0);
     }
 };
 
