@@ -13,9 +13,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace bend {
 
@@ -24,11 +28,41 @@ namespace {
 using Columns = QVector<widgets::CursorTableModel::Column>;
 namespace col = schema::col;
 
+// The widest text a field is sized for: a provisional absolute value keeps every digit its
+// sum produced (15 significant ones), with a sign and thousands before the comma.
+const QString kWidestField = QStringLiteral("-1234,56789012345");
+const QString kWidestNumber = QStringLiteral("9999"); // of a point number
+// Narrow margins around a page with a grid: every pixel goes to the grid's columns.
+const QMargins kPageMargins(4, 6, 4, 4);
+
+// Width of a line edit that shows the text without scrolling it.
+int fieldWidth(const QLineEdit* edit, const QString& text) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.state |= QStyle::State_Sunken;
+    const QFontMetrics metrics(edit->font());
+    // The text, the edit's inner margin of 2 px on either side, and the text cursor.
+    const QSize contents(metrics.horizontalAdvance(text) + 2 * 2 + 1, metrics.height());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
+}
+
+// Width of a grid column that shows the text whole.
+int cellWidth(const QTableView* view, const QString& text) {
+    // A cell's text keeps the focus frame's margin and one pixel on either side; the grid
+    // line takes one more.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return QFontMetrics(view->font()).horizontalAdvance(text) + 2 * margin + 1;
+}
+
 QLineEdit* numberField(const char* name, QWidget* parent) {
     auto* edit = new QLineEdit(QStringLiteral("0"), parent);
     edit->setObjectName(QLatin1String(name));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit->setFixedWidth(96);
+    edit->setFixedWidth(fieldWidth(edit, kWidestField));
+    // Whatever the field holds can be read whole, even a text typed longer than the field.
+    edit->setToolTip(edit->text());
+    QObject::connect(edit, &QLineEdit::textChanged, edit, &QLineEdit::setToolTip);
     return edit;
 }
 
@@ -58,8 +92,18 @@ QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget*
     view->setAlternatingRowColors(true);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(20);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    view->horizontalHeader()->setHighlightSections(false);
+    // The point number keeps a narrow column and leaves the rest of the width to the others,
+    // which then show a value like "-1234,56" whole.
+    QHeaderView* header = view->horizontalHeader();
+    header->setHighlightSections(false);
+    const int numberWidth = cellWidth(view, kWidestNumber);
+    header->setMinimumSectionSize(numberWidth);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    for (int section = 0; section < model->columnCount(); ++section) {
+        if (model->columnName(section) != QLatin1String(col::Nr)) continue;
+        header->setSectionResizeMode(section, QHeaderView::Fixed);
+        header->resizeSection(section, std::max(header->sectionSizeHint(section), numberWidth));
+    }
     return view;
 }
 
@@ -136,7 +180,7 @@ QWidget* Erfass::buildCoordinatesTab() {
     }
     m_absolut = new QCheckBox(QStringLiteral("Absolutwerte"), page);
     m_absolut->setObjectName(QStringLiteral("absolut"));
-    fields->addWidget(m_absolut, 5, 1, 1, 2);
+    fields->addWidget(m_absolut, 5, 1);
     fields->setColumnStretch(3, 1);
 
     m_newButton = button(QStringLiteral("&neu"), "neu", "ok", page);
@@ -165,6 +209,7 @@ QWidget* Erfass::buildCoordinatesTab() {
                              "gridKoordinaten", page);
 
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(kPageMargins);
     layout->addLayout(top);
     layout->addWidget(m_coordinatesGrid, 1);
 
@@ -246,6 +291,7 @@ QWidget* Erfass::buildBendingDataTab() {
                          "gridBiegedaten", page);
 
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(kPageMargins);
     layout->addWidget(label(QStringLiteral("Infos zu diesem Auftrag:"), page));
     layout->addWidget(m_info);
     layout->addSpacing(4);
@@ -299,6 +345,7 @@ QWidget* Erfass::buildYbcTab() {
                      "gridYBC", page);
 
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(kPageMargins);
     layout->addLayout(top);
     layout->addWidget(m_ybcGrid, 1);
 

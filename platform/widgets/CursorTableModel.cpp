@@ -45,6 +45,7 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     const QVariant value = m_cursor->valueAt(index.row(), source);
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole: // the whole text, also of a cell too narrow for it
         return cellText(value);
     case Qt::TextAlignmentRole: {
         // Numbers line up on the right, as in the entry fields.

@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 using bend::Erfass;
@@ -73,6 +76,19 @@ class TstErfass : public QObject {
     void clickGridRow(QTableView* grid, int row) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(row, 0)).center());
+    }
+    // Whether a field shows its text whole: moving the text cursor from one end to the other
+    // then scrolls nothing, so the cursor moves by the text's full width.
+    static int cursorX(QLineEdit* edit) {
+        return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    }
+    static bool showsWholeText(QLineEdit* edit) {
+        edit->setCursorPosition(0);
+        edit->repaint();
+        const int start = cursorX(edit);
+        edit->end(false);
+        edit->repaint();
+        return cursorX(edit) - start == edit->fontMetrics().horizontalAdvance(edit->text());
     }
     static QStringList gridColumn(QTableView* grid, int column) {
         QStringList texts;
@@ -500,8 +516,7 @@ class TstErfass : public QObject {
         for (const QStringList& p : points) {
             const int rows = view->count();
             QTest::keyClick(focus(), Qt::Key_N, Qt::AltModifier);
-            QTRY_COMPARE(view->count(),
-                         rows + 1); // a button pressed by its key clicks a moment later
+            QCOMPARE(view->count(), rows + 1); // a button pressed by its key clicks at once
             QCOMPARE(focus(), child("nr"));
             for (const QString& text : p) {
                 type(text);
@@ -509,7 +524,7 @@ class TstErfass : public QObject {
             }
         }
         QTest::keyClick(focus(), Qt::Key_B, Qt::AltModifier);
-        QTRY_COMPARE(m_w->fakt(), 2.5);
+        QCOMPARE(m_w->fakt(), 2.5);
         QCOMPARE(m_w->maxLength(), 100.0);
         QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{100, 100, 100}));
 
@@ -678,6 +693,74 @@ class TstErfass : public QObject {
         QCOMPARE(m_w->workingView()->position(), 1);
         QCOMPARE(sqlColumn("select XX from Koordinaten where Nr = 2"), QVariantList{-35.36});
         QCOMPARE(m_w->workingView()->value("XA").toDouble(), 100.0);
+    }
+
+    // A provisional value keeps all its digits; the fields show it whole and it stays exact.
+    void fieldsShowLongValuesWhole() {
+        openWindow(m_db.get());
+        showTab(0);
+        typePoint("1", "3,69000000000005", "-1234,56", "0");
+        QCOMPARE(child("bxa")->text(), QStringLiteral("3,69000000000005"));
+        QCOMPARE(child("bxa")->toolTip(), QStringLiteral("3,69000000000005"));
+        QCOMPARE(child("bya")->toolTip(), QStringLiteral("-1234,56"));
+        click(child<QPushButton>("neu")); // stores row 1
+        QCOMPARE(sqlColumn("select XA = 3.69000000000005 and YA = -1234.56 from Koordinaten "
+                           "where Nr = 1"),
+                 QVariantList{1});
+
+        for (int tab : {0, 1, 3}) {
+            showTab(tab);
+            QWidget* page = m_w->tabs()->widget(tab);
+            // Nothing pushed out of the page or over another control.
+            QList<QWidget*> controls;
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible()) controls << w;
+            for (QWidget* a : controls) {
+                QVERIFY2(page->rect().contains(a->geometry()), qPrintable(a->objectName()));
+                for (QWidget* b : controls)
+                    QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                             qPrintable(a->objectName() + " / " + b->objectName()));
+            }
+            for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+                const QByteArray name = edit->objectName().toLatin1();
+                for (const QString text : {"-1234,56", "3,69000000000005"}) {
+                    edit->setText(text);
+                    QVERIFY2(showsWholeText(edit), name + ": " + text.toLatin1());
+                }
+            }
+        }
+    }
+
+    // Every grid column shows a value like -1234,56 whole without a horizontal scroll bar;
+    // a longer one is shown whole in the cell's tooltip.
+    void gridColumnsFitTheirValues() {
+        openWindow(m_db.get());
+        db::Cursor* view = m_w->workingView();
+        for (int nr = 1; nr <= 20; ++nr) { // enough rows to need the vertical scroll bar
+            QVERIFY(view->addNew());
+            for (const char* column :
+                 {"Nr", "X", "XA", "Y", "YA", "Z", "ZA", "blxyz", "m", "mzb", "bw", "vw", "vwa"})
+                QVERIFY(view->setValue(column,
+                                       nr == 1 && strcmp(column, "Nr") ? -1234.56 : double(nr)));
+            QVERIFY(view->update());
+        }
+        for (const auto& [tab, name] : {std::pair{0, "gridKoordinaten"},
+                                        std::pair{2, "gridBiegedaten"}, std::pair{3, "gridYBC"}}) {
+            showTab(tab);
+            auto* grid = child<QTableView>(name);
+            QVERIFY2(grid->verticalScrollBar()->isVisible(), name);
+            QVERIFY2(!grid->horizontalScrollBar()->isVisible(), name);
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                QVERIFY2(static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c) <=
+                             grid->columnWidth(c),
+                         qPrintable(QStringLiteral("%1 column %2").arg(name).arg(c)));
+        }
+
+        QVERIFY(view->moveFirst());
+        QVERIFY(view->setValue("XA", 3.69000000000005));
+        const QModelIndex xa = child<QTableView>("gridKoordinaten")->model()->index(0, 2);
+        QCOMPARE(xa.data(Qt::ToolTipRole).toString(), QStringLiteral("3,69000000000005"));
+        QCOMPARE(xa.data().toString(), QStringLiteral("3,69000000000005"));
     }
 };
 
