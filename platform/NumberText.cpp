@@ -1,6 +1,7 @@
 // Number texts: locale text, invariant text, half-even rounding and the lenient reader.
 #include "platform/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,12 @@ struct Decimal {
 };
 
 Decimal decompose(double value) {
+    // to_chars gives what "%.14e" gives, without the C locale's say and several times faster:
+    // a model file writes a few hundred thousand numbers.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14).ptr;
+    *end = '\0';
     Decimal d;
     const char* p = buf;
     if (*p == '-') {
@@ -38,6 +43,11 @@ Decimal decompose(double value) {
 // leadingZero decides whether a value below 1 shows "0" before the point.
 std::string magnitudeText(double value, char point, bool leadingZero) {
     if (value == 0.0) return "0";
+    if (value < 1e15 && value == std::floor(value)) { // whole numbers: the same digits, faster
+        char buf[24];
+        return std::string(buf,
+                           std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value)).ptr);
+    }
     Decimal d = decompose(value);
     std::string digits = d.digits;
     while (digits.size() > 1 && digits.back() == '0')
@@ -161,18 +171,21 @@ QString invariantText(double value) {
     return QString::fromLatin1(" " + text);
 }
 
-double readNumber(const QString& text) {
+namespace {
+
+// The lenient reader over any run of characters; at(i) gives character i as a UTF-16 unit.
+template <typename CharAt> double readLenient(qsizetype size, CharAt at) {
     std::string mantissa, exponent;
     bool seenPoint = false, seenDigit = false, inExponent = false;
     enum { Sign, Body, ExpSign, ExpBody } state = Sign;
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = at(i);
         if (c == ' ' || c == '\t' || c == '\n') continue;
         const bool digit = c >= '0' && c <= '9';
         if (state == Sign) {
             state = Body;
             if (c == '+' || c == '-') {
-                mantissa.push_back(static_cast<char>(c));
+                if (c == '-') mantissa.push_back('-'); // from_chars takes no "+"
                 continue;
             }
         }
@@ -200,15 +213,42 @@ double readNumber(const QString& text) {
         }
         if (digit)
             exponent.push_back(static_cast<char>(c));
-        else if (!digit)
+        else
             break;
     }
     if (!seenDigit) return 0.0;
     std::string all = mantissa;
     if (inExponent && !exponent.empty() && exponent.back() >= '0' && exponent.back() <= '9')
         all += "e" + exponent;
-    const double v = std::strtod(all.c_str(), nullptr);
+    // from_chars, not strtod: strtod follows the C locale, which Qt sets from the system, and
+    // would stop at the "." of "1.5" under a German LC_NUMERIC.
+    double v = 0.0;
+    const auto r = std::from_chars(all.data(), all.data() + all.size(), v);
+    if (r.ec != std::errc()) return 0.0;
     return std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+double readNumber(const QString& text) {
+    return readLenient(text.size(), [&](qsizetype i) { return text.at(i).unicode(); });
+}
+
+double readNumber(QLatin1StringView text) {
+    const char* data = text.data();
+    return readLenient(text.size(), [data](qsizetype i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(data[i]));
+    });
+}
+
+void appendInvariantText(QByteArray& out, double value) {
+    if (!std::isfinite(value)) {
+        out.append(nonFiniteText(value).toLatin1());
+        return;
+    }
+    const std::string text = magnitudeText(std::fabs(value), '.', false);
+    out.append(value < 0 && text != "0" ? '-' : ' ');
+    out.append(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace num

@@ -1,6 +1,8 @@
 // The one place where numbers become text and text becomes numbers.
 #pragma once
 
+#include <QByteArray>
+#include <QLatin1StringView>
 #include <QLocale>
 #include <QString>
 #include <optional>
@@ -42,5 +44,9 @@ QString invariantText(double value);
 // case, optional sign and digits), and stops at the first character that does not
 // continue the number. No digit first, or a number out of range: 0. Never fails.
 double readNumber(const QString& text);
+double readNumber(QLatin1StringView text); // the same over single-byte text, without a copy
+
+// invariantText appended to an ASCII buffer: for writers of many numbers.
+void appendInvariantText(QByteArray& out, double value);
 
 } // namespace num

@@ -80,6 +80,9 @@ class TstNumberText : public QObject {
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(num::invariantText(value), expected);
+        QByteArray appended("<P>");
+        num::appendInvariantText(appended, value);
+        QCOMPARE(appended, "<P>" + expected.toLatin1());
     }
 
     void localeText_data() {
@@ -132,6 +135,7 @@ class TstNumberText : public QObject {
         QTest::addColumn<double>("expected");
         QTest::newRow("plain") << "35" << 35.0;
         QTest::newRow("negative") << "-150" << -150.0;
+        QTest::newRow("plus sign") << "+7.5" << 7.5;
         QTest::newRow("leading blank point") << " .5" << 0.5;
         QTest::newRow("minus before point") << "-.25" << -0.25;
         QTest::newRow("blanks inside") << " 1 2 3" << 123.0;
@@ -156,6 +160,8 @@ class TstNumberText : public QObject {
         QFETCH(QString, text);
         QFETCH(double, expected);
         QCOMPARE(num::readNumber(text), expected);
+        const QByteArray latin1 = text.toLatin1();
+        QCOMPARE(num::readNumber(QLatin1StringView(latin1)), expected);
     }
 
     void userLocaleFallsBackToGerman() {

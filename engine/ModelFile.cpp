@@ -1,0 +1,213 @@
+// Wireframe model files: the one-line text of a scene, and reading such a text into the scene.
+#include "engine/ModelFile.h"
+
+#include "platform/NumberText.h"
+
+#include <QFile>
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+namespace engine {
+
+ModelSnapshot snapshot_model(const EngineState& s) {
+    ModelSnapshot m;
+    m.suppress_lines = s.suppress_lines;
+    const auto points = std::clamp<std::size_t>(
+        std::max(s.num_points, 0), 0, s.object_points.empty() ? 0 : s.object_points.size() - 1);
+    const auto lines = std::clamp<std::size_t>(std::max(s.num_lines, 0), 0,
+                                               s.line_list.empty() ? 0 : s.line_list.size() - 1);
+    if (points > 0)
+        m.points.assign(s.object_points.begin() + 1, s.object_points.begin() + 1 + points);
+    if (lines > 0) m.lines.assign(s.line_list.begin() + 1, s.line_list.begin() + 1 + lines);
+    return m;
+}
+
+std::optional<QByteArray> build_model_text(const ModelSnapshot& model,
+                                           const SaveProgress& progress) {
+    const auto points = static_cast<qint64>(model.points.size());
+    const auto lines = static_cast<qint64>(model.lines.size());
+    const qint64 total = points + lines;
+
+    QByteArray text;
+    text.reserve(64 + points * 64 + lines * 20); // typical record lengths: one allocation
+    text.append("3DFILEMODEL");
+    text.append(model.suppress_lines ? "<S>1</S>" : "<S>0</S>");
+    text.append("NUM_POINTS =");
+    num::appendInvariantText(text, static_cast<double>(points));
+    text.append(" NUM_LINES =");
+    num::appendInvariantText(text, static_cast<double>(lines));
+
+    qint64 written = 0;
+    for (const Vertex& p : model.points) {
+        text.append(" <P>");
+        num::appendInvariantText(text, p.x);
+        text.append(',');
+        num::appendInvariantText(text, p.y);
+        text.append(',');
+        num::appendInvariantText(text, p.z);
+        text.append(',');
+        num::appendInvariantText(text, p.w);
+        text.append("</P>");
+        if (progress && !progress(++written, total)) return std::nullopt;
+    }
+    for (const Line& l : model.lines) {
+        text.append(" <L>");
+        num::appendInvariantText(text, l.a);
+        text.append(',');
+        num::appendInvariantText(text, l.b);
+        text.append("</L>");
+        if (progress && !progress(++written, total)) return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failure) {
+    auto fail = [failure](ReadFailure why) {
+        if (failure) *failure = why;
+        return std::nullopt;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(ReadFailure::CannotOpen);
+    if (file.size() > kMaxModelFileBytes) return fail(ReadFailure::TooLarge);
+    // Read to the end rather than trusting the size: a device or a growing file may not know it.
+    QByteArray text = file.read(kMaxModelFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) return fail(ReadFailure::CannotOpen);
+    if (text.size() > kMaxModelFileBytes) return fail(ReadFailure::TooLarge);
+    if (failure) *failure = ReadFailure::None;
+    return text;
+}
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+class Reader {
+  public:
+    explicit Reader(std::string_view text) : m_text(text) {}
+
+    std::size_t find(std::string_view what, std::size_t from) const {
+        return from > m_text.size() ? npos : m_text.find(what, from);
+    }
+
+    // The number in [from, to), with to clipped to the text; an empty range reads as 0.
+    double number(std::size_t from, std::size_t to) const {
+        to = std::min(to, m_text.size());
+        if (from >= to) return 0.0;
+        return num::readNumber(
+            QLatin1StringView(m_text.data() + from, static_cast<qsizetype>(to - from)));
+    }
+
+    std::size_t size() const { return m_text.size(); }
+
+  private:
+    std::string_view m_text;
+};
+
+// A count from the text as a loop bound: rounded half to even, never below 0.
+long long count_of(double value) {
+    return std::max(0LL, num::roundToWhole(value));
+}
+
+// A line index: rounded half to even; a value outside the 16-bit range names no point.
+std::optional<int> index_of(double value) {
+    const long long i = num::roundToWhole(value);
+    if (i < std::numeric_limits<qint16>::min() || i > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<int>(i);
+}
+
+class Pacer {
+  public:
+    explicit Pacer(const LoadOptions& options)
+        : m_options(options), m_last(std::chrono::steady_clock::now()) {}
+
+    void record_done() {
+        if (!m_options.let_input_through) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_last < m_options.interval) return;
+        m_options.let_input_through();
+        m_last = std::chrono::steady_clock::now();
+    }
+
+  private:
+    const LoadOptions& m_options;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+} // namespace
+
+LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptions& options) {
+    const Reader text(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    s.acc_x = s.acc_y = 0;
+    s.disp_x = s.disp_y = 0;
+    if (!std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))
+             .starts_with("3DFILEMODEL"))
+        return LoadResult::NotAModel;
+
+    s.num_lines = 0;
+    s.num_points = 0;
+
+    // Lines flag; without both tags it stays as it was.
+    if (const auto p = text.find("<S>", 0); p != npos)
+        if (const auto q = text.find("</S>", p); q != npos)
+            s.suppress_lines = text.number(p + 3, q) != 0;
+
+    // Point count: up to the line count, or to the end of the text when that is missing.
+    long long points = 0;
+    if (const auto p = text.find("NUM_POINTS =", 0); p != npos)
+        points = count_of(text.number(p + 12, text.find("NUM_LINES =", p)));
+
+    // Line count: up to the next blank. An empty scene's file ends right after the count, so
+    // a missing blank means the count runs to the end and no record follows.
+    long long lines = 0;
+    std::size_t e = 0; // where the records start: each search begins behind it
+    if (const auto p = text.find("NUM_LINES =", 0); p != npos) {
+        e = text.find(" ", p + 12);
+        lines = count_of(text.number(p + 12, e));
+        if (e == npos) e = text.size();
+    }
+
+    // Cleared, and not sized from the counts: the arrays grow with the records actually read.
+    s.world_points.assign(2, Vertex{});
+    s.line_list.assign(2, Line{});
+
+    Pacer pacer(options);
+    for (long long i = 0; i < points; ++i) {
+        const auto p = text.find("<P>", e + 1);
+        if (p == npos) break;
+        const auto c1 = text.find(",", p);
+        if (c1 == npos) break;
+        const auto c2 = text.find(",", c1 + 1);
+        if (c2 == npos) break;
+        const auto c3 = text.find(",", c2 + 1);
+        if (c3 == npos) break;
+        const auto end = text.find("</P>", c3 + 1);
+        if (end == npos) break; // a cut-off last record is not half read
+        e = end;
+        const double x = text.number(p + 3, c1);
+        const double y = text.number(c1 + 1, c2);
+        const double z = text.number(c2 + 1, c3);
+        engine_add_point(s, x, -y, z); // stored as (x, y, z, 1), as in the file; w is dropped
+        pacer.record_done();
+    }
+    for (long long i = 0; i < lines; ++i) {
+        const auto p = text.find("<L>", e + 1);
+        if (p == npos) break;
+        const auto c1 = text.find(",", p);
+        if (c1 == npos) break;
+        const auto end = text.find("</L>", c1 + 1);
+        if (end == npos) break;
+        e = end;
+        const auto a = index_of(text.number(p + 3, c1));
+        const auto b = index_of(text.number(c1 + 1, end));
+        if (a && b) engine_add_line(s, *a, *b); // it drops indices of points not yet read
+        pacer.record_done();
+    }
+
+    s.view_matrix = identity_matrix();
+    s.disp_x = s.disp_y = 0;
+    return LoadResult::Loaded;
+}
+
+} // namespace engine

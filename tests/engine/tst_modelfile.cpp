@@ -1,0 +1,349 @@
+// Model text writer and reader: golden texts, round trips, and broken or hostile files.
+#include "engine/ModelFile.h"
+#include "platform/NumberText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace engine;
+
+namespace {
+
+// Three points and two lines; the values need a blank, a minus sign, no leading 0 and both
+// exponent forms. The third line names a point that does not exist and is not kept.
+void small_scene(EngineState& s) {
+    engine_clear_scene(s);
+    engine_add_point(s, 1, 2, 3);       // stored (1, -2, 3)
+    engine_add_point(s, 0.5, 0, -0.25); // stored y is -0, written " 0"
+    engine_add_point(s, 1e15, -1e-5, 1.0 / 3.0);
+    engine_add_line(s, 1, 2);
+    engine_add_line(s, 0, 3);
+}
+
+const char kSmallSceneText[] = "3DFILEMODEL<S>0</S>NUM_POINTS = 3 NUM_LINES = 2"
+                               " <P> 1,-2, 3, 1</P>"
+                               " <P> .5, 0,-.25, 1</P>"
+                               " <P> 1E+15, 1E-05, .333333333333333, 1</P>"
+                               " <L> 1, 2</L> <L> 0, 3</L>";
+
+// A scene that must survive a refused file untouched.
+void other_scene(EngineState& s) {
+    engine_clear_scene(s);
+    engine_add_point(s, 7, 8, 9);
+    engine_add_point(s, -7, -8, -9);
+    engine_add_line(s, 1, 2);
+    s.view_matrix = rotation_matrix(30, 40);
+    s.acc_x = 30;
+    s.acc_y = 40;
+    s.disp_x = 31;
+    s.disp_y = 41;
+}
+
+template <std::size_t N> QByteArray raw(const char (&bytes)[N]) { // keeps the NUL bytes inside
+    return QByteArray(bytes, N - 1);
+}
+
+// Same to 15 significant digits: the invariant text is the file's precision.
+bool same15(double a, double b) {
+    return num::invariantText(a) == num::invariantText(b);
+}
+
+} // namespace
+
+class TestModelFile : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void writesTheGoldenTextByteForByte() {
+        EngineState s;
+        small_scene(s);
+        const auto text = build_model_text(snapshot_model(s));
+        QVERIFY(text);
+        QCOMPARE(*text, QByteArray(kSmallSceneText));
+
+        s.suppress_lines = true;
+        QVERIFY(build_model_text(snapshot_model(s))->startsWith("3DFILEMODEL<S>1</S>NUM_POINTS"));
+    }
+
+    void writesAnEmptySceneAsHeaderOnly() {
+        EngineState s;
+        QCOMPARE(*build_model_text(snapshot_model(s)),
+                 QByteArray("3DFILEMODEL<S>0</S>NUM_POINTS = 0 NUM_LINES = 0"));
+    }
+
+    void progressCountsEveryRecordAndCanStop() {
+        EngineState s;
+        small_scene(s);
+        QList<qint64> seen;
+        auto text = build_model_text(snapshot_model(s), [&](qint64 written, qint64 total) {
+            if (total != 5) return false;
+            seen << written;
+            return true;
+        });
+        QVERIFY(text);
+        QCOMPARE(seen, (QList<qint64>{1, 2, 3, 4, 5}));
+
+        seen.clear();
+        text = build_model_text(snapshot_model(s), [&](qint64 written, qint64) {
+            seen << written;
+            return written < 2;
+        });
+        QVERIFY(!text);
+        QCOMPARE(seen, (QList<qint64>{1, 2}));
+    }
+
+    void readsAHandWrittenFile() {
+        // Tags, blanks and number forms as the format writes them; w is read and dropped.
+        const QByteArray text = "3DFILEMODEL<S>1</S>NUM_POINTS = 2 NUM_LINES = 2"
+                                " <P> .5,-.25, 1E+15, 7</P> <P>-3, 1E-05, 0, 1</P>"
+                                " <L> 1, 2</L> <L> 2, 0</L>\r\n";
+        EngineState s;
+        s.view_matrix = rotation_matrix(10, 20);
+        QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
+        QCOMPARE(s.num_points, 2);
+        QCOMPARE(s.num_lines, 2);
+        QVERIFY(s.suppress_lines);
+        const Vertex& a = s.object_points[1];
+        const Vertex& b = s.object_points[2];
+        QCOMPARE(a.x, 0.5);
+        QCOMPARE(a.y, -0.25); // the file holds the stored form: no second negation
+        QCOMPARE(a.z, 1e15);
+        QCOMPARE(a.w, 1.0);
+        QCOMPARE(b.x, -3.0);
+        QCOMPARE(b.y, 1e-5);
+        QCOMPARE(b.z, 0.0);
+        QCOMPARE(s.line_list[1].a, qint16(1));
+        QCOMPARE(s.line_list[1].b, qint16(2));
+        QCOMPARE(s.line_list[2].a, qint16(2));
+        QCOMPARE(s.line_list[2].b, qint16(0));
+        QCOMPARE(s.view_matrix, identity_matrix());
+    }
+
+    void roundTrip_data() {
+        QTest::addColumn<bool>("suppress");
+        QTest::newRow("lines shown") << false;
+        QTest::newRow("lines suppressed") << true;
+    }
+    void roundTrip() {
+        QFETCH(bool, suppress);
+        EngineState original;
+        small_scene(original);
+        engine_add_point(original, -123456.789012345, 2.0 / 3.0, -1e-300);
+        engine_add_point(original, 4e-5, -9.87654321098765e20, 0);
+        engine_add_line(original, 4, 5);
+        original.suppress_lines = suppress;
+        const QByteArray text = *build_model_text(snapshot_model(original)) + "\r\n";
+
+        // Read into a scene that is larger and turned, as a second file opened would be.
+        EngineState s;
+        other_scene(s);
+        for (int i = 0; i < 10; ++i)
+            engine_add_point(s, i, i, i);
+        s.suppress_lines = !suppress;
+        QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
+
+        QCOMPARE(s.suppress_lines, suppress);
+        QCOMPARE(s.num_points, original.num_points);
+        QCOMPARE(s.num_lines, original.num_lines);
+        for (int i = 1; i <= s.num_points; ++i) {
+            const Vertex& got = s.object_points[i];
+            const Vertex& want = original.object_points[i];
+            QVERIFY2(same15(got.x, want.x) && same15(got.y, want.y) && same15(got.z, want.z),
+                     qPrintable(QString::number(i)));
+            QCOMPARE(got.w, 1.0);
+            // Read with the view at rest: the world point is the model point.
+            QCOMPARE(s.world_points[i].y, got.y);
+        }
+        for (int i = 1; i <= s.num_lines; ++i) {
+            QCOMPARE(s.line_list[i].a, original.line_list[i].a);
+            QCOMPARE(s.line_list[i].b, original.line_list[i].b);
+        }
+        QCOMPARE(s.acc_x, 0.0);
+        QCOMPARE(s.acc_y, 0.0);
+        QCOMPARE(s.disp_x, 0.0);
+        QCOMPARE(s.view_matrix, identity_matrix());
+    }
+
+    void refusesTextsWithoutTheMagic_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("lower case") << QByteArray("3dfilemodel<S>0</S>NUM_POINTS = 1 NUM_LINES = 0"
+                                                  " <P> 1, 1, 1, 1</P>");
+        QTest::newRow("cut short") << QByteArray("3DFILEMODE");
+        QTest::newRow("leading blank") << QByteArray(" 3DFILEMODEL<S>0</S>");
+        QTest::newRow("bitmap") << QByteArray("BM\x36\x00\x0c\x00\x00\x00", 8);
+    }
+    void refusesTextsWithoutTheMagic() {
+        QFETCH(QByteArray, text);
+        EngineState s;
+        other_scene(s);
+        const Matrix turned = s.view_matrix;
+        QCOMPARE(load_model_text(s, text), LoadResult::NotAModel);
+        QCOMPARE(s.num_points, 2);
+        QCOMPARE(s.num_lines, 1);
+        QCOMPARE(s.object_points[1].x, 7.0);
+        QCOMPARE(s.view_matrix, turned);
+        // The X and Y values are already back at 0 when the magic is checked.
+        QCOMPARE(s.acc_x, 0.0);
+        QCOMPARE(s.acc_y, 0.0);
+        QCOMPARE(s.disp_x, 0.0);
+        QCOMPARE(s.disp_y, 0.0);
+    }
+
+    // Whatever a file claims, the reader keeps what its records back and stops where they end.
+    void loadsWhatBrokenFilesHold_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("suppress");
+        const QByteArray two = " <P> 1, 2, 3, 1</P> <P> 4, 5, 6, 1</P>";
+        const QByteArray head = "3DFILEMODEL<S>0</S>";
+        QTest::newRow("empty scene, no blank after the line count")
+            << head + "NUM_POINTS = 0 NUM_LINES = 0\r\n"
+            << 0 << 0 << false;
+        QTest::newRow("counts of 1e12")
+            << head + "NUM_POINTS = 1E+12 NUM_LINES = 1E+12" + two + " <L> 1, 2</L>" << 2 << 1
+            << false;
+        QTest::newRow("point count far above the records")
+            << head + "NUM_POINTS = 2000000000 NUM_LINES = 1" + two + " <L> 2, 1</L>" << 2 << 1
+            << false;
+        QTest::newRow("negative counts")
+            << head + "NUM_POINTS = -2 NUM_LINES = -1" + two + " <L> 1, 2</L>" << 0 << 0 << false;
+        QTest::newRow("NaN counts")
+            << head + "NUM_POINTS = NaN NUM_LINES = NaN" + two << 0 << 0 << false;
+        QTest::newRow("counts below the records")
+            << head + "NUM_POINTS = 1 NUM_LINES = 1" + two + " <L> 1, 1</L> <L> 1, 1</L>" << 1 << 1
+            << false;
+        QTest::newRow("fractional counts round half to even")
+            << head + "NUM_POINTS = 1.5 NUM_LINES = .5" + two + " <L> 1, 2</L>" << 2 << 0 << false;
+        QTest::newRow("no lines flag")
+            << QByteArray("3DFILEMODELNUM_POINTS = 2 NUM_LINES = 0") + two << 2 << 0 << true;
+        QTest::newRow("flag without its end tag")
+            << QByteArray("3DFILEMODEL<S>0NUM_POINTS = 2 NUM_LINES = 0") + two << 2 << 0 << true;
+        QTest::newRow("no point count")
+            << head + " NUM_LINES = 1" + two + " <L> 0, 0</L>" << 0 << 1 << false;
+        QTest::newRow("no line count")
+            << head + "NUM_POINTS = 2" + two + " <L> 1, 2</L>" << 2 << 0 << false;
+        QTest::newRow("lines before points")
+            << head + "NUM_POINTS = 2 NUM_LINES = 1 <L> 1, 2</L>" + two << 2 << 0 << false;
+        QTest::newRow("cut inside the last point")
+            << head + "NUM_POINTS = 3 NUM_LINES = 0" + two + " <P> 7, 8, 9, 1" << 2 << 0 << false;
+        QTest::newRow("cut inside the last line")
+            << head + "NUM_POINTS = 2 NUM_LINES = 2" + two + " <L> 1, 2</L> <L> 2," << 2 << 1
+            << false;
+        QTest::newRow("point without commas")
+            << head + "NUM_POINTS = 2 NUM_LINES = 0 <P> 1 2 3 1</P>" << 0 << 0 << false;
+        QTest::newRow("line to a point not yet read")
+            << head + "NUM_POINTS = 2 NUM_LINES = 2" + two + " <L> 1, 3</L> <L> -1, 2</L>" << 2 << 0
+            << false;
+        QTest::newRow("line index beyond 16 bits is not wrapped")
+            << head + "NUM_POINTS = 2 NUM_LINES = 2" + two + " <L> 65537, 2</L> <L> 1, -65535</L>"
+            << 2 << 0 << false;
+        QTest::newRow("binary garbage after the magic")
+            << raw("3DFILEMODEL\x00\xff<S\x01NUM_POINTS = 3\xfe NUM_LINES = 1\x7f"
+                   " <P>\x80,\x81,,</P><P>\x00\x00\x00</P> <L>,</L>\xff")
+            << 1 << 1 << true;
+    }
+    void loadsWhatBrokenFilesHold() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, points);
+        QFETCH(int, lines);
+        QFETCH(bool, suppress);
+        EngineState s;
+        other_scene(s);
+        s.suppress_lines = true; // kept when the flag cannot be read
+        QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
+        QCOMPARE(s.num_points, points);
+        QCOMPARE(s.num_lines, lines);
+        QCOMPARE(s.suppress_lines, suppress);
+        // Arrays hold what the counts say, and nothing was reserved from a count alone.
+        QVERIFY(s.object_points.size() >= std::size_t(points) + 2);
+        QCOMPARE(s.world_points.size(), std::size_t(points) + 2);
+        QCOMPARE(s.line_list.size(), std::size_t(lines) + 2);
+        QVERIFY(s.object_points.capacity() < 100);
+        QVERIFY(s.line_list.capacity() < 100);
+        for (int i = 1; i <= s.num_lines; ++i)
+            QVERIFY(s.line_list[i].a <= s.num_points && s.line_list[i].b <= s.num_points);
+    }
+
+    void roundsLineIndicesHalfToEven() {
+        const QByteArray text = "3DFILEMODEL<S>0</S>NUM_POINTS = 3 NUM_LINES = 1"
+                                " <P> 1, 1, 1, 1</P> <P> 2, 2, 2, 1</P> <P> 3, 3, 3, 1</P>"
+                                " <L> 1.5, 2.5</L>";
+        EngineState s;
+        load_model_text(s, text);
+        QCOMPARE(s.num_lines, 1);
+        QCOMPARE(s.line_list[1].a, qint16(2));
+        QCOMPARE(s.line_list[1].b, qint16(2));
+    }
+
+    void letsInputThroughWithTheSceneConsistent() {
+        EngineState original;
+        small_scene(original);
+        const QByteArray text = *build_model_text(snapshot_model(original));
+        EngineState s;
+        QList<QPair<int, int>> seen;
+        LoadOptions options;
+        options.interval = std::chrono::milliseconds(0); // after every record
+        options.let_input_through = [&] {
+            QVERIFY(s.object_points.size() == std::size_t(s.num_points) + 2);
+            QVERIFY(s.line_list.size() == std::size_t(s.num_lines) + 2);
+            seen << qMakePair(s.num_points, s.num_lines);
+        };
+        load_model_text(s, text, options);
+        QCOMPARE(seen, (QList<QPair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}}));
+    }
+
+    void readsFilesAndRefusesWhatItCannot() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("model.3df");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("3DFILEMODEL\0\xff\r\n", 16));
+        file.close();
+        ReadFailure why = ReadFailure::CannotOpen;
+        QCOMPARE(read_file_text(path, &why), QByteArray("3DFILEMODEL\0\xff\r\n", 16));
+        QCOMPARE(why, ReadFailure::None);
+
+        QVERIFY(!read_file_text(dir.filePath("missing.3df"), &why));
+        QCOMPARE(why, ReadFailure::CannotOpen);
+        QVERIFY(!read_file_text(dir.path(), &why)); // a folder
+        QCOMPARE(why, ReadFailure::CannotOpen);
+
+        // A sparse file just above the limit is refused without being read.
+        QFile huge(dir.filePath("huge.3df"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(kMaxModelFileBytes + 1));
+        huge.close();
+        QVERIFY(!read_file_text(huge.fileName(), &why));
+        QCOMPARE(why, ReadFailure::TooLarge);
+    }
+
+    void readsAHundredMegabyteFileInOnePass() {
+        // Two points, then 100 MB of open tags that never complete, and a claimed count of
+        // 1e12: a reader that searched again from the start after a failed search would run
+        // for ever, one that sized its arrays from the count would run out of memory.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.3df");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("3DFILEMODEL<S>0</S>NUM_POINTS = 1E+12 NUM_LINES = 1E+12"
+                       " <P> 1, 2, 3, 1</P> <P> 4, 5, 6, 1</P>");
+            const QByteArray block = QByteArray("<P>").repeated(1 << 20);
+            for (int i = 0; i < 33; ++i)
+                file.write(block);
+        }
+        const auto text = read_file_text(path);
+        QVERIFY(text && text->size() > 100'000'000);
+        EngineState s;
+        QCOMPARE(load_model_text(s, *text), LoadResult::Loaded);
+        QCOMPARE(s.num_points, 2);
+        QCOMPARE(s.num_lines, 0);
+        QVERIFY(s.object_points.capacity() < 100);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModelFile)
+#include "tst_modelfile.moc"
