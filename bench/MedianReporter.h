@@ -15,16 +15,20 @@ class MedianReporter : public benchmark::ConsoleReporter {
     // Milliseconds by "function" or "function/args": the median of the repetitions, or the
     // only run of a benchmark that is not repeated.
     std::map<std::string, double> medians;
+    std::map<std::string, double> cpu_medians; // the same in CPU time: steadier on a busy machine
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && !medians.count(name))
+                cpu_medians[name] = run.GetAdjustedCPUTime();
+            } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
                 medians[name] = run.GetAdjustedRealTime();
+                cpu_medians[name] = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }

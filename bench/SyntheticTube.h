@@ -30,18 +30,18 @@ struct Lcg {
     }
 };
 
-// A tube of kRows rows shaped like the builder's: per row a straight piece (two 26-point end
-// rings, 26 lines along it; 54 points, 76 lines) and a bend swept as 26 rings of 26 points
-// (676 points, 1300 lines), the tube built so far moved so that its free end stays at the
-// origin. The lengths, twists and bends are made up; the amount and shape of the line work is
-// that of a real 44-row job.
-inline void build_tube(EngineState& s) {
+// A tube of kRows (or fewer) rows shaped like the builder's: per row a straight piece (two 26-point
+// end rings, 26 lines along it; 54 points, 76 lines) and a bend swept as 26 rings of 26 points (676
+// points, 1300 lines), the tube built so far moved so that its free end stays at the origin. The
+// lengths, twists and bends are made up; the amount and shape of the line work is that of a real
+// 44-row job.
+inline void build_tube(EngineState& s, int rows = kRows) {
     engine_clear_scene(s);
     s.acc_x = s.acc_y = 0;
     Lcg rnd;
     const double radius = 20, diameter = 10;
     const double pi = 4 * std::atan(1.0);
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < rows; ++row) {
         const double half = 12.5 + rnd.next() * 112.5; // half feed: feeds 25 to 250
         const double twist = -120 + rnd.next() * 240;  // degrees
         const double bend = 30 + rnd.next() * 120;     // degrees

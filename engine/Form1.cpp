@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "engine/FrmRotate.h"
+#include "engine/ModelFileCommands.h"
 #include "engine/Renderer.h"
 #include "platform/NumberText.h"
 #include "platform/PointerSource.h"
@@ -73,6 +74,7 @@ Form1::Form1(EngineState& state, QWidget* parent)
     setWindowTitle(QStringLiteral("Torvelin - Engine"));
     build_controls();
     build_menus();
+    m_fileCommands = new ModelFileCommands(*this, m_state);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed single border
     start_up();
 }

@@ -14,6 +14,7 @@ class QSlider;
 namespace engine {
 
 class frm_Rotate;
+class ModelFileCommands;
 
 // The picture area: shows the last frame of the back buffer and reports the mouse.
 // Event coordinates are not passed on: drags work on the cursor's screen position.
@@ -67,6 +68,7 @@ class Form1 : public QMainWindow, public ViewPort {
     QWidget* stepper_area() const { return m_stepperArea; } // room for the bend stepper
 
     frm_Rotate* rotate_dialog(); // the view-angle dialog, created on first use
+    ModelFileCommands* file_commands() const { return m_fileCommands; } // menu "&Datei"
 
     QAction* action_new() const { return m_actNew; }
     QAction* action_open() const { return m_actOpen; }
@@ -105,6 +107,7 @@ class Form1 : public QMainWindow, public ViewPort {
     QLabel* m_figureY = nullptr;
     QWidget* m_stepperArea = nullptr;
     frm_Rotate* m_rotate = nullptr;
+    ModelFileCommands* m_fileCommands = nullptr;
 
     QAction* m_actNew = nullptr;
     QAction* m_actOpen = nullptr;

@@ -1,0 +1,138 @@
+// Model files of 4-, 11- and 44-row tubes: building the text, reading it back, the save command.
+#include "bench/MedianReporter.h"
+#include "bench/SyntheticTube.h"
+#include "engine/Engine.h"
+#include "engine/Form1.h"
+#include "engine/ModelFile.h"
+#include "engine/ModelFileCommands.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace engine;
+
+const int kRowCounts[] = {4, 11, 44};
+
+struct Tube {
+    EngineState scene;
+    QByteArray text;
+    qint64 records = 0;
+};
+
+const Tube& tube(int rows) {
+    static std::map<int, Tube> tubes;
+    Tube& t = tubes[rows];
+    if (t.records == 0) {
+        bench::build_tube(t.scene, rows);
+        t.text = *build_model_text(snapshot_model(t.scene)) + "\r\n";
+        t.records = qint64(t.scene.num_points) + t.scene.num_lines;
+    }
+    return t;
+}
+
+void per_record(benchmark::State& st, qint64 records) {
+    st.counters["records"] = double(records);
+}
+
+void BM_build_text(benchmark::State& st) {
+    const Tube& t = tube(int(st.range(0)));
+    for (auto _ : st) {
+        auto text = build_model_text(snapshot_model(t.scene), [](qint64, qint64) { return true; });
+        benchmark::DoNotOptimize(text->constData());
+    }
+    per_record(st, t.records);
+}
+
+void BM_read_text(benchmark::State& st) {
+    const Tube& t = tube(int(st.range(0)));
+    EngineState s;
+    LoadOptions options; // as the view reads: pending input goes through while it reads
+    options.let_input_through = [] { QCoreApplication::processEvents(); };
+    for (auto _ : st) {
+        load_model_text(s, t.text, options);
+        benchmark::DoNotOptimize(s.object_points.data());
+    }
+    if (s.num_points != t.scene.num_points || s.num_lines != t.scene.num_lines)
+        st.SkipWithError("the text did not read back to the scene");
+    per_record(st, t.records);
+}
+
+// "&Speichern" as the user runs it on the 44-row tube: view to rest and a frame, the progress
+// window while the text is built, the file written; the file dialog answered at once.
+void BM_save_command(benchmark::State& st) {
+    static Form1* form = nullptr;
+    static EngineState state;
+    if (!form) {
+        form = new Form1(state);
+        form->show();
+    }
+    bench::build_tube(state);
+    QTemporaryDir dir;
+    ModelFileCommands& commands = *form->file_commands();
+    const QString path = dir.filePath("tube.3df");
+    commands.set_file_chooser([&path](FileDialogKind) { return path; });
+    for (auto _ : st)
+        commands.save();
+    if (QFileInfo(path).size() != tube(bench::kRows).text.size())
+        st.SkipWithError("the saved file is not the tube's text");
+    per_record(st, tube(bench::kRows).records);
+}
+
+constexpr int kRepetitions = 9;
+BENCHMARK(BM_build_text)
+    ->ArgsProduct({{4, 11, 44}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_read_text)
+    ->ArgsProduct({{4, 11, 44}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_save_command)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const Tube& big = tube(bench::kRows);
+    std::printf("44-row tube: %d points, %d lines, model text %lld bytes\n", big.scene.num_points,
+                big.scene.num_lines, static_cast<long long>(big.text.size()));
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    // Wall-clock and CPU medians in ms; the machine is shared, so both are printed.
+    const auto median = [&](const std::map<std::string, double>& of, const std::string& name) {
+        const auto it = of.find(name);
+        return it == of.end() ? -1.0 : it->second;
+    };
+    for (const char* what : {"BM_build_text", "BM_read_text"}) {
+        for (const auto* of : {&reporter.medians, &reporter.cpu_medians}) {
+            std::printf("%s per record (%s):", what, of == &reporter.medians ? "wall" : "cpu");
+            for (int rows : kRowCounts) {
+                const double ms = median(*of, std::string(what) + "/" + std::to_string(rows));
+                std::printf("  %d rows %.3f us", rows, ms * 1000.0 / double(tube(rows).records));
+            }
+            const double r4 = median(*of, std::string(what) + "/4") / double(tube(4).records);
+            const double r44 = median(*of, std::string(what) + "/44") / double(tube(44).records);
+            std::printf("  (44 rows / 4 rows = %.2f)\n", r44 / r4);
+        }
+    }
+    for (const auto* of : {&reporter.medians, &reporter.cpu_medians}) {
+        const double build = median(*of, "BM_build_text/44"), read = median(*of, "BM_read_text/44"),
+                     save = median(*of, "BM_save_command");
+        std::printf("44 rows (%s): text %.2f ms, read %.2f ms (goal < 60 each); save command "
+                    "%.2f ms (goal < 120; %.2f x the text alone)\n",
+                    of == &reporter.medians ? "wall" : "cpu", build, read, save, save / build);
+    }
+    return 0;
+}

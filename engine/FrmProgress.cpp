@@ -1,0 +1,69 @@
+// The progress window of a model save, from which the user may abort it.
+#include "engine/FrmProgress.h"
+
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace engine {
+
+frm_Progress::frm_Progress(QWidget* owner)
+    // A tool window: small fixed border, no minimise or maximise box, not in the task bar.
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      m_progress_bar(new QProgressBar(this)) {
+    setWindowTitle(QStringLiteral("speichern..."));
+    m_progress_bar->setRange(0, 100);
+    m_progress_bar->setValue(0);
+    m_progress_bar->installEventFilter(this); // a click on the bar asks as well
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_progress_bar);
+    setFixedSize(320, 60);
+}
+
+void frm_Progress::start() {
+    m_save_cancelled = false;
+    m_progress_bar->setValue(0);
+    if (const QWidget* owner = parentWidget()) {
+        const QRect frame = owner->frameGeometry();
+        move(frame.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    raise();
+}
+
+bool frm_Progress::set_progress(float percent) {
+    // The bar shows whole percent; anything finer would only cost repaints.
+    const int shown = static_cast<int>(std::floor(std::clamp(percent, 0.0f, 100.0f)));
+    if (shown == m_progress_bar->value()) return false;
+    // setValue repaints the bar at once when what it shows changes: the save does not return
+    // to the event loop between records.
+    m_progress_bar->setValue(shown);
+    return true;
+}
+
+void frm_Progress::mousePressEvent(QMouseEvent*) {
+    ask_abort();
+}
+
+bool frm_Progress::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_progress_bar && event->type() == QEvent::MouseButtonPress) {
+        ask_abort();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frm_Progress::ask_abort() {
+    if (m_asking) return; // one question at a time
+    m_asking = true;
+    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("Abort Process"),
+                         QStringLiteral("Abort File Save?"), QMessageBox::Ok | QMessageBox::Cancel,
+                         this);
+    if (question.exec() == QMessageBox::Ok) m_save_cancelled = true;
+    m_asking = false;
+}
+
+} // namespace engine

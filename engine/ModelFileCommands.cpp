@@ -1,0 +1,184 @@
+// The 3D view's file menu: a new scene, open and save model files, export the picture.
+#include "engine/ModelFileCommands.h"
+
+#include "engine/Engine.h"
+#include "engine/Form1.h"
+#include "engine/FrmProgress.h"
+#include "engine/ModelFile.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+namespace engine {
+namespace {
+
+// How long the save may go without letting the abort question through.
+constexpr qint64 kInputIntervalMs = 20;
+
+QString shown_name(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+ModelFileCommands::ModelFileCommands(Form1& view, EngineState& state)
+    : QObject(&view), m_view(view), m_state(state) {
+    connect(view.action_new(), &QAction::triggered, this, &ModelFileCommands::new_scene);
+    connect(view.action_open(), &QAction::triggered, this, &ModelFileCommands::open);
+    connect(view.action_save(), &QAction::triggered, this, &ModelFileCommands::save);
+    connect(view.action_export_picture(), &QAction::triggered, this,
+            &ModelFileCommands::export_picture);
+}
+
+frm_Progress* ModelFileCommands::progress_window() {
+    if (!m_progress) m_progress = new frm_Progress(&m_view);
+    return m_progress;
+}
+
+QString ModelFileCommands::filter_for(FileDialogKind kind) {
+    // "All Files" is "*": on this system a name need not have an extension.
+    if (kind == FileDialogKind::SavePicture)
+        return QStringLiteral("Windows Bitmaps (*.bmp);;All Files (*)");
+    return QStringLiteral("3D Wireframe Models (*.3df);;All Files (*)");
+}
+
+QString ModelFileCommands::run_file_dialog(FileDialogKind kind) {
+    // No default suffix: the name is used as typed. Saving overwrites without asking, as the
+    // save's own description of the command has it.
+    const QString filter = filter_for(kind);
+    if (kind == FileDialogKind::OpenModel) // the open dialog accepts only existing files
+        return QFileDialog::getOpenFileName(&m_view, QString(), m_last_folder, filter);
+    return QFileDialog::getSaveFileName(&m_view, QString(), m_last_folder, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString ModelFileCommands::choose(FileDialogKind kind) {
+    const QString name = m_choose_file ? m_choose_file(kind) : run_file_dialog(kind);
+    if (!name.isEmpty()) m_last_folder = QFileInfo(name).absolutePath();
+    return name;
+}
+
+void ModelFileCommands::tell(const QString& message) {
+    QMessageBox::warning(&m_view, QStringLiteral("Torvelin"), message);
+}
+
+void ModelFileCommands::new_scene() {
+    if (m_busy) return;
+    engine_clear_scene(m_state); // both counts 0; lines and world points cut to slots 0 and 1
+    m_state.rotXY = true;        // the option buttons stay as they are
+    m_state.movXY = m_state.movXZ = false;
+    m_view.reset_stats();
+    m_view.restore();
+    m_view.engine_render(); // a frame starts with the filled and outlined background
+}
+
+void ModelFileCommands::open() {
+    if (m_busy) return;
+    const QString name = choose(FileDialogKind::OpenModel);
+    if (name.isEmpty()) return;
+    ReadFailure why = ReadFailure::None;
+    const std::optional<QByteArray> text = read_file_text(name, &why);
+    if (!text) {
+        tell(why == ReadFailure::TooLarge
+                 ? QStringLiteral("Die Datei \"%1\" ist zu groß für ein Drahtmodell.")
+                       .arg(shown_name(name))
+                 : QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.")
+                       .arg(shown_name(name)));
+        return;
+    }
+
+    m_busy = true; // input goes through while reading, but no second file command
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    LoadOptions options;
+    options.let_input_through = [] { QCoreApplication::processEvents(); };
+    if (load_model_text(m_state, *text, options) == LoadResult::NotAModel) {
+        QMessageBox::warning(&m_view, QStringLiteral("Error Loading File!"),
+                             QStringLiteral("The specified file is not a 3D wireframe model, "
+                                            "or is corrupt."));
+        return;
+    }
+    m_view.show_stats();
+    m_view.engine_render();
+}
+
+bool ModelFileCommands::build_text_with_progress(QByteArray& text) {
+    frm_Progress* progress = progress_window();
+    progress->start();
+    QElapsedTimer since_input;
+    since_input.start();
+    // The text comes from a copy: input that runs for the abort question cannot change it.
+    std::optional<QByteArray> built =
+        build_model_text(snapshot_model(m_state), [&](qint64 written, qint64 total) {
+            const float percent = static_cast<float>(written) / static_cast<float>(total) * 100;
+            const bool moved = progress->set_progress(percent);
+            if (moved || since_input.elapsed() >= kInputIntervalMs) {
+                QCoreApplication::processEvents();
+                since_input.restart();
+            }
+            return !progress->save_cancelled();
+        });
+    progress->hide();
+    if (!built) return false;
+    text = std::move(*built);
+    return true;
+}
+
+void ModelFileCommands::save() {
+    if (m_busy) return;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+
+    // The view comes to rest, so the stored points are written as built or baked.
+    restore_world_points(m_state);
+    engine_reset_view(m_state);
+    m_view.engine_render();
+    m_view.show_stats();
+
+    QByteArray text;
+    if (!build_text_with_progress(text)) return; // aborted: nothing is written
+    const QString name = choose(FileDialogKind::SaveModel);
+    if (name.isEmpty()) return;
+
+    // Written beside the old file and renamed over it only when complete, so a failed write
+    // leaves an existing file as it was.
+    QSaveFile file(name);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+                         file.write("\r\n", 2) == 2 && file.commit();
+    if (!written)
+        tell(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\n%2")
+                 .arg(shown_name(name), file.errorString()));
+}
+
+void ModelFileCommands::export_picture() {
+    if (m_busy) return;
+    const QString name = choose(FileDialogKind::SavePicture);
+    if (name.isEmpty()) return;
+
+    // The last frame as the picture shows it: the back buffer copied into an image of the
+    // picture's size.
+    const QSize size = m_view.Picture1()->size();
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(QPoint(0, 0), m_state.back_buffer,
+                          QRect(QPoint(0, 0), size).intersected(m_state.back_buffer.rect()));
+    }
+    QSaveFile file(name);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && picture.save(&file, "BMP") && file.commit();
+    if (!written)
+        tell(QStringLiteral("Das Bild \"%1\" konnte nicht gespeichert werden.\n%2")
+                 .arg(shown_name(name), file.errorString()));
+}
+
+} // namespace engine

@@ -1,0 +1,397 @@
+// The 3D view's file menu on real widgets and real files: new, open, save with progress, export.
+#include "engine/Engine.h"
+#include "engine/Form1.h"
+#include "engine/FrmProgress.h"
+#include "engine/ModelFile.h"
+#include "engine/ModelFileCommands.h"
+#include "engine/Renderer.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace engine;
+
+namespace {
+
+// Answers the next modal message box with the given button and keeps what it showed. Polls,
+// because the box may open only after some input has already gone through.
+class BoxAnswer : public QObject {
+  public:
+    explicit BoxAnswer(QMessageBox::StandardButton button) : m_button(button) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            m_timer.stop();
+            ++shown;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            box->button(m_button)->click();
+        });
+        m_timer.start(5);
+    }
+    int shown = 0;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+
+  private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray kSmallSceneFile = "3DFILEMODEL<S>0</S>NUM_POINTS = 3 NUM_LINES = 2"
+                                   " <P> 1,-2, 3, 1</P>"
+                                   " <P> .5, 0,-.25, 1</P>"
+                                   " <P> 1E+15, 1E-05, .333333333333333, 1</P>"
+                                   " <L> 1, 2</L> <L> 0, 3</L>\r\n";
+
+} // namespace
+
+class TestModelFileCommands : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<EngineState> m_state;
+    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<FileDialogKind> m_asked;
+
+    EngineState& state() { return *m_state; }
+    ModelFileCommands& commands() { return *m_form->file_commands(); }
+
+    // Every file dialog answers with this name (empty: cancelled) and is noted.
+    void answer_dialogs_with(const QString& name) {
+        commands().set_file_chooser([this, name](FileDialogKind kind) {
+            m_asked << kind;
+            return name;
+        });
+    }
+
+    void small_scene() {
+        engine_clear_scene(state());
+        engine_add_point(state(), 1, 2, 3);
+        engine_add_point(state(), 0.5, 0, -0.25);
+        engine_add_point(state(), 1e15, -1e-5, 1.0 / 3.0);
+        engine_add_line(state(), 1, 2);
+        engine_add_line(state(), 0, 3);
+    }
+
+    void many_points(int n) {
+        engine_clear_scene(state());
+        for (int i = 0; i < n; ++i)
+            engine_add_point(state(), i, -i, 2 * i);
+    }
+
+    QStringList files_in_dir() const { return QDir(m_dir->path()).entryList(QDir::Files); }
+
+  private slots:
+    void init() {
+        engine_state() = EngineState{};     // PRESTRUCT
+        m_state.reset(&engine_state());     // PRESTRUCT
+        m_form = std::make_unique<Form1>(); // PRESTRUCT
+        m_form->show();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_asked.clear();
+    }
+    void cleanup() {
+        m_form.reset();
+        m_state.reset();
+        m_dir.reset();
+    }
+
+    void menuEntriesRunTheCommands() {
+        small_scene();
+        const QString path = m_dir->filePath("menu.3df");
+        answer_dialogs_with(path);
+        m_form->action_save()->trigger();
+        QCOMPARE(m_asked, QList<FileDialogKind>{FileDialogKind::SaveModel});
+        m_form->action_new()->trigger();
+        QCOMPARE(state().num_points, 0);
+        m_form->action_open()->trigger();
+        QCOMPARE(state().num_points, 3);
+        m_form->action_export_picture()->trigger();
+        QCOMPARE(m_asked.last(), FileDialogKind::SavePicture);
+    }
+
+    void saveBringsTheViewToRestAndWritesTheText() {
+        small_scene();
+        // A turned perspective view: the model must be written as built, not as shown.
+        state().acc_x = 30;
+        state().acc_y = 40;
+        state().view_matrix = rotation_matrix(30, 40);
+        m_form->engine_render();
+        QVERIFY(state().world_points[1].x != state().object_points[1].x);
+
+        const QString path = m_dir->filePath("scene"); // no extension is added
+        bool progressDoneFirst = false;
+        commands().set_file_chooser([&](FileDialogKind kind) {
+            // The dialog comes after the text: the progress window is full and gone.
+            progressDoneFirst = kind == FileDialogKind::SaveModel &&
+                                commands().progress_window()->ProgressBar1()->value() == 100 &&
+                                !commands().progress_window()->isVisible();
+            return path;
+        });
+        commands().save();
+
+        QVERIFY(progressDoneFirst);
+        QCOMPARE(file_bytes(path), kSmallSceneFile);
+        QCOMPARE(state().view_matrix, identity_matrix());
+        QCOMPARE(state().acc_x, 0.0);
+        QCOMPARE(state().acc_y, 0.0);
+        QCOMPARE(state().world_points[1].x, state().object_points[1].x);
+        QCOMPARE(state().object_points[1].y, -2.0);
+        QCOMPARE(commands().last_folder(), QFileInfo(path).absolutePath());
+    }
+
+    void cancelledDialogsReadAndWriteNothing() {
+        small_scene();
+        state().back_buffer.fill(Qt::red);
+        answer_dialogs_with(QString());
+        commands().save();
+        commands().export_picture();
+        commands().open();
+        QCOMPARE(m_asked,
+                 (QList<FileDialogKind>{FileDialogKind::SaveModel, FileDialogKind::SavePicture,
+                                        FileDialogKind::OpenModel}));
+        QCOMPARE(files_in_dir(), QStringList());
+        QCOMPARE(state().num_points, 3);
+        QCOMPARE(state().num_lines, 2);
+        QVERIFY(commands().last_folder().isEmpty());
+    }
+
+    void abortQuestion_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("OK aborts") << true;
+        QTest::newRow("Cancel goes on") << false;
+    }
+    void abortQuestion() {
+        QFETCH(bool, confirm);
+        many_points(500);
+        const QString path = m_dir->filePath("aborted.3df");
+        answer_dialogs_with(path);
+        frm_Progress* progress = commands().progress_window();
+        // A click into the bar as soon as the save lets input through.
+        QTimer::singleShot(0, progress, [progress] {
+            QTest::mouseClick(progress->ProgressBar1(), Qt::LeftButton);
+        });
+        BoxAnswer answer(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
+        commands().save();
+
+        QCOMPARE(answer.shown, 1);
+        QCOMPARE(answer.title, QStringLiteral("Abort Process"));
+        QCOMPARE(answer.text, QStringLiteral("Abort File Save?"));
+        QCOMPARE(answer.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QVERIFY(!progress->isVisible());
+        if (confirm) {
+            QVERIFY(m_asked.isEmpty()); // no dialog after an abort
+            QCOMPARE(files_in_dir(), QStringList());
+        } else {
+            QCOMPARE(m_asked, QList<FileDialogKind>{FileDialogKind::SaveModel});
+            QVERIFY(file_bytes(path).contains("NUM_POINTS = 500 NUM_LINES = 0"));
+        }
+        // The next save starts without the old answer.
+        m_asked.clear();
+        commands().save();
+        QCOMPARE(m_asked, QList<FileDialogKind>{FileDialogKind::SaveModel});
+    }
+
+    void progressWindowRepaintsOnlyForNewPercent() {
+        many_points(3000);
+        frm_Progress* progress = commands().progress_window();
+        QCOMPARE(progress->windowTitle(), QStringLiteral("speichern..."));
+        QVERIFY(progress->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(!progress->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!progress->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(progress->ProgressBar1()->minimum(), 0);
+        QCOMPARE(progress->ProgressBar1()->maximum(), 100);
+
+        int paints = 0;
+        QPoint centre;
+        class PaintCount : public QObject {
+          public:
+            int* count;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++*count;
+                return false;
+            }
+        } counter;
+        counter.count = &paints;
+        progress->ProgressBar1()->installEventFilter(&counter);
+        commands().set_file_chooser([&](FileDialogKind) {
+            centre = progress->geometry().center();
+            return QString();
+        });
+        commands().save();
+
+        // 3000 records, one repaint of the bar per whole percent (and its first showing).
+        QVERIFY2(paints >= 100 && paints <= 105, qPrintable(QString::number(paints)));
+        QVERIFY((centre - m_form->frameGeometry().center()).manhattanLength() <= 2);
+    }
+
+    void commandsWaitWhileASaveLetsInputThrough() {
+        many_points(500);
+        const QString path = m_dir->filePath("whole.3df");
+        answer_dialogs_with(path);
+        // "&Neu" arrives while the text is being built; it must not cut the scene short.
+        QTimer::singleShot(0, m_form.get(), [this] { m_form->action_new()->trigger(); });
+        commands().save();
+        QCOMPARE(state().num_points, 500);
+        EngineState back;
+        QCOMPARE(load_model_text(back, file_bytes(path)), LoadResult::Loaded);
+        QCOMPARE(back.num_points, 500);
+    }
+
+    void failedWriteKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("target"); // relative to the test folder
+        QTest::newRow("a folder of that name") << "taken";
+        QTest::newRow("folder missing") << "no/such/folder/x.3df";
+    }
+    void failedWriteKeepsTheOldFile() {
+        QFETCH(QString, target);
+        QVERIFY(QDir(m_dir->path()).mkdir("taken"));
+        write_file(m_dir->filePath("taken/keep.3df"), "old");
+        small_scene();
+        const QString path = m_dir->filePath(target);
+        answer_dialogs_with(path);
+        BoxAnswer answer(QMessageBox::Ok);
+        commands().save();
+        QCOMPARE(answer.shown, 1);
+        QVERIFY2(answer.text.startsWith(QStringLiteral("Die Datei \"")) &&
+                     answer.text.contains(QStringLiteral("konnte nicht gespeichert werden.")),
+                 qPrintable(answer.text));
+        QCOMPARE(file_bytes(m_dir->filePath("taken/keep.3df")), QByteArray("old"));
+        QCOMPARE(QDir(m_dir->filePath("taken")).entryList(QDir::Files), QStringList{"keep.3df"});
+    }
+
+    void overwritesAnExistingFileWhole() {
+        const QString path = m_dir->filePath("old.3df");
+        write_file(path, QByteArray(100000, 'x'));
+        small_scene();
+        answer_dialogs_with(path);
+        commands().save();
+        QCOMPARE(file_bytes(path), kSmallSceneFile);
+        QCOMPARE(files_in_dir(), QStringList{"old.3df"});
+    }
+
+    void openReadsTheFileAndDraws() {
+        const QString path = m_dir->filePath("small.3df");
+        write_file(path, kSmallSceneFile);
+        many_points(10);
+        state().acc_x = 12;
+        state().disp_x = 12;
+        answer_dialogs_with(path);
+        commands().open();
+        QCOMPARE(state().num_points, 3);
+        QCOMPARE(state().num_lines, 2);
+        QCOMPARE(state().object_points[3].z, 1.0 / 3.0);
+        QCOMPARE(state().view_matrix, identity_matrix());
+        QCOMPARE(m_form->figure_x()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(commands().last_folder(), m_dir->path());
+
+        // What is on screen is the frame of the loaded scene.
+        EngineState expected = state();
+        render_frame(expected);
+        QCOMPARE(state().back_buffer, expected.back_buffer);
+    }
+
+    void openRefusesWhatIsNoModel_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: the name is a folder
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong magic") << QByteArray("3dfilemodel<S>0</S>") << "Error Loading File!"
+                                     << "The specified file is not a 3D wireframe model, or is "
+                                        "corrupt.";
+        QTest::newRow("a folder") << QByteArray() << "Torvelin"
+                                  << "konnte nicht gelesen werden.";
+    }
+    void openRefusesWhatIsNoModel() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QString path = m_dir->filePath("model.3df");
+        if (content.isEmpty())
+            QVERIFY(QDir(m_dir->path()).mkdir("model.3df"));
+        else
+            write_file(path, content);
+        small_scene();
+        const Matrix before = rotation_matrix(10, 10);
+        state().view_matrix = before;
+        answer_dialogs_with(path);
+        BoxAnswer answer(QMessageBox::Ok);
+        commands().open();
+        QCOMPARE(answer.shown, 1);
+        QCOMPARE(answer.title, title);
+        QVERIFY2(answer.text.endsWith(message), qPrintable(answer.text));
+        QCOMPARE(answer.icon, QMessageBox::Warning);
+        QCOMPARE(state().num_points, 3);
+        QCOMPARE(state().view_matrix, before);
+    }
+
+    void newEmptiesTheSceneAndRestoresTheView() {
+        small_scene();
+        m_form->opt_movXY()->setChecked(true);
+        state().rotXY = false;
+        state().movXY = true;
+        state().acc_x = 5;
+        state().acc_y = 7;
+        state().view_matrix = translation_matrix(5, 7, 0);
+        m_form->engine_render();
+
+        commands().new_scene();
+        QCOMPARE(state().num_points, 0);
+        QCOMPARE(state().num_lines, 0);
+        QCOMPARE(state().line_list.size(), std::size_t(2));
+        QCOMPARE(state().world_points.size(), std::size_t(2));
+        QVERIFY(state().rotXY && !state().movXY && !state().movXZ);
+        QVERIFY(m_form->opt_movXY()->isChecked());        // the option buttons are left alone
+        QCOMPARE(state().view_matrix, identity_matrix()); // restore follows reset_stats
+        QCOMPARE(state().acc_x, 0.0);
+        QCOMPARE(m_form->figure_y()->text(), QStringLiteral(" 0°"));
+
+        EngineState empty = state();
+        render_frame(empty);
+        QCOMPARE(state().back_buffer, empty.back_buffer);
+    }
+
+    void exportWritesTheFrameAsBitmap() {
+        small_scene();
+        state().view_scale = 40; // lines across the picture
+        m_form->engine_render();
+        const QString path = m_dir->filePath("bild"); // used as typed, no ".bmp" added
+        answer_dialogs_with(path);
+        commands().export_picture();
+
+        QCOMPARE(m_asked, QList<FileDialogKind>{FileDialogKind::SavePicture});
+        QVERIFY(file_bytes(path).startsWith("BM"));
+        QImage written(path, "BMP");
+        QCOMPARE(written.size(), QSize(569, 449));
+        QCOMPARE(written.convertToFormat(QImage::Format_RGB32), state().back_buffer);
+        QVERIFY(state().back_buffer.pixel(0, 0) != state().back_buffer.pixel(1, 1)); // border
+    }
+};
+
+QTEST_MAIN(TestModelFileCommands)
+#include "tst_modelfile_commands.moc"
