@@ -109,9 +109,8 @@ class TestModelFileCommands : public QObject {
 
   private slots:
     void init() {
-        engine_state() = EngineState{};     // PRESTRUCT
-        m_state.reset(&engine_state());     // PRESTRUCT
-        m_form = std::make_unique<Form1>(); // PRESTRUCT
+        m_state = std::make_unique<EngineState>();
+        m_form = std::make_unique<Form1>(*m_state);
         m_form->show();
         m_dir = std::make_unique<QTemporaryDir>();
         m_asked.clear();
