@@ -30,11 +30,11 @@ struct Lcg {
     }
 };
 
-// A tube of kRows (or fewer) rows shaped like the builder's: per row a straight piece (two 26-point
-// end rings, 26 lines along it; 54 points, 76 lines) and a bend swept as 26 rings of 26 points (676
-// points, 1300 lines), the tube built so far moved so that its free end stays at the origin. The
-// lengths, twists and bends are made up; the amount and shape of the line work is that of a real
-// 44-row job.
+// A tube of kRows rows shaped like the builder's: per row a straight piece (two 26-point end
+// rings, 26 lines along it; 54 points, 76 lines) and a bend swept as 26 rings of 26 points
+// (676 points, 1300 lines), the tube built so far moved so that its free end stays at the
+// origin. The lengths, twists and bends are made up; the amount and shape of the line work is
+// that of a real 44-row job. Fewer rows give the first rows of the same tube.
 inline void build_tube(EngineState& s, int rows = kRows) {
     engine_clear_scene(s);
     s.acc_x = s.acc_y = 0;
