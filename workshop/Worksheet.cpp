@@ -19,6 +19,7 @@ constexpr double kDataReportWidth = 150;
 constexpr double kLine = 4.5;       // height of one line of values, mm
 constexpr double kLabelPoints = 8;  // the coordinate labels, so they fit their 40 mm
 constexpr double kTitlePoints = 14; // "TORVELIN - ARBEITSBLATT"
+constexpr double kHeadingPoints = 8; // the column headings, so each word fits its column
 
 struct Column {
     double left;
@@ -38,7 +39,7 @@ const std::array<const char*, 6> kFirstLine = {schema::col::Nr, schema::col::m, 
 report::Section reportHeader(double width) {
     report::Section s;
     s.height = 21;
-    Element title = report::label(QRectF(0, 3, width, 8), QStringLiteral("TORVELIN - ARBEITSBLATT"),
+    Element title = report::label(QRectF(0, 5, width, 8), QStringLiteral("TORVELIN - ARBEITSBLATT"),
                                   Align::Center, true);
     title.pointSize = kTitlePoints;
     s.elements.push_back(title);
@@ -62,6 +63,7 @@ report::Section pageHeader(const Columns& columns) {
             report::label(QRectF(c.left, 1, c.width, 10), QString::fromUtf8(columns.headings[i]),
                           Align::Center, true);
         heading.grows = true; // a narrow column takes its heading on more lines
+        heading.pointSize = kHeadingPoints;
         s.elements.push_back(heading);
     }
     s.elements.push_back(report::line(12));

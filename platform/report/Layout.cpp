@@ -162,7 +162,9 @@ QVector<Item> Layout::onPage(int page) const {
     return out;
 }
 
-double textHeight(const QString& family, double pointSize, bool bold, double width,
+namespace {
+
+QRectF textBounds(const QString& family, double pointSize, bool bold, double width,
                   const QString& text, bool wrap) {
     QFont font(family);
     font.setPointSizeF(pointSize);
@@ -170,10 +172,22 @@ double textHeight(const QString& family, double pointSize, bool bold, double wid
     const QPaintDevice& device = measuringDevice();
     const QFontMetricsF metrics(font, &device);
     const double dotsPerMm = device.logicalDpiY() / 25.4;
-    if (text.isEmpty()) return metrics.height() / dotsPerMm;
+    if (text.isEmpty()) return QRectF(0, 0, 0, metrics.height() / dotsPerMm);
     const int flags = Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width * dotsPerMm, 1e9), flags, text);
-    return bounds.height() / dotsPerMm;
+    return QRectF(0, 0, bounds.width() / dotsPerMm, bounds.height() / dotsPerMm);
+}
+
+} // namespace
+
+double textHeight(const QString& family, double pointSize, bool bold, double width,
+                  const QString& text, bool wrap) {
+    return textBounds(family, pointSize, bold, width, text, wrap).height();
+}
+
+double textWidth(const QString& family, double pointSize, bool bold, double width,
+                 const QString& text) {
+    return textBounds(family, pointSize, bold, width, text, true).width();
 }
 
 Layout layOut(const Definition& report, const RowSource& rows, const LayoutOptions& options) {
@@ -193,7 +207,8 @@ Layout layOut(const Definition& report, const RowSource& rows, const LayoutOptio
 
     int page = 0;
     double y = top;
-    double bodyTop = top; // where the first detail of the current page would go
+    double bodyTop = top;      // where the first detail of the current page would go
+    double freshBodyTop = top; // the same on a page without the report header
 
     auto startPage = [&](bool first) {
         y = top;
@@ -210,16 +225,18 @@ Layout layOut(const Definition& report, const RowSource& rows, const LayoutOptio
         place(out, std::move(header), left, y);
         y += h;
         bodyTop = y;
+        freshBodyTop = top + h;
     };
     auto finishPage = [&] {
         Block footer =
             build(ctx, report.pageFooter, Band::PageFooter, page, -1, nullptr, footerHeight);
         place(out, std::move(footer), left, limit);
     };
-    // A block goes on the next page when it does not fit, unless this page has nothing
-    // in its body yet (then no page would take it whole).
+    // A block goes on the next page when it does not fit, unless this page has nothing in
+    // its body yet and the next page would have no more room for it either.
     auto makeRoom = [&](double height) {
-        if (y + height <= limit + kEpsilon || y <= bodyTop + kEpsilon) return;
+        if (y + height <= limit + kEpsilon) return;
+        if (y <= bodyTop + kEpsilon && height > limit - freshBodyTop + kEpsilon) return;
         finishPage();
         ++page;
         startPage(false);
@@ -227,6 +244,7 @@ Layout layOut(const Definition& report, const RowSource& rows, const LayoutOptio
 
     // A detail or the report footer: built for the page it lands on, so "%p" is right.
     auto flow = [&](const Section& section, Band band, int row, const QVector<QVariant>* values) {
+        if (section.elements.isEmpty() && section.height <= 0) return;
         Block block = build(ctx, section, band, page, row, values, limit - bodyTop);
         const int before = page;
         makeRoom(block.height);

@@ -38,12 +38,17 @@ struct LayoutOptions {
 
 // The page header opens every page (after the report header on the first), the page
 // footer closes every page at the bottom margin, and a detail block that does not fit
-// above the page footer starts a new page. A block taller than a whole page is cut at
-// the page footer rather than lost from view or spread over pages.
+// above the page footer starts a new page. A growing label takes at most the room of one
+// page, so the page header and footer always keep their places.
 Layout layOut(const Definition& report, const RowSource& rows, const LayoutOptions& options = {});
 
 // Height in mm that a text needs in the report's font at the given width.
 double textHeight(const QString& family, double pointSize, bool bold, double width,
                   const QString& text, bool wrap);
+
+// Width in mm of the widest line of a text broken at the given width; more than the width
+// when a single word does not fit.
+double textWidth(const QString& family, double pointSize, bool bold, double width,
+                 const QString& text);
 
 } // namespace report

@@ -202,6 +202,48 @@ class TstWorksheet : public QObject {
             if (item.isLine) QCOMPARE(item.rect.width(), width);
     }
 
+    // Tidy pages: every label's lines fit inside its box, nothing leaves the report's width,
+    // and no two texts of a page share any space.
+    void textsNeitherOverflowNorOverlap_data() {
+        QTest::addColumn<QString>("auftragnr");
+        QTest::newRow("Arbeitsblatt") << QString::fromLatin1(schema::kDefaultJob);
+        QTest::newRow("DataReport1") << QStringLiteral("4711");
+    }
+    void textsNeitherOverflowNorOverlap() {
+        QFETCH(QString, auftragnr);
+        for (int nr = 1; nr <= 20; ++nr)
+            addRow(nr, 1234.56);
+        QVERIFY(m_db->copyTable("Koordinaten", "4711"));
+        const Layout layout = prepare(job(auftragnr, QStringLiteral("zweite\nZeile")));
+        const double width = auftragnr == QLatin1String("4711") ? 150 : 156;
+        for (int page = 0; page < layout.pageCount; ++page) {
+            QVector<Item> texts;
+            for (const Item& item : layout.onPage(page))
+                if (!item.isLine && !item.text.isEmpty()) texts << item;
+            for (int i = 0; i < texts.size(); ++i) {
+                const Item& a = texts[i];
+                QVERIFY(a.rect.left() >= kMargin - 1e-9);
+                QVERIFY(a.rect.right() <= kMargin + width + 1e-9);
+                if (a.column.isEmpty()) {
+                    const double w = report::textWidth(layout.fontFamily, a.pointSize, a.bold,
+                                                       a.rect.width(), a.text);
+                    const double h = report::textHeight(layout.fontFamily, a.pointSize, a.bold,
+                                                        a.rect.width(), a.text, a.wrap);
+                    QVERIFY2(w <= a.rect.width() && h <= a.rect.height() + 1e-9,
+                             qPrintable(QStringLiteral("%1: %2 x %3 mm in %4 x %5")
+                                            .arg(a.text)
+                                            .arg(w)
+                                            .arg(h)
+                                            .arg(a.rect.width())
+                                            .arg(a.rect.height())));
+                }
+                for (int j = i + 1; j < texts.size(); ++j)
+                    QVERIFY2(!a.rect.intersects(texts[j].rect),
+                             qPrintable(a.text + QStringLiteral(" / ") + texts[j].text));
+            }
+        }
+    }
+
     void notesOfSeveralLinesMakeTheHeaderTaller() {
         addRow(1, 10);
         const Layout plain = prepare(job(schema::kDefaultJob));
