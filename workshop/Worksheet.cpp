@@ -16,9 +16,9 @@ namespace {
 
 constexpr double kArbeitsblattWidth = 156;
 constexpr double kDataReportWidth = 150;
-constexpr double kLine = 4.5;       // height of one line of values, mm
-constexpr double kLabelPoints = 8;  // the coordinate labels, so they fit their 40 mm
-constexpr double kTitlePoints = 14; // "TORVELIN - ARBEITSBLATT"
+constexpr double kLine = 4.5;        // height of one line of values, mm
+constexpr double kLabelPoints = 8;   // the coordinate labels, so they fit their 40 mm
+constexpr double kTitlePoints = 14;  // "TORVELIN - ARBEITSBLATT"
 constexpr double kHeadingPoints = 8; // the column headings, so each word fits its column
 
 struct Column {
