@@ -3,16 +3,21 @@
 
 #include "bend/Erfass.h"
 #include "engine/Form1.h"
+#include "platform/Database.h"
+#include "workshop/Worksheet.h"
+#include "workshop/WorksheetPreview.h"
 
 namespace app {
 
 Windows::Windows(db::Database* database, QObject* parent)
     : QObject(parent), m_database(database), m_erfass(std::make_unique<bend::Erfass>(database)) {
     connect(m_erfass.get(), &bend::Erfass::viewRequested, this, [this] { show_view(); });
+    connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { show_worksheet(); });
 }
 
 Windows::~Windows() {
     // The view draws from the engine state; it goes first.
+    m_worksheet.reset();
     m_form1.reset();
     m_erfass.reset();
 }
@@ -27,6 +32,22 @@ engine::Form1& Windows::show_view() {
     m_form1->raise();
     m_form1->activateWindow();
     return *m_form1;
+}
+
+workshop::WorksheetPreview* Windows::show_worksheet() {
+    const bend::Erfass& main = *m_erfass;
+    const workshop::WorksheetJob job{main.jobNumber(), main.radiusText(), main.diameterText(),
+                                     main.stretchText(), main.notesText()};
+    // The worksheet reads the file on a connection of its own, so what it shows is what
+    // the database holds now, not a change still pending in the main window.
+    const QString file = m_database ? m_database->path() : QString();
+    std::optional<report::Layout> layout = workshop::prepare_worksheet(file, job);
+    if (!layout) return nullptr;
+    m_worksheet = std::make_unique<workshop::WorksheetPreview>(std::move(*layout), job.auftragnr);
+    m_worksheet->show();
+    m_worksheet->raise();
+    m_worksheet->activateWindow();
+    return m_worksheet.get();
 }
 
 } // namespace app

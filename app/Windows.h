@@ -15,6 +15,9 @@ class Erfass;
 namespace engine {
 class Form1;
 }
+namespace workshop {
+class WorksheetPreview;
+}
 
 namespace app {
 
@@ -35,11 +38,18 @@ class Windows : public QObject {
 
     engine::Form1& show_view(); // "3-D Ansicht": made on first use, shown, brought forward
 
+    // "Druck": the worksheet of the current job, built afresh from the database and shown
+    // in a new preview that replaces any earlier one. When the job's rows cannot be read
+    // nothing is shown and nothing is said; the result is then nullptr.
+    workshop::WorksheetPreview* show_worksheet();
+    workshop::WorksheetPreview* worksheet() const { return m_worksheet.get(); }
+
   private:
     db::Database* m_database;
     engine::EngineState m_engine; // the one scene and view of the program
     std::unique_ptr<bend::Erfass> m_erfass;
     std::unique_ptr<engine::Form1> m_form1;
+    std::unique_ptr<workshop::WorksheetPreview> m_worksheet;
 };
 
 } // namespace app

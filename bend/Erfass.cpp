@@ -144,6 +144,10 @@ QString Erfass::stretchText() const {
     return m_msp->text();
 }
 
+QString Erfass::notesText() const {
+    return m_info->toPlainText();
+}
+
 void Erfass::setTubeData(const QString& radius, const QString& diameter, const QString& stretch) {
     m_r->setText(radius);
     m_d->setText(diameter);

@@ -39,6 +39,7 @@ class Erfass : public QMainWindow {
     QString radiusText() const;
     QString diameterText() const;
     QString stretchText() const;
+    QString notesText() const; // the notes field as it stands
     void setTubeData(const QString& radius, const QString& diameter, const QString& stretch);
     bool bendRight() const; // "Biegerichtung rechts"
     bool twistCcw() const;  // "Verdrehwinkel gegen Uhrzeigersinn"

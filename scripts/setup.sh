@@ -9,6 +9,7 @@ packages=(
   libgl-dev fonts-dejavu-core
   libbenchmark-dev
   xvfb xauth x11-utils xdotool sqlite3
+  poppler-utils
 )
 
 missing=()

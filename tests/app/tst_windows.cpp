@@ -1,12 +1,18 @@
-// The program's window wiring: one 3D view for the whole run, "Ende" hides it, "ENDE" ends.
+// The program's window wiring: one 3D view for the whole run, "Ende" hides it, "ENDE" ends;
+// "Druck" shows the current job's worksheet, read afresh from the file each time.
 #include "app/Windows.h"
 #include "bend/Erfass.h"
 #include "bend/Store.h"
 #include "engine/Form1.h"
+#include "platform/Cursor.h"
 #include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "workshop/WorksheetPreview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,7 +30,30 @@ class TstWindows : public QObject {
         return action;
     }
 
+    // The value of one column in every row of the worksheet shown now.
+    QStringList printed(const QString& column) const {
+        QStringList out;
+        for (const report::Item& item : m_windows->worksheet()->layout().items)
+            if (item.band == report::Band::Detail && item.column == column) out << item.text;
+        return out;
+    }
+    QString title() const {
+        for (const report::Item& item : m_windows->worksheet()->layout().items)
+            if (item.band == report::Band::ReportHeader &&
+                item.text.contains(QLatin1String("Biegeradius:")))
+                return item.text;
+        return {};
+    }
+    static int visiblePreviews() {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<workshop::WorksheetPreview*>(w) && w->isVisible();
+        return n;
+    }
+
   private slots:
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
@@ -72,6 +101,59 @@ class TstWindows : public QObject {
         menu("menuEnde")->trigger();
         QVERIFY(!m_windows->main_window().isVisible());
         QVERIFY(!m_windows->view()->isVisible());
+    }
+
+    void printShowsTheStoredRowsAfreshEachTime() {
+        for (int nr : {2, 1})
+            QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, mzb) VALUES (?, ?)"),
+                               {nr, nr * 10.5}));
+        bend::Erfass& main = m_windows->main_window();
+        main.setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"));
+        main.findChild<QPlainTextEdit*>(QStringLiteral("info"))
+            ->setPlainText(QStringLiteral("entgraten"));
+
+        menu("menuDruck")->trigger();
+        QVERIFY(m_windows->worksheet());
+        QVERIFY(m_windows->worksheet()->isVisible());
+        QCOMPARE(title(), QStringLiteral("KESTRALUX *** Biegeradius:50 *** Rohrdurchm.:20 *** "
+                                         "Materialstreckung:1,5 *** entgraten"));
+        QCOMPARE(printed("mzb"), (QStringList{"10,5", "21"}));
+
+        // A change still pending in the main window's row is not printed; one stored is.
+        db::Cursor* view = main.workingView();
+        QVERIFY(view->requery());
+        QVERIFY(view->setValue(QStringLiteral("mzb"), 77.0));
+        QVERIFY(m_db->exec(QStringLiteral("UPDATE Koordinaten SET mzb = 33 WHERE Nr = 2")));
+        menu("menuDruck")->trigger();
+        QCOMPARE(printed("mzb"), (QStringList{"10,5", "33"}));
+        QCOMPARE(visiblePreviews(), 1); // the new preview took the old one's place
+    }
+
+    void savedJobPrintsThroughItsOwnTable() {
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, vw) VALUES (1, 12.5)")));
+        QVERIFY(m_db->copyTable(QStringLiteral("Koordinaten"), QStringLiteral("4711")));
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Koordinaten")));
+        m_windows->main_window().setJobNumber(QStringLiteral("4711"));
+        menu("menuDruck")->trigger();
+        QVERIFY(m_windows->worksheet());
+        QCOMPARE(printed("vw"), QStringList{"12,5"});
+        bool savedHeading = false;
+        for (const report::Item& item : m_windows->worksheet()->layout().items)
+            savedHeading |= item.text == QLatin1String("Verdrehung in Grad");
+        QVERIFY(savedHeading);
+    }
+
+    // A job whose table was deleted shows nothing and says nothing.
+    void deletedJobShowsNothing() {
+        QVERIFY(m_db->copyTable(QStringLiteral("Koordinaten"), QStringLiteral("4711")));
+        QVERIFY(m_db->dropTable(QStringLiteral("4711")));
+        m_windows->main_window().setJobNumber(QStringLiteral("4711"));
+        menu("menuDruck")->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(m_windows->worksheet() == nullptr);
+        QCOMPARE(visiblePreviews(), 0);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<QMessageBox*>(w) && w->isVisible()));
     }
 };
 

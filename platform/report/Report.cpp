@@ -1,0 +1,38 @@
+// Small constructors of report elements and the column lookup of a row source.
+#include "platform/report/Report.h"
+
+namespace report {
+
+Element label(const QRectF& rect, const QString& text, Align align, bool bold) {
+    Element e;
+    e.kind = Element::Kind::Label;
+    e.rect = rect;
+    e.text = text;
+    e.align = align;
+    e.bold = bold;
+    return e;
+}
+
+Element field(const QRectF& rect, const QString& column, Align align) {
+    Element e;
+    e.kind = Element::Kind::Field;
+    e.rect = rect;
+    e.text = column;
+    e.align = align;
+    return e;
+}
+
+Element line(double y) {
+    Element e;
+    e.kind = Element::Kind::Line;
+    e.rect = QRectF(0, y, 0, 0);
+    return e;
+}
+
+int RowSource::columnIndex(const QString& name) const {
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+} // namespace report

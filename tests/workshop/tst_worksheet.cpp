@@ -1,0 +1,377 @@
+// The worksheet laid out from a real database file: header, row order, both reports'
+// headings and columns, a growing header and many rows over several pages.
+#include "bend/Schema.h"
+#include "bend/Store.h"
+#include "platform/NumberText.h"
+#include "workshop/Worksheet.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using report::Band;
+using report::Item;
+using report::Layout;
+
+namespace {
+
+constexpr double kMargin = 25.4;
+
+QVector<Item> inBand(const Layout& layout, Band band, int page = -1) {
+    QVector<Item> out;
+    for (const Item& item : layout.items)
+        if (item.band == band && (page < 0 || item.page == page)) out.push_back(item);
+    return out;
+}
+
+const Item* find(const QVector<Item>& items, const QString& text) {
+    for (const Item& item : items)
+        if (item.text == text) return &item;
+    return nullptr;
+}
+
+// The value of one column in every detail block, in printing order.
+QStringList columnValues(const Layout& layout, const QString& column) {
+    QStringList out;
+    for (const Item& item : layout.items)
+        if (item.band == Band::Detail && item.column == column) out << item.text;
+    return out;
+}
+
+} // namespace
+
+class TstWorksheet : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    QString m_file;
+
+    void addRow(double nr, double mzb) {
+        // The other printed columns follow from Nr, so each value shows its row.
+        QVERIFY(m_db->exec(
+            QStringLiteral("INSERT INTO Koordinaten (Nr, m, mzb, bw, vw, vwa, X, Y, Z, XA, YA, "
+                           "ZA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {nr, nr * 100 + 0.5, mzb, 90.25, -45.5, 315, nr, -nr, 0, nr * 10, 1.5, QVariant()}));
+    }
+
+    static workshop::WorksheetJob job(const QString& number, const QString& notes = {}) {
+        return {number, QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"), notes};
+    }
+
+    Layout prepare(const workshop::WorksheetJob& j) {
+        const auto layout = workshop::prepare_worksheet(m_file, j, {QDate(2026, 12, 14)});
+        if (!layout) qFatal("no worksheet for %s", qPrintable(j.auftragnr));
+        return *layout;
+    }
+
+  private slots:
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = std::make_unique<db::Database>();
+        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        m_file = m_dir->filePath(QLatin1String(schema::kDatabaseFile));
+    }
+    void cleanup() {
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void headerJoinsJobAndTubeData_data() {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("empty notes")
+            << QString()
+            << "4711 *** Biegeradius:50 *** Rohrdurchm.:20 *** Materialstreckung:1,5 *** ";
+        QTest::newRow("notes at the end")
+            << "Edelstahl\nentgratet"
+            << "4711 *** Biegeradius:50 *** Rohrdurchm.:20 *** Materialstreckung:1,5 *** "
+               "Edelstahl\nentgratet";
+    }
+    void headerJoinsJobAndTubeData() {
+        QFETCH(QString, notes);
+        QFETCH(QString, header);
+        QCOMPARE(workshop::worksheet_header(job("4711", notes)), header);
+
+        // The same text is the report's title, printed after "Auftrag *** Info:".
+        addRow(1, 10);
+        QVERIFY(m_db->copyTable("Koordinaten", "4711"));
+        const auto header_items = inBand(prepare(job("4711", notes)), Band::ReportHeader);
+        const Item* info = find(header_items, QStringLiteral("Auftrag *** Info:"));
+        const Item* title = find(header_items, header);
+        QVERIFY(info && title);
+        QVERIFY(title->rect.left() >= info->rect.right());
+        QCOMPARE(title->rect.top(), info->rect.top());
+        QVERIFY(find(header_items, QStringLiteral("TORVELIN - ARBEITSBLATT")));
+        QVERIFY(find(header_items, QStringLiteral("14.12.26"))); // "%d", German short date
+    }
+
+    // Both reports list the rows by ascending Nr, whatever order they were typed in, and
+    // show each value as the row holds it, in the user's locale.
+    void bothReportsListRowsByNr_data() {
+        QTest::addColumn<QString>("auftragnr");
+        QTest::newRow("Arbeitsblatt") << QString::fromLatin1(schema::kDefaultJob);
+        QTest::newRow("DataReport1") << QStringLiteral("4711");
+    }
+    void bothReportsListRowsByNr() {
+        QFETCH(QString, auftragnr);
+        for (double nr : {3.0, 1.0, 10.0, 2.0})
+            addRow(nr, nr + 0.25);
+        QVERIFY(m_db->copyTable("Koordinaten", "4711"));
+        if (auftragnr != QLatin1String(schema::kDefaultJob)) // the saved copy is what prints
+            QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Koordinaten")));
+
+        const Layout layout = prepare(job(auftragnr));
+        QCOMPARE(columnValues(layout, "Nr"), (QStringList{"1", "2", "3", "10"}));
+        QCOMPARE(columnValues(layout, "mzb"), (QStringList{"1,25", "2,25", "3,25", "10,25"}));
+        QCOMPARE(columnValues(layout, "m").first(), QStringLiteral("100,5"));
+        QCOMPARE(columnValues(layout, "vw").first(), QStringLiteral("-45,5"));
+        QCOMPARE(columnValues(layout, "YA").first(), QStringLiteral("1,5"));
+        QCOMPARE(columnValues(layout, "ZA").first(), QString()); // an empty value prints nothing
+    }
+
+    // Headings with their left edge and width, and the value columns under them, in mm
+    // from the left margin.
+    void headingsAndColumnsOfEachReport_data() {
+        QTest::addColumn<QString>("auftragnr");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QList<double>>("headingLefts");
+        QTest::addColumn<QList<double>>("valueLefts");
+        QTest::addColumn<double>("width");
+        const QStringList common{"Biegung-Nr.",           "Markierung mm.",
+                                 "Vorschub mm.",          "Biegewinkel in Grad",
+                                 "Verdrehwinkel in Grad", "Verdrehung absolut in Grad"};
+        QStringList saved = common;
+        saved[2] = QStringLiteral("Vorschub  mm.");
+        saved[4] = QStringLiteral("Verdrehung in Grad");
+        QTest::newRow("Arbeitsblatt") << QString::fromLatin1(schema::kDefaultJob) << common
+                                      << QList<double>{0, 20, 40, 60, 80, 110}
+                                      << QList<double>{0, 20, 40, 60, 90, 110} << 156.0;
+        QTest::newRow("DataReport1")
+            << QStringLiteral("4711") << saved << QList<double>{0, 30, 50, 70, 90, 110}
+            << QList<double>{0, 30, 50, 70, 90, 110} << 150.0;
+    }
+    void headingsAndColumnsOfEachReport() {
+        QFETCH(QString, auftragnr);
+        QFETCH(QStringList, headings);
+        QFETCH(QList<double>, headingLefts);
+        QFETCH(QList<double>, valueLefts);
+        QFETCH(double, width);
+        addRow(1, 10);
+        QVERIFY(m_db->copyTable("Koordinaten", "4711"));
+        const Layout layout = prepare(job(auftragnr));
+
+        QVector<Item> header;
+        for (const Item& item : inBand(layout, Band::PageHeader))
+            if (!item.isLine) header << item;
+        QCOMPARE(header.size(), headings.size());
+        const QStringList columns{"Nr", "m", "mzb", "bw", "vw", "vwa"};
+        const QVector<Item> detail = inBand(layout, Band::Detail);
+        for (int i = 0; i < headings.size(); ++i) {
+            QCOMPARE(header[i].text, headings[i]);
+            QCOMPARE(header[i].align, report::Align::Center);
+            QCOMPARE(header[i].rect.left() - kMargin, headingLefts[i]);
+            const auto value = std::find_if(detail.begin(), detail.end(),
+                                            [&](const Item& d) { return d.column == columns[i]; });
+            QVERIFY(value != detail.end());
+            QCOMPARE(value->rect.left() - kMargin, valueLefts[i]);
+            QCOMPARE(value->align, report::Align::Center);
+            // Centred under its heading, also where the column begins further right.
+            QCOMPARE(value->rect.center().x(), header[i].rect.center().x());
+        }
+        // The coordinate lines are the same in both reports.
+        const QStringList coordinates{"X", "Y", "Z", "XA", "YA", "ZA"};
+        for (int i = 0; i < coordinates.size(); ++i) {
+            const auto value = std::find_if(detail.begin(), detail.end(), [&](const Item& d) {
+                return d.column == coordinates[i];
+            });
+            QVERIFY(value != detail.end());
+            QCOMPARE(value->rect.left() - kMargin, 40.0 + 20 * (i % 3));
+        }
+        for (const char* caption : {"Koordinaten ink. X/Y/Z:", "Koodinaten abs. X/Y/Z:"}) {
+            const Item* label = find(detail, QLatin1String(caption));
+            QVERIFY(label);
+            QCOMPARE(label->align, report::Align::Right);
+            QCOMPARE(label->rect.right() - kMargin, 40.0);
+        }
+        for (const Item& item : layout.items)
+            if (item.isLine) QCOMPARE(item.rect.width(), width);
+    }
+
+    // Tidy pages: every label's lines fit inside its box, nothing leaves the report's width,
+    // and no two texts of a page share any space.
+    void textsNeitherOverflowNorOverlap_data() {
+        QTest::addColumn<QString>("auftragnr");
+        QTest::newRow("Arbeitsblatt") << QString::fromLatin1(schema::kDefaultJob);
+        QTest::newRow("DataReport1") << QStringLiteral("4711");
+    }
+    void textsNeitherOverflowNorOverlap() {
+        QFETCH(QString, auftragnr);
+        for (int nr = 1; nr <= 20; ++nr)
+            addRow(nr, 1234.56);
+        QVERIFY(m_db->copyTable("Koordinaten", "4711"));
+        const Layout layout = prepare(job(auftragnr, QStringLiteral("zweite\nZeile")));
+        const double width = auftragnr == QLatin1String("4711") ? 150 : 156;
+        for (int page = 0; page < layout.pageCount; ++page) {
+            QVector<Item> texts;
+            for (const Item& item : layout.onPage(page))
+                if (!item.isLine && !item.text.isEmpty()) texts << item;
+            for (int i = 0; i < texts.size(); ++i) {
+                const Item& a = texts[i];
+                QVERIFY(a.rect.left() >= kMargin - 1e-9);
+                QVERIFY(a.rect.right() <= kMargin + width + 1e-9);
+                if (a.column.isEmpty()) {
+                    const double w = report::textWidth(layout.fontFamily, a.pointSize, a.bold,
+                                                       a.rect.width(), a.text);
+                    const double h = report::textHeight(layout.fontFamily, a.pointSize, a.bold,
+                                                        a.rect.width(), a.text, a.wrap);
+                    QVERIFY2(w <= a.rect.width() && h <= a.rect.height() + 1e-9,
+                             qPrintable(QStringLiteral("%1: %2 x %3 mm in %4 x %5")
+                                            .arg(a.text)
+                                            .arg(w)
+                                            .arg(h)
+                                            .arg(a.rect.width())
+                                            .arg(a.rect.height())));
+                }
+                for (int j = i + 1; j < texts.size(); ++j)
+                    QVERIFY2(!a.rect.intersects(texts[j].rect),
+                             qPrintable(a.text + QStringLiteral(" / ") + texts[j].text));
+            }
+        }
+    }
+
+    void notesOfSeveralLinesMakeTheHeaderTaller() {
+        addRow(1, 10);
+        const Layout plain = prepare(job(schema::kDefaultJob));
+        const Layout noted = prepare(
+            job(schema::kDefaultJob, QStringLiteral("Rohr entgraten\nLinks beginnen\nMuster 3\n"
+                                                    "Kunde ruft an, wenn fertig")));
+        auto header = [](const Layout& l) { return inBand(l, Band::ReportHeader); };
+        auto titleOf = [&](const Layout& l) {
+            const auto items = header(l);
+            return *std::find_if(items.begin(), items.end(), [](const Item& i) {
+                return i.text.startsWith(QLatin1String("KESTRALUX *** "));
+            });
+        };
+        auto lineOf = [&](const Layout& l) {
+            const auto items = header(l);
+            return *std::find_if(items.begin(), items.end(),
+                                 [](const Item& i) { return i.isLine; });
+        };
+        const double grown = titleOf(noted).rect.height() - titleOf(plain).rect.height();
+        QVERIFY2(grown > 3 * 3.0, qPrintable(QString::number(grown))); // three more lines at least
+        QCOMPARE(lineOf(noted).rect.top() - lineOf(plain).rect.top(), grown);
+        QVERIFY(lineOf(noted).rect.top() >= titleOf(noted).rect.bottom());
+        // The page header and the first row come after the taller header.
+        QCOMPARE(inBand(noted, Band::PageHeader).first().rect.top() -
+                     inBand(plain, Band::PageHeader).first().rect.top(),
+                 grown);
+    }
+
+    void manyRowsRunOverPagesWithHeaderAndPageNumbers() {
+        for (int nr = 120; nr >= 1; --nr)
+            addRow(nr, nr);
+        const Layout layout = prepare(job(schema::kDefaultJob));
+        QVERIFY2(layout.pageCount >= 5, qPrintable(QString::number(layout.pageCount)));
+
+        QStringList expected;
+        for (int nr = 1; nr <= 120; ++nr)
+            expected << QString::number(nr);
+        QCOMPARE(columnValues(layout, "Nr"), expected);
+
+        const double pageBottom = layout.pageSize.height() - kMargin;
+        int lastPageOfRow = 0;
+        for (int page = 0; page < layout.pageCount; ++page) {
+            const QVector<Item> head = inBand(layout, Band::PageHeader, page);
+            QVERIFY(find(head, QStringLiteral("Biegung-Nr.")));
+            QVERIFY(find(head, QStringLiteral("Verdrehung absolut in Grad")));
+            double headBottom = 0;
+            for (const Item& item : head)
+                headBottom = std::max(headBottom, item.rect.bottom());
+
+            const QVector<Item> foot = inBand(layout, Band::PageFooter, page);
+            const Item* seite = find(foot, QStringLiteral("Seite:"));
+            const Item* number = find(foot, QString::number(page + 1));
+            QVERIFY(seite && number);
+            QVERIFY(number->rect.left() >= seite->rect.right());
+            QVERIFY(seite->rect.bottom() <= pageBottom + 1e-9);
+            double footTop = pageBottom;
+            for (const Item& item : foot)
+                footTop = std::min(footTop, item.rect.top());
+
+            // Every row on this page lies whole between the page header and footer.
+            const QVector<Item> rows = inBand(layout, Band::Detail, page);
+            QVERIFY(!rows.isEmpty());
+            for (const Item& item : rows) {
+                QVERIFY(item.rect.top() >= headBottom);
+                QVERIFY(item.rect.bottom() <= footTop + 1e-9);
+                QVERIFY(item.row >= lastPageOfRow);
+            }
+            lastPageOfRow = rows.last().row;
+        }
+        // No block is split: all items of a row share one page.
+        QHash<int, int> pageOfRow;
+        for (const Item& item : inBand(layout, Band::Detail)) {
+            const int page = pageOfRow.value(item.row, item.page);
+            QCOMPARE(item.page, page);
+            pageOfRow[item.row] = page;
+        }
+        // The report footer comes once, on the last page.
+        const QVector<Item> end = inBand(layout, Band::ReportFooter);
+        QCOMPARE(end.size(), 1);
+        QCOMPARE(end.first().page, layout.pageCount - 1);
+    }
+
+    // What cannot be read shows nothing, and the worksheet's own connection is gone after.
+    void unreadableJobsGiveNoWorksheet_data() {
+        QTest::addColumn<QString>("auftragnr");
+        QTest::addColumn<bool>("dropDatabase");
+        QTest::newRow("deleted job table") << QStringLiteral("4711") << false;
+        QTest::newRow("bracket in name") << QStringLiteral("47]; DROP TABLE x") << false;
+        QTest::newRow("working table, no file") << QString::fromLatin1(schema::kDefaultJob) << true;
+        QTest::newRow("saved job, no file") << QStringLiteral("4711") << true;
+    }
+    void unreadableJobsGiveNoWorksheet() {
+        QFETCH(QString, auftragnr);
+        QFETCH(bool, dropDatabase);
+        addRow(1, 10);
+        if (dropDatabase) {
+            m_db.reset();
+            QVERIFY(QFile::remove(m_file));
+        }
+        const QStringList connections = QSqlDatabase::connectionNames();
+        QVERIFY(!workshop::prepare_worksheet(m_file, job(auftragnr)));
+        QCOMPARE(QSqlDatabase::connectionNames(), connections);
+        QCOMPARE(QFile::exists(m_file), !dropDatabase); // never made by printing
+    }
+
+    void connectionIsReleasedAfterPrinting() {
+        addRow(1, 10);
+        const QStringList connections = QSqlDatabase::connectionNames();
+        QVERIFY(workshop::prepare_worksheet(m_file, job(schema::kDefaultJob)));
+        QCOMPARE(QSqlDatabase::connectionNames(), connections);
+    }
+
+    void pdfNameFromJobNumber_data() {
+        QTest::addColumn<QString>("auftragnr");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "4711"
+                               << "Arbeitsblatt 4711.pdf";
+        QTest::newRow("path characters") << "../a/b:c"
+                                         << "Arbeitsblatt _a_b_c.pdf";
+        QTest::newRow("blank") << " "
+                               << "Arbeitsblatt Arbeitsblatt.pdf";
+    }
+    void pdfNameFromJobNumber() {
+        QFETCH(QString, auftragnr);
+        QFETCH(QString, name);
+        QCOMPARE(workshop::suggested_pdf_name(auftragnr), name);
+    }
+};
+
+QTEST_MAIN(TstWorksheet)
+#include "tst_worksheet.moc"

@@ -1,0 +1,168 @@
+// The worksheet's preview window and its PDF: pages shown, the file written through the
+// preview's own button, and the PDF's text read back by pdftotext.
+#include "bend/Schema.h"
+#include "bend/Store.h"
+#include "platform/NumberText.h"
+#include "workshop/Worksheet.h"
+#include "workshop/WorksheetPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+class TstWorksheetPreview : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    QString m_file;
+
+    // Thirty rows fill three pages.
+    void addRows(int count) {
+        db::Transaction tx(m_db.get());
+        for (int nr = count; nr >= 1; --nr)
+            QVERIFY(m_db->exec(
+                QStringLiteral("INSERT INTO Koordinaten (Nr, m, mzb, bw, vw, vwa, X, Y, Z, XA, "
+                               "YA, ZA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {nr, 100.0 * nr + 0.5, 1000 + nr + 0.25, 90, -45.5, 315, 12.5, -7, 0, 250.75, -1.25,
+                 3}));
+    }
+
+    std::unique_ptr<workshop::WorksheetPreview> preview(const QString& auftragnr) {
+        const workshop::WorksheetJob job{auftragnr, QStringLiteral("50"), QStringLiteral("20"),
+                                         QStringLiteral("1,5"), QStringLiteral("Probebiegung")};
+        auto layout = workshop::prepare_worksheet(m_file, job, {QDate(2026, 12, 14)});
+        if (!layout) return nullptr;
+        return std::make_unique<workshop::WorksheetPreview>(*layout, auftragnr);
+    }
+
+    // Answers the next modal dialog once it is up.
+    template <class Answer> static void whenDialogOpens(Answer answer) {
+        QTimer::singleShot(0, [answer] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            answer(QApplication::activeModalWidget());
+        });
+    }
+
+    static QString pdfText(const QString& path) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+  private slots:
+    void initTestCase() {
+        num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext (poppler-utils) is missing; scripts/setup.sh installs it");
+    }
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = std::make_unique<db::Database>();
+        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        m_file = m_dir->filePath(QLatin1String(schema::kDatabaseFile));
+        QDir::setCurrent(m_dir->path());
+    }
+    void cleanup() {
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void previewShowsEveryPage() {
+        addRows(30);
+        auto window = preview(QString::fromLatin1(schema::kDefaultJob));
+        QVERIFY(window);
+        QCOMPARE(window->layout().pageCount, 3);
+        window->show();
+        auto* pages = window->findChild<QPrintPreviewWidget*>();
+        QVERIFY(pages);
+        QTRY_COMPARE(pages->pageCount(), 3);
+    }
+
+    // The preview's button asks for a file, offers the job's name, and writes a PDF whose
+    // text holds the headings, the values and the page numbers in order.
+    void pdfButtonWritesTheWorksheet() {
+        addRows(30);
+        QVERIFY(m_db->copyTable("Koordinaten", "4711"));
+        auto window = preview(QStringLiteral("4711"));
+        QVERIFY(window);
+        window->show();
+        const QString path = m_dir->filePath(QStringLiteral("blatt.pdf"));
+        QString offered;
+        whenDialogOpens([&](QWidget* top) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            QVERIFY(dialog);
+            offered = dialog->selectedFiles().value(0);
+            dialog->selectFile(m_dir->filePath(QStringLiteral("blatt")));
+            static_cast<QDialog*>(dialog)->accept(); // as the "Speichern" button does
+        });
+        window->pdfAction()->trigger();
+        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("Arbeitsblatt 4711.pdf"));
+        QVERIFY(QFile::exists(path));
+
+        const QString text = pdfText(path);
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 3);
+        int nextRow = 1;
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString& page = pages[p];
+            const int heading = page.indexOf(QLatin1String("Markierung"));
+            QVERIFY2(heading >= 0, qPrintable(page));
+            QVERIFY(page.lastIndexOf(QLatin1String("Vorschub"), heading + 40) >= 0);
+            QVERIFY(page.indexOf(QLatin1String("absolut in Grad")) > heading);
+            // Rows continue from page to page, each below the headings.
+            int at = heading;
+            int rowsHere = 0;
+            for (;; ++nextRow, ++rowsHere) {
+                const QString feed = QStringLiteral("%1,25").arg(1000 + nextRow);
+                const int found = page.indexOf(feed, at);
+                if (found < 0) break;
+                at = found;
+            }
+            QVERIFY2(rowsHere > 0, qPrintable(page));
+            const QRegularExpression number(QStringLiteral("Seite:\\s*(\\d+)"));
+            const auto match = number.match(page, at);
+            QVERIFY2(match.hasMatch(), qPrintable(page));
+            QCOMPARE(match.captured(1).toInt(), p + 1);
+        }
+        QCOMPARE(nextRow, 31);
+        QVERIFY(pages[0].contains(QLatin1String("TORVELIN - ARBEITSBLATT")));
+        QVERIFY(pages[0].simplified().contains(QLatin1String( // the header may wrap
+            "4711 *** Biegeradius:50 *** Rohrdurchm.:20 *** Materialstreckung:1,5 *** "
+            "Probebiegung")));
+        QVERIFY(pages[0].contains(QLatin1String("Koodinaten abs. X/Y/Z:")));
+        QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("250,75\\s+-1,25\\s+3"))));
+    }
+
+    void pdfThatCannotBeWrittenSaysSo() {
+        addRows(1);
+        auto window = preview(QString::fromLatin1(schema::kDefaultJob));
+        QVERIFY(window);
+        QString message;
+        whenDialogOpens([&](QWidget* top) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            QVERIFY(box);
+            message = box->text();
+            box->accept();
+        });
+        QVERIFY(!window->save_pdf(m_dir->filePath(QStringLiteral("missing/folder/blatt.pdf"))));
+        QVERIFY2(message.startsWith(QLatin1String("Das Arbeitsblatt konnte nicht")),
+                 qPrintable(message));
+    }
+};
+
+QTEST_MAIN(TstWorksheetPreview)
+#include "tst_worksheet_preview.moc"

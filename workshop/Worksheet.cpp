@@ -1,0 +1,222 @@
+// Worksheet definitions and the reading of a job's rows for printing.
+#include "workshop/Worksheet.h"
+
+#include "bend/Schema.h"
+#include "platform/Cursor.h"
+#include "platform/Database.h"
+
+#include <array>
+
+namespace workshop {
+
+using report::Align;
+using report::Element;
+
+namespace {
+
+constexpr double kArbeitsblattWidth = 156;
+constexpr double kDataReportWidth = 150;
+constexpr double kLine = 4.5;        // height of one line of values, mm
+constexpr double kLabelPoints = 8;   // the coordinate labels, so they fit their 40 mm
+constexpr double kTitlePoints = 14;  // "TORVELIN - ARBEITSBLATT"
+constexpr double kHeadingPoints = 8; // the column headings, so each word fits its column
+
+struct Column {
+    double left;
+    double width;
+};
+
+// Headings and first-line values: where each of the six columns lies, in mm.
+struct Columns {
+    std::array<const char*, 6> headings;
+    std::array<Column, 6> headingRects;
+    std::array<Column, 6> valueRects;
+};
+
+const std::array<const char*, 6> kFirstLine = {schema::col::Nr, schema::col::m,  schema::col::mzb,
+                                               schema::col::bw, schema::col::vw, schema::col::vwa};
+
+report::Section reportHeader(double width) {
+    report::Section s;
+    s.height = 21;
+    Element title = report::label(QRectF(0, 5, width, 8), QStringLiteral("TORVELIN - ARBEITSBLATT"),
+                                  Align::Center, true);
+    title.pointSize = kTitlePoints;
+    s.elements.push_back(title);
+    s.elements.push_back(
+        report::label(QRectF(width - 40, 0, 40, kLine), QStringLiteral("%d"), Align::Right));
+    s.elements.push_back(report::label(QRectF(0, 14, 32, kLine),
+                                       QStringLiteral("Auftrag *** Info:"), Align::Left, true));
+    Element info = report::label(QRectF(32, 14, width - 32, kLine), QStringLiteral("%i"));
+    info.grows = true;
+    s.elements.push_back(info);
+    s.elements.push_back(report::line(19.5));
+    return s;
+}
+
+report::Section pageHeader(const Columns& columns) {
+    report::Section s;
+    s.height = 13;
+    for (int i = 0; i < 6; ++i) {
+        const Column c = columns.headingRects[i];
+        Element heading =
+            report::label(QRectF(c.left, 1, c.width, 10), QString::fromUtf8(columns.headings[i]),
+                          Align::Center, true);
+        heading.grows = true; // a narrow column takes its heading on more lines
+        heading.pointSize = kHeadingPoints;
+        s.elements.push_back(heading);
+    }
+    s.elements.push_back(report::line(12));
+    return s;
+}
+
+void coordinateLine(report::Section& s, double y, const QString& caption,
+                    const std::array<const char*, 3>& columns) {
+    Element label = report::label(QRectF(0, y, 40, kLine), caption, Align::Right);
+    label.pointSize = kLabelPoints;
+    s.elements.push_back(label);
+    for (int i = 0; i < 3; ++i)
+        s.elements.push_back(report::field(QRectF(40 + 20 * i, y, 20, kLine),
+                                           QLatin1String(columns[i]), Align::Center));
+}
+
+report::Section detail(const Columns& columns) {
+    report::Section s;
+    s.height = 17.5;
+    for (int i = 0; i < 6; ++i) {
+        const Column c = columns.valueRects[i];
+        s.elements.push_back(report::field(QRectF(c.left, 1, c.width, kLine),
+                                           QLatin1String(kFirstLine[i]), Align::Center));
+    }
+    coordinateLine(s, 6, QStringLiteral("Koordinaten ink. X/Y/Z:"),
+                   {schema::col::X, schema::col::Y, schema::col::Z});
+    coordinateLine(s, 11, QStringLiteral("Koodinaten abs. X/Y/Z:"),
+                   {schema::col::XA, schema::col::YA, schema::col::ZA});
+    s.elements.push_back(report::line(16.5));
+    return s;
+}
+
+report::Section pageFooter(double width) {
+    report::Section s;
+    s.height = 8;
+    s.elements.push_back(
+        report::label(QRectF(width - 32, 3, 20, kLine), QStringLiteral("Seite:"), Align::Right));
+    s.elements.push_back(
+        report::label(QRectF(width - 11, 3, 11, kLine), QStringLiteral("%p"), Align::Left));
+    return s;
+}
+
+report::Section reportFooter(double width) {
+    report::Section s;
+    s.height = 10;
+    Element maker = report::label(
+        QRectF(0, 4, width, kLine),
+        QStringLiteral("Torvelin Rohrbiegetechnik \u00b7 Biegedaten f\u00fcr die Werkstatt"),
+        Align::Center);
+    maker.pointSize = kLabelPoints;
+    s.elements.push_back(maker);
+    return s;
+}
+
+report::Definition worksheet(const QString& name, double width, const Columns& columns) {
+    report::Definition d;
+    d.name = name;
+    d.pageSize = QSizeF(210, 297); // A4
+    d.margins = QMarginsF(25.4, 25.4, 25.4, 25.4);
+    d.width = width;
+    d.fontFamily = QStringLiteral("DejaVu Sans");
+    d.pointSize = 9;
+    d.reportHeader = reportHeader(width);
+    d.pageHeader = pageHeader(columns);
+    d.detail = detail(columns);
+    d.pageFooter = pageFooter(width);
+    d.reportFooter = reportFooter(width);
+    return d;
+}
+
+std::optional<report::Layout> layOutJob(report::Definition definition, const QString& databaseFile,
+                                        const WorksheetJob& job,
+                                        const report::LayoutOptions& options) {
+    const std::optional<report::RowSource> rows = worksheet_rows(databaseFile, job.auftragnr);
+    if (!rows) return std::nullopt;
+    definition.title = worksheet_header(job);
+    return report::layOut(definition, *rows, options);
+}
+
+} // namespace
+
+QString worksheet_header(const WorksheetJob& job) {
+    const QString separator = QStringLiteral(" *** ");
+    return job.auftragnr + separator + QStringLiteral("Biegeradius:") + job.radius + separator +
+           QStringLiteral("Rohrdurchm.:") + job.diameter + separator +
+           QStringLiteral("Materialstreckung:") + job.stretch + separator + job.notes;
+}
+
+report::Definition Arbeitsblatt() {
+    // The fifth heading is wide; the twist's value sits under its middle.
+    const Columns columns{{"Biegung-Nr.", "Markierung mm.", "Vorschub mm.", "Biegewinkel in Grad",
+                           "Verdrehwinkel in Grad", "Verdrehung absolut in Grad"},
+                          {{{0, 20}, {20, 20}, {40, 20}, {60, 20}, {80, 30}, {110, 30}}},
+                          {{{0, 20}, {20, 20}, {40, 20}, {60, 20}, {90, 10}, {110, 30}}}};
+    return worksheet(QStringLiteral("Arbeitsblatt"), kArbeitsblattWidth, columns);
+}
+
+report::Definition DataReport1() {
+    const Columns columns{{"Biegung-Nr.", "Markierung mm.", "Vorschub  mm.", "Biegewinkel in Grad",
+                           "Verdrehung in Grad", "Verdrehung absolut in Grad"},
+                          {{{0, 30}, {30, 20}, {50, 20}, {70, 20}, {90, 20}, {110, 30}}},
+                          {{{0, 30}, {30, 20}, {50, 20}, {70, 20}, {90, 20}, {110, 30}}}};
+    return worksheet(QStringLiteral("DataReport1"), kDataReportWidth, columns);
+}
+
+std::optional<report::RowSource> worksheet_rows(const QString& databaseFile,
+                                                const QString& auftragnr) {
+    const QString table = auftragnr == QLatin1String(schema::kDefaultJob)
+                              ? QString::fromLatin1(schema::kWorkingTable)
+                              : auftragnr;
+    if (!db::isSafeTableName(table)) return std::nullopt;
+    db::Database connection;
+    if (!connection.open(databaseFile, db::Database::OpenMode::ExistingOnly)) return std::nullopt;
+    report::RowSource source;
+    {
+        db::Cursor rows(&connection);
+        if (!rows.setTable(table) || !rows.sortBy(QLatin1String(schema::col::Nr)))
+            return std::nullopt;
+        source.columns = rows.columns();
+        source.rows.reserve(rows.count());
+        for (int r = 0; r < rows.count(); ++r) {
+            QVector<QVariant> values;
+            values.reserve(source.columns.size());
+            for (int c = 0; c < source.columns.size(); ++c)
+                values.push_back(rows.valueAt(r, c));
+            source.rows.push_back(std::move(values));
+        }
+    }
+    connection.close();
+    return source;
+}
+
+std::optional<report::Layout> druckspeicher(const QString& databaseFile, const WorksheetJob& job,
+                                            const report::LayoutOptions& options) {
+    return layOutJob(DataReport1(), databaseFile, job, options);
+}
+
+std::optional<report::Layout> prepare_worksheet(const QString& databaseFile,
+                                                const WorksheetJob& job,
+                                                const report::LayoutOptions& options) {
+    if (job.auftragnr == QLatin1String(schema::kDefaultJob))
+        return layOutJob(Arbeitsblatt(), databaseFile, job, options);
+    return druckspeicher(databaseFile, job, options);
+}
+
+QString suggested_pdf_name(const QString& auftragnr) {
+    QString name = auftragnr.trimmed();
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty()) name = QStringLiteral("Arbeitsblatt");
+    return QStringLiteral("Arbeitsblatt ") + name + QStringLiteral(".pdf");
+}
+
+} // namespace workshop

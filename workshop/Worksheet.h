@@ -1,0 +1,48 @@
+// The printed worksheet of a job: header text, the two report definitions, rows and layout.
+#pragma once
+
+#include "platform/report/Layout.h"
+#include "platform/report/Report.h"
+
+#include <QString>
+#include <optional>
+
+namespace workshop {
+
+// The main window's texts as they stand: job number, tube data and the notes field.
+struct WorksheetJob {
+    QString auftragnr;
+    QString radius;
+    QString diameter;
+    QString stretch;
+    QString notes;
+};
+
+// "<job> *** Biegeradius:<r> *** Rohrdurchm.:<d> *** Materialstreckung:<s> *** <notes>"
+QString worksheet_header(const WorksheetJob& job);
+
+// The unsaved job in the working table, and a saved job in a table of its own. Both on
+// A4 with margins of one inch; they differ in a few headings and column positions.
+report::Definition Arbeitsblatt();
+report::Definition DataReport1();
+
+// The rows of a job in ascending Nr, read on a connection of their own that is closed
+// again before this returns. The default job reads the working table; any other name its
+// own table. Nothing when the file, the table or the name cannot be used.
+std::optional<report::RowSource> worksheet_rows(const QString& databaseFile,
+                                                const QString& auftragnr);
+
+// "Druck": the worksheet laid out afresh from what the database holds now, through
+// Arbeitsblatt for the default job and DataReport1 (druckspeicher) for a saved one.
+// Nothing when the rows cannot be read.
+std::optional<report::Layout> prepare_worksheet(const QString& databaseFile,
+                                                const WorksheetJob& job,
+                                                const report::LayoutOptions& options = {});
+std::optional<report::Layout> druckspeicher(const QString& databaseFile, const WorksheetJob& job,
+                                            const report::LayoutOptions& options = {});
+
+// The file name offered when the worksheet is saved as PDF, made from the job number
+// with every character that a file name cannot hold replaced.
+QString suggested_pdf_name(const QString& auftragnr);
+
+} // namespace workshop

@@ -1,0 +1,59 @@
+// Print preview of the worksheet with an extra toolbar button for PDF export.
+#include "workshop/WorksheetPreview.h"
+
+#include "platform/report/Painter.h"
+#include "workshop/Worksheet.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace workshop {
+
+WorksheetPreview::WorksheetPreview(report::Layout layout, const QString& auftragnr, QWidget* parent)
+    : QPrintPreviewDialog(parent), m_layout(std::move(layout)), m_auftragnr(auftragnr) {
+    setWindowTitle(QStringLiteral("Arbeitsblatt - Druckvorschau"));
+    // The layout is measured at this resolution; printing at it keeps every line in place.
+    printer()->setResolution(1200);
+    printer()->setFullPage(true);
+    printer()->setDocName(suggested_pdf_name(m_auftragnr).chopped(4));
+    report::preparePages(*printer(), m_layout);
+    connect(this, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { report::paint(m_layout, *target); });
+
+    m_pdfAction = new QAction(QStringLiteral("Als PDF speichern \u2026"), this);
+    m_pdfAction->setObjectName(QStringLiteral("savePdf"));
+    m_pdfAction->setToolTip(QStringLiteral("Arbeitsblatt als PDF-Datei speichern"));
+    connect(m_pdfAction, &QAction::triggered, this, &WorksheetPreview::ask_and_save_pdf);
+    if (auto* bar = findChild<QToolBar*>()) {
+        bar->addSeparator();
+        bar->addAction(m_pdfAction);
+    } else {
+        addAction(m_pdfAction);
+    }
+    resize(900, 1000);
+}
+
+bool WorksheetPreview::save_pdf(const QString& path) {
+    if (report::writePdf(m_layout, path, QStringLiteral("Arbeitsblatt ") + m_auftragnr))
+        return true;
+    QMessageBox::warning(this, QStringLiteral("Torvelin"),
+                         QStringLiteral("Das Arbeitsblatt konnte nicht gespeichert werden:\n%1")
+                             .arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
+void WorksheetPreview::ask_and_save_pdf() {
+    const QString suggested = QDir::current().filePath(suggested_pdf_name(m_auftragnr));
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Arbeitsblatt als PDF speichern"), suggested,
+        QStringLiteral("PDF-Dateien (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) return; // cancelled
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QLatin1String(".pdf");
+    save_pdf(path);
+}
+
+} // namespace workshop

@@ -1,0 +1,31 @@
+// Print preview of a laid-out worksheet, from which the user prints or saves a PDF.
+#pragma once
+
+#include "platform/report/Layout.h"
+
+#include <QPrintPreviewDialog>
+
+class QAction;
+
+namespace workshop {
+
+class WorksheetPreview : public QPrintPreviewDialog {
+    Q_OBJECT
+  public:
+    WorksheetPreview(report::Layout layout, const QString& auftragnr, QWidget* parent = nullptr);
+
+    const report::Layout& layout() const { return m_layout; }
+    QAction* pdfAction() const { return m_pdfAction; }
+
+    // Writes the worksheet to the file; a failure is shown to the user and reported.
+    bool save_pdf(const QString& path);
+
+  private:
+    void ask_and_save_pdf(); // the toolbar button: a save dialog, then save_pdf
+
+    report::Layout m_layout;
+    QString m_auftragnr;
+    QAction* m_pdfAction = nullptr;
+};
+
+} // namespace workshop
