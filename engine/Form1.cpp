@@ -90,6 +90,15 @@ void Form1::build_controls() {
     connect(m_picture, &PictureBox::mouse_move, this, &Form1::picture_mouse_move);
     connect(m_picture, &PictureBox::mouse_up, this, &Form1::picture_mouse_up);
 
+    // A line about what the picture shows, e.g. why a tube is shown only in part; on the
+    // picture, so it is read where the tube is missing, and hidden while it is empty.
+    m_notice = new QLabel(central);
+    m_notice->setGeometry(kPictureLeft + 6, 14, kPictureWidth - 12, 20);
+    QPalette noticePalette = m_notice->palette();
+    noticePalette.setColor(QPalette::WindowText, QColor(255, 200, 0));
+    m_notice->setPalette(noticePalette);
+    m_notice->hide();
+
     // Column right of the picture. The options only take effect at the next mouse-down.
     auto* rotation = new QGroupBox(QStringLiteral("Rotation"), central);
     rotation->setGeometry(590, 10, 190, 80);
@@ -209,6 +218,12 @@ void Form1::reset_stats() {
     engine::reset_stats(s);
     m_figureX->setText(s.figure_x);
     m_figureY->setText(s.figure_y);
+}
+
+void Form1::show_notice(const QString& text) {
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    m_notice->raise(); // above the picture, which is moved into place at start-up
 }
 
 void Form1::reapply_view() {

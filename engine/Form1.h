@@ -54,6 +54,7 @@ class Form1 : public QMainWindow, public ViewPort {
     void reapply_view() override;  // add the view-angle dialog's angles and draw
     void restore() override;       // "&Wiederherstellen": back to the identity view
     void reset_stats() override;   // figures "0" and an all-zero view matrix
+    void show_notice(const QString& text) override; // a line over the top of the picture
 
     PictureBox* Picture1() const { return m_picture; }
     QRadioButton* Option1() const { return m_option1; } // "Objekt ändern"
@@ -65,6 +66,7 @@ class Form1 : public QMainWindow, public ViewPort {
     QLabel* scale_label() const { return m_scaleLabel; }
     QLabel* figure_x() const { return m_figureX; }
     QLabel* figure_y() const { return m_figureY; }
+    QLabel* notice() const { return m_notice; }
     QWidget* stepper_area() const { return m_stepperArea; } // room for the bend stepper
 
     frm_Rotate* rotate_dialog(); // the view-angle dialog, created on first use
@@ -105,6 +107,7 @@ class Form1 : public QMainWindow, public ViewPort {
     QLabel* m_scaleLabel = nullptr;
     QLabel* m_figureX = nullptr;
     QLabel* m_figureY = nullptr;
+    QLabel* m_notice = nullptr;
     QWidget* m_stepperArea = nullptr;
     frm_Rotate* m_rotate = nullptr;
     ModelFileCommands* m_fileCommands = nullptr;

@@ -1,6 +1,8 @@
 // What the tube builder and the model file need of the 3D view window.
 #pragma once
 
+#include <QString>
+
 namespace engine {
 
 class ViewPort {
@@ -11,6 +13,9 @@ class ViewPort {
     virtual void reset_stats() = 0;   // figures "0" and an all-zero view matrix
     virtual void reapply_view() = 0;  // add the view-angle dialog's angles and draw
     virtual void restore() = 0;       // "&Wiederherstellen"
+    // One line of text in the view about what it shows (empty: no line), e.g. why a tube is
+    // shown only in part.
+    virtual void show_notice(const QString& text) = 0;
 };
 
 } // namespace engine

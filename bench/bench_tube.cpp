@@ -1,0 +1,205 @@
+// Building a 44-row tube from a working view with every frame drawn: own raster vs QPainter.
+#include "bench/MedianReporter.h"
+#include "bench/SyntheticTube.h"
+#include "bend/Store.h"
+#include "engine/Engine.h"
+#include "engine/Renderer.h"
+#include "engine/ViewPort.h"
+#include "platform/Cursor.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "platform/Raster.h"
+#include "simulation/TubeWalk.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWidth = 569, kHeight = 449; // the picture of the 3D view
+
+// The view as the builder sees it, headless: every frame drawn into a picture-sized image,
+// the view-angle dialog at its defaults (0, 180), perspective mode.
+class BenchView : public ViewPort {
+  public:
+    explicit BenchView(EngineState& s, bool painter) : m_s(s), m_painter(painter) {
+        engine_start_view(m_s, kWidth, kHeight);
+        reapply_view();
+    }
+    void engine_render() override {
+        if (m_painter)
+            paint_with_qpainter();
+        else
+            render_frame(m_s);
+        ++frames;
+    }
+    void show_stats() override { engine::show_stats(m_s); }
+    void reset_stats() override { engine::reset_stats(m_s); }
+    void reapply_view() override {
+        m_s.view_matrix = rotation_matrix(m_s.acc_x, m_s.acc_y + 180);
+        m_s.acc_y += 180;
+        engine_render();
+        show_stats();
+    }
+    void restore() override {
+        restore_world_points(m_s);
+        engine_reset_view(m_s);
+        engine_render();
+        show_stats();
+    }
+    void show_notice(const QString&) override {}
+
+    int frames = 0;
+
+  private:
+    // The same frame with QPainter::drawLine: same projection and rounding, the painter's own
+    // aliased one-pixel pens instead of the scanline writer.
+    void paint_with_qpainter() {
+        QImage& image = m_s.back_buffer;
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(0, 0, kWidth, kHeight, QColor::fromRgb(m_s.back_brush));
+        p.setPen(QPen(QColor::fromRgb(m_s.fore_pen), 1));
+        p.drawRect(0, 0, kWidth - 1, kHeight - 1);
+        project_frame(m_s);
+        const double off = m_s.centre_offset;
+        const auto px = [&](double scale, double v) {
+            return static_cast<int>(std::clamp(raster::roundPixel(scale * v + off), -1e6, 1e6));
+        };
+        const auto line = [&](const Vertex& a, const Vertex& b, double scale) {
+            p.drawLine(px(scale, a.x), px(scale, a.y), px(scale, b.x), px(scale, b.y));
+        };
+        if (m_s.num_lines != 0 && m_s.num_points != 0 && !m_s.suppress_lines)
+            for (int i = 1; i <= m_s.num_lines; ++i)
+                line(m_s.screen_points[m_s.line_list[i].a], m_s.screen_points[m_s.line_list[i].b],
+                     m_s.view_scale);
+        for (int k = 1; k <= 3; ++k) {
+            p.setPen(QPen(QColor::fromRgb(m_s.axis_pens[k - 1]), 1));
+            line(m_s.axis_world_points[m_s.axis_lines[k].a],
+                 m_s.axis_world_points[m_s.axis_lines[k].b], 1);
+        }
+    }
+
+    EngineState& m_s;
+    bool m_painter;
+};
+
+// A working view of 44 rows on a database file of its own; feeds, twists and bends made up
+// but the same in every run.
+struct Job {
+    QTemporaryDir dir;
+    db::Database database;
+    std::unique_ptr<db::Cursor> view;
+    simulation::MainValues main;
+
+    Job() {
+        database.open(dir.filePath(QStringLiteral("bench.mdb")),
+                      db::Database::OpenMode::CreateIfMissing);
+        store::create_tables(database);
+        bench::Lcg rnd;
+        database.begin();
+        for (int nr = 1; nr <= bench::kRows; ++nr) {
+            const double feed = 25 + rnd.next() * 225, twist = -120 + rnd.next() * 240;
+            const double bend = nr == bench::kRows ? 0 : 30 + rnd.next() * 120;
+            database.exec(QStringLiteral("insert into Koordinaten (Nr, mzb, vw, bw) "
+                                         "values (?, ?, ?, ?)"),
+                          {nr, num::roundHalfEven(feed, 2), num::roundHalfEven(twist, 2),
+                           num::roundHalfEven(bend, 2)});
+        }
+        database.commit();
+        view = std::make_unique<db::Cursor>(&database);
+        view->setTable(QStringLiteral("koordinaten"));
+        view->sortBy(QStringLiteral("Nr"));
+        main.fakt = 1;
+        main.r = QStringLiteral("40");
+        main.d = QStringLiteral("20");
+    }
+};
+
+Job& job() {
+    static Job j;
+    return j;
+}
+
+void build_whole_tube(benchmark::State& state, bool painter) {
+    Job& j = job();
+    EngineState s;
+    BenchView view(s, painter);
+    int frames = 0;
+    for (auto _ : state) {
+        simulation::BendInput input; // a fresh view: the first row starts a new model
+        view.frames = 0;
+        simulation::show_tube(*j.view, j.main, input, s, view);
+        frames = view.frames;
+        benchmark::DoNotOptimize(s.back_buffer.constBits());
+    }
+    state.counters["frames"] = frames;
+    state.counters["points"] = s.num_points;
+}
+
+void BM_build_own(benchmark::State& state) {
+    build_whole_tube(state, false);
+}
+void BM_build_qpainter(benchmark::State& state) {
+    build_whole_tube(state, true);
+}
+
+// "->" at bend 43 of 44: the field becomes "44", which differs from the counter, so the tube
+// is rebuilt from the first row; the stepper then runs once more and builds nothing.
+void BM_step_43_to_44(benchmark::State& state) {
+    Job& j = job();
+    EngineState s;
+    BenchView view(s, false);
+    simulation::BendInput input;
+    for (auto _ : state) {
+        state.PauseTiming();
+        input.zaehler = QStringLiteral("43");
+        state.ResumeTiming();
+        std::optional<QString> next = QStringLiteral("44");
+        while (next)
+            next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view);
+    }
+    state.counters["points"] = s.num_points;
+}
+
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_build_own)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_build_qpainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_step_43_to_44)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // the database driver wants an application object
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto figure = [&](const char* name, double& wall, double& cpu) {
+        const auto w = reporter.medians.find(name);
+        const auto c = reporter.cpu_medians.find(name);
+        if (w == reporter.medians.end() || c == reporter.cpu_medians.end()) return false;
+        wall = w->second;
+        cpu = c->second;
+        return true;
+    };
+    double own = 0, own_cpu = 0, painter = 0, painter_cpu = 0, step = 0, step_cpu = 0;
+    if (figure("BM_build_own", own, own_cpu) && figure("BM_build_qpainter", painter, painter_cpu))
+        std::printf("44-row build, median: own %.1f ms (processor %.1f ms), QPainter %.1f ms "
+                    "(processor %.1f ms), ratio QPainter/own %.1f (processor %.1f)\n",
+                    own, own_cpu, painter, painter_cpu, painter / own, painter_cpu / own_cpu);
+    if (figure("BM_step_43_to_44", step, step_cpu))
+        std::printf("one \"->\" at bend 43 of 44, median: %.1f ms (processor %.1f ms)\n", step,
+                    step_cpu);
+    return 0;
+}

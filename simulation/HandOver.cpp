@@ -1,0 +1,57 @@
+// Handing a row of the working view to the tube builder.
+#include "simulation/HandOver.h"
+
+#include "bend/Schema.h"
+#include "platform/NumberText.h"
+#include "simulation/TubeBuilder.h"
+
+namespace simulation {
+
+std::optional<BendInput> bend_input_for(const RowTexts& row, const MainValues& main,
+                                        const BendInput& previous) {
+    const std::optional<double> nr = num::fromText(row.nr);
+    const std::optional<double> vw = num::fromText(row.vw);
+    const std::optional<double> bw = num::fromText(row.bw);
+    if (!nr || !vw || !bw) return std::nullopt;
+
+    BendInput in = previous;
+    if (const auto r = num::fromText(main.r)) in.radius = main.fakt * *r;
+    if (const auto d = num::fromText(main.d)) in.Durchm = main.fakt * *d;
+    // A feed that cannot be read keeps the previous value as it was, sign included.
+    if (const auto mzb = num::fromText(row.mzb)) {
+        in.laenge = main.fakt * (*mzb * 0.5);
+        if (main.bendRight) in.laenge = -in.laenge;
+    }
+    in.rotation = main.twistCcw ? -*vw : *vw;
+    in.Biegung = main.bendRight ? -*bw : *bw;
+    in.zaehler = row.nr;
+    return in;
+}
+
+namespace {
+
+QString shown_text(const QVariant& value) {
+    if (db::isNumeric(value)) return num::toText(value.toDouble());
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+} // namespace
+
+RowTexts current_row_texts(const db::Cursor& view) {
+    namespace col = schema::col;
+    return RowTexts{shown_text(view.value(QLatin1String(col::Nr))),
+                    shown_text(view.value(QLatin1String(col::mzb))),
+                    shown_text(view.value(QLatin1String(col::vw))),
+                    shown_text(view.value(QLatin1String(col::bw)))};
+}
+
+HandOver hand_over_row(const db::Cursor& view, const MainValues& main, BendInput& input,
+                       engine::EngineState& s, engine::ViewPort& view_port) {
+    const std::optional<BendInput> next = bend_input_for(current_row_texts(view), main, input);
+    if (!next) return HandOver::Unreadable;
+    if (!add_bend_segment(s, view_port, *next)) return HandOver::ModelFull;
+    input = *next;
+    return HandOver::Built;
+}
+
+} // namespace simulation

@@ -1,0 +1,47 @@
+// Handing a row of the working view to the tube builder.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/ViewPort.h"
+#include "platform/Cursor.h"
+#include "simulation/BendInput.h"
+
+#include <QString>
+#include <optional>
+
+namespace simulation {
+
+// The texts of one row that the builder reads, as the main window shows them.
+struct RowTexts {
+    QString nr, mzb, vw, bw;
+};
+
+// Values of the main window that every row is built with.
+struct MainValues {
+    double fakt = 0.1;      // display factor
+    QString r, d;           // bend radius and tube diameter as typed
+    bool bendRight = false; // "Biegerichtung rechts": feed and bend negated, the tube mirrored
+    bool twistCcw = false;  // "Verdrehwinkel gegen Uhrzeigersinn": twists negated
+};
+
+// The builder's input for a row, read with the user's locale. A radius, diameter or feed
+// that cannot be read keeps its value from `previous` (the row before, or the view's start
+// values). A row whose Nr, twist or bend cannot be read is not built: no value.
+std::optional<BendInput> bend_input_for(const RowTexts& row, const MainValues& main,
+                                        const BendInput& previous);
+
+// The current row's texts; a stored number shows as the main window shows it.
+RowTexts current_row_texts(const db::Cursor& view);
+
+enum class HandOver {
+    Built,
+    Unreadable, // Nr, twist or bend not a number: the row is left out
+    ModelFull,  // the row's points would need indices beyond 16 bits
+};
+
+// Reads the current row into `input` and runs the builder once. On Unreadable and ModelFull
+// neither `input` nor the model changes.
+HandOver hand_over_row(const db::Cursor& view, const MainValues& main, BendInput& input,
+                       engine::EngineState& s, engine::ViewPort& view_port);
+
+} // namespace simulation

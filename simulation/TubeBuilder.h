@@ -1,0 +1,45 @@
+// The tube builder: one row of the bending table becomes a straight piece, a twist and an arc.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/ViewPort.h"
+#include "simulation/BendInput.h"
+
+namespace simulation {
+
+// Geometry of one row: a straight piece of 54 points and 76 lines, an arc of 676 points and
+// 1300 lines.
+constexpr int kRowPoints = 730;
+constexpr int kRowLines = 1376;
+// Lines hold 16-bit point indices: 44 rows (32120 points) fit, a 45th does not.
+constexpr int kMaxPointIndex = 32767;
+constexpr int kMaxRows = kMaxPointIndex / kRowPoints; // 44
+
+// The builder keeps the free end of the tube at the origin, travelling along +X, and moves
+// everything built so far through the view matrix, baking each move into the model; each
+// move is drawn the moment it is made (17 frames a row, 19 when a new model starts).
+//
+// Builds one row. A counter of at most 1 starts a new model; otherwise the row is appended.
+// Returns false, and changes nothing, when the counter is not a number or when the row's
+// points would need indices above kMaxPointIndex.
+bool add_bend_segment(engine::EngineState& s, engine::ViewPort& view, const BendInput& input);
+
+// True when one more row fits into the model (a new model always fits).
+bool row_fits(const engine::EngineState& s, bool new_model);
+
+// The steps of the builder, in the order add_bend_segment runs them.
+void reset_tube_model(engine::EngineState& s, engine::ViewPort& view);
+// view_matrix = m, draw, bake the moved points into the model, back to rest, draw.
+// A translation also ends any drag in progress.
+void commit_matrix(engine::EngineState& s, engine::ViewPort& view, const engine::Matrix& m,
+                   bool translation);
+void feed_step(engine::EngineState& s, engine::ViewPort& view, double half_feed, double diameter);
+void twist_step(engine::EngineState& s, engine::ViewPort& view, double angle);
+void bend_step(engine::EngineState& s, engine::ViewPort& view, double theta, double radius,
+               double diameter);
+
+// The bend angle the arc is built with: exactly 180 (either way round) becomes 179.9, whose
+// tangent length is finite; at 180 the legs would run off to infinity.
+double bend_angle_for(double Biegung);
+
+} // namespace simulation

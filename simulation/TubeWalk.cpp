@@ -1,0 +1,97 @@
+// Walks of the working view that build the tube: the whole tube, or up to a chosen bend.
+#include "simulation/TubeWalk.h"
+
+#include "platform/NumberText.h"
+#include "simulation/TubeBuilder.h"
+
+namespace simulation {
+
+namespace {
+
+// Hands over the current row and counts what came of it.
+HandOver hand_over_counted(db::Cursor& view, const MainValues& main, BendInput& input,
+                           engine::EngineState& s, engine::ViewPort& view_port, WalkResult& walk) {
+    const HandOver outcome = hand_over_row(view, main, input, s, view_port);
+    switch (outcome) {
+    case HandOver::Built:
+        ++walk.built;
+        break;
+    case HandOver::Unreadable:
+        ++walk.unreadable;
+        break;
+    case HandOver::ModelFull:
+        walk.model_full = true;
+        break;
+    }
+    return outcome;
+}
+
+void tell(const WalkResult& walk, engine::ViewPort& view_port) {
+    if (walk.built + walk.unreadable > 0 || walk.model_full)
+        view_port.show_notice(walk_notice(walk));
+}
+
+} // namespace
+
+QString walk_notice(const WalkResult& walk) {
+    QString text;
+    if (walk.model_full)
+        text = QStringLiteral("Es werden nur %1 von %2 Biegungen gezeigt: Das 3D-Modell fasst "
+                              "höchstens %3 Biegungen.")
+                   .arg(walk.built)
+                   .arg(walk.rows)
+                   .arg(kMaxRows);
+    if (walk.unreadable > 0) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += walk.unreadable == 1
+                    ? QStringLiteral("1 Zeile nicht gezeichnet: Nr, Rotation oder Biegung ist "
+                                     "keine Zahl.")
+                    : QStringLiteral("%1 Zeilen nicht gezeichnet: Nr, Rotation oder Biegung ist "
+                                     "keine Zahl.")
+                          .arg(walk.unreadable);
+    }
+    return text;
+}
+
+WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
+                     engine::EngineState& s, engine::ViewPort& view_port) {
+    WalkResult walk;
+    walk.rows = view.count();
+    if (view.moveFirst()) {
+        while (!view.isEof()) {
+            if (hand_over_counted(view, main, input, s, view_port, walk) == HandOver::ModelFull)
+                break;
+            if (!view.moveNext()) break; // a failing move ends the walk like the end of rows
+        }
+    }
+    view.moveFirst();
+    tell(walk, view_port);
+    return walk;
+}
+
+std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const MainValues& main,
+                                    BendInput& input, engine::EngineState& s,
+                                    engine::ViewPort& view_port) {
+    const std::optional<double> wanted = num::fromText(bno);
+    if (!wanted || *wanted < 0) return QStringLiteral("0"); // which runs the stepper again
+
+    WalkResult walk;
+    walk.rows = view.count();
+    if (view.moveFirst() && !view.isEof()) {
+        for (;;) {
+            // Compared as text before anything is built: the bend already shown costs nothing.
+            if (bno == input.zaehler) {
+                tell(walk, view_port);
+                return std::nullopt;
+            }
+            if (hand_over_counted(view, main, input, s, view_port, walk) == HandOver::ModelFull)
+                break;
+            if (!view.moveNext() || view.isEof()) break;
+        }
+    }
+    tell(walk, view_port);
+    if (bno == input.zaehler) return std::nullopt;
+    return input.zaehler;
+}
+
+} // namespace simulation

@@ -1,0 +1,40 @@
+// Walks of the working view that build the tube: the whole tube, or up to a chosen bend.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/ViewPort.h"
+#include "platform/Cursor.h"
+#include "simulation/BendInput.h"
+#include "simulation/HandOver.h"
+
+#include <QString>
+#include <optional>
+
+namespace simulation {
+
+// What one walk did.
+struct WalkResult {
+    int built = 0;           // rows built
+    int unreadable = 0;      // rows left out: Nr, twist or bend not a number
+    bool model_full = false; // the walk stopped at a row the model had no room for
+    int rows = 0;            // rows in the working view
+};
+
+// The line the view shows about a walk: empty when every row handed over was built.
+QString walk_notice(const WalkResult& walk);
+
+// Hands over every row of the working view in its current order, from the first, and moves
+// the view back to its first row. Stops before a row the model has no room for. The view's
+// notice line tells about rows left out; a walk that hands over nothing leaves it alone.
+WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
+                     engine::EngineState& s, engine::ViewPort& view_port);
+
+// The bend stepper, for a new text `bno` of its number field: rebuilds the tube from the first
+// row up to the row whose Nr text equals `bno`, unless the counter already shows it. Returns
+// the text the field is to be set to (which runs the stepper again), or nothing when the field
+// keeps its text. The working view stays where the walk stopped.
+std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const MainValues& main,
+                                    BendInput& input, engine::EngineState& s,
+                                    engine::ViewPort& view_port);
+
+} // namespace simulation

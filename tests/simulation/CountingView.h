@@ -1,0 +1,56 @@
+// A headless 3D view for the builder's tests: draws every frame into the back buffer and counts.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/Renderer.h"
+#include "engine/ViewPort.h"
+
+#include <QString>
+
+class CountingView : public engine::ViewPort {
+  public:
+    static constexpr int kWidth = 569, kHeight = 449; // the view's picture
+
+    // Starts the engine as the view window does, with the view-angle dialog's defaults.
+    explicit CountingView(engine::EngineState& s) : m_s(s) {
+        engine::engine_start_view(m_s, kWidth, kHeight);
+        reapply_view();
+        frames = 0;
+    }
+
+    void engine_render() override {
+        engine::render_frame(m_s);
+        ++frames;
+    }
+    void show_stats() override { engine::show_stats(m_s); }
+    void reset_stats() override { engine::reset_stats(m_s); }
+    void reapply_view() override {
+        if (!m_s.object_mode) {
+            m_s.view_matrix = engine::rotation_matrix(m_s.acc_x + rot_x, m_s.acc_y + rot_y);
+            m_s.acc_x += rot_x;
+            m_s.acc_y += rot_y;
+            engine_render();
+            show_stats();
+        } else {
+            m_s.view_matrix = engine::rotation_matrix(rot_x, rot_y);
+            engine_render();
+            show_stats();
+            for (int i = 0; i <= m_s.num_points; ++i)
+                m_s.object_points[i] = m_s.world_points[i];
+        }
+    }
+    void restore() override {
+        engine::restore_world_points(m_s);
+        engine::engine_reset_view(m_s);
+        engine_render();
+        show_stats();
+    }
+    void show_notice(const QString& text) override { notice = text; }
+
+    int frames = 0;
+    QString notice;
+    double rot_x = 0, rot_y = 180; // the view-angle dialog's fields
+
+  private:
+    engine::EngineState& m_s;
+};
