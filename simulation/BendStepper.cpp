@@ -1,0 +1,57 @@
+// The bend stepper under the 3D view's picture: a bend number between two arrow buttons.
+#include "simulation/BendStepper.h"
+
+#include "platform/FocusWatch.h"
+#include "platform/NumberText.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace simulation {
+
+namespace {
+
+QPushButton* arrow_button(const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    QFont font = button->font();
+    font.setBold(true);
+    font.setPointSize(12);
+    button->setFont(font);
+    return button;
+}
+
+} // namespace
+
+BendStepper::BendStepper(QWidget* parent) : QWidget(parent) {
+    m_command6 = arrow_button(QStringLiteral("<-"), this);
+    m_bno = new QLineEdit(QStringLiteral("0"), this);
+    m_bno->setAlignment(Qt::AlignCenter);
+    m_command5 = arrow_button(QStringLiteral("->"), this);
+    db::FocusWatch::on(m_bno)->setSelectAllOnEntry(true); // typing replaces the number
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_command6);
+    row->addWidget(m_bno, 1);
+    row->addWidget(m_command5);
+
+    connect(m_bno, &QLineEdit::textChanged, this, &BendStepper::bno_changed);
+    connect(m_command5, &QPushButton::clicked, this, [this] { step_by(+1); });
+    connect(m_command6, &QPushButton::clicked, this, [this] { step_by(-1); });
+}
+
+void BendStepper::bno_changed(const QString& text) {
+    if (!m_step) return;
+    const std::optional<QString> next = m_step(text);
+    // Setting the text runs this handler again, for the new text, before setText returns.
+    if (next && *next != m_bno->text()) m_bno->setText(*next);
+}
+
+void BendStepper::step_by(int delta) {
+    const std::optional<double> number = num::fromText(m_bno->text());
+    if (!number) return; // nothing to count from: the step is skipped
+    m_bno->setText(num::toText(*number + delta));
+}
+
+} // namespace simulation
