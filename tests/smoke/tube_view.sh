@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The real program under Xvfb: three points typed, "&berechnen", menu "3-D Ansicht". The 3D
+# view must show the tube in white on black, and the stepper's arrows must change the picture.
+set -euo pipefail
+program="$1"
+probe="$2"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/app.log" ] && cat "$work/app.log"
+  [ -n "${SMOKE_KEEP:-}" ] && cp "$work"/*.png "$SMOKE_KEEP"/ 2>/dev/null
+  exit 1
+}
+
+cp "$program" "$work/torvelin"
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 1 100); do
+  if read -r -t 0.1 display <&3 && [ -n "$display" ]; then break; fi
+done
+[ -n "$display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+
+(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
+app_pid=$!
+
+# Both windows bear the caption "Torvelin - Engine": the first is the main window.
+windows() { xdotool search --name '^Torvelin - Engine$' 2>/dev/null || true; }
+main_window=""
+for _ in $(seq 1 200); do
+  main_window=$(windows | head -n 1)
+  [ -n "$main_window" ] && break
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$main_window" ] || fail "no main window"
+xdotool windowfocus --sync "$main_window"
+sleep 0.5
+
+# The window opens on "Rohrdaten" with the bend radius selected: radius, diameter, stretch.
+xdotool type --delay 20 "50"; xdotool key Tab
+xdotool type --delay 20 "20"; xdotool key Tab
+xdotool type --delay 20 "0"; xdotool key Tab
+# "Koordinaten": "&neu" puts the cursor into Nr; Tab leads through X, Y, Z (incremental).
+xdotool key alt+k
+for row in "1 100 0 0" "2 0 100 0" "3 0 0 100"; do
+  set -- $row
+  xdotool key alt+n; sleep 0.2
+  for value in "$1" "$2" "$3" "$4"; do
+    xdotool type --delay 20 "$value"; xdotool key Tab
+  done
+done
+xdotool key alt+b # "&berechnen"
+sleep 0.5
+rows=$(sqlite3 "$work/Torvelin.mdb" "SELECT group_concat(bw, ' ') FROM (SELECT bw FROM Koordinaten ORDER BY Nr)")
+[ "$rows" = "90.0 90.0 0.0" ] || [ "$rows" = "90 90 0" ] || fail "bends after berechnen: '$rows'"
+echo "three points typed and computed: bends $rows"
+
+# Menu "3-D Ansicht" (third entry of the menu bar).
+xdotool mousemove --window "$main_window" 140 8 click 1
+view=""
+for _ in $(seq 1 100); do
+  view=$(windows | grep -v "^$main_window\$" | head -n 1 || true)
+  [ -n "$view" ] && break
+  sleep 0.1
+done
+[ -n "$view" ] || fail "no 3D view"
+sleep 1
+
+probe_view() { "$probe" "$view" "$work/$1.png" 2>/dev/null; }
+field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+
+whole=$(probe_view whole)
+echo "whole tube: $whole"
+[ "$(field box "$whole")" != none ] || fail "no black picture in the 3D view"
+white_whole=$(field white "$whole")
+[ "$white_whole" -gt 500 ] || fail "the tube is not drawn in white ($white_whole pixels)"
+
+# The arrows sit left and right in the stepper's room below the picture: the picture's
+# top-left corner (inside its border) is 11 pixels right of and below the room's origin.
+box=$(field box "$whole")
+IFS=, read -r left top _ _ <<<"$box"
+origin_x=$((left - 11)); origin_y=$((top - 11))
+arrow_y=$((origin_y + 469 + 21))
+click_arrow() { # $1: -1 for "<-", +1 for "->"
+  local x=$((origin_x + 220 + 14))
+  [ "$1" -gt 0 ] && x=$((origin_x + 220 + 136))
+  xdotool mousemove --window "$view" "$x" "$arrow_y" click 1
+  sleep 1
+}
+
+click_arrow +1
+one=$(probe_view bend1)
+echo "after -> (bend 1): $one"
+click_arrow +1
+two=$(probe_view bend2)
+echo "after -> (bend 2): $two"
+click_arrow -1
+back=$(probe_view back1)
+echo "after <- (bend 1): $back"
+
+[ "$(field hash "$one")" != "$(field hash "$whole")" ] || fail "\"->\" changed nothing"
+[ "$(field white "$one")" -lt "$white_whole" ] || fail "bend 1 is not less than the whole tube"
+[ "$(field white "$two")" -gt "$(field white "$one")" ] || fail "bend 2 is not more than bend 1"
+[ "$(field hash "$back")" = "$(field hash "$one")" ] || fail "\"<-\" did not bring bend 1 back"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended by itself"
+echo "1 passed, 0 failed"
