@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "simulation/BendInput.h"
+#include "simulation/HandOver.h"
 
 #include <QObject>
 #include <memory>
@@ -14,6 +16,9 @@ class Erfass;
 }
 namespace engine {
 class Form1;
+}
+namespace simulation {
+class BendStepper;
 }
 namespace workshop {
 class WorksheetPreview;
@@ -35,8 +40,11 @@ class Windows : public QObject {
     bend::Erfass& main_window() const { return *m_erfass; }
     engine::Form1* view() const { return m_form1.get(); } // nullptr before its first use
     engine::EngineState& engine() { return m_engine; }
+    simulation::BendStepper* stepper() const { return m_stepper; } // with the view
+    const simulation::BendInput& bend_input() const { return m_bendInput; }
 
-    engine::Form1& show_view(); // "3-D Ansicht": made on first use, shown, brought forward
+    engine::Form1& show_view(); // made on first use, shown, brought forward
+    void show_tube();           // "3-D Ansicht": the view shown, every row of the job built
 
     // "Druck": the worksheet of the current job, built afresh from the database and shown
     // in a new preview that replaces any earlier one. When the job's rows cannot be read
@@ -45,11 +53,17 @@ class Windows : public QObject {
     workshop::WorksheetPreview* worksheet() const { return m_worksheet.get(); }
 
   private:
+    engine::Form1& view_made(); // the 3D view with its bend stepper, made on first use
+    simulation::MainValues main_values() const; // what each row is built with
+    void view_closed();
+
     db::Database* m_database;
     engine::EngineState m_engine; // the one scene and view of the program
     std::unique_ptr<bend::Erfass> m_erfass;
     std::unique_ptr<engine::Form1> m_form1;
     std::unique_ptr<workshop::WorksheetPreview> m_worksheet;
+    simulation::BendStepper* m_stepper = nullptr; // a child of the view
+    simulation::BendInput m_bendInput;            // the view's input of the row built last
 };
 
 } // namespace app

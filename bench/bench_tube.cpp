@@ -45,10 +45,10 @@ class BenchView : public ViewPort {
     void show_stats() override { engine::show_stats(m_s); }
     void reset_stats() override { engine::reset_stats(m_s); }
     void reapply_view() override {
-        m_s.view_matrix = rotation_matrix(m_s.acc_x, m_s.acc_y + 180);
-        m_s.acc_y += 180;
+        const bool bake = engine_apply_view_angles(m_s, 0, 180); // the dialog's defaults
         engine_render();
         show_stats();
+        if (bake) copy_world_into_object(m_s);
     }
     void restore() override {
         restore_world_points(m_s);

@@ -9,6 +9,7 @@
 #include "platform/PointerSource.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -69,7 +70,8 @@ void PictureBox::mouseReleaseEvent(QMouseEvent*) {
 // ---- window ----
 
 Form1::Form1(EngineState& state, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
       m_state(state) {
     setWindowTitle(QStringLiteral("Torvelin - Engine"));
     build_controls();
@@ -77,6 +79,12 @@ Form1::Form1(EngineState& state, QWidget* parent)
     m_fileCommands = new ModelFileCommands(*this, m_state);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed single border
     start_up();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Closing hides the view like "Ende" (QMainWindow's default); the scene stays.
+    QMainWindow::closeEvent(event);
+    emit closing();
 }
 
 void Form1::build_controls() {

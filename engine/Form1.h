@@ -85,6 +85,14 @@ class Form1 : public QMainWindow, public ViewPort {
     // View scale for a slider value: v above 0 magnifies v-fold, below 0 reduces to 1/|v|.
     static double scale_for(int sliderValue);
 
+  signals:
+    // The user closes the view with its close box; it is only hidden, and whoever shows the
+    // main window brings it back to the front.
+    void closing();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void build_controls();
     void build_menus();

@@ -1,8 +1,8 @@
 // The bend stepper under the 3D view's picture: a bend number between two arrow buttons.
 #include "simulation/BendStepper.h"
 
-#include "platform/FocusWatch.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/FocusWatch.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -28,7 +28,7 @@ BendStepper::BendStepper(QWidget* parent) : QWidget(parent) {
     m_bno = new QLineEdit(QStringLiteral("0"), this);
     m_bno->setAlignment(Qt::AlignCenter);
     m_command5 = arrow_button(QStringLiteral("->"), this);
-    db::FocusWatch::on(m_bno)->setSelectAllOnEntry(true); // typing replaces the number
+    widgets::FocusWatch::on(m_bno)->setSelectAllOnEntry(true); // typing replaces the number
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -7,13 +7,16 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "simulation/BendStepper.h"
 #include "workshop/WorksheetPreview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -93,6 +96,48 @@ class TstWindows : public QObject {
         QCOMPARE(int(std::count_if(tops.begin(), tops.end(),
                                    [](QWidget* w) { return qobject_cast<engine::Form1*>(w); })),
                  1);
+    }
+
+    // "3-D Ansicht" builds the computed job in the view; the stepper below the picture
+    // rebuilds it up to a bend; the view's close box hides it and brings the main window back.
+    void viewShowsTheJobsTubeAndSteps() {
+        bend::Erfass& erfass = m_windows->main_window();
+        for (int nr = 1; nr <= 3; ++nr)
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
+                               {nr, nr == 1 ? 100 : 0, nr == 2 ? 100 : 0, nr == 3 ? 100 : 0}));
+        QVERIFY(erfass.workingView()->requery());
+        erfass.setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        erfass.compute_bending_table();
+        QCOMPARE(erfass.fakt(), 2.5);
+        erfass.workingView()->moveLast();
+
+        menu("menuAnsicht")->trigger();
+        engine::Form1* view = m_windows->view();
+        QVERIFY(view && view->isVisible());
+        QCOMPARE(m_windows->engine().num_points, 3 * 730);
+        QCOMPARE(m_windows->bend_input().zaehler, QStringLiteral("3"));
+        QCOMPARE(m_windows->bend_input().radius, 125.0); // 2.5 x 50
+        QCOMPARE(erfass.workingView()->position(), 0);
+
+        simulation::BendStepper* stepper = m_windows->stepper();
+        QVERIFY(stepper && view->stepper_area()->isAncestorOf(stepper));
+        QCOMPARE(stepper->bno()->text(), QStringLiteral("0")); // the whole tube, field untouched
+        stepper->Command5()->click();
+        QCOMPARE(stepper->bno()->text(), QStringLiteral("1"));
+        QCOMPARE(m_windows->engine().num_points, 730);
+        stepper->Command5()->click();
+        QCOMPARE(m_windows->engine().num_points, 2 * 730);
+        QCOMPARE(erfass.workingView()->position(), 2); // the row after the last one built
+
+        QVERIFY(view->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(view->close());
+        QVERIFY(view->isHidden());
+        QVERIFY(erfass.isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&erfass));
+        menu("menuAnsicht")->trigger(); // shown again: the same window and stepper
+        QCOMPARE(m_windows->view(), view);
+        QCOMPARE(m_windows->stepper(), stepper);
+        QCOMPARE(m_windows->engine().num_points, 3 * 730);
     }
 
     void endClosesEveryWindow() {

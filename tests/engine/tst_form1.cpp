@@ -159,7 +159,7 @@ class TstForm1 : public QObject {
         QVERIFY(!form->rotate_dialog()->isVisible());
 
         QCOMPARE(form->windowTitle(), QStringLiteral("Torvelin - Engine"));
-        QVERIFY(!(form->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint); // closing only hides it
         QVERIFY(!(form->windowFlags() & Qt::WindowMinMaxButtonsHint));
         QCOMPARE(form->minimumSize(), form->maximumSize());
     }

@@ -25,19 +25,10 @@ class CountingView : public engine::ViewPort {
     void show_stats() override { engine::show_stats(m_s); }
     void reset_stats() override { engine::reset_stats(m_s); }
     void reapply_view() override {
-        if (!m_s.object_mode) {
-            m_s.view_matrix = engine::rotation_matrix(m_s.acc_x + rot_x, m_s.acc_y + rot_y);
-            m_s.acc_x += rot_x;
-            m_s.acc_y += rot_y;
-            engine_render();
-            show_stats();
-        } else {
-            m_s.view_matrix = engine::rotation_matrix(rot_x, rot_y);
-            engine_render();
-            show_stats();
-            for (int i = 0; i <= m_s.num_points; ++i)
-                m_s.object_points[i] = m_s.world_points[i];
-        }
+        const bool bake = engine::engine_apply_view_angles(m_s, rot_x, rot_y);
+        engine_render();
+        show_stats();
+        if (bake) engine::copy_world_into_object(m_s);
     }
     void restore() override {
         engine::restore_world_points(m_s);
