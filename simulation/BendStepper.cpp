@@ -18,6 +18,7 @@ QPushButton* arrow_button(const QString& caption, QWidget* parent) {
     font.setBold(true);
     font.setPointSize(12);
     button->setFont(font);
+    button->setFixedWidth(44); // the number gets the rest of the row
     return button;
 }
 

@@ -8,6 +8,8 @@ work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 cleanup() {
+  # SMOKE_KEEP=<folder> keeps the screenshots for a look.
+  [ -n "${SMOKE_KEEP:-}" ] && cp "$work"/*.png "$SMOKE_KEEP"/ 2>/dev/null
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -17,7 +19,6 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   [ -f "$work/app.log" ] && cat "$work/app.log"
-  [ -n "${SMOKE_KEEP:-}" ] && cp "$work"/*.png "$SMOKE_KEEP"/ 2>/dev/null
   exit 1
 }
 
