@@ -171,7 +171,7 @@ void BM_step_43_to_44(benchmark::State& state) {
     state.counters["points"] = s.num_points;
 }
 
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 3;
 BENCHMARK(BM_build_own)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_build_qpainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_step_43_to_44)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);

@@ -65,9 +65,13 @@ for row in "1 100 0 0" "2 0 100 0" "3 0 0 100"; do
   done
 done
 xdotool key alt+b # "&berechnen"
-sleep 0.5
-rows=$(sqlite3 "$work/Torvelin.mdb" "SELECT group_concat(bw, ' ') FROM (SELECT bw FROM Koordinaten ORDER BY Nr)")
-[ "$rows" = "90.0 90.0 0.0" ] || [ "$rows" = "90 90 0" ] || fail "bends after berechnen: '$rows'"
+rows=""
+for _ in $(seq 1 100); do
+  rows=$(sqlite3 "$work/Torvelin.mdb" "SELECT group_concat(bw, ' ') FROM (SELECT bw FROM Koordinaten ORDER BY Nr)" 2>/dev/null || true)
+  [ "$rows" = "90.0 90.0 0.0" ] && break
+  sleep 0.1
+done
+[ "$rows" = "90.0 90.0 0.0" ] || fail "bends after berechnen: '$rows'"
 echo "three points typed and computed: bends $rows"
 
 # Menu "3-D Ansicht" (third entry of the menu bar).
@@ -79,12 +83,26 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$view" ] || fail "no 3D view"
-sleep 1
 
 probe_view() { "$probe" "$view" "$work/$1.png" 2>/dev/null; }
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+# The picture once it has settled on something other than $2: the same twice in a row, so a
+# frame in the middle of a build is not taken for its end.
+settled() { # $1: name of the screenshot, $2: hash the picture must leave
+  local last="" now=""
+  for _ in $(seq 1 60); do
+    now=$(probe_view "$1")
+    if [ "$(field hash "$now")" != "${2:-}" ] && [ "$now" = "$last" ]; then
+      echo "$now"
+      return
+    fi
+    last=$now
+    sleep 0.25
+  done
+  echo "$now"
+}
 
-whole=$(probe_view whole)
+whole=$(settled whole "")
 echo "whole tube: $whole"
 [ "$(field box "$whole")" != none ] || fail "no black picture in the 3D view"
 white_whole=$(field white "$whole")
@@ -100,17 +118,16 @@ click_arrow() { # $1: -1 for "<-", +1 for "->"
   local x=$((origin_x + 220 + 14))
   [ "$1" -gt 0 ] && x=$((origin_x + 220 + 136))
   xdotool mousemove --window "$view" "$x" "$arrow_y" click 1
-  sleep 1
 }
 
 click_arrow +1
-one=$(probe_view bend1)
+one=$(settled bend1 "$(field hash "$whole")")
 echo "after -> (bend 1): $one"
 click_arrow +1
-two=$(probe_view bend2)
+two=$(settled bend2 "$(field hash "$one")")
 echo "after -> (bend 2): $two"
 click_arrow -1
-back=$(probe_view back1)
+back=$(settled back1 "$(field hash "$two")")
 echo "after <- (bend 1): $back"
 
 [ "$(field hash "$one")" != "$(field hash "$whole")" ] || fail "\"->\" changed nothing"
