@@ -129,10 +129,14 @@ class TstWindows : public QObject {
         QCOMPARE(m_windows->engine().num_points, 2 * 730);
         QCOMPARE(erfass.workingView()->position(), 2); // the row after the last one built
 
+        // The main window was put away behind the view (minimised); closing the view brings
+        // it back.
         QVERIFY(view->windowFlags() & Qt::WindowCloseButtonHint);
+        erfass.setWindowState(Qt::WindowMinimized);
         QVERIFY(view->close());
         QVERIFY(view->isHidden());
         QVERIFY(erfass.isVisible());
+        QVERIFY(!(erfass.windowState() & Qt::WindowMinimized));
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&erfass));
         menu("menuAnsicht")->trigger(); // shown again: the same window and stepper
         QCOMPARE(m_windows->view(), view);
