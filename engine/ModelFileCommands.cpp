@@ -78,7 +78,8 @@ void ModelFileCommands::new_scene() {
     m_state.movXY = m_state.movXZ = false;
     m_view.reset_stats();
     m_view.restore();
-    m_view.engine_render(); // a frame starts with the filled and outlined background
+    m_view.engine_render();        // a frame starts with the filled and outlined background
+    m_view.show_notice(QString()); // a note on a tube shown in part no longer applies
 }
 
 void ModelFileCommands::open() {
@@ -106,6 +107,7 @@ void ModelFileCommands::open() {
                                             "or is corrupt."));
         return;
     }
+    m_view.show_notice(QString()); // the scene is the file's now
     m_view.show_stats();
     m_view.engine_render();
 }

@@ -127,10 +127,15 @@ class TestModelFileCommands : public QObject {
         answer_dialogs_with(path);
         m_form->action_save()->trigger();
         QCOMPARE(m_asked, QList<FileDialogKind>{FileDialogKind::SaveModel});
+        m_form->show_notice(
+            QStringLiteral("Es werden nur 44 von 50 Biegungen gezeigt.")); // left from a tube build
         m_form->action_new()->trigger();
         QCOMPARE(state().num_points, 0);
+        QVERIFY(m_form->notice()->isHidden()); // about a tube no longer shown
+        m_form->show_notice(QStringLiteral("Es werden nur 44 von 50 Biegungen gezeigt."));
         m_form->action_open()->trigger();
         QCOMPARE(state().num_points, 3);
+        QVERIFY(m_form->notice()->isHidden());
         m_form->action_export_picture()->trigger();
         QCOMPARE(m_asked.last(), FileDialogKind::SavePicture);
     }
