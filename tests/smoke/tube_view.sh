@@ -24,14 +24,9 @@ fail() {
 
 cp "$program" "$work/torvelin"
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 1 300); do
-  if read -r -t 0.1 display <&3 && [ -n "$display" ]; then break; fi
-done
-[ -n "$display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+# shellcheck source=start_xvfb.sh
+source "$(dirname "$0")/start_xvfb.sh"
+start_xvfb "$work/xvfb.log" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM
 
