@@ -253,7 +253,30 @@ class TstDatabase : public QObject {
         {
             db::Transaction tx(m_db.get());
             insertNr(2.0);
+            QVERIFY(tx.commit());
         }
+        {
+            db::Transaction tx(m_db.get()); // left without a commit: rolled back
+            insertNr(3.0);
+        }
+        QCOMPARE(stored("SELECT group_concat(Nr) FROM Koordinaten").toString(),
+                 QStringLiteral("2.0"));
+    }
+
+    // One failed statement spoils the whole transaction: nothing after it runs (SQLite may
+    // have ended the transaction, and a statement would then be stored on its own), and
+    // the commit rolls everything back.
+    void failedStatementSpoilsTheTransaction() {
+        db::Transaction tx(m_db.get());
+        QVERIFY(tx.isActive());
+        insertNr(1.0);
+        QVERIFY(!m_db->exec("INSERT INTO nirgends VALUES (1)"));
+        QVERIFY(!m_db->exec("INSERT INTO Koordinaten (Nr) VALUES (2)"));
+        QVERIFY(m_db->lastError().text.contains("nirgends"));
+        QVERIFY(!tx.commit());
+        QVERIFY(!m_db->inTransaction());
+        QCOMPARE(stored("SELECT count(*) FROM Koordinaten").toInt(), 0);
+        insertNr(4.0); // the connection works on as before
         QCOMPARE(stored("SELECT count(*) FROM Koordinaten").toInt(), 1);
     }
 
