@@ -93,6 +93,13 @@ bool Cursor::load() {
         for (int i = 0; i < rec.count(); ++i)
             m_columns << rec.fieldName(i);
     }
+    // The driver drops every '"' from the names it reports; the catalogue has them whole.
+    QSqlQuery names(m_db->handle());
+    QStringList exact;
+    if (m_db->exec(names, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {m_table}))
+        while (names.next())
+            exact << names.value(0).toString();
+    if (exact.size() == m_columns.size()) m_columns = exact;
     findRowId();
     const int first = m_rowId.isEmpty() ? 0 : 1;
     QSqlQuery q(m_db->handle());
