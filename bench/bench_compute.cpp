@@ -3,6 +3,7 @@
 #include "bench/MedianReporter.h"
 #include "bend/BendTable.h"
 #include "bend/Computation.h"
+#include "bend/RowColumns.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "platform/Cursor.h"
@@ -66,54 +67,32 @@ Table& table(int rows) {
         t->database.exec(
             QStringLiteral("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)"),
             {nr, coord(rng), coord(rng), coord(rng)});
+    if (!fill.commit()) {
+        std::fprintf(stderr, "cannot fill %s\n", qPrintable(path));
+        std::exit(1);
+    }
     t->view = std::make_unique<db::Cursor>(&t->database);
     t->view->setTable(QString::fromLatin1(schema::kWorkingTable));
     return *t;
-}
-
-bend::Num numberOf(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    if (v.typeId() == QMetaType::QString) return num::fromText(v.toString());
-    return v.toDouble();
 }
 
 // The baseline: the same sort, read and computation, then every field stored by itself, so
 // each one is a statement and a commit of its own.
 void field_by_field(db::Cursor& view, const bend::JobValues& j) {
     view.sortBy(QLatin1String(col::Nr));
-    const auto at = [&](int r, const char* c) {
-        return numberOf(view.valueAt(r, view.columnIndex(QLatin1String(c))));
-    };
-    std::vector<bend::PointRow> rows(static_cast<size_t>(view.count()));
-    for (int r = 0; r < view.count(); ++r) {
-        bend::PointRow& p = rows[static_cast<size_t>(r)];
-        p.x = at(r, col::X), p.y = at(r, col::Y), p.z = at(r, col::Z);
-        p.xa = at(r, col::XA), p.ya = at(r, col::YA), p.za = at(r, col::ZA);
-        p.blxyz = at(r, col::blxyz), p.bw = at(r, col::bw), p.vw = at(r, col::vw);
-        p.vwa = at(r, col::vwa), p.m = at(r, col::m);
-    }
+    const bend::RowColumns columns(view, bend::kPointColumns);
+    std::vector<bend::PointRow> rows;
+    for (int r = 0; r < view.count(); ++r)
+        rows.push_back(columns.read(view, r));
     const bend::BendTableResult result = bend::compute_bending_table(rows, j);
     for (int r = 0; r < view.count(); ++r) {
         const bend::PointResult& p = result.rows[static_cast<size_t>(r)];
         view.moveTo(r);
-        const std::pair<const char*, bend::Num> fields[] = {{col::X, p.x},
-                                                            {col::Y, p.y},
-                                                            {col::Z, p.z},
-                                                            {col::XA, p.xa},
-                                                            {col::YA, p.ya},
-                                                            {col::ZA, p.za},
-                                                            {col::rohrdurch, p.rohrdurch},
-                                                            {col::biegeradius, p.biegeradius},
-                                                            {col::streckung, p.streckung},
-                                                            {col::blxyz, p.blxyz},
-                                                            {col::bw, p.bw},
-                                                            {col::vw, p.vw},
-                                                            {col::vwa, p.vwa},
-                                                            {col::m, p.m},
-                                                            {col::mzb, p.mzb}};
-        for (const auto& [column, value] : fields) {
+        for (const bend::PointColumn& entry : bend::kPointColumns) {
+            if (!entry.write) continue;
+            const bend::Num value = p.*entry.write;
             if (!value) continue;
-            view.setValue(QLatin1String(column), *value);
+            view.setValue(QLatin1String(entry.column), *value);
             view.update();
         }
     }

@@ -43,6 +43,7 @@ QString databaseWith(int rows) {
                                      "XA, YA, ZA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       values);
     }
+    if (!fill.commit()) std::fprintf(stderr, "cannot fill %s\n", qPrintable(path));
     return path;
 }
 

@@ -236,10 +236,22 @@ RowMarks mark_row(Num length, Num bw, Num arc, Num r, Num s, double pi, Num oldM
     return out;
 }
 
-BendTableResult compute_bending_table(const std::vector<PointRow>& rows, const JobValues& job) {
+JobValues finite_job(JobValues job) {
+    for (Num* v : {&job.r, &job.d, &job.s})
+        if (*v && !std::isfinite(**v)) v->reset();
+    return job;
+}
+
+BendTableResult compute_bending_table(const std::vector<PointRow>& rows,
+                                      const JobValues& typedJob) {
+    const JobValues job = finite_job(typedJob);
     BendTableResult out;
     out.rows.resize(rows.size());
     std::vector<PointRow> cur = rows; // the rows as they stand while the passes walk them
+    for (PointRow& row : cur)
+        for (Num* v : {&row.x, &row.y, &row.z, &row.xa, &row.ya, &row.za, &row.blxyz, &row.bw,
+                       &row.vw, &row.vwa, &row.m})
+            if (*v && !std::isfinite(**v)) v->reset(); // as unreadable as a text
     completeCoordinates(cur, out, job);
     std::vector<Segment> seg(cur.size());
     for (size_t i = 0; i < cur.size(); ++i)

@@ -58,6 +58,10 @@ struct BendTableResult {
 // No value that is not finite is ever produced: such a step is skipped like any other.
 BendTableResult compute_bending_table(const std::vector<PointRow>& rows, const JobValues& job);
 
+// The job values with every value that is not a finite number made empty: such a value
+// reads like a field that holds no number.
+JobValues finite_job(JobValues job);
+
 // Values carried from one row's bend to the next when marks and feeds are computed.
 struct MarkCarry {
     Num mark = 0.0;    // mark of the previous row as stored (rounded)

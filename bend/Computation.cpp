@@ -1,50 +1,55 @@
 // Runs the bending-table and Y-B-C computations over the working view.
 #include "bend/Computation.h"
 
+#include "bend/RowColumns.h"
 #include "bend/Schema.h"
 #include "bend/YbcMarks.h"
-#include "platform/NumberText.h"
 
-#include <cmath>
 #include <vector>
 
 namespace bend {
 
 namespace {
 
-namespace col = schema::col;
-
-// A field's value as a number: numbers as stored, texts as the user's locale reads them.
-Num numberOf(const QVariant& value) {
-    if (!value.isValid() || value.isNull()) return std::nullopt;
-    if (value.typeId() == QMetaType::QString) return num::fromText(value.toString());
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-// Reads columns of the view by name; a column the table lacks reads as empty.
-class RowReader {
-  public:
-    explicit RowReader(const db::Cursor& view) : m_view(view) {}
-    Num at(int row, const char* column) {
-        const int c = m_view.columnIndex(QLatin1String(column));
-        return c < 0 ? std::nullopt : numberOf(m_view.valueAt(row, c));
-    }
-
-  private:
-    const db::Cursor& m_view;
-};
-
-// Puts a computed value into the current row; an empty one leaves the field as it was.
-void put(db::Cursor& view, const char* column, const Num& value) {
-    if (value) view.setValue(QLatin1String(column), *value);
-}
-
 // Sorting is a step like any other: if it fails, the rows are walked as they stand.
 void sortByNr(db::Cursor& view) {
-    view.sortBy(QLatin1String(col::Nr));
+    view.sortBy(QLatin1String(schema::col::Nr));
+}
+
+template <class Row, class Result, std::size_t N>
+std::vector<Row> read_rows(const db::Cursor& view, const RowColumns<Row, Result, N>& columns) {
+    std::vector<Row> rows;
+    rows.reserve(static_cast<size_t>(view.count()));
+    for (int r = 0; r < view.count(); ++r)
+        rows.push_back(columns.read(view, r));
+    return rows;
+}
+
+// Every row's new values in one transaction: the file gets all of them or none. After a
+// failure the view reads the file again, so it shows nothing the file does not hold.
+template <class Row, class Result, std::size_t N>
+StoreResult write_rows(db::Cursor& view, const RowColumns<Row, Result, N>& columns,
+                       const std::vector<Result>& results, db::Error& error) {
+    if (view.count() == 0) return StoreResult::NothingToStore;
+    bool ok = false;
+    {
+        db::Transaction transaction(view.database());
+        ok = transaction.isActive();
+        for (int r = 0; ok && r < view.count(); ++r) {
+            ok = view.moveTo(r);
+            if (!ok) break;
+            columns.write(view, results[static_cast<size_t>(r)]);
+            ok = view.update();
+        }
+        ok = ok && transaction.commit();
+    }
+    if (!ok) {
+        error = view.database()->lastError();
+        view.requery();
+        sortByNr(view);
+    }
+    view.moveFirst();
+    return ok ? StoreResult::Stored : StoreResult::Failed;
 }
 
 } // namespace
@@ -52,86 +57,23 @@ void sortByNr(db::Cursor& view) {
 RunOutcome run_bending_table(db::Cursor& view, const JobValues& job,
                              std::array<double, 3>& running_abs) {
     sortByNr(view);
-    RowReader read(view);
-    std::vector<PointRow> rows(static_cast<size_t>(view.count()));
-    for (int r = 0; r < view.count(); ++r) {
-        PointRow& p = rows[static_cast<size_t>(r)];
-        p.x = read.at(r, col::X);
-        p.y = read.at(r, col::Y);
-        p.z = read.at(r, col::Z);
-        p.xa = read.at(r, col::XA);
-        p.ya = read.at(r, col::YA);
-        p.za = read.at(r, col::ZA);
-        p.blxyz = read.at(r, col::blxyz);
-        p.bw = read.at(r, col::bw);
-        p.vw = read.at(r, col::vw);
-        p.vwa = read.at(r, col::vwa);
-        p.m = read.at(r, col::m);
-    }
-
-    const BendTableResult result = compute_bending_table(rows, job);
-
-    {
-        db::Transaction transaction(view.database()); // one commit for the whole table
-        for (int r = 0; r < view.count(); ++r) {
-            const PointResult& p = result.rows[static_cast<size_t>(r)];
-            if (!view.moveTo(r)) continue;
-            put(view, col::X, p.x);
-            put(view, col::Y, p.y);
-            put(view, col::Z, p.z);
-            put(view, col::XA, p.xa);
-            put(view, col::YA, p.ya);
-            put(view, col::ZA, p.za);
-            put(view, col::rohrdurch, p.rohrdurch);
-            put(view, col::biegeradius, p.biegeradius);
-            put(view, col::streckung, p.streckung);
-            put(view, col::blxyz, p.blxyz);
-            put(view, col::bw, p.bw);
-            put(view, col::vw, p.vw);
-            put(view, col::vwa, p.vwa);
-            put(view, col::m, p.m);
-            put(view, col::mzb, p.mzb);
-        }
-        view.update();
-        view.moveFirst();
-    }
-
+    const RowColumns columns(view, kPointColumns);
+    const BendTableResult result = compute_bending_table(read_rows(view, columns), job);
+    db::Error error;
+    const StoreResult stored = write_rows(view, columns, result.rows, error);
+    if (stored == StoreResult::Failed) return {std::nullopt, std::nullopt, stored, error};
     running_abs = result.running_abs;
-    return {result.fakt, result.maxLength};
+    return {result.fakt, result.maxLength, stored, {}};
 }
 
 RunOutcome run_ybc_marks(db::Cursor& view, const JobValues& job) {
     sortByNr(view);
-    RowReader read(view);
-    std::vector<YbcRow> rows(static_cast<size_t>(view.count()));
-    for (int r = 0; r < view.count(); ++r) {
-        YbcRow& y = rows[static_cast<size_t>(r)];
-        y.blxyz = read.at(r, col::blxyz);
-        y.vw = read.at(r, col::vw);
-        y.bw = read.at(r, col::bw);
-        y.vwa = read.at(r, col::vwa);
-        y.m = read.at(r, col::m);
-    }
-
-    const YbcMarksResult result = compute_ybc_marks(rows, job);
-
-    {
-        db::Transaction transaction(view.database());
-        for (int r = 0; r < view.count(); ++r) {
-            const YbcResult& y = result.rows[static_cast<size_t>(r)];
-            if (!view.moveTo(r)) continue;
-            put(view, col::vwa, y.vwa);
-            put(view, col::m, y.m);
-            put(view, col::mzb, y.mzb);
-            put(view, col::rohrdurch, y.rohrdurch);
-            put(view, col::biegeradius, y.biegeradius);
-            put(view, col::streckung, y.streckung);
-        }
-        view.update();
-        view.moveFirst();
-    }
-
-    return {result.fakt, result.maxLength};
+    const RowColumns columns(view, kYbcColumns);
+    const YbcMarksResult result = compute_ybc_marks(read_rows(view, columns), job);
+    db::Error error;
+    const StoreResult stored = write_rows(view, columns, result.rows, error);
+    if (stored == StoreResult::Failed) return {std::nullopt, std::nullopt, stored, error};
+    return {result.fakt, result.maxLength, stored, {}};
 }
 
 } // namespace bend

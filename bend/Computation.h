@@ -9,14 +9,25 @@
 
 namespace bend {
 
+// What became of a write to the file.
+enum class StoreResult {
+    NothingToStore, // nothing was to be written (an empty view)
+    Stored,         // every row reached the file
+    Failed          // nothing reached the file; the view shows the file as it is
+};
+
 struct RunOutcome {
     std::optional<double> fakt;      // new display factor; empty: keep the old one
     std::optional<double> maxLength; // greatest straight length found
+    StoreResult stored = StoreResult::NothingToStore;
+    db::Error error; // why the rows could not be stored
 };
 
 // Sorts the view by Nr, computes the bending table from the points, writes every row in
 // one transaction and leaves the view on its first row. running_abs ends at the absolute
-// position of the last row.
+// position of the last row. When the rows cannot be stored, the file keeps all of its old
+// values, the view is read again, and neither fakt nor running_abs changes: the run counts
+// as not made.
 RunOutcome run_bending_table(db::Cursor& view, const JobValues& job,
                              std::array<double, 3>& running_abs);
 

@@ -3,6 +3,7 @@
 
 #include "bend/CoordinateEntry.h"
 #include "bend/Schema.h"
+#include "bend/StoreStatus.h"
 #include "platform/NumberText.h"
 #include "platform/widgets/AccessKeys.h"
 #include "platform/widgets/FocusWatch.h"
@@ -11,9 +12,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -63,6 +66,13 @@ Erfass::Erfass(db::Database* database, QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(m_tabs, 1);
     layout->addWidget(buildJobLine());
     setCentralWidget(central);
+    buildStatusLine();
+
+    // A change that does not reach the file is told at once, without a box that stops the
+    // work; the next change that is stored takes the line away again.
+    for (db::Cursor* view : {m_working, m_jobs})
+        connect(view, &db::Cursor::storeFinished, this,
+                [this, view](bool ok) { show_store_result(ok, view->lastError()); });
 
     start_up();
     // Bound after the table was emptied, so the coordinate fields keep their "0"
@@ -185,11 +195,21 @@ void Erfass::start_up() {
 }
 
 void Erfass::clear_working_table() {
-    db::Transaction transaction(m_working->database());
-    while (!m_working->isEof()) {
-        // A row that cannot be deleted would otherwise be tried for ever.
-        if (!m_working->moveFirst() || !m_working->deleteCurrent()) break;
+    // All rows go in one transaction: if the file refuses, it keeps every row and the
+    // view shows them again, rather than an empty table the file does not hold.
+    if (m_working->count() == 0) return;
+    bool ok = false;
+    db::Error error;
+    {
+        db::Transaction transaction(m_working->database());
+        ok = transaction.isActive();
+        while (ok && !m_working->isEof())
+            ok = m_working->moveFirst() && m_working->deleteCurrent();
+        ok = ok && transaction.commit();
+        if (!ok) error = m_working->database()->lastError();
     }
+    if (!ok) m_working->requery();
+    show_store_result(ok, error);
 }
 
 void Erfass::new_job() {
@@ -199,9 +219,12 @@ void Erfass::new_job() {
     setTubeData(kZero, kZero, kZero);
 }
 
+// A failed add ends the command while there is a current row: the steps after it would
+// write into that row, a finished one. Without any row they write nothing, and the entry
+// goes on as every failing step does.
 void Erfass::new_point_row() {
     m_working->sortBy(QLatin1String(col::Nr));
-    m_working->addNew();
+    if (!m_working->addNew() && m_working->hasCurrent()) return;
     for (widgets::BoundField* field : m_incField)
         field->setText(kZero);
     m_working->setValue(QLatin1String(col::XX), 0.0);
@@ -215,9 +238,9 @@ void Erfass::delete_point_row() {
     m_working->moveFirst();
 }
 
-void Erfass::new_ybc_row() {
+void Erfass::new_ybc_row() { // a failed add ends it as in new_point_row
     m_working->sortBy(QLatin1String(col::Nr));
-    m_working->addNew();
+    if (!m_working->addNew() && m_working->hasCurrent()) return;
     m_lYbcField->setText(kZero);
     m_bwYbcField->setText(kZero);
     m_vwYbcField->setText(kZero);
@@ -278,6 +301,19 @@ void Erfass::leave_notes() {
 void Erfass::keepOutcome(const RunOutcome& outcome) {
     if (outcome.fakt) m_fakt = *outcome.fakt;
     if (outcome.maxLength) m_maxLength = *outcome.maxLength;
+    if (outcome.stored != StoreResult::NothingToStore)
+        show_store_result(outcome.stored == StoreResult::Stored, outcome.error);
+}
+
+QString Erfass::storeStatus() const {
+    return m_storeStatus->text();
+}
+
+void Erfass::show_store_result(bool stored, const db::Error& error) {
+    const QString text = stored ? QString() : store_failure_text(error);
+    if (text == m_storeStatus->text()) return;
+    m_storeStatus->setText(text);
+    statusBar()->setVisible(!text.isEmpty());
 }
 
 void Erfass::compute_bending_table() {

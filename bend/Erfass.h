@@ -12,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -31,6 +32,8 @@ class Erfass : public QMainWindow {
     db::Cursor* workingView() const { return m_working; }
     db::Cursor* jobView() const { return m_jobs; }
     QTabWidget* tabs() const { return m_tabs; }
+    // The line that says a change could not be stored; empty while every store succeeds.
+    QString storeStatus() const;
 
     QString jobNumber() const;
     void setJobNumber(const QString& job);
@@ -76,6 +79,7 @@ class Erfass : public QMainWindow {
     QWidget* buildBendingDataTab();
     QWidget* buildYbcTab();
     QWidget* buildJobLine();
+    void buildStatusLine();
     void bindFields();
     void styleWindow();
 
@@ -89,6 +93,7 @@ class Erfass : public QMainWindow {
     void leave_notes();
     void end_program();
     void keepOutcome(const RunOutcome& outcome);
+    void show_store_result(bool stored, const db::Error& error);
 
     std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
     db::Cursor* m_working = nullptr;
@@ -100,6 +105,7 @@ class Erfass : public QMainWindow {
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_jobNumber = nullptr;
+    QLabel* m_storeStatus = nullptr; // in the status bar, which shows only while it has a text
 
     // "Koordinaten"
     QLineEdit* m_nr = nullptr;

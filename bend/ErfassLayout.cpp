@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
@@ -119,6 +120,7 @@ void Erfass::styleWindow() {
         "#central { background-color: #1f4d8f; }"
         "#jobLine QLabel { color: white; }"
         "#maker { color: #c9d8ef; font-style: italic; font-size: 8pt; }"
+        "#storeStatus { color: #8b0000; font-weight: bold; }"
         "QPushButton[role=\"ok\"] { background-color: #4caf50; color: black;"
         "  border: 1px solid #2e7d32; border-radius: 3px; padding: 4px 10px; }"
         "QPushButton[role=\"ok\"]:hover { background-color: #66bb6a; }"
@@ -380,6 +382,16 @@ QWidget* Erfass::buildJobLine() {
     layout->addStretch(1);
     layout->addWidget(maker);
     return line;
+}
+
+void Erfass::buildStatusLine() {
+    m_storeStatus = new QLabel(this);
+    m_storeStatus->setObjectName(QStringLiteral("storeStatus"));
+    m_storeStatus->setWordWrap(true);
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    bar->addWidget(m_storeStatus, 1);
+    bar->hide(); // shown only while a store has failed
 }
 
 } // namespace bend

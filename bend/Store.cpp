@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace store {
@@ -15,7 +16,7 @@ namespace {
 QString columnList(const QStringList& names, const char* type) {
     QStringList parts;
     for (const QString& n : names)
-        parts << db::bracketed(n) + QLatin1Char(' ') + QLatin1String(type);
+        parts << db::quotedIdentifier(n) + QLatin1Char(' ') + QLatin1String(type);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -37,42 +38,52 @@ bool create_tables(db::Database& database) {
 
     QStringList cols;
     for (const QString& c : workingColumns())
-        cols << db::bracketed(c) + (c == QLatin1String(schema::col::notizen)
-                                        ? QStringLiteral(" TEXT")
-                                        : QStringLiteral(" REAL"));
+        cols << db::quotedIdentifier(c) + (c == QLatin1String(schema::col::notizen)
+                                               ? QStringLiteral(" TEXT")
+                                               : QStringLiteral(" REAL"));
     QStringList corners;
     for (const auto& corner : schema::col::machineCorner)
         for (const char* column : corner)
             corners << QLatin1String(column);
 
-    if (!database.begin()) return false;
+    db::Transaction transaction(&database); // all tables or none
     const bool ok =
+        transaction.isActive() &&
         database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(working) +
                       QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
                       QStringLiteral(")")) &&
         database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(jobs) + QStringLiteral(" (") +
-                      db::bracketed(QLatin1String(schema::col::Auftrag)) +
+                      db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
                       QStringLiteral(" TEXT, ") +
-                      db::bracketed(QLatin1String(schema::col::Absolut)) +
+                      db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
                       QStringLiteral(" INTEGER DEFAULT 0)")) &&
         database.exec(QStringLiteral("INSERT INTO ") + db::bracketed(jobs) + QStringLiteral(" (") +
-                          db::bracketed(QLatin1String(schema::col::Absolut)) +
+                          db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
                           QStringLiteral(") VALUES (?)"),
                       {0}) &&
-        database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(machines) +
-                      QStringLiteral(" (") + db::bracketed(QLatin1String(schema::col::name)) +
-                      QStringLiteral(" TEXT, ") + columnList(corners, "REAL") +
-                      QStringLiteral(")"));
-    if (!ok) {
-        database.rollback();
-        return false;
-    }
-    return database.commit();
+        database.exec(
+            QStringLiteral("CREATE TABLE ") + db::bracketed(machines) + QStringLiteral(" (") +
+            db::quotedIdentifier(QLatin1String(schema::col::name)) + QStringLiteral(" TEXT, ") +
+            columnList(corners, "REAL") + QStringLiteral(")"));
+    return ok && transaction.commit();
+}
+
+bool has_no_table(db::Database& database) {
+    QSqlQuery q(database.handle());
+    return database.exec(
+               q, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
+           q.next() && q.value(0).toInt() == 0;
 }
 
 bool open_program_database(db::Database& database, const QString& folder) {
     const QString path = QDir(folder).filePath(QLatin1String(schema::kDatabaseFile));
-    if (QFileInfo::exists(path)) return database.open(path, db::Database::OpenMode::ExistingOnly);
+    if (QFileInfo::exists(path)) {
+        if (!database.open(path, db::Database::OpenMode::ExistingOnly)) return false;
+        // A 0-byte file (a first start that was cut short) or a database without any table
+        // is ours to fill; a file that is no database, or holds tables, stays as it is.
+        if (database.isValidDatabase() && has_no_table(database)) create_tables(database);
+        return true;
+    }
 
     if (!database.open(path, db::Database::OpenMode::CreateIfMissing)) return false;
     if (create_tables(database)) return true;

@@ -11,9 +11,13 @@ namespace store {
 // open, empty database. Fails (and changes nothing) when any of them already exists.
 bool create_tables(db::Database& database);
 
-// Opens <folder>/Torvelin.mdb. A missing file is created with its tables; an existing
-// file is opened as it is and never overwritten, even when it is no database.
-// Returns false when the file could not be opened or made.
+// True when the open database holds no table at all (a 0-byte file reads so too).
+bool has_no_table(db::Database& database);
+
+// Opens <folder>/Torvelin.mdb. A missing file, a 0-byte file and a database without any
+// table get their tables; a file that is no database, or a database with tables of its
+// own, is opened as it is and never changed. Returns false when the file could not be
+// opened or made.
 bool open_program_database(db::Database& database, const QString& folder);
 
 } // namespace store

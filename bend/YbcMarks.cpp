@@ -12,7 +12,12 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 } // namespace
 
-YbcMarksResult compute_ybc_marks(const std::vector<YbcRow>& rows, const JobValues& job) {
+YbcMarksResult compute_ybc_marks(const std::vector<YbcRow>& typedRows, const JobValues& typedJob) {
+    const JobValues job = finite_job(typedJob);
+    std::vector<YbcRow> rows = typedRows;
+    for (YbcRow& row : rows)
+        for (Num* v : {&row.blxyz, &row.vw, &row.bw, &row.vwa, &row.m})
+            if (*v && !std::isfinite(**v)) v->reset(); // as unreadable as a text
     YbcMarksResult out;
     out.rows.resize(rows.size());
     double running = 0.0; // W, the absolute twist reached so far

@@ -144,7 +144,8 @@ void draw_between(raster::Canvas& canvas, const Vertex& a, const Vertex& b, doub
 
 void draw_model_lines(const EngineState& s, const std::vector<Pixel>& pixels,
                       raster::Canvas& canvas) {
-    const unsigned top = static_cast<unsigned>(s.num_points); // points 0..num_points
+    // Points 0..num_points; a negative count has no points (and pixels holds only slot 0).
+    const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
     const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
     const Line* lines = s.line_list.data();
     const Pixel* px = pixels.data();

@@ -1,10 +1,11 @@
-// Client-side cursor over one table: all rows read on open, changes written through by rowid.
+// Client-side cursor over one table: all rows read on open, changes written through by row id.
 #include "platform/Cursor.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -27,11 +28,10 @@ bool lessThan(const QVariant& a, const QVariant& b) {
     return false;
 }
 
-Error errorOf(const QSqlError& e) {
-    bool ok = false;
-    int number = e.nativeErrorCode().toInt(&ok);
-    if (!ok || number == 0) number = -1;
-    return {number, e.databaseText().isEmpty() ? e.driverText() : e.databaseText()};
+Error readOnly(const QString& table) {
+    return {-1, QStringLiteral("Die Tabelle %1 hat keine Zeilenkennung und kann nur gelesen "
+                               "werden.")
+                    .arg(table)};
 }
 
 } // namespace
@@ -77,25 +77,83 @@ bool Cursor::load() {
     m_rows.clear();
     m_columns.clear();
     m_dirty.clear();
+    m_before.clear();
+    m_rowId.clear();
+    m_rowIdColumn = -1;
     if (!isSafeTableName(m_table)) return fail({-1, QStringLiteral("Ungültiger Tabellenname.")});
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
+    {
+        // The column names first: they decide how the row id can be named.
+        QSqlQuery head(m_db->handle());
+        if (!m_db->exec(head, QStringLiteral("SELECT * FROM ") + bracketed(m_table) +
+                                  QStringLiteral(" LIMIT 0")))
+            return fail(m_db->lastError());
+        const QSqlRecord rec = head.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_columns << rec.fieldName(i);
+    }
+    // The driver drops every '"' from the names it reports; the catalogue has them whole.
+    QSqlQuery names(m_db->handle());
+    QStringList exact;
+    if (m_db->exec(names, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {m_table}))
+        while (names.next())
+            exact << names.value(0).toString();
+    if (exact.size() == m_columns.size()) m_columns = exact;
+    findRowId();
+    const int first = m_rowId.isEmpty() ? 0 : 1;
     QSqlQuery q(m_db->handle());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT rowid, * FROM ") + bracketed(m_table)))
-        return fail(errorOf(q.lastError()));
-    const QSqlRecord rec = q.record();
-    for (int i = 1; i < rec.count(); ++i)
-        m_columns << rec.fieldName(i);
+    const QString idColumn = m_rowId.isEmpty() ? QString() : m_rowId + QStringLiteral(", ");
+    if (!m_db->exec(q, QStringLiteral("SELECT ") + idColumn + QStringLiteral("* FROM ") +
+                           bracketed(m_table)))
+        return fail(m_db->lastError());
     const int n = static_cast<int>(m_columns.size());
     while (q.next()) {
         Row row;
-        row.rowid = q.value(0).toLongLong();
+        // Without a row id the position in the table tells the rows apart.
+        row.rowid = first ? q.value(0).toLongLong() : m_rows.size();
         row.values.resize(n);
         for (int i = 0; i < n; ++i)
-            row.values[i] = normalized(q.value(i + 1));
+            row.values[i] = normalized(q.value(i + first));
         m_rows.push_back(std::move(row));
     }
+    return true;
+}
+
+bool Cursor::findRowId() {
+    // A column of the table may bear any of SQLite's names for the row id; the first
+    // name that is no column still means the row id.
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        if (columnIndex(QLatin1String(name)) >= 0) continue;
+        QSqlQuery probe(m_db->handle());
+        if (probe.prepare(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(name)) +
+                          bracketed(m_table) + QStringLiteral(" LIMIT 0"))) {
+            m_rowId = QLatin1String(name);
+            return true;
+        }
+        break; // a table without row ids
+    }
+    // Every name is taken: a single INTEGER PRIMARY KEY is the row id (or, in a table
+    // without row ids, at least unique and never empty).
+    QSqlQuery info(m_db->handle());
+    if (!info.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)")))
+        return false;
+    info.addBindValue(m_table);
+    if (!info.exec()) return false;
+    QString key;
+    int keys = 0;
+    bool integer = false;
+    while (info.next()) {
+        if (info.value(2).toInt() <= 0) continue;
+        ++keys;
+        key = info.value(0).toString();
+        integer =
+            info.value(1).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    }
+    if (keys != 1 || !integer) return false;
+    m_rowId = quotedIdentifier(key);
+    m_rowIdColumn = columnIndex(key);
     return true;
 }
 
@@ -103,11 +161,12 @@ bool Cursor::sortBy(const QString& column) {
     const int c = columnIndex(column);
     if (c < 0) return fail({-1, QStringLiteral("Unbekannte Spalte %1.").arg(column)});
     leaveRow();
-    const qint64 current = hasCurrent() ? m_rows[m_pos].rowid : -1;
+    const bool had = hasCurrent();
+    const qint64 current = had ? m_rows[m_pos].rowid : 0; // row ids may be negative
     std::stable_sort(m_rows.begin(), m_rows.end(), [c](const Row& a, const Row& b) {
         return lessThan(a.values[c], b.values[c]);
     });
-    if (current >= 0)
+    if (had)
         for (int i = 0; i < m_rows.size(); ++i)
             if (m_rows[i].rowid == current) m_pos = i;
     emit reset();
@@ -177,10 +236,22 @@ QVariant Cursor::valueAt(int row, int column) const {
 
 bool Cursor::setValue(const QString& column, const QVariant& value) {
     const int c = columnIndex(column);
+    if (c < 0 && hasCurrent())
+        return fail({-1, QStringLiteral("Unbekannte Spalte %1.").arg(column)});
+    return setValueAt(c, value);
+}
+
+bool Cursor::setValueAt(int c, const QVariant& value) {
     if (!hasCurrent()) return fail({-1, QStringLiteral("Kein aktueller Datensatz.")});
-    if (c < 0) return fail({-1, QStringLiteral("Unbekannte Spalte %1.").arg(column)});
-    m_rows[m_pos].values[c] = normalized(value);
-    if (!m_dirty.contains(c)) m_dirty.push_back(c);
+    if (c < 0 || c >= m_columns.size())
+        return fail({-1, QStringLiteral("Unbekannte Spalte %1.").arg(c)});
+    if (m_rowId.isEmpty()) return fail(readOnly(m_table));
+    QVariant& field = m_rows[m_pos].values[c];
+    if (!m_dirty.contains(c)) {
+        m_dirty.push_back(c);
+        m_before.push_back(field);
+    }
+    field = normalized(value);
     emit rowChanged(m_pos);
     return true;
 }
@@ -189,50 +260,71 @@ bool Cursor::update() {
     if (m_dirty.isEmpty()) return true;
     if (!hasCurrent() || !m_db || !m_db->isOpen()) {
         m_dirty.clear();
+        m_before.clear();
         return fail({-1, QStringLiteral("Kein aktueller Datensatz.")});
     }
     Row& row = m_rows[m_pos];
     QString sql = QStringLiteral("UPDATE ") + bracketed(m_table) + QStringLiteral(" SET ");
+    QVariantList values;
     for (int i = 0; i < m_dirty.size(); ++i) {
         if (i) sql += QStringLiteral(", ");
-        sql += bracketed(m_columns[m_dirty[i]]) + QStringLiteral(" = ?");
+        sql += quotedIdentifier(m_columns[m_dirty[i]]) + QStringLiteral(" = ?");
+        values << row.values[m_dirty[i]];
     }
-    sql += QStringLiteral(" WHERE rowid = ?");
-    QSqlQuery q(m_db->handle());
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (int c : m_dirty)
-            q.addBindValue(row.values[c]);
-        q.addBindValue(row.rowid);
-        ok = q.exec();
+    sql += QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?");
+    values << row.rowid;
+    const QVector<int> dirty = std::exchange(m_dirty, {});
+    const QVector<QVariant> before = std::exchange(m_before, {});
+    if (m_db->exec(sql, values)) {
+        // A new value of an INTEGER PRIMARY KEY is the row's new id.
+        if (m_rowIdColumn >= 0 && dirty.contains(m_rowIdColumn))
+            row.rowid = row.values[m_rowIdColumn].toLongLong();
+        written();
+        return true;
     }
-    m_dirty.clear();
-    if (ok) return true;
-    const Error e = errorOf(q.lastError());
-    // The row shows again what the table holds, so the window never shows an unsaved value.
+    const Error e = m_db->lastError();
+    // The row shows again what the table holds, so the window never shows an unsaved value;
+    // when even reading fails, the values it had before the change come back.
+    for (int i = 0; i < dirty.size(); ++i)
+        row.values[dirty[i]] = before[i];
     reread(row);
     emit rowChanged(m_pos);
-    return fail(e);
+    m_error = e;
+    if (!m_db->inTransaction()) emit storeFinished(false);
+    return false;
 }
 
 void Cursor::reread(Row& row) {
+    if (m_rowId.isEmpty()) return;
     QSqlQuery q(m_db->handle());
-    q.prepare(QStringLiteral("SELECT * FROM ") + bracketed(m_table) +
-              QStringLiteral(" WHERE rowid = ?"));
-    q.addBindValue(row.rowid);
-    if (q.exec() && q.next())
+    if (m_db->exec(q,
+                   QStringLiteral("SELECT * FROM ") + bracketed(m_table) +
+                       QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?"),
+                   {row.rowid}) &&
+        q.next())
         for (int i = 0; i < m_columns.size(); ++i)
             row.values[i] = normalized(q.value(i));
+}
+
+bool Cursor::writeFailed() {
+    m_error = m_db->lastError();
+    if (!m_db->inTransaction()) emit storeFinished(false);
+    return false;
+}
+
+void Cursor::written() {
+    if (!m_db->inTransaction()) emit storeFinished(true);
 }
 
 bool Cursor::addNew() {
     leaveRow();
     if (!m_db || !m_db->isOpen() || !isSafeTableName(m_table) || m_columns.isEmpty())
         return fail({-1, QStringLiteral("Keine Tabelle geöffnet.")});
+    if (m_rowId.isEmpty()) return fail(readOnly(m_table));
     QSqlQuery q(m_db->handle());
-    if (!q.exec(QStringLiteral("INSERT INTO ") + bracketed(m_table) +
-                QStringLiteral(" DEFAULT VALUES")))
-        return fail(errorOf(q.lastError()));
+    if (!m_db->exec(q, QStringLiteral("INSERT INTO ") + bracketed(m_table) +
+                           QStringLiteral(" DEFAULT VALUES")))
+        return writeFailed();
     Row row;
     row.rowid = q.lastInsertId().toLongLong();
     row.values.resize(m_columns.size());
@@ -242,6 +334,7 @@ bool Cursor::addNew() {
     emit rowInserted(pos);
     m_pos = -2; // force the notification below
     setPos(pos);
+    written();
     return true;
 }
 
@@ -249,16 +342,18 @@ bool Cursor::deleteCurrent() {
     if (!hasCurrent()) return fail({-1, QStringLiteral("Kein aktueller Datensatz.")});
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
-    QSqlQuery q(m_db->handle());
-    q.prepare(QStringLiteral("DELETE FROM ") + bracketed(m_table) +
-              QStringLiteral(" WHERE rowid = ?"));
-    q.addBindValue(m_rows[m_pos].rowid);
-    if (!q.exec()) return fail(errorOf(q.lastError()));
+    if (m_rowId.isEmpty()) return fail(readOnly(m_table));
+    if (!m_db->exec(QStringLiteral("DELETE FROM ") + bracketed(m_table) +
+                        QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?"),
+                    {m_rows[m_pos].rowid}))
+        return writeFailed();
     m_dirty.clear();
+    m_before.clear();
     const int pos = m_pos;
     m_rows.removeAt(pos);
     emit rowRemoved(pos);
     emit currentChanged(position());
+    written();
     return true;
 }
 

@@ -1,4 +1,4 @@
-// Client-side cursor over one table: all rows read on open, changes written through by rowid.
+// Client-side cursor over one table: all rows read on open, changes written through by row id.
 #pragma once
 
 #include "platform/Database.h"
@@ -50,6 +50,7 @@ class Cursor : public QObject {
 
     // Changes the current row's field; stored when the cursor leaves the row or on update().
     bool setValue(const QString& column, const QVariant& value);
+    bool setValueAt(int column, const QVariant& value); // by columnIndex()
     bool isDirty() const { return !m_dirty.isEmpty(); }
     bool update();
 
@@ -65,6 +66,9 @@ class Cursor : public QObject {
     void rowChanged(int row);     // values of a row changed
     void rowInserted(int row);
     void rowRemoved(int row);
+    // A write of this cursor reached the file, or failed there (addNew, deleteCurrent,
+    // update). Told only outside a transaction: inside one, its owner learns at commit.
+    void storeFinished(bool ok);
 
   private:
     struct Row {
@@ -72,16 +76,24 @@ class Cursor : public QObject {
         QVector<QVariant> values;
     };
     bool load();
+    bool findRowId();      // sets m_rowId; false when the table has no usable row id
     bool leaveRow();       // stores pending changes
     void reread(Row& row); // the row's values as the table holds them
     void setPos(int pos);
     bool fail(const Error& e);
+    bool writeFailed(); // takes the database's error, tells storeFinished(false)
+    void written();     // tells storeFinished(true)
 
     Database* m_db;
     QString m_table;
     QStringList m_columns;
     QVector<Row> m_rows;
-    QVector<int> m_dirty; // column indices changed in the current row
+    QVector<int> m_dirty;       // column indices changed in the current row
+    QVector<QVariant> m_before; // their values before the change, in the same order
+    // How statements name a row's id: SQLite's rowid under a name no column of the table
+    // shadows, or the table's own INTEGER PRIMARY KEY. Empty: the view is read-only.
+    QString m_rowId;
+    int m_rowIdColumn = -1; // index of that primary key column, -1 when it is none
     int m_pos = 0;
     Error m_error;
 };

@@ -22,6 +22,12 @@ QString bracketed(const QString& name) {
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
+QString quotedIdentifier(const QString& name) {
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
 Database::Database()
     : m_connection(QStringLiteral("torvelin_db_%1").arg(g_connectionCounter.fetch_add(1))) {}
 
@@ -38,7 +44,7 @@ bool Database::open(const QString& path, OpenMode mode) {
     }
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     d.setDatabaseName(path);
-    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
     if (!d.open()) {
         takeError(d.lastError());
         return false;
@@ -55,6 +61,7 @@ void Database::close() {
     }
     QSqlDatabase::removeDatabase(m_connection);
     m_txDepth = 0;
+    m_txFailed = false;
 }
 
 bool Database::isOpen() const {
@@ -92,44 +99,86 @@ bool Database::exec(const QString& sql, const QVariantList& values) {
         return false;
     }
     QSqlQuery q(handle());
-    if (!q.prepare(sql)) {
-        takeError(q.lastError());
+    return exec(q, sql, values);
+}
+
+bool Database::exec(QSqlQuery& q, const QString& sql, const QVariantList& values) {
+    if (!isOpen()) {
+        setError(-1, QStringLiteral("Keine Verbindung zur Datenbank."));
         return false;
     }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        takeError(q.lastError());
+    // SQLite may already have rolled the transaction back (a full disk does that); a
+    // statement now would be stored on its own, so nothing runs until the end.
+    if (m_txFailed) {
+        m_error = m_txError;
         return false;
     }
-    return true;
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (ok) return true;
+    takeError(q.lastError());
+    if (m_txDepth > 0) {
+        m_txFailed = true;
+        m_txError = m_error;
+    }
+    return false;
 }
 
 bool Database::begin() {
-    if (!isOpen()) return false;
-    if (m_txDepth == 0 && !handle().transaction()) {
-        takeError(handle().lastError());
+    if (!isOpen()) {
+        setError(-1, QStringLiteral("Keine Verbindung zur Datenbank."));
         return false;
+    }
+    if (m_txDepth == 0) {
+        QSqlQuery q(handle());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            takeError(q.lastError());
+            return false;
+        }
+        m_txFailed = false;
     }
     ++m_txDepth;
     return true;
 }
 
+bool Database::endTransaction(const QString& statement) {
+    QSqlQuery q(handle());
+    if (q.exec(statement)) return true;
+    takeError(q.lastError());
+    return false;
+}
+
 bool Database::commit() {
     if (m_txDepth <= 0) return false;
-    if (--m_txDepth > 0) return true;
-    if (!handle().commit()) {
-        takeError(handle().lastError());
-        handle().rollback();
+    if (m_txFailed) {
+        const Error e = m_txError;
+        rollback();
+        m_error = e;
         return false;
     }
-    return true;
+    if (--m_txDepth > 0) return true;
+    if (endTransaction(QStringLiteral("COMMIT"))) return true;
+    // A busy reader makes the commit fail with the transaction still open: nothing of it
+    // may reach the file later.
+    const Error e = m_error;
+    QSqlQuery q(handle());
+    q.exec(QStringLiteral("ROLLBACK"));
+    m_error = e;
+    return false;
 }
 
 void Database::rollback() {
     if (m_txDepth <= 0) return;
     m_txDepth = 0;
-    handle().rollback();
+    m_txFailed = false;
+    if (isOpen()) {
+        QSqlQuery q(handle());
+        q.exec(QStringLiteral("ROLLBACK")); // fails harmlessly when SQLite ended it already
+    }
 }
 
 bool Database::listTables(QVector<TableInfo>& out) {

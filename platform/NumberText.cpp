@@ -130,8 +130,10 @@ std::optional<double> fromText(const QString& text) {
 double roundHalfEven(double value, int decimals) {
     if (!std::isfinite(value) || value == 0.0 || decimals < 0) return value;
     const Decimal d = decompose(value);
+    // Fifteen significant digits are all a double shows; asking for more keeps the value
+    // (tested before the sum below, which would overflow for a huge `decimals`).
+    if (decimals >= 14 - d.exp) return value;
     const int kept = d.exp + 1 + decimals; // significant digits that stay
-    if (kept >= 15) return value;
     if (kept < 0) return 0.0;
 
     const char dropped = d.digits[static_cast<size_t>(kept)];

@@ -1,6 +1,7 @@
 // Bending table and Y-B-C marks: worked tubes, degenerate and unreadable rows, and random
 // tubes checked against an independently computed developed length and against rotations.
 #include "bend/BendTable.h"
+#include "bend/RowColumns.h"
 #include "bend/YbcMarks.h"
 #include "platform/NumberText.h"
 
@@ -47,54 +48,26 @@ QString mismatch(const QString& column, const std::vector<Num>& actual,
     return {};
 }
 
-const std::map<QString, Num bend::PointResult::*>& pointColumns() {
-    using P = bend::PointResult;
-    static const std::map<QString, Num P::*> columns = {{"X", &P::x},
-                                                        {"Y", &P::y},
-                                                        {"Z", &P::z},
-                                                        {"XA", &P::xa},
-                                                        {"YA", &P::ya},
-                                                        {"ZA", &P::za},
-                                                        {"biegeradius", &P::biegeradius},
-                                                        {"rohrdurch", &P::rohrdurch},
-                                                        {"streckung", &P::streckung},
-                                                        {"blxyz", &P::blxyz},
-                                                        {"bw", &P::bw},
-                                                        {"vw", &P::vw},
-                                                        {"vwa", &P::vwa},
-                                                        {"m", &P::m},
-                                                        {"mzb", &P::mzb}};
-    return columns;
-}
-
-const std::map<QString, Num bend::YbcResult::*>& ybcColumns() {
-    using Y = bend::YbcResult;
-    static const std::map<QString, Num Y::*> columns = {{"vwa", &Y::vwa},
-                                                        {"m", &Y::m},
-                                                        {"mzb", &Y::mzb},
-                                                        {"biegeradius", &Y::biegeradius},
-                                                        {"rohrdurch", &Y::rohrdurch},
-                                                        {"streckung", &Y::streckung}};
-    return columns;
-}
-
-template <class Result, class Columns>
-std::vector<Num> column(const std::vector<Result>& rows, const Columns& columns,
-                        const QString& name) {
+// One result column of every row, found through the columns' shared table.
+template <class Result, class Table>
+std::vector<Num> column(const std::vector<Result>& rows, const Table& table, const QString& name) {
+    const auto* entry = bend::find_column(table, name.toStdString());
     std::vector<Num> out;
+    if (!entry || !entry->write) return {Num(std::nan(""))}; // no such column: never matches
     for (const Result& r : rows)
-        out.push_back(r.*columns.at(name));
+        out.push_back(r.*(entry->write));
     return out;
 }
 
 // No value that is not a finite number may ever come out.
-template <class Result, class Columns>
-QString nonFinite(const std::vector<Result>& rows, const Columns& columns, const Num& fakt) {
+template <class Result, class Table>
+QString nonFinite(const std::vector<Result>& rows, const Table& table, const Num& fakt) {
     if (fakt && !std::isfinite(*fakt)) return QStringLiteral("fakt not finite");
-    for (const auto& [name, member] : columns)
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (const Num v = rows[i].*member; v && !std::isfinite(*v))
-                return QStringLiteral("%1 row %2 not finite").arg(name).arg(i);
+    for (const auto& entry : table)
+        if (entry.write)
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (const Num v = rows[i].*(entry.write); v && !std::isfinite(*v))
+                    return QStringLiteral("%1 row %2 not finite").arg(entry.column).arg(i);
     return {};
 }
 
@@ -219,7 +192,7 @@ class TstBendTable : public QObject {
                 continue;
             }
             const QString diff =
-                mismatch(it.key(), column(result.rows, pointColumns(), it.key()), it.value());
+                mismatch(it.key(), column(result.rows, bend::kPointColumns, it.key()), it.value());
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
         }
         const QString faktDiff = mismatch("fakt", {result.fakt}, {fakt});
@@ -229,11 +202,11 @@ class TstBendTable : public QObject {
         const auto rows = static_cast<qsizetype>(result.rows.size());
         for (const auto& [name, value] :
              {std::pair{"biegeradius", r}, {"rohrdurch", 20.0}, {"streckung", s}}) {
-            const QString diff = mismatch(name, column(result.rows, pointColumns(), name),
+            const QString diff = mismatch(name, column(result.rows, bend::kPointColumns, name),
                                           QList<double>(rows, value));
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
         }
-        const QString bad = nonFinite(result.rows, pointColumns(), result.fakt);
+        const QString bad = nonFinite(result.rows, bend::kPointColumns, result.fakt);
         QVERIFY2(bad.isEmpty(), qPrintable(bad));
     }
 
@@ -446,7 +419,7 @@ class TstBendTable : public QObject {
 
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             const QString diff =
-                mismatch(it.key(), column(result.rows, ybcColumns(), it.key()), it.value());
+                mismatch(it.key(), column(result.rows, bend::kYbcColumns, it.key()), it.value());
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
         }
         const QString faktDiff = mismatch("fakt", {result.fakt}, {fakt});
@@ -454,11 +427,11 @@ class TstBendTable : public QObject {
         const auto n = static_cast<qsizetype>(result.rows.size());
         for (const auto& [name, value] :
              {std::pair{"biegeradius", r}, {"rohrdurch", 20.0}, {"streckung", s}}) {
-            const QString diff =
-                mismatch(name, column(result.rows, ybcColumns(), name), QList<double>(n, value));
+            const QString diff = mismatch(name, column(result.rows, bend::kYbcColumns, name),
+                                          QList<double>(n, value));
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
         }
-        const QString bad = nonFinite(result.rows, ybcColumns(), result.fakt);
+        const QString bad = nonFinite(result.rows, bend::kYbcColumns, result.fakt);
         QVERIFY2(bad.isEmpty(), qPrintable(bad));
     }
 
@@ -477,7 +450,7 @@ class TstBendTable : public QObject {
         job.s = 0.0;
         const bend::YbcMarksResult result = bend::compute_ybc_marks(in, job);
         const QString diff =
-            mismatch("m", column(result.rows, ybcColumns(), "m"), {100.1, 200.2, E, 600});
+            mismatch("m", column(result.rows, bend::kYbcColumns, "m"), {100.1, 200.2, E, 600});
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 

@@ -4,11 +4,15 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class TstDatabase : public QObject {
     Q_OBJECT
@@ -71,6 +75,82 @@ class TstDatabase : public QObject {
         garbage.close();
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("not a database, but someone's file"));
+    }
+
+    // Another program holds the write lock for a moment: a statement waits for it rather
+    // than failing at once, and without the wait it fails.
+    void busyDatabaseIsWaitedFor() {
+        for (const int timeout : {db::kDefaultBusyTimeoutMs, 0}) {
+            db::Database waiting;
+            waiting.setBusyTimeout(timeout);
+            QVERIFY(waiting.open(m_db->path()));
+            std::atomic<bool> locked{false};
+            std::thread other([path = m_db->path(), &locked] {
+                db::Database holder;
+                if (holder.open(path) && holder.exec("BEGIN IMMEDIATE")) {
+                    locked = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    holder.exec("ROLLBACK");
+                }
+                locked = true; // never leave the test waiting
+            });
+            while (!locked)
+                std::this_thread::yield();
+            const bool stored = waiting.exec("INSERT INTO Koordinaten (Nr) VALUES (1)");
+            other.join();
+            QCOMPARE(stored, timeout > 0);
+        }
+    }
+
+    // What a start finds in the program's folder: a file it may fill, or one that is not ours.
+    void startFindsAFile_data() {
+        QTest::addColumn<QByteArray>("bytes"); // the file as it is found, or
+        QTest::addColumn<QString>("sql");      // a database made with these statements
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("0 bytes, from a first start cut short") << QByteArray() << QString() << true;
+        QTest::newRow("a database without any table")
+            << QByteArray() << "CREATE TABLE x (a); DROP TABLE x" << true;
+        QTest::newRow("a database with tables of another program")
+            << QByteArray() << "CREATE TABLE kunden (name TEXT)" << false;
+        QTest::newRow("not a database")
+            << QByteArray("SQLite format 3 - or so it says\n").repeated(300) << QString() << false;
+    }
+    void startFindsAFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, sql);
+        QFETCH(bool, ours);
+        const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath("Torvelin.mdb");
+        if (sql.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        } else {
+            db::Database maker;
+            QVERIFY(maker.open(path, db::Database::OpenMode::CreateIfMissing));
+            for (const QString& statement : sql.split(QStringLiteral("; ")))
+                QVERIFY(maker.exec(statement));
+        }
+        const auto content = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+        };
+        const QByteArray before = content();
+
+        db::Database database;
+        QVERIFY(store::open_program_database(database, folder));
+        const QStringList names = {"Koordinaten", "Rohrdaten", "Maschine"};
+        for (const QString& name : names)
+            QCOMPARE(database.tableExists(name), ours);
+        if (ours) {
+            db::Cursor jobs(&database);
+            QVERIFY(jobs.setTable("Rohrdaten"));
+            QCOMPARE(jobs.count(), 1);
+            QCOMPARE(database.columns("Koordinaten").size(), 23);
+        }
+        database.close();
+        if (!ours) QCOMPARE(content(), before); // byte for byte
     }
 
     void missingFileOpensNothing() {
@@ -253,7 +333,30 @@ class TstDatabase : public QObject {
         {
             db::Transaction tx(m_db.get());
             insertNr(2.0);
+            QVERIFY(tx.commit());
         }
+        {
+            db::Transaction tx(m_db.get()); // left without a commit: rolled back
+            insertNr(3.0);
+        }
+        QCOMPARE(stored("SELECT group_concat(Nr) FROM Koordinaten").toString(),
+                 QStringLiteral("2.0"));
+    }
+
+    // One failed statement spoils the whole transaction: nothing after it runs (SQLite may
+    // have ended the transaction, and a statement would then be stored on its own), and
+    // the commit rolls everything back.
+    void failedStatementSpoilsTheTransaction() {
+        db::Transaction tx(m_db.get());
+        QVERIFY(tx.isActive());
+        insertNr(1.0);
+        QVERIFY(!m_db->exec("INSERT INTO nirgends VALUES (1)"));
+        QVERIFY(!m_db->exec("INSERT INTO Koordinaten (Nr) VALUES (2)"));
+        QVERIFY(m_db->lastError().text.contains("nirgends"));
+        QVERIFY(!tx.commit());
+        QVERIFY(!m_db->inTransaction());
+        QCOMPARE(stored("SELECT count(*) FROM Koordinaten").toInt(), 0);
+        insertNr(4.0); // the connection works on as before
         QCOMPARE(stored("SELECT count(*) FROM Koordinaten").toInt(), 1);
     }
 

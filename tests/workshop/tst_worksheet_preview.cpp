@@ -37,6 +37,7 @@ class TstWorksheetPreview : public QObject {
                                "YA, ZA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {nr, 100.0 * nr + 0.5, 1000 + nr + 0.25, 90, -45.5, 315, 12.5, -7, 0, 250.75, -1.25,
                  3}));
+        QVERIFY(tx.commit());
     }
 
     std::unique_ptr<workshop::WorksheetPreview> preview(const QString& auftragnr) {
