@@ -429,10 +429,11 @@ class TstAuftrag : public QObject {
         QCOMPARE(m_main->jobNumber(), QStringLiteral("KESTRALUX"));
     }
 
-    void anOpenedJobTakesPointsAndTheComputation() {
+    void anOpenedJobTakesPointsComputationAndDeletion() {
         fillWorkingTable();
         saveJob("Bogen 1");
-        m_main->new_job();
+        m_main->setTubeData("0", "0", "0");
+        const QStringList working = tableRows("Koordinaten");
         openJobWindow();
         typeName("Bogen 1");
         press("open");
@@ -449,11 +450,15 @@ class TstAuftrag : public QObject {
         }
         QTest::mouseClick(m_main->findChild<QPushButton*>("berechnen"), Qt::LeftButton);
 
-        QCOMPARE(rows("SELECT Nr, blxyz, bw FROM [Bogen 1] ORDER BY Nr"),
-                 (QStringList{"double:1|double:100|double:90", "double:2|double:50|double:90",
-                              "double:3|double:30|double:0"}));
-        QCOMPARE(rows("SELECT count(*) FROM Koordinaten WHERE blxyz IS NOT NULL"),
-                 QStringList{"qlonglong:0"});
+        // The bend radius came from the job's first row when it was opened.
+        QCOMPARE(rows("SELECT Nr, blxyz, bw, biegeradius FROM [Bogen 1] ORDER BY Nr"),
+                 (QStringList{"double:1|double:100|double:90|double:40",
+                              "double:2|double:50|double:90|double:40",
+                              "double:3|double:30|double:0|double:40"}));
+
+        QTest::mouseClick(m_main->findChild<QPushButton*>("loeschen"), Qt::LeftButton);
+        QCOMPARE(rows("SELECT count(*) FROM [Bogen 1]"), QStringList{"qlonglong:2"});
+        QCOMPARE(tableRows("Koordinaten"), working); // every edit went into the job's table
     }
 
     void missingDatabase() {
