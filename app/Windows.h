@@ -2,8 +2,10 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "workshop/Auftrag.h" // QPointer needs the whole type
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 namespace db {
@@ -17,13 +19,15 @@ class Form1;
 }
 namespace workshop {
 class WorksheetPreview;
-}
+class JobHostErfass;
+} // namespace workshop
 
 namespace app {
 
 // The one place that creates windows and connects them. The main window lives as long as
 // this object; the 3D view is made on its first use and afterwards only hidden and shown,
-// so the scene and view state it shows persist for the whole run.
+// so the scene and view state it shows persist for the whole run. The job window is made
+// afresh on each "Datei" and goes away when it closes.
 class Windows : public QObject {
     Q_OBJECT
   public:
@@ -37,6 +41,9 @@ class Windows : public QObject {
     engine::EngineState& engine() { return m_engine; }
 
     engine::Form1& show_view(); // "3-D Ansicht": made on first use, shown, brought forward
+    // "Datei": a new job window (modeless), or the one still open brought forward.
+    workshop::Auftrag& show_jobs();
+    workshop::Auftrag* jobs() const { return m_auftrag; } // nullptr while none is open
 
     // "Druck": the worksheet of the current job, built afresh from the database and shown
     // in a new preview that replaces any earlier one. When the job's rows cannot be read
@@ -50,6 +57,8 @@ class Windows : public QObject {
     std::unique_ptr<bend::Erfass> m_erfass;
     std::unique_ptr<engine::Form1> m_form1;
     std::unique_ptr<workshop::WorksheetPreview> m_worksheet;
+    std::unique_ptr<workshop::JobHostErfass> m_jobHost; // the main window, as jobs see it
+    QPointer<workshop::Auftrag> m_auftrag;              // deletes itself when closed
 };
 
 } // namespace app
