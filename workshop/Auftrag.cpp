@@ -81,12 +81,15 @@ void Auftrag::buildControls() {
     layout->addLayout(nameRow);
     setCentralWidget(central);
 
-    // A click (or a move with the keys) on an entry puts its text into the name field.
-    auto take = [this](QListWidgetItem* item) {
-        if (item) m_tname->setText(item->text());
-    };
-    connect(m_jobList, &QListWidget::itemClicked, this, take);
-    connect(m_jobList, &QListWidget::currentItemChanged, this, take);
+    // Choosing an entry (click or arrow keys) puts its text into the name field; the list
+    // merely getting the focus does not.
+    connect(m_jobList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { m_tname->setText(item->text()); });
+    connect(m_jobList, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = m_jobList->selectedItems();
+        if (!chosen.isEmpty()) m_tname->setText(chosen.first()->text());
+    });
+    m_tname->setFocus(Qt::OtherFocusReason);
     connect(m_open, &QPushButton::clicked, this, &Auftrag::open_selected);
     connect(m_save, &QPushButton::clicked, this, &Auftrag::save);
 }

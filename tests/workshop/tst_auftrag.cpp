@@ -209,6 +209,10 @@ class TstAuftrag : public QObject {
         QVERIFY(m_db->exec("CREATE TABLE [Bogen 2] AS SELECT * FROM Koordinaten"));
         openJobWindow();
         QCOMPARE(listed(), (QStringList{"Bogen 1", "Bogen 2"}));
+        QCOMPARE(m_window->tname()->text(), QString());      // nothing chosen yet
+        QTest::keyClick(m_window->tname(), Qt::Key_Backtab); // into the list
+        QCOMPARE(QApplication::focusWidget(), m_window->jobList());
+        QCOMPARE(m_window->tname()->text(), QString());
 
         clickEntry("Bogen 2");
         QCOMPARE(m_window->tname()->text(), QStringLiteral("Bogen 2"));
