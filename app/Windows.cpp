@@ -6,6 +6,8 @@
 #include "platform/Database.h"
 #include "simulation/BendStepper.h"
 #include "simulation/TubeWalk.h"
+#include "workshop/Auftrag.h"
+#include "workshop/JobHostErfass.h"
 #include "workshop/Worksheet.h"
 #include "workshop/WorksheetPreview.h"
 
@@ -14,13 +16,17 @@
 namespace app {
 
 Windows::Windows(db::Database* database, QObject* parent)
-    : QObject(parent), m_database(database), m_erfass(std::make_unique<bend::Erfass>(database)) {
+    : QObject(parent), m_database(database), m_erfass(std::make_unique<bend::Erfass>(database)),
+      m_jobHost(std::make_unique<workshop::JobHostErfass>(*m_erfass)) {
     connect(m_erfass.get(), &bend::Erfass::viewRequested, this, &Windows::show_tube);
     connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { show_worksheet(); });
+    connect(m_erfass.get(), &bend::Erfass::fileRequested, this, [this] { show_jobs(); });
 }
 
 Windows::~Windows() {
-    // The view draws from the engine state; it goes first.
+    // The job window speaks to the main window and the view draws from the engine state;
+    // both go before what they use.
+    delete m_auftrag;
     m_worksheet.reset();
     m_form1.reset();
     m_erfass.reset();
@@ -95,6 +101,19 @@ workshop::WorksheetPreview* Windows::show_worksheet() {
     m_worksheet->raise();
     m_worksheet->activateWindow();
     return m_worksheet.get();
+}
+
+workshop::Auftrag& Windows::show_jobs() {
+    if (!m_auftrag) {
+        // Its own catalogue connection goes to the file the program opened.
+        const QString file = m_database ? m_database->path() : QString();
+        m_auftrag = new workshop::Auftrag(*m_jobHost, file);
+        m_auftrag->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_auftrag->show();
+    m_auftrag->raise();
+    m_auftrag->activateWindow();
+    return *m_auftrag;
 }
 
 } // namespace app

@@ -4,8 +4,10 @@
 #include "engine/Engine.h"
 #include "simulation/BendInput.h"
 #include "simulation/HandOver.h"
+#include "workshop/Auftrag.h" // QPointer needs the whole type
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 namespace db {
@@ -22,13 +24,15 @@ class BendStepper;
 }
 namespace workshop {
 class WorksheetPreview;
-}
+class JobHostErfass;
+} // namespace workshop
 
 namespace app {
 
 // The one place that creates windows and connects them. The main window lives as long as
 // this object; the 3D view is made on its first use and afterwards only hidden and shown,
-// so the scene and view state it shows persist for the whole run.
+// so the scene and view state it shows persist for the whole run. The job window is made
+// afresh on each "Datei" and goes away when it closes.
 class Windows : public QObject {
     Q_OBJECT
   public:
@@ -45,6 +49,9 @@ class Windows : public QObject {
 
     engine::Form1& show_view(); // made on first use, shown, brought forward
     void show_tube();           // "3-D Ansicht": the view shown, every row of the job built
+    // "Datei": a new job window (modeless), or the one still open brought forward.
+    workshop::Auftrag& show_jobs();
+    workshop::Auftrag* jobs() const { return m_auftrag; } // nullptr while none is open
 
     // "Druck": the worksheet of the current job, built afresh from the database and shown
     // in a new preview that replaces any earlier one. When the job's rows cannot be read
@@ -64,6 +71,8 @@ class Windows : public QObject {
     std::unique_ptr<workshop::WorksheetPreview> m_worksheet;
     simulation::BendStepper* m_stepper = nullptr; // a child of the view
     simulation::BendInput m_bendInput;            // the view's input of the row built last
+    std::unique_ptr<workshop::JobHostErfass> m_jobHost; // the main window, as jobs see it
+    QPointer<workshop::Auftrag> m_auftrag;              // deletes itself when closed
 };
 
 } // namespace app

@@ -324,6 +324,29 @@ void Erfass::compute_ybc_marks() {
     keepOutcome(run_ybc_marks(*m_working, jobValues()));
 }
 
+void Erfass::add_job_entry(const QString& name) {
+    // The new row becomes the current row of the job view, so "Absolutwerte" now shows and
+    // edits the flag of this job's row; the typed tube data and notes are left alone.
+    if (!m_jobs->addNew()) return;
+    m_jobs->setValue(QLatin1String(col::Auftrag), name);
+    m_jobs->update();
+    apply_entry_mode();
+}
+
+void Erfass::show_job(const QString& table) {
+    show();
+    raise();
+    activateWindow();
+    m_working->setTable(table);
+}
+
+void Erfass::take_tube_data_from_current_row() {
+    auto text = [this](const char* column) {
+        return widgets::CursorTableModel::cellText(m_working->value(QLatin1String(column)));
+    };
+    setTubeData(text(col::biegeradius), text(col::rohrdurch), text(col::streckung));
+}
+
 void Erfass::end_program() {
     if (m_ending) return;
     m_ending = true;

@@ -62,6 +62,12 @@ class Erfass : public QMainWindow {
     void compute_ybc_marks();
     void apply_entry_mode();
 
+    // Jobs: a saved job's row in Rohrdaten, the working view over a job's table, and the
+    // tube data taken from the row that is current there.
+    void add_job_entry(const QString& name);
+    void show_job(const QString& table);
+    void take_tube_data_from_current_row();
+
   signals:
     void fileRequested();        // "Datei": the job window
     void printRequested();       // "Druck": the worksheet

@@ -8,11 +8,14 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/BendStepper.h"
+#include "workshop/Auftrag.h"
 #include "workshop/WorksheetPreview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -142,6 +145,35 @@ class TstWindows : public QObject {
         QCOMPARE(m_windows->view(), view);
         QCOMPARE(m_windows->stepper(), stepper);
         QCOMPARE(m_windows->engine().num_points, 3 * 730);
+    }
+
+    void jobWindowIsMadeAfreshOnEachFileCommand() {
+        QVERIFY(m_db->exec("CREATE TABLE [Bogen 1] AS SELECT * FROM Koordinaten"));
+        QVERIFY(m_windows->jobs() == nullptr);
+        menu("menuDatei")->trigger();
+        QPointer<workshop::Auftrag> first = m_windows->jobs();
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QVERIFY(!first->isModal());
+        QCOMPARE(first->jobList()->count(), 1);
+        menu("menuDatei")->trigger(); // while it is open, the same window comes forward
+        QCOMPARE(m_windows->jobs(), first.data());
+
+        first->menuBar()->findChild<QAction*>("menuZurueck")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+        QVERIFY(m_windows->jobs() == nullptr);
+
+        // A fresh window reads the catalogue again and speaks to the main window.
+        QVERIFY(m_db->exec("CREATE TABLE [Bogen 2] AS SELECT * FROM Koordinaten"));
+        menu("menuDatei")->trigger();
+        workshop::Auftrag* second = m_windows->jobs();
+        QVERIFY(second);
+        QCOMPARE(second->jobList()->count(), 2);
+        second->tname()->setText("Bogen 3");
+        second->findChild<QPushButton*>("save")->click();
+        QCOMPARE(m_windows->main_window().jobNumber(), QStringLiteral("Bogen 3"));
+        QCOMPARE(m_windows->main_window().workingView()->table(), QStringLiteral("Bogen 3"));
     }
 
     void endClosesEveryWindow() {

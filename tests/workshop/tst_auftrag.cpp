@@ -1,0 +1,484 @@
+// The job window on the offscreen platform beside a real main window and database file:
+// save, list, open and delete through the window's own controls, and hostile job names.
+#include "bend/Erfass.h"
+#include "bend/Schema.h"
+#include "bend/Store.h"
+#include "platform/NumberText.h"
+#include "workshop/Auftrag.h"
+#include "workshop/JobHostErfass.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using bend::Erfass;
+using workshop::Auftrag;
+
+namespace {
+const QString kCopyError = QStringLiteral("Fehler beim Kopieren der DB-Tabelle!\r\n");
+}
+
+class TstAuftrag : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<Erfass> m_main;
+    std::unique_ptr<workshop::JobHostErfass> m_host;
+    QPointer<Auftrag> m_window;
+    QStringList m_messages;
+
+    QString databaseFile() const { return m_dir->filePath(QLatin1String(schema::kDatabaseFile)); }
+
+    // As the program does on "Datei": a fresh window that goes away when it closes.
+    Auftrag* openJobWindow(const QString& file = {}) {
+        delete m_window;
+        m_window = new Auftrag(*m_host, file.isEmpty() ? databaseFile() : file);
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        m_window->setMessageFunction([this](QWidget*, const QString& text) { m_messages << text; });
+        m_window->show();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window)) qWarning("the job window did not get active");
+        return m_window;
+    }
+    // Closed windows are deleted on the next pass of the event loop.
+    bool windowClosed() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_window.isNull();
+    }
+
+    void typeName(const QString& name) {
+        QLineEdit* field = m_window->tname();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        // Key by key, umlauts included (keyClicks takes only ASCII).
+        for (const QChar c : name)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_A, QString(c), Qt::NoModifier);
+    }
+    void press(const char* button) {
+        auto* b = m_window->findChild<QPushButton*>(QLatin1String(button));
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void chooseMenu(const char* name) {
+        QMenuBar* bar = m_window->menuBar();
+        auto* action = bar->findChild<QAction*>(QLatin1String(name));
+        QVERIFY(action);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+    }
+    QStringList listed() const {
+        QStringList names;
+        for (int i = 0; i < m_window->jobList()->count(); ++i)
+            names << m_window->jobList()->item(i)->text();
+        return names;
+    }
+    void clickEntry(const QString& name) {
+        QListWidget* list = m_window->jobList();
+        const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found[0]).center());
+    }
+
+    QStringList rows(const QString& sql) const {
+        QSqlQuery q(m_db->handle());
+        QStringList out;
+        if (!q.exec(sql)) return {QStringLiteral("failed: ") + sql};
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                row << QString::fromLatin1(v.metaType().name()) + QLatin1Char(':') +
+                           (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                            : v.toString());
+            }
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QStringList tableRows(const QString& table) const {
+        return rows(QStringLiteral("SELECT rowid, * FROM [%1] ORDER BY rowid").arg(table));
+    }
+    // Every entry of the catalogue with its definition, and the rows of every table but
+    // the ones named in `skipRows`; entries named in `skip` are left out entirely.
+    QStringList dump(const QString& skip, const QString& skipRows) const {
+        QStringList out;
+        QSqlQuery q(m_db->handle());
+        q.exec("SELECT type, name, sql FROM sqlite_master ORDER BY name");
+        while (q.next()) {
+            const QString name = q.value(1).toString();
+            if (name == skip) continue;
+            out << q.value(0).toString() + ' ' + name + ' ' + q.value(2).toString();
+            if (q.value(0).toString() == "table" && name != skipRows) out << tableRows(name);
+        }
+        return out;
+    }
+    QStringList tableNames() const { return rows("SELECT name FROM sqlite_master"); }
+    bool hasTable(const QString& name) const {
+        QSqlQuery q(m_db->handle());
+        q.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+        q.addBindValue(name); // exact, letter case included
+        return q.exec() && q.next() && q.value(0).toInt() == 1;
+    }
+    QStringList jobEntries() const { return rows("SELECT Auftrag FROM Rohrdaten ORDER BY rowid"); }
+
+    // Two points of a job, typed earlier, in the working table.
+    void fillWorkingTable() {
+        QVERIFY(m_db->exec(
+            "INSERT INTO Koordinaten (Nr, X, Y, Z, biegeradius, rohrdurch, notizen)"
+            " VALUES (1, 100, 0, 0, 40, 12.5, 'Muster'), (2, 0, 50, 0, 40, 12.5, NULL)"));
+        QVERIFY(m_main->workingView()->requery());
+    }
+    void saveJob(const QString& name) {
+        openJobWindow();
+        typeName(name);
+        press("save");
+        QVERIFY(windowClosed());
+    }
+
+  private slots:
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = std::make_unique<db::Database>();
+        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        m_main = std::make_unique<Erfass>(m_db.get());
+        m_main->show();
+        m_host = std::make_unique<workshop::JobHostErfass>(*m_main);
+        m_messages.clear();
+    }
+    void cleanup() {
+        delete m_window;
+        m_host.reset();
+        m_main.reset();
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void layoutAndOwnConnection() {
+        const int connections = QSqlDatabase::connectionNames().size();
+        openJobWindow();
+        QCOMPARE(QSqlDatabase::connectionNames().size(), connections + 1);
+        QVERIFY(m_window->hasCatalogue());
+
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Auftrag"));
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        QVERIFY(!(m_window->windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint)));
+        QVERIFY(!m_window->isModal());
+        QStringList menus;
+        for (QAction* action : m_window->menuBar()->actions()) {
+            QVERIFY(!action->menu());
+            menus << action->text();
+        }
+        QCOMPARE(menus, (QStringList{"zurück", "löschen"}));
+        QStringList labels;
+        for (QLabel* label : m_window->findChildren<QLabel*>())
+            labels << label->text();
+        QCOMPARE(labels, (QStringList{"Übersicht - vorhandene Aufträge", "Auftrag:"}));
+        QCOMPARE(m_window->tname()->toolTip(),
+                 QStringLiteral("geben Sie hier den Namen für den Auftrag ein und clicken "
+                                "anschließend auf speichern"));
+        QCOMPARE(m_window->findChild<QPushButton*>("open")->text(), QStringLiteral("öffnen"));
+        QCOMPARE(m_window->findChild<QPushButton*>("save")->text(), QStringLiteral("speichern"));
+
+        chooseMenu("menuZurueck");
+        QVERIFY(windowClosed());
+        QCOMPARE(QSqlDatabase::connectionNames().size(), connections); // released
+    }
+
+    void listClickAndEmptyName() {
+        QVERIFY(m_db->exec("CREATE TABLE [Bogen 1] AS SELECT * FROM Koordinaten"));
+        QVERIFY(m_db->exec("CREATE TABLE Notiz AS SELECT * FROM Koordinaten"));
+        QVERIFY(m_db->exec("CREATE TABLE [Bogen 2] AS SELECT * FROM Koordinaten"));
+        openJobWindow();
+        QCOMPARE(listed(), (QStringList{"Bogen 1", "Bogen 2"}));
+        QCOMPARE(m_window->tname()->text(), QString());      // nothing chosen yet
+        QTest::keyClick(m_window->tname(), Qt::Key_Backtab); // into the list
+        QCOMPARE(QApplication::focusWidget(), m_window->jobList());
+        QCOMPARE(m_window->tname()->text(), QString());
+
+        clickEntry("Bogen 2");
+        QCOMPARE(m_window->tname()->text(), QStringLiteral("Bogen 2"));
+        clickEntry("Bogen 1");
+        QCOMPARE(m_window->tname()->text(), QStringLiteral("Bogen 1"));
+
+        const QStringList before = dump({}, {});
+        typeName({});
+        press("save");
+        QCOMPARE(m_messages, QStringList{workshop::kEmptyNameMessage});
+        QCOMPARE(QApplication::focusWidget(), m_window->tname());
+        QVERIFY(!windowClosed());
+        QCOMPARE(dump({}, {}), before);
+    }
+
+    void saveListOpenDelete() {
+        fillWorkingTable();
+        m_main->setTubeData("40", "12,5", "3");
+        const QStringList working = tableRows("Koordinaten");
+        const QStringList entries = jobEntries();
+
+        saveJob("Bogen 1");
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(tableRows("Bogen 1"), working);
+        QCOMPARE(tableRows("Koordinaten"), working); // the working table keeps its rows
+        QCOMPARE(jobEntries(), entries + QStringList{"QString:Bogen 1"});
+        QCOMPARE(m_main->jobNumber(), QStringLiteral("Bogen 1"));
+        QCOMPARE(m_main->workingView()->table(), QStringLiteral("Bogen 1"));
+        QCOMPARE(m_main->workingView()->count(), 2);
+        QCOMPARE(m_main->radiusText() + m_main->diameterText() + m_main->stretchText(),
+                 QStringLiteral("4012,53"));
+
+        // "Absolutwerte" now edits the flag of the row just added, not the first one.
+        m_main->findChild<QCheckBox*>("absolut")->click();
+        QCOMPARE(rows("SELECT Absolut FROM Rohrdaten ORDER BY rowid"),
+                 (QStringList{"qlonglong:0", "qlonglong:1"}));
+
+        // Open restores the tube data from the job's first row; the stretch there is empty.
+        m_main->new_job();
+        m_main->setTubeData("1", "2", "3");
+        openJobWindow();
+        QCOMPARE(listed(), QStringList{"Bogen 1"});
+        clickEntry("Bogen 1");
+        press("open");
+        QVERIFY(windowClosed());
+        QCOMPARE(m_main->jobNumber(), QStringLiteral("Bogen 1"));
+        QCOMPARE(m_main->workingView()->table(), QStringLiteral("Bogen 1"));
+        QCOMPARE(m_main->workingView()->count(), 2);
+        QCOMPARE(m_main->radiusText(), QStringLiteral("40"));
+        QCOMPARE(m_main->diameterText(), QStringLiteral("12,5"));
+        QCOMPARE(m_main->stretchText(), QString());
+
+        // Delete asks nothing, keeps the Rohrdaten rows and the window open.
+        const QStringList entriesAfterSave = jobEntries();
+        openJobWindow();
+        clickEntry("Bogen 1");
+        chooseMenu("menuLoeschen");
+        QVERIFY(!hasTable("Bogen 1"));
+        QCOMPARE(listed(), QStringList{});
+        QCOMPARE(jobEntries(), entriesAfterSave);
+        QVERIFY(!windowClosed());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // Every name either saves under exactly itself or is refused; nothing else in the file
+    // changes but the one Rohrdaten row a save adds.
+    void saveUnderName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("outcome"); // saved, hidden, copy error, refused
+        QTest::newRow("taken") << "Vorhanden"
+                               << "copy error";
+        QTest::newRow("taken, other case") << "VORHANDEN"
+                                           << "copy error";
+        QTest::newRow("Maschine") << "Maschine"
+                                  << "refused";
+        QTest::newRow("maschine") << "maschine"
+                                  << "copy error";
+        QTest::newRow("Rohrdaten") << "Rohrdaten"
+                                   << "refused";
+        QTest::newRow("Koordinaten") << "Koordinaten"
+                                     << "refused";
+        QTest::newRow("koordinaten") << "koordinaten"
+                                     << "copy error";
+        QTest::newRow("KESTRALUX") << "KESTRALUX"
+                                   << "refused";
+        QTest::newRow("Notiz") << "Notiz"
+                               << "hidden";
+        QTest::newRow("bracket") << "a]; DROP TABLE Maschine; --"
+                                 << "refused";
+        QTest::newRow("opening bracket") << "[Rohrdaten"
+                                         << "refused";
+        QTest::newRow("SQLite's own prefix") << "sqlite_auftrag"
+                                             << "copy error";
+        QTest::newRow("single quote") << "O'Brien's Rohr"
+                                      << "saved";
+        QTest::newRow("double quote") << "Auftrag \"7\""
+                                      << "saved";
+        QTest::newRow("semicolon") << "x; DROP TABLE Maschine"
+                                   << "saved";
+        QTest::newRow("comment") << "Rohr -- 2"
+                                 << "saved";
+        QTest::newRow("blanks") << "  zwei  Blanks  "
+                                << "saved";
+        QTest::newRow("umlauts") << "Müller Größe Ä"
+                                 << "saved";
+        QTest::newRow("leading digits") << "4711 Bogen"
+                                        << "saved";
+        QTest::newRow("200 characters") << QString(195, 'x') + "Bogen"
+                                        << "saved";
+        QTest::newRow("statement") << "'; DELETE FROM Rohrdaten; --"
+                                   << "saved";
+    }
+    void saveUnderName() {
+        QFETCH(QString, name);
+        QFETCH(QString, outcome);
+        QVERIFY(m_db->exec("CREATE TABLE Vorhanden AS SELECT * FROM Koordinaten"));
+        fillWorkingTable();
+        const bool saves = outcome == "saved" || outcome == "hidden";
+        const QString newTable = saves ? name : QString();
+        const QStringList before = dump(newTable, "Rohrdaten");
+        const QStringList entries = jobEntries();
+        const QStringList working = tableRows("Koordinaten");
+
+        openJobWindow();
+        typeName(name);
+        QCOMPARE(m_window->tname()->text(), name);
+        press("save");
+
+        QCOMPARE(dump(newTable, "Rohrdaten"), before);
+        if (outcome == "refused") {
+            QCOMPARE(jobEntries(), entries);
+            QVERIFY(m_messages.isEmpty());
+        } else {
+            QCOMPARE(jobEntries(), entries + QStringList{"QString:" + name});
+        }
+        if (outcome == "copy error") {
+            QCOMPARE(m_messages.size(), 1);
+            // The database's error number and its own description.
+            static const QRegularExpression form(QStringLiteral("^") + kCopyError +
+                                                 QStringLiteral("-?\\d+, \\S.*$"));
+            QVERIFY2(form.match(m_messages[0]).hasMatch(), qPrintable(m_messages[0]));
+            if (name.compare("Vorhanden", Qt::CaseInsensitive) == 0)
+                QVERIFY(m_messages[0].startsWith(kCopyError + "1, "));
+        }
+        if (outcome == "refused" || outcome == "copy error") {
+            QVERIFY(!windowClosed());
+            QCOMPARE(m_window->tname()->text(), name);
+            QCOMPARE(m_main->jobNumber(), QStringLiteral("KESTRALUX"));
+            QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
+            return;
+        }
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(hasTable(name));
+        QCOMPARE(tableRows(name), working);
+        QVERIFY(windowClosed());
+        QCOMPARE(m_main->jobNumber(), name);
+        QCOMPARE(m_main->workingView()->count(), 2);
+        openJobWindow();
+        QCOMPARE(listed().contains(name), outcome == "saved");
+    }
+
+    void openRefusals_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"maschine", "Rohrdaten", "KESTRALUX", "kestralux", "NOTIZ", "KOORDINATEN", "Bogen]"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void openRefusals() {
+        QFETCH(QString, name);
+        fillWorkingTable();
+        openJobWindow();
+        typeName(name);
+        press("open");
+        QVERIFY(!windowClosed());
+        QCOMPARE(m_main->jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
+        QCOMPARE(m_main->workingView()->count(), 2);
+    }
+
+    void openingANameThatIsNoTable() {
+        fillWorkingTable();
+        openJobWindow();
+        typeName("gibt es nicht");
+        press("open");
+        QVERIFY(windowClosed());
+        QCOMPARE(m_main->jobNumber(), QStringLiteral("gibt es nicht"));
+        QCOMPARE(m_main->workingView()->count(), 0);
+        QVERIFY(!hasTable("gibt es nicht"));
+    }
+
+    void deleteNeedsASelectionAndAJobName() {
+        QVERIFY(m_db->exec("CREATE TABLE [Bogen 1] AS SELECT * FROM Koordinaten"));
+        const QStringList before = dump({}, {});
+        openJobWindow();
+        typeName("Bogen 1"); // typed, but nothing selected in the list
+        chooseMenu("menuLoeschen");
+        QCOMPARE(dump({}, {}), before);
+
+        for (const char* reserved : {"maschine", "MASCHINE", "Maschine", "rohrdaten"}) {
+            clickEntry("Bogen 1");
+            typeName(QString::fromLatin1(reserved));
+            chooseMenu("menuLoeschen");
+            QCOMPARE(dump({}, {}), before);
+        }
+        QCOMPARE(listed(), QStringList{"Bogen 1"});
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void newJobLeavesTheOpenedJobAlone() {
+        fillWorkingTable();
+        saveJob("Bogen 1");
+        const QStringList job = tableRows("Bogen 1");
+        QAction* newJob = m_main->menuBar()->findChild<QAction*>("menuNeuerAuftrag");
+        QVERIFY(newJob);
+        newJob->trigger();
+        QCOMPARE(tableRows("Bogen 1"), job);
+        QCOMPARE(tableRows("Koordinaten"), QStringList{});
+        QCOMPARE(m_main->jobNumber(), QStringLiteral("KESTRALUX"));
+    }
+
+    void anOpenedJobTakesPointsComputationAndDeletion() {
+        fillWorkingTable();
+        saveJob("Bogen 1");
+        m_main->setTubeData("0", "0", "0");
+        const QStringList working = tableRows("Koordinaten");
+        openJobWindow();
+        typeName("Bogen 1");
+        press("open");
+        QVERIFY(windowClosed());
+
+        // A third point through "&neu" and the keyboard, then "&berechnen".
+        m_main->tabs()->setCurrentIndex(0);
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        QTest::mouseClick(m_main->findChild<QPushButton*>("neu"), Qt::LeftButton);
+        for (const char* text : {"3", "0", "0", "30"}) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::mouseClick(m_main->findChild<QPushButton*>("berechnen"), Qt::LeftButton);
+
+        // The bend radius came from the job's first row when it was opened.
+        QCOMPARE(rows("SELECT Nr, blxyz, bw, biegeradius FROM [Bogen 1] ORDER BY Nr"),
+                 (QStringList{"double:1|double:100|double:90|double:40",
+                              "double:2|double:50|double:90|double:40",
+                              "double:3|double:30|double:0|double:40"}));
+
+        QTest::mouseClick(m_main->findChild<QPushButton*>("loeschen"), Qt::LeftButton);
+        QCOMPARE(rows("SELECT count(*) FROM [Bogen 1]"), QStringList{"qlonglong:2"});
+        QCOMPARE(tableRows("Koordinaten"), working); // every edit went into the job's table
+    }
+
+    void missingDatabase() {
+        const QString missing = m_dir->filePath("fehlt/Torvelin.mdb");
+        openJobWindow(missing);
+        QVERIFY(!m_window->hasCatalogue());
+        QCOMPARE(listed(), QStringList{});
+        typeName("Bogen 1");
+        press("save");
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].startsWith(kCopyError));
+        QVERIFY(!windowClosed());
+        QVERIFY(!QFile::exists(missing));
+        QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
+    }
+};
+
+QTEST_MAIN(TstAuftrag)
+#include "tst_auftrag.moc"

@@ -1,0 +1,142 @@
+// The job window: its controls, the job list, and save, open and delete wired to the job core.
+#include "workshop/Auftrag.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace workshop {
+
+namespace {
+const QString kProgramTitle = QStringLiteral("Torvelin");
+}
+
+Auftrag::Auftrag(JobHost& host, const QString& databaseFile, QWidget* parent)
+    : QMainWindow(parent), m_host(host), m_databaseFile(databaseFile) {
+    buildControls();
+    // A missing file stays missing: the list is then empty and save reports the copy error.
+    m_catalogue.open(m_databaseFile, db::Database::OpenMode::ExistingOnly);
+    fill_job_list();
+}
+
+Auftrag::~Auftrag() {
+    m_catalogue.close();
+}
+
+void Auftrag::showMessage(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void Auftrag::buildControls() {
+    setWindowTitle(QStringLiteral("Auftrag"));
+    // Caption only: no minimise, maximise or close box; the window closes through "zurück".
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(345, 330);
+    setStyleSheet(QStringLiteral("#central { background-color: #1f4d8f; }"
+                                 "#central QLabel { color: white; }"
+                                 "#heading { font-weight: bold; }"));
+
+    QMenuBar* bar = menuBar();
+    QAction* back = bar->addAction(QStringLiteral("zurück"));
+    back->setObjectName(QStringLiteral("menuZurueck"));
+    connect(back, &QAction::triggered, this, &QWidget::close);
+    QAction* drop = bar->addAction(QStringLiteral("löschen"));
+    drop->setObjectName(QStringLiteral("menuLoeschen"));
+    connect(drop, &QAction::triggered, this, &Auftrag::delete_selected);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    auto* heading = new QLabel(QStringLiteral("Übersicht - vorhandene Aufträge"), central);
+    heading->setObjectName(QStringLiteral("heading"));
+    m_jobList = new QListWidget(central);
+    m_jobList->setObjectName(QStringLiteral("jobList"));
+    m_jobList->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* nameLabel = new QLabel(QStringLiteral("Auftrag:"), central);
+    m_tname = new QLineEdit(central);
+    m_tname->setObjectName(QStringLiteral("tname"));
+    m_tname->setToolTip(QStringLiteral(
+        "geben Sie hier den Namen für den Auftrag ein und clicken anschließend auf speichern"));
+    nameLabel->setBuddy(m_tname);
+    m_open = new QPushButton(QStringLiteral("öffnen"), central);
+    m_open->setObjectName(QStringLiteral("open"));
+    m_save = new QPushButton(QStringLiteral("speichern"), central);
+    m_save->setObjectName(QStringLiteral("save"));
+
+    auto* nameRow = new QGridLayout;
+    nameRow->addWidget(nameLabel, 0, 0);
+    nameRow->addWidget(m_tname, 0, 1, 1, 2);
+    nameRow->addWidget(m_open, 1, 1);
+    nameRow->addWidget(m_save, 1, 2);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(heading);
+    layout->addWidget(m_jobList, 1);
+    layout->addLayout(nameRow);
+    setCentralWidget(central);
+
+    // Choosing an entry (click or arrow keys) puts its text into the name field; the list
+    // merely getting the focus does not.
+    connect(m_jobList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { m_tname->setText(item->text()); });
+    connect(m_jobList, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = m_jobList->selectedItems();
+        if (!chosen.isEmpty()) m_tname->setText(chosen.first()->text());
+    });
+    m_tname->setFocus(Qt::OtherFocusReason);
+    connect(m_open, &QPushButton::clicked, this, &Auftrag::open_selected);
+    connect(m_save, &QPushButton::clicked, this, &Auftrag::save);
+}
+
+void Auftrag::fill_job_list() {
+    const std::optional<QStringList> tables = list_tables(m_catalogue);
+    m_jobList->clear();
+    if (!tables) return;
+    for (const QString& name : job_names(*tables))
+        m_jobList->addItem(name);
+}
+
+void Auftrag::save() {
+    const QString name = m_tname->text();
+    const SaveResult result = save_job(name, m_host, m_databaseFile);
+    switch (result.outcome) {
+    case SaveOutcome::EmptyName:
+        m_message(this, result.message);
+        m_tname->setFocus(Qt::OtherFocusReason);
+        return;
+    case SaveOutcome::Refused:
+        return;
+    case SaveOutcome::CopyFailed:
+        // The window stays open with the name, and the main window keeps its view.
+        m_message(this, result.message);
+        return;
+    case SaveOutcome::Saved:
+        break;
+    }
+    fill_job_list();
+    m_jobList->setFocus(Qt::OtherFocusReason);
+    point_main_window_at_job(name, m_host);
+    close();
+}
+
+void Auftrag::open_selected() {
+    if (open_job(m_tname->text(), m_host)) close();
+}
+
+void Auftrag::delete_selected() {
+    const bool selected = !m_jobList->selectedItems().isEmpty();
+    if (delete_job(m_tname->text(), selected, m_catalogue)) fill_job_list();
+}
+
+void Auftrag::closeEvent(QCloseEvent* event) {
+    m_catalogue.close();
+    event->accept();
+}
+
+} // namespace workshop
