@@ -69,8 +69,8 @@ class Windows : public QObject {
     std::unique_ptr<bend::Erfass> m_erfass;
     std::unique_ptr<engine::Form1> m_form1;
     std::unique_ptr<workshop::WorksheetPreview> m_worksheet;
-    simulation::BendStepper* m_stepper = nullptr; // a child of the view
-    simulation::BendInput m_bendInput;            // the view's input of the row built last
+    simulation::BendStepper* m_stepper = nullptr;       // a child of the view
+    simulation::BendInput m_bendInput;                  // the view's input of the row built last
     std::unique_ptr<workshop::JobHostErfass> m_jobHost; // the main window, as jobs see it
     QPointer<workshop::Auftrag> m_auftrag;              // deletes itself when closed
 };
