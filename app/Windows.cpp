@@ -4,11 +4,16 @@
 #include "bend/Erfass.h"
 #include "engine/Form1.h"
 #include "platform/Database.h"
+#include "platform/NumberText.h"
 #include "simulation/BendStepper.h"
 #include "simulation/TubeWalk.h"
+#include "workshop/Einstellung.h"
+#include "workshop/MachineOutline.h"
+#include "workshop/Maschine.h"
 #include "workshop/Worksheet.h"
 #include "workshop/WorksheetPreview.h"
 
+#include <QAction>
 #include <QVBoxLayout>
 
 namespace app {
@@ -17,9 +22,13 @@ Windows::Windows(db::Database* database, QObject* parent)
     : QObject(parent), m_database(database), m_erfass(std::make_unique<bend::Erfass>(database)) {
     connect(m_erfass.get(), &bend::Erfass::viewRequested, this, &Windows::show_tube);
     connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { show_worksheet(); });
+    connect(m_erfass.get(), &bend::Erfass::calibrationRequested, this,
+            [this] { show_calibration(); });
 }
 
 Windows::~Windows() {
+    delete m_einstellung.data();
+    delete m_maschine.data();
     // The view draws from the engine state; it goes first.
     m_worksheet.reset();
     m_form1.reset();
@@ -35,6 +44,7 @@ engine::Form1& Windows::view_made() {
     m_bendInput = simulation::BendInput{}; // the view's input starts with the view
     m_form1 = std::make_unique<engine::Form1>(m_engine);
     connect(m_form1.get(), &engine::Form1::closing, this, &Windows::view_closed);
+    connect_machine_menu(*m_form1);
 
     // The bend stepper fills the room the view keeps for it below the picture. Each of its
     // steps walks the main window's working view and rebuilds the tube in this view.
@@ -95,6 +105,68 @@ workshop::WorksheetPreview* Windows::show_worksheet() {
     m_worksheet->raise();
     m_worksheet->activateWindow();
     return m_worksheet.get();
+}
+
+// ---- machines ----
+
+workshop::maschine* Windows::machine_window() const {
+    return m_maschine;
+}
+
+void Windows::connect_machine_menu(engine::Form1& view) {
+    QAction* showMachine = view.action_show_machine();
+    connect(showMachine, &QAction::triggered, this, [this, showMachine] {
+        // The check mark follows the outline, however often the entry is chosen.
+        showMachine->setChecked(workshop::switch_machine_outline(m_engine, *m_form1));
+    });
+    connect(view.action_edit_machine(), &QAction::triggered, this,
+            [this] { show_machine_window(); });
+}
+
+workshop::maschine& Windows::show_machine_window() {
+    if (!m_maschine) {
+        m_maschine = new workshop::maschine(m_database);
+        m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
+        connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::apply_machine);
+    }
+    m_maschine->show();
+    m_maschine->raise();
+    m_maschine->activateWindow();
+    return *m_maschine;
+}
+
+void Windows::apply_machine() {
+    workshop::build_machine_outline(m_engine, m_maschine->corner_texts(), m_erfass->fakt(),
+                                    num::fromText(m_erfass->diameterText()),
+                                    num::fromText(m_erfass->radiusText()));
+    engine::Form1& view = show_view(); // the outline shows with the view's next frame
+    view.show_stats();
+}
+
+// ---- calibration ----
+
+workshop::Einstellung* Windows::calibration_window() const {
+    return m_einstellung;
+}
+
+workshop::Einstellung& Windows::show_calibration() {
+    if (!m_einstellung) {
+        m_einstellung = new workshop::Einstellung;
+        m_einstellung->setAttribute(Qt::WA_DeleteOnClose); // "ZURÜCK" discards it
+        connect(m_einstellung, &workshop::Einstellung::correction, this,
+                [this](const QString& radius, const QString& stretch) {
+                    m_erfass->setTubeData(radius, m_erfass->diameterText(), stretch);
+                });
+        connect(m_einstellung, &workshop::Einstellung::mainWindowWanted, this, [this] {
+            m_erfass->raise();
+            m_erfass->activateWindow();
+        });
+    }
+    m_einstellung->take_tube_data(m_erfass->radiusText(), m_erfass->diameterText());
+    m_einstellung->show();
+    m_einstellung->raise();
+    m_einstellung->activateWindow();
+    return *m_einstellung;
 }
 
 } // namespace app

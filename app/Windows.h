@@ -6,6 +6,7 @@
 #include "simulation/HandOver.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 namespace db {
@@ -22,7 +23,9 @@ class BendStepper;
 }
 namespace workshop {
 class WorksheetPreview;
-}
+class maschine;
+class Einstellung;
+} // namespace workshop
 
 namespace app {
 
@@ -51,19 +54,32 @@ class Windows : public QObject {
     // nothing is shown and nothing is said; the result is then nullptr.
     workshop::WorksheetPreview* show_worksheet();
     workshop::WorksheetPreview* worksheet() const { return m_worksheet.get(); }
+    // The machine window: made on first use, only hidden by its "OK", made afresh after its
+    // title bar closed it. nullptr while there is none.
+    workshop::maschine* machine_window() const;
+    workshop::maschine& show_machine_window(); // "bearbeiten/auswählen"
+
+    // The calibration window: made on first use, hidden by "Korrektur" (keeping its texts),
+    // discarded by "ZURÜCK" or its title bar. nullptr while there is none.
+    workshop::Einstellung* calibration_window() const;
+    workshop::Einstellung& show_calibration(); // "&?" of the main window
 
   private:
     engine::Form1& view_made(); // the 3D view with its bend stepper, made on first use
     simulation::MainValues main_values() const; // what each row is built with
     void view_closed();
+    void connect_machine_menu(engine::Form1& view);
+    void apply_machine(); // "OK" of the machine window
 
     db::Database* m_database;
     engine::EngineState m_engine; // the one scene and view of the program
     std::unique_ptr<bend::Erfass> m_erfass;
     std::unique_ptr<engine::Form1> m_form1;
     std::unique_ptr<workshop::WorksheetPreview> m_worksheet;
-    simulation::BendStepper* m_stepper = nullptr; // a child of the view
-    simulation::BendInput m_bendInput;            // the view's input of the row built last
+    simulation::BendStepper* m_stepper = nullptr;  // a child of the view
+    simulation::BendInput m_bendInput;             // the view's input of the row built last
+    QPointer<workshop::maschine> m_maschine;       // deletes itself when closed
+    QPointer<workshop::Einstellung> m_einstellung; // deletes itself when closed
 };
 
 } // namespace app

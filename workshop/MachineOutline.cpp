@@ -42,4 +42,12 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
         s.machine_lines[i + 1] = kMachineLineSlots[i];
 }
 
+bool switch_machine_outline(engine::EngineState& s, engine::ViewPort& view) {
+    s.show_machine = !s.show_machine;
+    engine::engine_refresh_view(s);
+    view.show_stats();
+    view.engine_render();
+    return s.show_machine;
+}
+
 } // namespace workshop

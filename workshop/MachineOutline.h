@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/ViewPort.h"
 
 #include <QString>
 #include <array>
@@ -28,5 +29,10 @@ extern const std::array<engine::Line, kMachineLines> kMachineLineSlots;
 void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
                            std::optional<double> fakt, std::optional<double> diameter,
                            std::optional<double> radius);
+
+// "zeige Maschine": the outline on or off (its arrays stay as they are), the view rebuilt
+// from the committed values, the figures and a frame. Returns whether the outline shows now,
+// for the menu's check mark.
+bool switch_machine_outline(engine::EngineState& s, engine::ViewPort& view);
 
 } // namespace workshop
