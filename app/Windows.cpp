@@ -4,13 +4,18 @@
 #include "bend/Erfass.h"
 #include "engine/Form1.h"
 #include "platform/Database.h"
+#include "platform/NumberText.h"
 #include "simulation/BendStepper.h"
 #include "simulation/TubeWalk.h"
 #include "workshop/Auftrag.h"
+#include "workshop/Einstellung.h"
 #include "workshop/JobHostErfass.h"
+#include "workshop/MachineOutline.h"
+#include "workshop/Maschine.h"
 #include "workshop/Worksheet.h"
 #include "workshop/WorksheetPreview.h"
 
+#include <QAction>
 #include <QVBoxLayout>
 
 namespace app {
@@ -21,12 +26,16 @@ Windows::Windows(db::Database* database, QObject* parent)
     connect(m_erfass.get(), &bend::Erfass::viewRequested, this, &Windows::show_tube);
     connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { show_worksheet(); });
     connect(m_erfass.get(), &bend::Erfass::fileRequested, this, [this] { show_jobs(); });
+    connect(m_erfass.get(), &bend::Erfass::calibrationRequested, this,
+            [this] { show_calibration(); });
 }
 
 Windows::~Windows() {
-    // The job window speaks to the main window and the view draws from the engine state;
-    // both go before what they use.
+    // The job, machine and calibration windows speak to the main window and the view draws
+    // from the engine state; they go before what they use.
     delete m_auftrag;
+    delete m_einstellung.data();
+    delete m_maschine.data();
     m_worksheet.reset();
     m_form1.reset();
     m_erfass.reset();
@@ -41,6 +50,7 @@ engine::Form1& Windows::view_made() {
     m_bendInput = simulation::BendInput{}; // the view's input starts with the view
     m_form1 = std::make_unique<engine::Form1>(m_engine);
     connect(m_form1.get(), &engine::Form1::closing, this, &Windows::view_closed);
+    connect_machine_menu(*m_form1);
 
     // The bend stepper fills the room the view keeps for it below the picture. Each of its
     // steps walks the main window's working view and rebuilds the tube in this view.
@@ -114,6 +124,68 @@ workshop::Auftrag& Windows::show_jobs() {
     m_auftrag->raise();
     m_auftrag->activateWindow();
     return *m_auftrag;
+}
+
+// ---- machines ----
+
+workshop::maschine* Windows::machine_window() const {
+    return m_maschine;
+}
+
+void Windows::connect_machine_menu(engine::Form1& view) {
+    QAction* showMachine = view.action_show_machine();
+    connect(showMachine, &QAction::triggered, this, [this, showMachine] {
+        // The check mark follows the outline, however often the entry is chosen.
+        showMachine->setChecked(workshop::switch_machine_outline(m_engine, *m_form1));
+    });
+    connect(view.action_edit_machine(), &QAction::triggered, this,
+            [this] { show_machine_window(); });
+}
+
+workshop::maschine& Windows::show_machine_window() {
+    if (!m_maschine) {
+        m_maschine = new workshop::maschine(m_database);
+        m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
+        connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::apply_machine);
+    }
+    m_maschine->show();
+    m_maschine->raise();
+    m_maschine->activateWindow();
+    return *m_maschine;
+}
+
+void Windows::apply_machine() {
+    workshop::build_machine_outline(m_engine, m_maschine->corner_texts(), m_erfass->fakt(),
+                                    num::fromText(m_erfass->diameterText()),
+                                    num::fromText(m_erfass->radiusText()));
+    engine::Form1& view = show_view(); // the outline shows with the view's next frame
+    view.show_stats();
+}
+
+// ---- calibration ----
+
+workshop::Einstellung* Windows::calibration_window() const {
+    return m_einstellung;
+}
+
+workshop::Einstellung& Windows::show_calibration() {
+    if (!m_einstellung) {
+        m_einstellung = new workshop::Einstellung;
+        m_einstellung->setAttribute(Qt::WA_DeleteOnClose); // "ZURÜCK" discards it
+        connect(m_einstellung, &workshop::Einstellung::correction, this,
+                [this](const QString& radius, const QString& stretch) {
+                    m_erfass->setTubeData(radius, m_erfass->diameterText(), stretch);
+                });
+        connect(m_einstellung, &workshop::Einstellung::mainWindowWanted, this, [this] {
+            m_erfass->raise();
+            m_erfass->activateWindow();
+        });
+    }
+    m_einstellung->take_tube_data(m_erfass->radiusText(), m_erfass->diameterText());
+    m_einstellung->show();
+    m_einstellung->raise();
+    m_einstellung->activateWindow();
+    return *m_einstellung;
 }
 
 } // namespace app

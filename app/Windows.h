@@ -25,6 +25,8 @@ class BendStepper;
 namespace workshop {
 class WorksheetPreview;
 class JobHostErfass;
+class maschine;
+class Einstellung;
 } // namespace workshop
 
 namespace app {
@@ -58,11 +60,22 @@ class Windows : public QObject {
     // nothing is shown and nothing is said; the result is then nullptr.
     workshop::WorksheetPreview* show_worksheet();
     workshop::WorksheetPreview* worksheet() const { return m_worksheet.get(); }
+    // The machine window: made on first use, only hidden by its "OK", made afresh after its
+    // title bar closed it. nullptr while there is none.
+    workshop::maschine* machine_window() const;
+    workshop::maschine& show_machine_window(); // "bearbeiten/auswählen"
+
+    // The calibration window: made on first use, hidden by "Korrektur" (keeping its texts),
+    // discarded by "ZURÜCK" or its title bar. nullptr while there is none.
+    workshop::Einstellung* calibration_window() const;
+    workshop::Einstellung& show_calibration(); // "&?" of the main window
 
   private:
     engine::Form1& view_made(); // the 3D view with its bend stepper, made on first use
     simulation::MainValues main_values() const; // what each row is built with
     void view_closed();
+    void connect_machine_menu(engine::Form1& view);
+    void apply_machine(); // "OK" of the machine window
 
     db::Database* m_database;
     engine::EngineState m_engine; // the one scene and view of the program
@@ -73,6 +86,8 @@ class Windows : public QObject {
     simulation::BendInput m_bendInput;                  // the view's input of the row built last
     std::unique_ptr<workshop::JobHostErfass> m_jobHost; // the main window, as jobs see it
     QPointer<workshop::Auftrag> m_auftrag;              // deletes itself when closed
+    QPointer<workshop::maschine> m_maschine;            // deletes itself when closed
+    QPointer<workshop::Einstellung> m_einstellung;      // deletes itself when closed
 };
 
 } // namespace app

@@ -22,8 +22,8 @@ BoundField::BoundField(QWidget* widget, Kind kind, db::Cursor* cursor, const QSt
     if (cursor->hasCurrent()) showCurrent();
 }
 
-BoundField::BoundField(QLineEdit* edit, db::Cursor* cursor, const QString& column)
-    : BoundField(edit, Kind::Number, cursor, column) {
+BoundField::BoundField(QLineEdit* edit, db::Cursor* cursor, const QString& column, Content content)
+    : BoundField(edit, content == Content::Number ? Kind::Number : Kind::Line, cursor, column) {
     connect(edit, &QLineEdit::textEdited, this, &BoundField::putIntoRow);
 }
 
@@ -44,6 +44,7 @@ QString BoundField::text() const {
     if (!m_widget) return {};
     switch (m_kind) {
     case Kind::Number:
+    case Kind::Line:
         return static_cast<QLineEdit*>(m_widget.data())->text();
     case Kind::Text:
         return static_cast<QPlainTextEdit*>(m_widget.data())->toPlainText();
@@ -72,7 +73,8 @@ void BoundField::show(const QString& text) {
     if (!m_widget) return;
     m_showing = true;
     switch (m_kind) {
-    case Kind::Number: {
+    case Kind::Number:
+    case Kind::Line: {
         auto* edit = static_cast<QLineEdit*>(m_widget.data());
         if (edit->text() != text) edit->setText(text);
         break;
@@ -105,6 +107,7 @@ void BoundField::putIntoRow(const QString& text) {
             value = number ? QVariant(*number) : m_before;
         }
         break;
+    case Kind::Line:
     case Kind::Text:
         if (!text.isEmpty()) value = text;
         break;
@@ -123,6 +126,7 @@ QString BoundField::textOf(const QVariant& value) const {
     switch (m_kind) {
     case Kind::Number:
         return CursorTableModel::cellText(value);
+    case Kind::Line:
     case Kind::Text:
         return value.isNull() ? QString() : value.toString();
     case Kind::Flag:

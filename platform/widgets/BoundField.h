@@ -17,14 +17,18 @@ namespace widgets {
 // Shows the current row's value of its column and puts the user's edits into that row
 // through db::Cursor::setValue; the cursor stores them when it leaves the row or on update().
 // A line edit holds a number (locale text, empty for no value; a text that is not a
-// number leaves the row with the value it had when the field was entered), a plain-text edit
-// holds text, a check box a yes/no.
+// number leaves the row with the value it had when the field was entered) or a line of text,
+// a plain-text edit holds text, a check box a yes/no.
 // When bound while the cursor has no row, the field keeps the text it was given; later,
 // a view without a current row shows an empty field.
 class BoundField : public QObject {
     Q_OBJECT
   public:
-    BoundField(QLineEdit* edit, db::Cursor* cursor, const QString& column);
+    // What a line edit holds: a number in locale text, or free text (a name).
+    enum class Content { Number, Text };
+
+    BoundField(QLineEdit* edit, db::Cursor* cursor, const QString& column,
+               Content content = Content::Number);
     BoundField(QPlainTextEdit* edit, db::Cursor* cursor, const QString& column);
     BoundField(QCheckBox* box, db::Cursor* cursor, const QString& column);
 
@@ -45,7 +49,7 @@ class BoundField : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    enum class Kind { Number, Text, Flag };
+    enum class Kind { Number, Line, Text, Flag };
     BoundField(QWidget* widget, Kind kind, db::Cursor* cursor, const QString& column);
 
     void show(const QString& text);

@@ -1,0 +1,211 @@
+// The machine and calibration windows as the program wires them: lifetimes, the outline in
+// the 3D view, and the calibration's way into the main window's tube data.
+#include "app/Windows.h"
+#include "bend/Erfass.h"
+#include "bend/Store.h"
+#include "engine/Form1.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "workshop/Einstellung.h"
+#include "workshop/Maschine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+class TstWorkshopWindows : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<app::Windows> m_windows;
+
+    bend::Erfass& erfass() { return m_windows->main_window(); }
+    QAction* menu(const char* name) {
+        auto* action = erfass().findChild<QAction*>(QLatin1String(name));
+        if (!action) qFatal("no menu item %s", name);
+        return action;
+    }
+    engine::Form1& openView() {
+        menu("menuAnsicht")->trigger();
+        return *m_windows->view();
+    }
+    static void click(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    static void typeInto(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    // Windows that close themselves go at the next turn of the event loop.
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    void typeTubeData(const QString& radius, const QString& diameter) {
+        erfass().activateWindow();
+        typeInto(erfass().findChild<QLineEdit*>(QStringLiteral("r")), radius);
+        typeInto(erfass().findChild<QLineEdit*>(QStringLiteral("d")), diameter);
+    }
+    static int yellowPixels(const QImage& frame) {
+        int n = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                n += frame.pixel(x, y) == qRgb(255, 255, 0);
+        return n;
+    }
+
+  private slots:
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = std::make_unique<db::Database>();
+        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(m_db->exec("insert into Maschine (name) values ('A'), ('B')"));
+        QVERIFY(m_db->exec("update Maschine set p1x = 0, p1y = 0, p1z = 0, p2x = 0, p2y = 0, "
+                           "p2z = 0, p3x = 0, p3y = 0, p3z = 0, p4x = 0, p4y = 0, p4z = 0, "
+                           "p5x = 0, p5y = 0, p5z = 0, p6x = 0, p6y = 0, p6z = 0, p7x = 0, "
+                           "p7y = 0, p7z = 0, p8x = 0, p8y = 0, p8z = 0 where name = 'A'"));
+        QVERIFY(m_db->exec("update Maschine set p1x = -800, p1z = 300, p2x = 200, p2z = 300, "
+                           "p3x = 200, p3z = -600, p4x = -800, p4z = -600, "
+                           "p5x = -800, p5y = 400, p5z = 300, p6x = 200, p6y = 400, p6z = 300, "
+                           "p7x = 200, p7y = 400, p7z = -600, p8x = -800, p8y = 400, "
+                           "p8z = -600, p1y = 0, p2y = 0, p3y = 0, p4y = 0 where name = 'B'"));
+        m_windows = std::make_unique<app::Windows>(m_db.get());
+        m_windows->start();
+        QVERIFY(QTest::qWaitForWindowExposed(&erfass()));
+    }
+    void cleanup() {
+        m_windows.reset();
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    // Made on the first "bearbeiten/auswählen", kept by "OK", made afresh after closing.
+    void machineWindowLifetime() {
+        engine::Form1& view = openView();
+        QVERIFY(!m_windows->machine_window());
+        view.action_edit_machine()->trigger();
+        QPointer<workshop::maschine> first = m_windows->machine_window();
+        QVERIFY(first && first->isVisible());
+        QVERIFY(!view.findChild<workshop::maschine*>()); // not a child of the 3D view
+
+        first->view()->moveTo(1);
+        click(first->ok_button());
+        settle();
+        QVERIFY(first && first->isHidden());
+        view.action_edit_machine()->trigger();
+        QCOMPARE(m_windows->machine_window(), first.data());
+        QCOMPARE(first->masch()->text(), QStringLiteral("B")); // still on its row
+
+        first->close(); // the title bar
+        settle();
+        QVERIFY(!first);
+        QVERIFY(!m_windows->machine_window());
+        view.action_edit_machine()->trigger();
+        QVERIFY(m_windows->machine_window());
+        QCOMPARE(m_windows->machine_window()->masch()->text(), QStringLiteral("A"));
+    }
+
+    // "OK" on the all-zero box with the main window's tube: the outline rests on the tube's end.
+    void okPutsTheOutlineIntoTheView() {
+        typeTubeData(QStringLiteral("50"), QStringLiteral("20")); // fakt is 0.1 at start
+        engine::Form1& view = openView();
+        view.action_edit_machine()->trigger();
+        click(m_windows->machine_window()->ok_button());
+
+        QVERIFY(view.isVisible());
+        QVERIFY(m_windows->machine_window()->isHidden());
+        const engine::EngineState& s = m_windows->engine();
+        for (int k = 1; k <= 8; ++k) {
+            const engine::Vertex& p = s.machine_points[k + 1];
+            QCOMPARE(p.x, 0.0);
+            QCOMPARE(p.y, k <= 3 ? 1.0 : 2.0);
+            QCOMPARE(p.z, -5.0);
+            QCOMPARE(p.w, 1.0);
+        }
+    }
+
+    // The outline of a large box in the picture, off and on again through the menu entry.
+    void showMachineSwitchesTheYellowOutline() {
+        typeTubeData(QStringLiteral("50"), QStringLiteral("20"));
+        engine::Form1& view = openView();
+        QAction* show = view.action_show_machine();
+        QVERIFY(show->isCheckable() && show->isChecked()); // on from the start
+        view.action_edit_machine()->trigger();
+        m_windows->machine_window()->view()->moveTo(1);
+        click(m_windows->machine_window()->ok_button());
+        view.engine_render();
+        const QImage shown = m_windows->engine().back_buffer.copy();
+        QVERIFY(yellowPixels(shown) > 100);
+
+        show->trigger();
+        QVERIFY(!show->isChecked());
+        QVERIFY(!m_windows->engine().show_machine);
+        QCOMPARE(yellowPixels(m_windows->engine().back_buffer), 0); // drawn at once
+
+        show->trigger();
+        QVERIFY(show->isChecked());
+        QVERIFY(m_windows->engine().back_buffer == shown);
+    }
+
+    // "&?", the test bend, "Korrektur" into the main window, and "&?" again.
+    void calibrationReachesTheMainWindow() {
+        typeTubeData(QStringLiteral("50"), QStringLiteral("20"));
+        auto* calibrate = erfass().findChild<QPushButton*>(QStringLiteral("kalibrieren"));
+        QVERIFY(calibrate->isEnabled());
+        click(calibrate);
+        QPointer<workshop::Einstellung> w = m_windows->calibration_window();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->r()->text(), QStringLiteral("50"));
+        QCOMPARE(w->d()->text(), QStringLiteral("20"));
+        QStringList messages;
+        w->setMessageFunction([&messages](QWidget*, const QString& text) { messages << text; });
+
+        typeInto(w->am(), QStringLiteral("1000"));
+        typeInto(w->sb(), QStringLiteral("300"));
+        click(w->start_button());
+        typeInto(w->im1(), QStringLiteral("362"));
+        typeInto(w->im2(), QStringLiteral("690"));
+        click(w->korrektur_button());
+
+        QCOMPARE(erfass().radiusText(), QStringLiteral("52"));
+        QCOMPARE(erfass().stretchText(), QStringLiteral("1,47"));
+        QCOMPARE(erfass().diameterText(), QStringLiteral("20"));
+        QCOMPARE(messages,
+                 QStringList{QStringLiteral("Biegeradius Ist = 52 Materialstreckung = 1,47 %")});
+        settle();
+        QVERIFY(w && w->isHidden());
+
+        // Opened again: the earlier texts, with the radius found now in r.
+        click(calibrate);
+        QCOMPARE(m_windows->calibration_window(), w.data());
+        QCOMPARE(w->r()->text(), QStringLiteral("52"));
+        QCOMPARE(w->sm2()->text(), QStringLiteral("681,5"));
+        QCOMPARE(w->im1()->text(), QStringLiteral("362"));
+
+        // "ZURÜCK" discards it and changes nothing; the next "&?" starts empty.
+        click(w->zurueck_button());
+        settle();
+        QVERIFY(!w);
+        QCOMPARE(erfass().radiusText(), QStringLiteral("52"));
+        click(calibrate);
+        QVERIFY(m_windows->calibration_window());
+        QCOMPARE(m_windows->calibration_window()->am()->text(), QString());
+        QCOMPARE(m_windows->calibration_window()->r()->text(), QStringLiteral("52"));
+    }
+};
+
+QTEST_MAIN(TstWorkshopWindows)
+#include "tst_workshop_windows.moc"

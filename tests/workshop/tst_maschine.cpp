@@ -1,0 +1,186 @@
+// The machine window over a real database file: machines typed, edited and deleted through its
+// widgets, "OK", and closing it.
+#include "bend/Schema.h"
+#include "bend/Store.h"
+#include "platform/NumberText.h"
+#include "workshop/Maschine.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using workshop::maschine;
+
+class TstMaschine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<maschine> m_w;
+
+    void openWindow() {
+        m_w = std::make_unique<maschine>(m_db.get());
+        m_w->show();
+        QApplication::setActiveWindow(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    }
+
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    static void type(const QString& text) { QTest::keyClicks(focus(), text); }
+    static void tab() { QTest::keyClick(focus(), Qt::Key_Tab); }
+    static void click(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void clickGridRow(int row) {
+        QTableView* grid = m_w->grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+        QCoreApplication::processEvents();
+    }
+
+    // A machine through "neu" and the keyboard: the name, then P1 X, Y, Z ... P8 Z.
+    void typeMachine(const QString& name, const QStringList& corners) {
+        click(m_w->neu_button());
+        QCOMPARE(focus(), m_w->masch());
+        type(name);
+        for (const QString& text : corners) {
+            tab();
+            type(text);
+        }
+    }
+
+    QVariantList sqlRow(const QString& sql) const {
+        QSqlQuery query(m_db->handle());
+        QVariantList values;
+        if (!query.exec(sql)) return {QStringLiteral("failed: ") + sql};
+        while (query.next())
+            for (int c = 0; c < query.record().count(); ++c)
+                values << query.value(c);
+        return values;
+    }
+
+    static QStringList corners(int base) {
+        QStringList texts;
+        for (int k = 1; k <= 8; ++k)
+            texts << QString::number(base + k) << QStringLiteral("%1,5").arg(k)
+                  << QString::number(-k);
+        return texts;
+    }
+
+  private slots:
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = std::make_unique<db::Database>();
+        QVERIFY(m_db->open(m_dir->filePath(QLatin1String(schema::kDatabaseFile)),
+                           db::Database::OpenMode::CreateIfMissing));
+        QVERIFY(store::create_tables(*m_db));
+    }
+
+    void cleanup() {
+        m_w.reset();
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void layout() {
+        openWindow();
+        QCOMPARE(m_w->windowTitle(), QStringLiteral("Maschine"));
+        QCOMPARE(m_w->minimumSize(), m_w->maximumSize());
+        QVERIFY(
+            !(m_w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!m_w->isModal());
+        QCOMPARE(m_w->grid()->model()->columnCount(), 1);
+        QCOMPARE(m_w->grid()->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Maschine"));
+        QStringList labels;
+        for (QLabel* l : m_w->findChildren<QLabel*>())
+            labels << l->text();
+        for (const char* text : {"Maschine:", "X", "Y", "Z", "P1", "P8"})
+            QVERIFY2(labels.contains(QLatin1String(text)), text);
+        // The two pictures are drawn, not left blank.
+        int pictures = 0;
+        for (QLabel* l : m_w->findChildren<QLabel*>())
+            if (!l->pixmap().isNull() && l->pixmap().toImage().pixelColor(0, 0) == Qt::white)
+                ++pictures;
+        QCOMPARE(pictures, 2);
+        QCOMPARE(m_w->neu_button()->text(), QStringLiteral("neu"));
+        QCOMPARE(m_w->loeschen_button()->text(), QStringLiteral("löschen"));
+        QCOMPARE(m_w->ok_button()->text(), QStringLiteral("OK"));
+    }
+
+    void machinesTypedEditedAndDeletedReachTheFile() {
+        openWindow();
+        typeMachine(QStringLiteral("Biegemaschine A"), corners(100));
+        typeMachine(QStringLiteral("Handbieger"), corners(200)); // "neu" stores machine A
+        clickGridRow(0);                                         // and this the second one
+
+        QCOMPARE(sqlRow("select count(*) from Maschine"), QVariantList{2});
+        QCOMPARE(sqlRow("select name, p1x, p1y, p1z, p8x, p8y, p8z from Maschine order by p1x"),
+                 (QVariantList{"Biegemaschine A", 101.0, 1.5, -1.0, 108.0, 8.5, -8.0, "Handbieger",
+                               201.0, 1.5, -1.0, 208.0, 8.5, -8.0}));
+
+        // Edit machine A (row 0) and leave it through the grid.
+        QCOMPARE(m_w->masch()->text(), QStringLiteral("Biegemaschine A"));
+        QCOMPARE(m_w->corner_field(3, 1)->text(), QStringLiteral("3,5"));
+        m_w->corner_field(3, 1)->setFocus();
+        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("-42,25"));
+        click(m_w->masch());
+        QTest::keyClick(focus(), Qt::Key_End);
+        type(QStringLiteral(" neu"));
+        clickGridRow(1);
+        QCOMPARE(sqlRow("select name, p3y from Maschine where p1x = 101"),
+                 (QVariantList{"Biegemaschine A neu", -42.25}));
+
+        // Delete the second machine: gone from the file at once, no question.
+        QCOMPARE(m_w->masch()->text(), QStringLiteral("Handbieger"));
+        click(m_w->loeschen_button());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(sqlRow("select name from Maschine"), QVariantList{"Biegemaschine A neu"});
+        QCOMPARE(m_w->grid()->model()->rowCount(), 1);
+    }
+
+    // "OK" stores the row it shows, announces the outline and only hides the window.
+    void okHidesAndKeepsTheRow() {
+        QVERIFY(m_db->exec("insert into Maschine (name, p2z) values ('A', 1), ('B', 2)"));
+        openWindow();
+        clickGridRow(1);
+        m_w->corner_field(2, 2)->setFocus();
+        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("7"));
+
+        QSignalSpy ok(m_w.get(), &maschine::okPressed);
+        click(m_w->ok_button());
+        QCOMPARE(ok.count(), 1);
+        QVERIFY(!m_w->isVisible());
+        QCOMPARE(m_w->corner_texts()[1][2], QStringLiteral("7"));
+        QCOMPARE(m_w->corner_texts()[0][0], QString());
+        QCOMPARE(sqlRow("select p2z from Maschine where name = 'B'"), QVariantList{7.0});
+
+        m_w->show();
+        QCOMPARE(m_w->masch()->text(), QStringLiteral("B")); // still on the same machine
+    }
+
+    // A machine typed and the window closed at once: the typing is kept.
+    void closingKeepsTheLastEdit() {
+        openWindow();
+        typeMachine(QStringLiteral("Letzte"), {QStringLiteral("12")});
+        m_w->close();
+        QCOMPARE(sqlRow("select name, p1x from Maschine"), (QVariantList{"Letzte", 12.0}));
+    }
+};
+
+QTEST_MAIN(TstMaschine)
+#include "tst_maschine.moc"

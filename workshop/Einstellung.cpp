@@ -1,0 +1,148 @@
+// The calibration window: target legs of a 90-degree test bend, then radius and stretch.
+#include "workshop/Einstellung.h"
+
+#include "platform/widgets/FocusWatch.h"
+#include "workshop/CalibrationSketch.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace workshop {
+
+Einstellung::Einstellung(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Einstellung Maschinendaten"));
+    setObjectName(QStringLiteral("Einstellung"));
+    m_message = [](QWidget* owner, const QString& text) {
+        QMessageBox::information(owner, QLatin1String(kProgramTitle), text);
+    };
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto addRow = [&](const QString& label, QWidget* value) {
+        auto* caption = new QLabel(label, this);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(value, row, 1);
+        ++row;
+        return caption;
+    };
+    m_am = field("am");
+    addRow(QStringLiteral("Ausgangslänge Material in mm.:"), m_am);
+    m_d = field("d");
+    addRow(QStringLiteral("Rohrdurchmesser in mm.:"), m_d);
+    m_r = field("r");
+    addRow(QStringLiteral("Biegeradius (neutrale Fase) in mm.:"), m_r);
+    m_sb = field("sb");
+    addRow(QStringLiteral("Start Biegung bei Markierung mm.:"), m_sb);
+
+    // The arc's length is worked with but not shown.
+    m_s = field("s");
+    m_s->setReadOnly(true);
+    QLabel* sCaption = addRow(QStringLiteral("gestr.Länge in mm.:"), m_s);
+    m_s->hide();
+    sCaption->hide();
+
+    auto* heading = new QLabel(QStringLiteral("Soll-Maße nach Biegung 90° in mm.:"), this);
+    grid->addWidget(heading, row++, 0, 1, 3);
+
+    QFont bold = font();
+    bold.setBold(true);
+    m_sm1 = new QLabel(this);
+    m_sm1->setObjectName(QStringLiteral("sm1"));
+    m_sm2 = new QLabel(this);
+    m_sm2->setObjectName(QStringLiteral("sm2"));
+    m_im1 = field("im1");
+    m_im2 = field("im2");
+    for (QLabel* target : {m_sm1, m_sm2}) {
+        target->setFont(bold);
+        target->setMinimumWidth(70);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Länge Maß 1 aussen-aussen in mm.:"), this), row, 0);
+    grid->addWidget(m_sm1, row, 1);
+    grid->addWidget(m_im1, row++, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Länge Maß 2 aussen-aussen in mm.:"), this), row, 0);
+    grid->addWidget(m_sm2, row, 1);
+    grid->addWidget(m_im2, row++, 2);
+    // Measured values replace whatever the field held.
+    for (QLineEdit* measured : {m_im1, m_im2})
+        widgets::FocusWatch::on(measured)->setSelectAllOnEntry(true);
+
+    m_start = new QPushButton(QStringLiteral("START"), this);
+    m_korrektur = new QPushButton(QStringLiteral("Korrektur"), this);
+    m_zurueck = new QPushButton(QStringLiteral("ZURÜCK"), this);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {m_start, m_korrektur, m_zurueck}) {
+        button->setObjectName(button->text());
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    connect(m_start, &QPushButton::clicked, this, &Einstellung::start);
+    connect(m_korrektur, &QPushButton::clicked, this, &Einstellung::korrektur);
+    connect(m_zurueck, &QPushButton::clicked, this, &Einstellung::zurueck);
+
+    auto* sketch = new QLabel(this);
+    sketch->setPixmap(test_piece_sketch());
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(grid);
+    left->addStretch(1);
+    left->addLayout(buttons);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addWidget(sketch, 0, Qt::AlignTop);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QLineEdit* Einstellung::field(const char* name) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    edit->setFixedWidth(90);
+    return edit;
+}
+
+void Einstellung::take_tube_data(const QString& radius, const QString& diameter) {
+    m_r->setText(radius);
+    m_d->setText(diameter);
+}
+
+CalibrationTexts Einstellung::texts() const {
+    return {m_am->text(),  m_d->text(),   m_r->text(),   m_sb->text(), m_s->text(),
+            m_sm1->text(), m_sm2->text(), m_im1->text(), m_im2->text()};
+}
+
+void Einstellung::show_texts(const CalibrationTexts& t) {
+    m_am->setText(t.am);
+    m_d->setText(t.d);
+    m_r->setText(t.r);
+    m_sb->setText(t.sb);
+    m_s->setText(t.s);
+    m_sm1->setText(t.sm1);
+    m_sm2->setText(t.sm2);
+    m_im1->setText(t.im1);
+    m_im2->setText(t.im2);
+}
+
+void Einstellung::start() {
+    show_texts(calibration_start(texts()));
+}
+
+void Einstellung::korrektur() {
+    const CalibrationResult result = calibration_correct(texts());
+    show_texts(result.texts);
+    emit correction(result.radius, result.stretch);
+    m_message(this, result.message);
+    hide();
+    emit mainWindowWanted();
+}
+
+void Einstellung::zurueck() {
+    close();
+}
+
+} // namespace workshop

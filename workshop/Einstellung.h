@@ -1,0 +1,76 @@
+// The calibration window: target legs of a 90-degree test bend, then radius and stretch.
+#pragma once
+
+#include "workshop/Calibration.h"
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace workshop {
+
+// "START" shows the target legs; "Korrektur" hands the radius and stretch found to the main
+// window (signal correction), reports them, hides the window and asks for the main window
+// (signal mainWindowWanted); "ZURÜCK" closes it unchanged. Hidden, it keeps its texts.
+class Einstellung : public QWidget {
+    Q_OBJECT
+  public:
+    // Shows a message with one OK button; tests put their own in place.
+    using MessageFunction = std::function<void(QWidget* parent, const QString& text)>;
+
+    explicit Einstellung(QWidget* parent = nullptr);
+
+    QLineEdit* am() const { return m_am; }
+    QLineEdit* d() const { return m_d; }
+    QLineEdit* r() const { return m_r; }
+    QLineEdit* sb() const { return m_sb; }
+    QLineEdit* s() const { return m_s; }
+    QLabel* sm1() const { return m_sm1; }
+    QLabel* sm2() const { return m_sm2; }
+    QLineEdit* im1() const { return m_im1; }
+    QLineEdit* im2() const { return m_im2; }
+    QPushButton* start_button() const { return m_start; }
+    QPushButton* korrektur_button() const { return m_korrektur; }
+    QPushButton* zurueck_button() const { return m_zurueck; }
+
+    // The main window's bend radius and tube diameter, put in before the window opens.
+    void take_tube_data(const QString& radius, const QString& diameter);
+
+    void setMessageFunction(MessageFunction show) { m_message = std::move(show); }
+
+    CalibrationTexts texts() const;
+    void show_texts(const CalibrationTexts& texts);
+
+    void start();
+    void korrektur();
+    void zurueck();
+
+  signals:
+    void correction(const QString& radius, const QString& stretch);
+    void mainWindowWanted();
+
+  private:
+    QLineEdit* field(const char* name);
+
+    QLineEdit* m_am = nullptr;
+    QLineEdit* m_d = nullptr;
+    QLineEdit* m_r = nullptr;
+    QLineEdit* m_sb = nullptr;
+    QLineEdit* m_s = nullptr;
+    QLabel* m_sm1 = nullptr;
+    QLabel* m_sm2 = nullptr;
+    QLineEdit* m_im1 = nullptr;
+    QLineEdit* m_im2 = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_korrektur = nullptr;
+    QPushButton* m_zurueck = nullptr;
+    MessageFunction m_message;
+};
+
+// The program's name, the caption of its messages.
+inline constexpr const char* kProgramTitle = "Torvelin";
+
+} // namespace workshop

@@ -1,0 +1,38 @@
+// The machine body as a yellow wireframe beside the tube: eight corners become 9 points, 22 lines.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/ViewPort.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace workshop {
+
+constexpr int kMachineCorners = 8;
+constexpr int kMachineLines = 22;
+
+// The texts of the machine window's rows P1..P8 (X, Y, Z each), as typed.
+using CornerTexts = std::array<std::array<QString, 3>, kMachineCorners>;
+
+// Point slot pairs of the outline's lines 1..22: the twelve box edges, then the crossed
+// diagonals of the four side faces and of the face P1 P2 P3 P4 (point slot k + 1 is Pk).
+extern const std::array<engine::Line, kMachineLines> kMachineLineSlots;
+
+// Turns the corners into the outline arrays of the engine state, in the tube model's display
+// units: x = f*X, y = f*D/2 + f*Y for P1..P3 and f*D + f*Y for P4..P8, z = f*(Z - R).
+// fakt is the display factor f, diameter D and radius R the main window's tube data.
+// A coordinate whose inputs are not all numbers keeps the value of the previous build (0 at
+// first); w is always 1. Slot 1 is the origin. Shows the model's lines again
+// (suppress_lines = false). Draws nothing.
+void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
+                           std::optional<double> fakt, std::optional<double> diameter,
+                           std::optional<double> radius);
+
+// "zeige Maschine": the outline on or off (its arrays stay as they are), the view rebuilt
+// from the committed values, the figures and a frame. Returns whether the outline shows now,
+// for the menu's check mark.
+bool switch_machine_outline(engine::EngineState& s, engine::ViewPort& view);
+
+} // namespace workshop

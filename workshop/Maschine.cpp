@@ -1,0 +1,160 @@
+// The machine window: the list of machines, their eight corners, and "OK" for the outline.
+#include "workshop/Maschine.h"
+
+#include "bend/Schema.h"
+#include "platform/Cursor.h"
+#include "platform/widgets/BoundField.h"
+#include "platform/widgets/CursorTableModel.h"
+#include "workshop/MachinePictures.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace workshop {
+namespace {
+
+QString corner_column(int corner, int axis) {
+    return QLatin1String(schema::col::machineCorner[corner - 1][axis]);
+}
+
+} // namespace
+
+maschine::maschine(db::Database* database, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Maschine"));
+    setObjectName(QStringLiteral("maschine"));
+
+    m_view = new db::Cursor(database, this);
+    m_view->setTable(QLatin1String(schema::kMachineTable)); // an empty list when it fails
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    auto* model = new widgets::CursorTableModel(
+        m_view, {{QStringLiteral("Maschine"), QLatin1String(schema::col::name)}}, m_grid);
+    m_grid->setModel(model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->setFixedWidth(170);
+    widgets::followCurrentRow(m_grid, model);
+
+    auto* nameLine = new QHBoxLayout;
+    nameLine->addWidget(new QLabel(QStringLiteral("Maschine:"), this));
+    m_masch = new QLineEdit(this);
+    m_masch->setObjectName(QStringLiteral("masch"));
+    new widgets::BoundField(m_masch, m_view, QLatin1String(schema::col::name),
+                            widgets::BoundField::Content::Text);
+    nameLine->addWidget(m_masch, 1);
+
+    auto* entry = new QVBoxLayout;
+    entry->addLayout(nameLine);
+    entry->addWidget(build_corner_rows());
+    entry->addStretch(1);
+    entry->addWidget(build_buttons());
+
+    // Two fixed illustrations: which way the axes point, and where the corners sit.
+    m_axes_picture = new QLabel(this);
+    m_axes_picture->setPixmap(axis_cross_picture());
+    m_box_picture = new QLabel(this);
+    m_box_picture->setPixmap(machine_box_picture());
+    auto* pictures = new QVBoxLayout;
+    pictures->addWidget(m_axes_picture);
+    pictures->addWidget(m_box_picture);
+    pictures->addStretch(1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addLayout(entry);
+    layout->addLayout(pictures);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // fixed size, nothing to maximise
+}
+
+maschine::~maschine() = default;
+
+QWidget* maschine::build_corner_rows() {
+    auto* rows = new QWidget(this);
+    auto* grid = new QGridLayout(rows);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
+    const char* headings[3] = {"X", "Y", "Z"};
+    for (int axis = 0; axis < 3; ++axis)
+        grid->addWidget(new QLabel(QLatin1String(headings[axis]), rows), 0, axis + 1,
+                        Qt::AlignHCenter);
+    for (int k = 1; k <= kMachineCorners; ++k) {
+        grid->addWidget(new QLabel(QStringLiteral("P%1").arg(k), rows), k, 0);
+        for (int axis = 0; axis < 3; ++axis) {
+            auto* field = new QLineEdit(rows);
+            field->setObjectName(corner_column(k, axis));
+            field->setFixedWidth(70);
+            new widgets::BoundField(field, m_view, corner_column(k, axis));
+            grid->addWidget(field, k, axis + 1);
+            m_corners[k - 1][axis] = field;
+        }
+    }
+    return rows;
+}
+
+QWidget* maschine::build_buttons() {
+    auto* buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_neu = new QPushButton(QStringLiteral("neu"), buttons);
+    m_neu->setObjectName(QStringLiteral("neu"));
+    m_loeschen = new QPushButton(QStringLiteral("löschen"), buttons);
+    m_loeschen->setObjectName(QStringLiteral("löschen"));
+    m_ok = new QPushButton(QStringLiteral("OK"), buttons);
+    m_ok->setObjectName(QStringLiteral("OK"));
+    for (QPushButton* button : {m_neu, m_loeschen, m_ok}) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    connect(m_neu, &QPushButton::clicked, this, &maschine::neu);
+    connect(m_loeschen, &QPushButton::clicked, this, &maschine::loeschen);
+    connect(m_ok, &QPushButton::clicked, this, &maschine::ok);
+    return buttons;
+}
+
+QLineEdit* maschine::corner_field(int corner, int axis) const {
+    return m_corners.at(corner - 1).at(axis);
+}
+
+CornerTexts maschine::corner_texts() const {
+    CornerTexts texts;
+    for (int k = 0; k < kMachineCorners; ++k)
+        for (int axis = 0; axis < 3; ++axis)
+            texts[k][axis] = m_corners[k][axis]->text();
+    return texts;
+}
+
+void maschine::neu() {
+    m_view->addNew(); // reports nothing when the view cannot add
+    m_masch->setFocus();
+}
+
+void maschine::loeschen() {
+    m_view->deleteCurrent();
+}
+
+void maschine::ok() {
+    // The outline is built from what the fields show; the row keeps the same values.
+    if (m_view->hasCurrent()) m_view->update();
+    emit okPressed();
+    hide();
+}
+
+void maschine::closeEvent(QCloseEvent* event) {
+    // The window goes away with its view: an edit of the current row must not go with it.
+    if (m_view->hasCurrent()) m_view->update();
+    event->accept();
+}
+
+} // namespace workshop

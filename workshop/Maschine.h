@@ -1,0 +1,65 @@
+// The machine window: the list of machines, their eight corners, and "OK" for the outline.
+#pragma once
+
+#include "workshop/MachineOutline.h"
+
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace db {
+class Cursor;
+class Database;
+} // namespace db
+
+namespace workshop {
+
+// Lists the rows of the machine table and edits the current one through bound fields. "OK"
+// announces that the outline is wanted and hides the window; whoever made the window builds
+// the outline and shows the 3D view. Closing through the title bar discards the window.
+class maschine : public QWidget {
+    Q_OBJECT
+  public:
+    explicit maschine(db::Database* database, QWidget* parent = nullptr);
+    ~maschine() override;
+
+    db::Cursor* view() const { return m_view; }
+    QTableView* grid() const { return m_grid; }
+    QLineEdit* masch() const { return m_masch; }
+    QLineEdit* corner_field(int corner, int axis) const; // corner 1..8, axis 0..2 = X, Y, Z
+    QPushButton* neu_button() const { return m_neu; }
+    QPushButton* loeschen_button() const { return m_loeschen; }
+    QPushButton* ok_button() const { return m_ok; }
+
+    CornerTexts corner_texts() const; // the fields of the rows P1..P8 as they stand
+
+    void neu();      // a new, empty machine; the focus goes to its name
+    void loeschen(); // deletes the current machine without a question
+    void ok();
+
+  signals:
+    void okPressed(); // before the window hides
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QWidget* build_corner_rows();
+    QWidget* build_buttons();
+
+    db::Cursor* m_view = nullptr;
+    QTableView* m_grid = nullptr;
+    QLineEdit* m_masch = nullptr;
+    std::array<std::array<QLineEdit*, 3>, kMachineCorners> m_corners{};
+    QPushButton* m_neu = nullptr;
+    QPushButton* m_loeschen = nullptr;
+    QPushButton* m_ok = nullptr;
+    QLabel* m_axes_picture = nullptr;
+    QLabel* m_box_picture = nullptr;
+};
+
+} // namespace workshop
