@@ -83,23 +83,9 @@ bool Cursor::load() {
     if (!isSafeTableName(m_table)) return fail({-1, QStringLiteral("Ungültiger Tabellenname.")});
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
-    {
-        // The column names first: they decide how the row id can be named.
-        QSqlQuery head(m_db->handle());
-        if (!m_db->exec(head, QStringLiteral("SELECT * FROM ") + bracketed(m_table) +
-                                  QStringLiteral(" LIMIT 0")))
-            return fail(m_db->lastError());
-        const QSqlRecord rec = head.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m_columns << rec.fieldName(i);
-    }
-    // The driver drops every '"' from the names it reports; the catalogue has them whole.
-    QSqlQuery names(m_db->handle());
-    QStringList exact;
-    if (m_db->exec(names, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {m_table}))
-        while (names.next())
-            exact << names.value(0).toString();
-    if (exact.size() == m_columns.size()) m_columns = exact;
+    // The column names first: they decide how the row id can be named.
+    m_columns = m_db->columns(m_table);
+    if (m_columns.isEmpty()) return fail(m_db->lastError());
     findRowId();
     const int first = m_rowId.isEmpty() ? 0 : 1;
     QSqlQuery q(m_db->handle());

@@ -235,14 +235,20 @@ bool Database::copyTable(const QString& source, const QString& target) {
 QStringList Database::columns(const QString& table) {
     QStringList out;
     if (!isOpen() || !isSafeTableName(table)) return out;
-    QSqlQuery q(handle());
-    if (!q.exec(QStringLiteral("SELECT * FROM ") + bracketed(table) + QStringLiteral(" LIMIT 0"))) {
-        takeError(q.lastError());
+    QSqlQuery head(handle());
+    if (!exec(head,
+              QStringLiteral("SELECT * FROM ") + bracketed(table) + QStringLiteral(" LIMIT 0")))
         return out;
-    }
-    const QSqlRecord r = q.record();
+    const QSqlRecord r = head.record();
     for (int i = 0; i < r.count(); ++i)
         out << r.fieldName(i);
+    // The driver drops every '"' from the names it reports; the catalogue has them whole.
+    QSqlQuery names(handle());
+    QStringList exact;
+    if (exec(names, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        while (names.next())
+            exact << names.value(0).toString();
+    if (exact.size() == out.size()) out = exact;
     return out;
 }
 
