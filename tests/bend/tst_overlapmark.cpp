@@ -67,10 +67,12 @@ class TstOverlapMark : public QObject {
     }
 
     // A segment of 30 mm between two 90-degree bends of radius 50: each bend takes 50 mm of
-    // it, so the feed is -70 and the bends overlap by 70 mm. Only that cell is marked; the
-    // value itself shows as computed.
+    // it, so the feed is -70 and the bends overlap by 70 mm. Only that cell is marked, not
+    // the negative twist beside it; the value itself shows as computed.
     void negativeFeedIsRedWithItsOverlap() {
-        compute({{100, 0, 0}, {0, 30, 0}, {0, 0, 100}});
+        compute({{100, 0, 0}, {0, 30, 0}, {0, 0, -100}});
+        QCOMPARE(m_grid->index(1, column(QStringLiteral("Rotation"))).data().toString(),
+                 QStringLiteral("-90"));
         const int feed = column(QStringLiteral("Vorschub"));
         QVERIFY(feed >= 0);
         QCOMPARE(m_grid->index(1, feed).data().toString(), QStringLiteral("-70"));

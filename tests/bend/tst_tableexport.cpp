@@ -104,7 +104,8 @@ class TstTableExport : public QObject {
     }
 
     // The three-point example (r 50, d 20, s 0), its points stored out of Nr order and the
-    // view left on the last row, byte for byte against files written by hand.
+    // view left on the last row, byte for byte against files written by hand. The user's
+    // locale stays German: the file's locale is the one asked for.
     void workedExampleMatchesGolden_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("golden");
@@ -117,8 +118,8 @@ class TstTableExport : public QObject {
     void workedExampleMatchesGolden() {
         QFETCH(QLocale, locale);
         QFETCH(QString, golden);
-        num::setUserLocale(locale);
         computeTable({{3, 0, 0, 100}, {1, 100, 0, 0}, {2, 0, 100, 0}});
+        QVERIFY(m_view->requery()); // back in the stored order, as after opening a job
         m_view->moveLast();
         const int currentNr = m_view->value(QStringLiteral("Nr")).toInt();
 
