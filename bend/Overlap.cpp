@@ -25,9 +25,9 @@ QString overlap_warning(Num mzb) {
 QString overlap_notice(const QString& nr, Num mzb) {
     const std::optional<double> overlap = overlap_of_feed(mzb);
     if (!overlap) return {};
-    return QStringLiteral(
-               "Biegung %1: Vorschub negativ, ihr Bogen überschneidet den davor um %2 mm. "
-               "So nicht biegbar.")
+    // Short enough for the one line over the picture.
+    return QStringLiteral("Vorschub negativ: Biegung %1 überschneidet die davor um %2 mm, so "
+                          "nicht biegbar.")
         .arg(nr, num::toText(*overlap));
 }
 

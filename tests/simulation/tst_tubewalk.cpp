@@ -223,9 +223,8 @@ class TstTubeWalk : public QObject {
         QVERIFY(m_db->exec("update Koordinaten set mzb = -12.3 where Nr = 3"));
         QVERIFY(m_view->requery());
         QVERIFY(m_view->sortBy(QStringLiteral("Nr")));
-        const QString warning = QStringLiteral("Biegung 3: Vorschub negativ, ihr Bogen "
-                                               "überschneidet den davor um 12,3 mm. So nicht "
-                                               "biegbar.");
+        const QString warning = QStringLiteral("Vorschub negativ: Biegung 3 überschneidet die "
+                                               "davor um 12,3 mm, so nicht biegbar.");
         for (const char* bno : {"1", "2", "3", "4", "5", "3", "3", "99"}) {
             const QString shown = type(QLatin1String(bno));
             QCOMPARE(m_port->notice, shown == QLatin1String("3") ? warning : QString());
