@@ -16,7 +16,9 @@
 #include <QTest>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -217,6 +219,7 @@ class TstTableExport : public QObject {
         QTest::newRow("folder without write permission") << "readonly folder";
         QTest::newRow("read-only file") << "readonly file";
         QTest::newRow("name of a folder") << "folder";
+        QTest::newRow("disk full halfway, over an older file") << "full";
     }
     void failedWriteLeavesNoFile() {
         QFETCH(QString, kind);
@@ -238,22 +241,39 @@ class TstTableExport : public QObject {
             old.write("alt");
             old.close();
             QFile::setPermissions(path, QFile::ReadOwner);
-        } else {
+        } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("alt");
         }
         before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
+        // "Disk full": no file of this process may grow past 1 KiB while the table is written,
+        // so the write stops after its first kilobyte.
+        rlimit oldLimit{};
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        if (kind == QLatin1String("full")) {
+            rlimit small = oldLimit;
+            small.rlim_cur = 1024;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
         QString why;
-        const bool written = bend::write_whole_file(path, QByteArray(4096, 'x'), why);
+        const bool written = bend::write_whole_file(path, QByteArray(64 * 1024, 'x'), why);
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldSignal);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!written);
         QVERIFY2(why.contains(QStringLiteral("Ordner")) || why.contains(QStringLiteral("Datei")),
                  qPrintable(why));
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  before);
-        if (kind == QLatin1String("readonly file")) QCOMPARE(fileBytes(path), QByteArray("alt"));
-        QVERIFY(kind == QLatin1String("folder") || kind == QLatin1String("readonly file") ||
-                !QFileInfo::exists(path));
+        const bool hadFile =
+            kind == QLatin1String("readonly file") || kind == QLatin1String("full");
+        if (hadFile) QCOMPARE(fileBytes(path), QByteArray("alt"));
+        QVERIFY(hadFile || kind == QLatin1String("folder") || !QFileInfo::exists(path));
     }
 
     // The command in the grid's context menu: the chooser gets the job's name, the file gets
