@@ -21,8 +21,8 @@ const QLocale& userLocale();
 QString toText(double value);
 // The same digits with the decimal separator of another locale (for files written for it).
 QString toText(double value, const QLocale& locale);
-// The one-character decimal separator texts of the locale use: its own when that is a
-// single ASCII character, else ','.
+// The decimal separator that number texts for the locale carry: the locale's own when it
+// is a single ASCII character, else ','.
 char decimalPoint(const QLocale& locale);
 
 // Reads a field's text with the user's locale. Blanks around the number are ignored;
