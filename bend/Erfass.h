@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -68,6 +69,16 @@ class Erfass : public QMainWindow {
     void show_job(const QString& table);
     void take_tube_data_from_current_row();
 
+    // "Biegetabelle exportieren..." in the bending grid's context menu: the working view's
+    // table as a CSV file. The file dialog runs through the chooser (given the suggested
+    // name; an empty answer ends the command) and a failure is told through the message
+    // function; tests put their own in.
+    using FileChooser = std::function<QString(const QString& suggested)>;
+    using MessageFunction = std::function<void(QWidget* parent, const QString& text)>;
+    void export_bending_table();
+    void set_file_chooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void set_message_function(MessageFunction message) { m_message = std::move(message); }
+
   signals:
     void fileRequested();        // "Datei": the job window
     void printRequested();       // "Druck": the worksheet
@@ -86,6 +97,8 @@ class Erfass : public QMainWindow {
     QWidget* buildYbcTab();
     QWidget* buildJobLine();
     void buildStatusLine();
+    void buildBendingGridExtras(); // export menu and overlap mark (ErfassExport.cpp)
+    QString run_export_dialog(const QString& suggested);
     void bindFields();
     void styleWindow();
 
@@ -108,6 +121,9 @@ class Erfass : public QMainWindow {
     double m_fakt = 0.1;
     double m_maxLength = 0;
     bool m_ending = false;
+    FileChooser m_chooseFile;
+    MessageFunction m_message;
+    QString m_exportFolder; // where the last export went, offered again
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_jobNumber = nullptr;

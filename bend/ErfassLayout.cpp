@@ -291,6 +291,7 @@ QWidget* Erfass::buildBendingDataTab() {
                                  {QStringLiteral("Rotation"), col::vw},
                                  {QStringLiteral("Rotation abs."), col::vwa}},
                          "gridBiegedaten", page);
+    buildBendingGridExtras();
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargins);

@@ -4,6 +4,7 @@
 
 #include "bend/BendTable.h"
 #include "bend/Schema.h"
+#include "bend/TableCsv.h"
 #include "bend/YbcMarks.h"
 #include "platform/Cursor.h"
 
@@ -24,6 +25,7 @@ template <class Row, class Result> struct ColumnEntry {
 
 using PointColumn = ColumnEntry<PointRow, PointResult>;
 using YbcColumn = ColumnEntry<YbcRow, YbcResult>;
+using TableColumn = ColumnEntry<TableRow, TableRow>; // read only
 
 inline constexpr std::array<PointColumn, 15> kPointColumns{{
     {schema::col::X, &PointRow::x, &PointResult::x},
@@ -53,6 +55,22 @@ inline constexpr std::array<YbcColumn, 9> kYbcColumns{{
     {schema::col::rohrdurch, nullptr, &YbcResult::rohrdurch},
     {schema::col::biegeradius, nullptr, &YbcResult::biegeradius},
     {schema::col::streckung, nullptr, &YbcResult::streckung},
+}};
+
+// The bending table as it leaves the program (the export reads, never writes).
+inline constexpr std::array<TableColumn, 12> kTableColumns{{
+    {schema::col::Nr, &TableRow::nr, nullptr},
+    {schema::col::m, &TableRow::m, nullptr},
+    {schema::col::mzb, &TableRow::mzb, nullptr},
+    {schema::col::bw, &TableRow::bw, nullptr},
+    {schema::col::vw, &TableRow::vw, nullptr},
+    {schema::col::vwa, &TableRow::vwa, nullptr},
+    {schema::col::X, &TableRow::x, nullptr},
+    {schema::col::Y, &TableRow::y, nullptr},
+    {schema::col::Z, &TableRow::z, nullptr},
+    {schema::col::XA, &TableRow::xa, nullptr},
+    {schema::col::YA, &TableRow::ya, nullptr},
+    {schema::col::ZA, &TableRow::za, nullptr},
 }};
 
 // The entry of a column by its exact name; null when the table has none.

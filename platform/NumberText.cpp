@@ -105,13 +105,20 @@ const QLocale& userLocale() {
     return g_locale;
 }
 
+char decimalPoint(const QLocale& locale) {
+    const QString point = locale.decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 128
+               ? static_cast<char>(point.at(0).unicode())
+               : ',';
+}
+
 QString toText(double value) {
+    return toText(value, g_locale);
+}
+
+QString toText(double value, const QLocale& locale) {
     if (!std::isfinite(value)) return nonFiniteText(value);
-    const QString point = g_locale.decimalPoint();
-    const char p = point.size() == 1 && point.at(0).unicode() < 128
-                       ? static_cast<char>(point.at(0).unicode())
-                       : ',';
-    std::string text = magnitudeText(std::fabs(value), p, true);
+    std::string text = magnitudeText(std::fabs(value), decimalPoint(locale), true);
     if (value < 0 && text != "0") text.insert(text.begin(), '-');
     return QString::fromLatin1(text);
 }

@@ -19,6 +19,11 @@ const QLocale& userLocale();
 // up to 15 significant digits ("128,5", "-35,36", "0,1"); exponent form from 1E+15
 // and at 1E-05 and below, as in the invariant text.
 QString toText(double value);
+// The same digits with the decimal separator of another locale (for files written for it).
+QString toText(double value, const QLocale& locale);
+// The decimal separator that number texts for the locale carry: the locale's own when it
+// is a single ASCII character, else ','.
+char decimalPoint(const QLocale& locale);
 
 // Reads a field's text with the user's locale. Blanks around the number are ignored;
 // thousands separators are refused, so "1.5" in German is not quietly read as 15.

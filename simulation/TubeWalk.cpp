@@ -1,6 +1,9 @@
 // Walks of the working view that build the tube: the whole tube, or up to a chosen bend.
 #include "simulation/TubeWalk.h"
 
+#include "bend/Overlap.h"
+#include "bend/RowColumns.h"
+#include "bend/Schema.h"
 #include "platform/NumberText.h"
 #include "simulation/TubeBuilder.h"
 
@@ -50,6 +53,10 @@ QString walk_notice(const WalkResult& walk) {
                                      "keine Zahl.")
                           .arg(walk.unreadable);
     }
+    if (!walk.overlap.isEmpty()) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += walk.overlap;
+    }
     return text;
 }
 
@@ -84,8 +91,11 @@ std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const 
                 tell(walk, view_port);
                 return std::nullopt;
             }
-            if (hand_over_counted(view, main, input, s, view_port, walk) == HandOver::ModelFull)
-                break;
+            const HandOver outcome = hand_over_counted(view, main, input, s, view_port, walk);
+            if (outcome == HandOver::ModelFull) break;
+            if (outcome == HandOver::Built)
+                walk.overlap = bend::overlap_notice(
+                    input.zaehler, bend::number_of(view.value(QLatin1String(schema::col::mzb))));
             if (!view.moveNext() || view.isEof()) break;
         }
     }

@@ -18,6 +18,7 @@ struct WalkResult {
     int unreadable = 0;      // rows left out: Nr, twist or bend not a number
     bool model_full = false; // the walk stopped at a row the model had no room for
     int rows = 0;            // rows in the working view
+    QString overlap;         // stepper: the bend shown overlaps the one before (empty: no)
 };
 
 // The line the view shows about a walk: empty when every row handed over was built.
@@ -32,7 +33,8 @@ WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
 // The bend stepper, for a new text `bno` of its number field: rebuilds the tube from the first
 // row up to the row whose Nr text equals `bno`, unless the counter already shows it. Returns
 // the text the field is to be set to (which runs the stepper again), or nothing when the field
-// keeps its text. The working view stays where the walk stopped.
+// keeps its text. The working view stays where the walk stopped. When the feed of the row
+// built last is negative, the view's notice line says that its bend overlaps the one before.
 std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const MainValues& main,
                                     BendInput& input, engine::EngineState& s,
                                     engine::ViewPort& view_port);

@@ -32,6 +32,12 @@ QString CursorTableModel::columnName(int section) const {
     return section >= 0 && section < m_columns.size() ? m_columns[section].second : QString();
 }
 
+void CursorTableModel::setCellRole(CellRole cellRole) {
+    m_cellRole = std::move(cellRole);
+    if (m_rows > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+}
+
 QString CursorTableModel::cellText(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return {};
     return db::isNumeric(value) ? num::toText(value.toDouble()) : value.toString();
@@ -43,6 +49,10 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     const int source = m_sourceIndex[index.column()];
     if (source < 0) return {};
     const QVariant value = m_cursor->valueAt(index.row(), source);
+    if (m_cellRole) {
+        QVariant extra = m_cellRole(m_columns[index.column()].second, value, role);
+        if (extra.isValid()) return extra;
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: // the whole text, also of a cell too narrow for it

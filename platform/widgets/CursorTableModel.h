@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 class QTableView;
 
@@ -16,6 +17,10 @@ class CursorTableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     using Column = QPair<QString, QString>; // caption, column name
+    // Extra data of a cell for a role, by its column name and stored value (e.g. a colour
+    // or a tooltip); an invalid value leaves the cell as the model shows it anyway.
+    using CellRole =
+        std::function<QVariant(const QString& column, const QVariant& value, int role)>;
 
     CursorTableModel(db::Cursor* cursor, QVector<Column> columns, QObject* parent = nullptr);
 
@@ -30,6 +35,7 @@ class CursorTableModel : public QAbstractTableModel {
     // must not move the cursor.
     bool isChanging() const { return m_changing; }
     QString columnName(int section) const;
+    void setCellRole(CellRole cellRole);
 
     // A cell's text as the grid shows it: numbers in the user's locale, nothing for no value.
     static QString cellText(const QVariant& value);
@@ -42,6 +48,7 @@ class CursorTableModel : public QAbstractTableModel {
 
     db::Cursor* m_cursor;
     QVector<Column> m_columns;
+    CellRole m_cellRole;
     QVector<int> m_sourceIndex; // cursor column of each shown column, -1 when missing
     int m_rows = 0;             // row count as last announced to the views
     bool m_changing = false;

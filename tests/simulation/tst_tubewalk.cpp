@@ -216,6 +216,24 @@ class TstTubeWalk : public QObject {
             QCOMPARE(m_view->position(), shown == QLatin1String("5") ? 0 : shown.toInt());
     }
 
+    // A negative feed on row 3: its bend overlaps the one before. The view's notice says so
+    // while bend 3 is the last one built, and at no other bend.
+    void stepperTellsOfOverlapAtThatBendOnly() {
+        fill(5);
+        QVERIFY(m_db->exec("update Koordinaten set mzb = -12.3 where Nr = 3"));
+        QVERIFY(m_view->requery());
+        QVERIFY(m_view->sortBy(QStringLiteral("Nr")));
+        const QString warning = QStringLiteral("Vorschub negativ: Biegung 3 überschneidet die "
+                                               "davor um 12,3 mm, so nicht biegbar.");
+        for (const char* bno : {"1", "2", "3", "4", "5", "3", "3", "99"}) {
+            const QString shown = type(QLatin1String(bno));
+            QCOMPARE(m_port->notice, shown == QLatin1String("3") ? warning : QString());
+        }
+        type(QStringLiteral("3"));
+        show_tube(*m_view, m_main, m_input, *m_state, *m_port); // the whole tube: no bend shown
+        QCOMPARE(m_port->notice, QString());
+    }
+
     // Typing "12" into the selected field runs the stepper with "1" first.
     void typingTwoDigitsBuildsTwice() {
         fill(5);

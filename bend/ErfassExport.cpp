@@ -1,0 +1,57 @@
+// The main window's bending grid beyond showing rows: CSV export and the mark of overlapping bends.
+#include "bend/Erfass.h"
+
+#include "bend/Overlap.h"
+#include "bend/TableExport.h"
+#include "platform/NumberText.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTableView>
+
+namespace bend {
+
+void Erfass::buildBendingGridExtras() {
+    if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model()))
+        model->setCellRole(&overlap_cell_role);
+
+    auto* exportAction = new QAction(QStringLiteral("Biegetabelle exportieren..."), m_bendingGrid);
+    exportAction->setObjectName(QStringLiteral("actBiegetabelleExportieren"));
+    connect(exportAction, &QAction::triggered, this, &Erfass::export_bending_table);
+    m_bendingGrid->addAction(exportAction);
+    m_bendingGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QString Erfass::run_export_dialog(const QString& suggested) {
+    QString folder = m_exportFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Biegetabelle exportieren"),
+                                                QDir(folder).filePath(suggested),
+                                                QStringLiteral("CSV-Dateien (*.csv)"));
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".csv");
+    return name;
+}
+
+void Erfass::export_bending_table() {
+    const QString suggested = suggested_csv_name(jobNumber());
+    const QString name = m_chooseFile ? m_chooseFile(suggested) : run_export_dialog(suggested);
+    if (name.isEmpty()) return;
+    m_exportFolder = QFileInfo(name).absolutePath();
+
+    QString why;
+    if (bend::export_bending_table(*m_working, num::userLocale(), name, why)) return;
+    const QString text =
+        QStringLiteral("Die Biegetabelle konnte nicht als \"%1\" gespeichert werden.\n%2")
+            .arg(QDir::toNativeSeparators(name), why);
+    if (m_message)
+        m_message(this, text);
+    else
+        QMessageBox::warning(this, QStringLiteral("Torvelin"), text);
+}
+
+} // namespace bend

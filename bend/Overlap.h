@@ -1,0 +1,28 @@
+// Overlapping bends: a negative feed means the bend before and the bend after share tube.
+#pragma once
+
+#include "bend/BendTable.h" // Num
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace bend {
+
+// By how many millimetres the two bends around a straight overlap: the size of a negative
+// feed. No value when the feed is not negative (or empty).
+std::optional<double> overlap_of_feed(Num mzb);
+
+// The sentence that says so, with the millimetres as the grid shows numbers; empty when the
+// bends do not overlap.
+QString overlap_warning(Num mzb);
+
+// The same for the 3D view, about the bend with the number `nr` (a row's Nr text).
+QString overlap_notice(const QString& nr, Num mzb);
+
+// The mark of a cell in a grid of the working table: for a negative feed in the column
+// `mzb`, red text (Qt::ForegroundRole) and the warning as its tooltip (Qt::ToolTipRole).
+// No value for every other cell and role, which keep their usual look.
+QVariant overlap_cell_role(const QString& column, const QVariant& value, int role);
+
+} // namespace bend

@@ -1,0 +1,68 @@
+// The bending table as CSV text: header, separators, number texts and quoting.
+#include "bend/TableCsv.h"
+
+#include "platform/NumberText.h"
+
+#include <QStringList>
+#include <array>
+
+namespace bend {
+
+namespace {
+
+struct ExportColumn {
+    const char* title;
+    Num TableRow::*value;
+};
+
+// The bending grid's columns first, then the coordinates, incremental before absolute.
+constexpr std::array<ExportColumn, 12> kColumns{{
+    {"Nr", &TableRow::nr},
+    {"Markierung", &TableRow::m},
+    {"Vorschub", &TableRow::mzb},
+    {"Biegung", &TableRow::bw},
+    {"Rotation", &TableRow::vw},
+    {"Rotation abs.", &TableRow::vwa},
+    {"X inkr.", &TableRow::x},
+    {"Y inkr.", &TableRow::y},
+    {"Z inkr.", &TableRow::z},
+    {"X abs.", &TableRow::xa},
+    {"Y abs.", &TableRow::ya},
+    {"Z abs.", &TableRow::za},
+}};
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+} // namespace
+
+QString csv_field(const QString& text, QChar separator) {
+    const bool quote = text.contains(separator) || text.contains(QLatin1Char('"')) ||
+                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!quote) return text;
+    QString inner = text;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QByteArray table_csv(const std::vector<TableRow>& rows, const QLocale& locale) {
+    // A comma between fields would split every decimal comma.
+    const QChar separator = num::decimalPoint(locale) == ',' ? QLatin1Char(';') : QLatin1Char(',');
+
+    QString text;
+    QStringList fields;
+    for (const ExportColumn& c : kColumns)
+        fields << csv_field(QString::fromUtf8(c.title), separator);
+    text += fields.join(separator) + kLineEnd;
+
+    for (const TableRow& row : rows) {
+        fields.clear();
+        for (const ExportColumn& c : kColumns) {
+            const Num& v = row.*c.value;
+            fields << (v ? csv_field(num::toText(*v, locale), separator) : QString());
+        }
+        text += fields.join(separator) + kLineEnd;
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+} // namespace bend

@@ -1,0 +1,30 @@
+// "Biegetabelle exportieren...": the working view's bending table read in Nr order and written
+// to a CSV file.
+#pragma once
+
+#include "bend/TableCsv.h"
+#include "platform/Cursor.h"
+
+#include <QLocale>
+#include <QString>
+#include <vector>
+
+namespace bend {
+
+// Every row of the view, sorted by Nr as the computations sort it; a change pending in the
+// current row is stored first, and the current row stays the same row.
+std::vector<TableRow> read_table_rows(db::Cursor& view);
+
+// A file name to offer for a job's table: the job number with every character that no file
+// name may hold replaced, and ".csv".
+QString suggested_csv_name(const QString& job);
+
+// Writes the bytes whole or not at all: a write that fails leaves no file behind (and an
+// older file of that name as it was). On failure `why` gets a German sentence.
+bool write_whole_file(const QString& path, const QByteArray& bytes, QString& why);
+
+// The view's table as CSV for the locale into the file.
+bool export_bending_table(db::Cursor& view, const QLocale& locale, const QString& path,
+                          QString& why);
+
+} // namespace bend

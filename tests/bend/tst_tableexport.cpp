@@ -1,0 +1,330 @@
+// The bending table out as CSV: bytes of a computed table, the way back, and failed writes.
+#include "bend/Computation.h"
+#include "bend/Erfass.h"
+#include "bend/Store.h"
+#include "bend/TableCsv.h"
+#include "bend/TableExport.h"
+#include "platform/Cursor.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <array>
+#include <cmath>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A minimal CSV reader for the round trip: the coordinate columns by their titles, numbers in
+// the locale the file was written for. Fields here are never quoted.
+QList<std::array<double, 3>> readPoints(const QByteArray& bytes, const QLocale& locale,
+                                        const QStringList& titles) {
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QChar separator = locale.decimalPoint() == QLatin1String(",") ? ';' : ',';
+    const QStringList header = lines.takeFirst().split(separator);
+    QList<std::array<double, 3>> points;
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(separator);
+        std::array<double, 3> p{};
+        for (int axis = 0; axis < 3; ++axis) {
+            bool ok = false;
+            p[axis] = locale.toDouble(fields.value(header.indexOf(titles[axis])), &ok);
+            if (!ok) p[axis] = std::nan("");
+        }
+        points << p;
+    }
+    return points;
+}
+
+} // namespace
+
+class TstTableExport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<db::Cursor> m_view;
+
+    void insertPoint(double nr, double x, double y, double z) {
+        QVERIFY(
+            m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)", {nr, x, y, z}));
+    }
+
+    // Points typed incrementally, stored in the order given, then "berechnen" as the window
+    // runs it.
+    void computeTable(const QList<std::array<double, 4>>& points) {
+        for (const auto& p : points)
+            insertPoint(p[0], p[1], p[2], p[3]);
+        QVERIFY(m_view->setTable(QStringLiteral("koordinaten")));
+        bend::JobValues job;
+        job.r = 50.0;
+        job.d = 20.0;
+        job.s = 0.0;
+        std::array<double, 3> runningAbs{};
+        QCOMPARE(bend::run_bending_table(*m_view, job, runningAbs).stored,
+                 bend::StoreResult::Stored);
+    }
+
+    // A folder of its own for each write, so that leftovers are seen.
+    QString freshFolder() {
+        const QString path = m_dir.filePath(QStringLiteral("out%1").arg(++m_files));
+        QDir().mkpath(path);
+        return path;
+    }
+
+  private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void init() {
+        num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
+        m_db = std::make_unique<db::Database>();
+        const QString path = m_dir.filePath(QStringLiteral("t%1.mdb").arg(++m_files));
+        QVERIFY(m_db->open(path, db::Database::OpenMode::CreateIfMissing));
+        QVERIFY(store::create_tables(*m_db));
+        m_view = std::make_unique<db::Cursor>(m_db.get());
+    }
+
+    void cleanup() {
+        m_view.reset();
+        m_db.reset();
+    }
+
+    // The three-point example (r 50, d 20, s 0), its points stored out of Nr order and the
+    // view left on the last row, byte for byte against files written by hand. The user's
+    // locale stays German: the file's locale is the one asked for.
+    void workedExampleMatchesGolden_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany)
+                               << "biegetabelle_de.csv";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                               << "biegetabelle_en.csv";
+        QTest::newRow("C") << QLocale::c() << "biegetabelle_en.csv";
+    }
+    void workedExampleMatchesGolden() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, golden);
+        computeTable({{3, 0, 0, 100}, {1, 100, 0, 0}, {2, 0, 100, 0}});
+        QVERIFY(m_view->requery()); // back in the stored order, as after opening a job
+        m_view->moveLast();
+        const int currentNr = m_view->value(QStringLiteral("Nr")).toInt();
+
+        const QString path = QDir(freshFolder()).filePath(QStringLiteral("tabelle.csv"));
+        QString why;
+        QVERIFY(bend::export_bending_table(*m_view, locale, path, why));
+        QCOMPARE(why, QString());
+        const QString data = qEnvironmentVariable("TORVELIN_TEST_DATA");
+        QCOMPARE(fileBytes(path), fileBytes(QDir(data).filePath(golden)));
+        // Reading the table does not move the user's row.
+        QCOMPARE(m_view->value(QStringLiteral("Nr")).toInt(), currentNr);
+    }
+
+    // What the file says about the points reads back as the points the table holds: the
+    // absolute ones as computed, the incremental ones as typed.
+    void coordinatesReadBack_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    void coordinatesReadBack() {
+        QFETCH(QLocale, locale);
+        const QList<std::array<double, 3>> typed = {
+            {120.25, -3.5, 0.125}, {0.1, 250.75, -40}, {-1234.5678, 0.2, 99.99}, {0, 0, 60.4}};
+        QList<std::array<double, 4>> rows;
+        for (int i = 0; i < typed.size(); ++i)
+            rows.append({double(i + 1), typed[i][0], typed[i][1], typed[i][2]});
+        computeTable(rows);
+
+        const QByteArray csv = bend::table_csv(bend::read_table_rows(*m_view), locale);
+        const auto incremental =
+            readPoints(csv, locale, {QStringLiteral("X inkr."), "Y inkr.", "Z inkr."});
+        const auto absolute =
+            readPoints(csv, locale, {QStringLiteral("X abs."), "Y abs.", "Z abs."});
+        QCOMPARE(incremental.size(), typed.size());
+        QCOMPARE(absolute.size(), typed.size());
+        std::array<double, 3> sum{};
+        for (int i = 0; i < typed.size(); ++i)
+            for (int axis = 0; axis < 3; ++axis) {
+                sum[axis] += typed[i][axis];
+                QCOMPARE(incremental[i][axis], typed[i][axis]);
+                QVERIFY2(std::fabs(absolute[i][axis] - sum[axis]) < 1e-9,
+                         qPrintable(QStringLiteral("row %1 axis %2: %3, expected %4")
+                                        .arg(i)
+                                        .arg(axis)
+                                        .arg(absolute[i][axis])
+                                        .arg(sum[axis])));
+            }
+    }
+
+    // Empty values stay empty fields in place; a field with the separator or a quote is quoted.
+    void emptyValuesAndQuoting() {
+        bend::TableRow row;
+        row.nr = 7;
+        row.mzb = -0.5;
+        row.za = 1e-6;
+        const QByteArray csv =
+            bend::table_csv({row}, QLocale(QLocale::German, QLocale::Germany)).mid(3);
+        QCOMPARE(csv.split('\n').value(1), QByteArray("7;;-0,5;;;;;;;;;1E-06\r"));
+
+        const QChar semicolon(';');
+        QCOMPARE(bend::csv_field(QStringLiteral("Rotation abs."), semicolon),
+                 QStringLiteral("Rotation abs."));
+        QCOMPARE(bend::csv_field(QStringLiteral("a;b"), semicolon), QStringLiteral("\"a;b\""));
+        QCOMPARE(bend::csv_field(QStringLiteral("1,5"), QChar(',')), QStringLiteral("\"1,5\""));
+        QCOMPARE(bend::csv_field(QStringLiteral("Zoll \"x\""), semicolon),
+                 QStringLiteral("\"Zoll \"\"x\"\"\""));
+        QCOMPARE(bend::csv_field(QStringLiteral("zwei\nZeilen"), semicolon),
+                 QStringLiteral("\"zwei\nZeilen\""));
+    }
+
+    void suggestedName_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("working table") << "KESTRALUX"
+                                       << "KESTRALUX.csv";
+        QTest::newRow("characters no file name holds") << "A/B:1*?"
+                                                       << "A_B_1__.csv";
+        QTest::newRow("empty") << ""
+                               << "Biegetabelle.csv";
+        QTest::newRow("dots only") << ".."
+                                   << "Biegetabelle.csv";
+    }
+    void suggestedName() {
+        QFETCH(QString, job);
+        QFETCH(QString, name);
+        QCOMPARE(bend::suggested_csv_name(job), name);
+    }
+
+    // A write that cannot be made leaves nothing in the folder (no file, no half file) and
+    // an older file as it was; the reason is a German sentence.
+    void failedWriteLeavesNoFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing folder") << "missing";
+        QTest::newRow("folder without write permission") << "readonly folder";
+        QTest::newRow("read-only file") << "readonly file";
+        QTest::newRow("name of a folder") << "folder";
+        QTest::newRow("disk full halfway, over an older file") << "full";
+    }
+    void failedWriteLeavesNoFile() {
+        QFETCH(QString, kind);
+        const QString folder = freshFolder();
+        QString path = QDir(folder).filePath(QStringLiteral("tabelle.csv"));
+        QStringList before;
+        if (kind == QLatin1String("missing")) {
+            path = QDir(folder).filePath(QStringLiteral("fehlt/tabelle.csv"));
+        } else if (kind == QLatin1String("readonly folder")) {
+            // The superuser writes into any folder of a disk, but into /proc not even he.
+            if (geteuid() == 0)
+                path = QStringLiteral("/proc/tabelle.csv");
+            else
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        } else if (kind == QLatin1String("readonly file")) {
+            if (geteuid() == 0) QSKIP("the superuser writes into any file");
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("alt");
+            old.close();
+            QFile::setPermissions(path, QFile::ReadOwner);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("alt");
+        }
+        before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        // "Disk full": no file of this process may grow past 1 KiB while the table is written,
+        // so the write stops after its first kilobyte.
+        rlimit oldLimit{};
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        if (kind == QLatin1String("full")) {
+            rlimit small = oldLimit;
+            small.rlim_cur = 1024;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        QString why;
+        const bool written = bend::write_whole_file(path, QByteArray(64 * 1024, 'x'), why);
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldSignal);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!written);
+        QVERIFY2(why.contains(QStringLiteral("Ordner")) || why.contains(QStringLiteral("Datei")),
+                 qPrintable(why));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 before);
+        const bool hadFile =
+            kind == QLatin1String("readonly file") || kind == QLatin1String("full");
+        if (hadFile) QCOMPARE(fileBytes(path), QByteArray("alt"));
+        QVERIFY(hadFile || kind == QLatin1String("folder") || !QFileInfo::exists(path));
+    }
+
+    // The command in the grid's context menu: the chooser gets the job's name, the file gets
+    // the table; a failure is told once and leaves no file.
+    void contextMenuCommand() {
+        bend::Erfass window(m_db.get()); // empties the working table on opening
+        insertPoint(1, 100, 0, 0);
+        insertPoint(2, 0, 100, 0);
+        insertPoint(3, 0, 0, 100);
+        window.workingView()->requery();
+        window.setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        window.compute_bending_table();
+
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("gridBiegedaten"));
+        QVERIFY(grid);
+        QCOMPARE(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QAction* action = grid->findChild<QAction*>(QStringLiteral("actBiegetabelleExportieren"));
+        QVERIFY(action);
+        QVERIFY(grid->actions().contains(action));
+        QCOMPARE(action->text(), QStringLiteral("Biegetabelle exportieren..."));
+
+        QString offered;
+        QString target = QDir(freshFolder()).filePath(QStringLiteral("auftrag.csv"));
+        QStringList messages;
+        window.set_file_chooser([&](const QString& suggested) {
+            offered = suggested;
+            return target;
+        });
+        window.set_message_function([&](QWidget*, const QString& text) { messages << text; });
+
+        action->trigger();
+        QCOMPARE(offered, QStringLiteral("KESTRALUX.csv"));
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(fileBytes(target),
+                 fileBytes(QDir(qEnvironmentVariable("TORVELIN_TEST_DATA"))
+                               .filePath(QStringLiteral("biegetabelle_de.csv"))));
+
+        target = QDir(freshFolder()).filePath(QStringLiteral("fehlt/auftrag.csv"));
+        action->trigger();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(QStringLiteral("Die Biegetabelle konnte nicht")),
+                 qPrintable(messages[0]));
+        QVERIFY(messages[0].contains(QStringLiteral("fehlt")));
+        QVERIFY(!QFileInfo::exists(target));
+
+        // A dialog left without a name writes nothing and says nothing.
+        target.clear();
+        action->trigger();
+        QCOMPARE(messages.size(), 1);
+    }
+};
+
+QTEST_MAIN(TstTableExport)
+#include "tst_tableexport.moc"
