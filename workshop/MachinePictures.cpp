@@ -1,6 +1,7 @@
 // The machine window's two illustrations: the axis directions and the labelled machine box.
 #include "workshop/MachinePictures.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -23,7 +24,10 @@ void arrow(QPainter& p, QPointF from, QPointF to) {
 }
 
 QPixmap blank(int width, int height) {
-    QPixmap pixmap(width, height);
+    // Drawn at the screen's pixel density, so that a scaled screen shows sharp lines.
+    const qreal density = qGuiApp->devicePixelRatio();
+    QPixmap pixmap(QSize(width, height) * density);
+    pixmap.setDevicePixelRatio(density);
     pixmap.fill(Qt::white);
     return pixmap;
 }
