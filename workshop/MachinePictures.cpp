@@ -50,7 +50,7 @@ QPixmap axis_cross_picture() {
     p.setBrush(Qt::NoBrush);
     p.drawText(QPointF(14, 38), QStringLiteral("X+"));
     p.drawText(QPointF(106, 122), QStringLiteral("Y+"));
-    p.drawText(QPointF(138, 84), QStringLiteral("Z+"));
+    p.drawText(QPointF(149, 86), QStringLiteral("Z+")); // beside the point, not on it
     return pixmap;
 }
 

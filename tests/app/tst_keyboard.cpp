@@ -83,6 +83,9 @@ class TstKeyboard : public QObject {
         case Win::ErfassYbc: {
             const int index = int(which) - int(Win::ErfassKoordinaten);
             const char* firsts[] = {"nr", "r", "info", "nr_ybc"};
+            // Rows in the grids: a grid with cells could keep Tab for moving between them.
+            main().new_point_row();
+            main().new_point_row();
             main().tabs()->setCurrentIndex(index);
             *first = child(&main(), firsts[index]);
             return &main();

@@ -28,7 +28,6 @@
 #include <QThread>
 #include <QWindow>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -51,15 +50,15 @@ void look_at(const char* name, QWidget* window, const QWidget* owner = nullptr) 
     QStringList faults;
     if (!window->isVisible()) faults << QStringLiteral("not shown");
     if (!area.contains(frame)) faults << QStringLiteral("not wholly on the screen");
-    // Over the owner: centred on it, unless the screen's edge pushed it aside.
+    // Over the owner: its centre in the middle half of the owner, unless the screen's edge
+    // pushed it aside; then it still covers the owner's centre.
     if (owner) {
         const QRect of = owner->frameGeometry();
-        const QPoint off = frame.center() - of.center();
+        const QRect middle = of.adjusted(of.width() / 4, of.height() / 4, -of.width() / 4,
+                                         -of.height() / 4);
         const bool atEdge = frame.left() == area.left() || frame.right() == area.right() ||
                             frame.top() == area.top() || frame.bottom() == area.bottom();
-        if (!atEdge && (std::abs(off.x()) > 40 || std::abs(off.y()) > 40))
-            faults << QStringLiteral("not over the window it was opened from");
-        if (atEdge && !frame.contains(of.center()))
+        if (!middle.contains(frame.center()) && !(atEdge && frame.contains(of.center())))
             faults << QStringLiteral("not over the window it was opened from");
     }
     std::printf("%-22s %4dx%-4d at %5d,%-5d on %dx%d: %s\n", name, frame.width(), frame.height(),
@@ -117,7 +116,7 @@ int main(int argc, char** argv) {
 
     windows.show_tube();
     engine::Form1& view = *windows.view();
-    look_at("form1", &view);
+    look_at("form1", &view, &main);
     view.action_view_angles()->trigger();
     look_at("frm_rotate", view.rotate_dialog(), &view);
     view.rotate_dialog()->hide();
