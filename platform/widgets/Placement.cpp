@@ -48,8 +48,9 @@ void placeOver(QWidget* window, const QWidget* owner) {
     if (!window) return;
     const QRect area = availableArea(window, owner);
     const QRect ownerFrame = owner ? owner->frameGeometry() : area;
-    const QSize frameSize(window->width() + frameExtraWidth(window),
-                          window->height() + frameExtraHeight(window));
+    // Centred by the frame as far as it is known; the room kept for a title bar counts only
+    // at the screen's edges.
+    const QSize frameSize(window->frameGeometry().size());
     fitInto(window, area,
             ownerFrame.center() - QPoint(frameSize.width() / 2, frameSize.height() / 2));
 }

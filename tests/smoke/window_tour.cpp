@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -54,12 +56,23 @@ void look_at(const char* name, QWidget* window, const QWidget* owner = nullptr) 
     // pushed it aside; then it still covers the owner's centre.
     if (owner) {
         const QRect of = owner->frameGeometry();
-        const QRect middle = of.adjusted(of.width() / 4, of.height() / 4, -of.width() / 4,
-                                         -of.height() / 4);
+        const QRect middle =
+            of.adjusted(of.width() / 4, of.height() / 4, -of.width() / 4, -of.height() / 4);
         const bool atEdge = frame.left() == area.left() || frame.right() == area.right() ||
                             frame.top() == area.top() || frame.bottom() == area.bottom();
         if (!middle.contains(frame.center()) && !(atEdge && frame.contains(of.center())))
             faults << QStringLiteral("not over the window it was opened from");
+    }
+    // Every number a field shows is shown whole, at this scale and with this font.
+    for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || !num::fromText(edit->text())) continue;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const QRect room =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        if (room.width() - 2 * 2 < edit->fontMetrics().horizontalAdvance(edit->text()))
+            faults << QStringLiteral("field %1 cuts \"%2\"").arg(edit->objectName(), edit->text());
     }
     std::printf("%-22s %4dx%-4d at %5d,%-5d on %dx%d: %s\n", name, frame.width(), frame.height(),
                 frame.x(), frame.y(), area.width(), area.height(),
@@ -145,6 +158,7 @@ int main(int argc, char** argv) {
     calibration.am()->setText(QStringLiteral("1000"));
     calibration.sb()->setText(QStringLiteral("300"));
     calibration.start();
+    calibration.im1()->setText(QStringLiteral("-1234,56")); // the widest measure a field holds
     look_at("einstellung", &calibration, &main);
     calibration.close();
 
