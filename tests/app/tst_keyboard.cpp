@@ -189,6 +189,19 @@ class TstKeyboard : public QObject {
         QCOMPARE(seen, walk);
     }
 
+    // "&löschen" on its key deletes the row the fields show, after the field is left.
+    void deleteOnItsAccessKey() {
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        main().tabs()->setCurrentIndex(0);
+        main().new_point_row();
+        main().new_point_row();
+        QCOMPARE(main().workingView()->count(), 2);
+        QCOMPARE(focus(), child(&main(), "nr"));
+        QTest::keyClick(focus(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(main().workingView()->count(), 1);
+        QCOMPARE(focus(), child(&main(), "loeschen"));
+    }
+
     // The 3D view's menus open on their access keys, and an entry's key acts in its menu.
     void viewMenusOpenOnTheirKeys_data() {
         QTest::addColumn<int>("key");
