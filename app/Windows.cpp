@@ -5,6 +5,7 @@
 #include "engine/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/Placement.h"
 #include "simulation/BendStepper.h"
 #include "simulation/TubeWalk.h"
 #include "workshop/Auftrag.h"
@@ -16,6 +17,8 @@
 #include "workshop/WorksheetPreview.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 namespace app {
@@ -42,6 +45,7 @@ Windows::~Windows() {
 }
 
 void Windows::start() {
+    widgets::placeOver(m_erfass.get(), nullptr);
     m_erfass->show();
 }
 
@@ -59,6 +63,9 @@ engine::Form1& Windows::view_made() {
     fill->setContentsMargins(0, 0, 0, 0);
     m_stepper = new simulation::BendStepper(room);
     fill->addWidget(m_stepper);
+    // Tab reads the row below the picture from left to right: the stepper, then the scale.
+    QWidget::setTabOrder(m_stepper->Command5(), m_form1->sld_Scale());
+    widgets::placeOver(m_form1.get(), m_erfass.get());
     m_stepper->set_step([this](const QString& bno) {
         return simulation::step_to_bend(bno, *m_erfass->workingView(), main_values(), m_bendInput,
                                         m_engine, *m_form1);
@@ -107,6 +114,7 @@ workshop::WorksheetPreview* Windows::show_worksheet() {
     std::optional<report::Layout> layout = workshop::prepare_worksheet(file, job);
     if (!layout) return nullptr;
     m_worksheet = std::make_unique<workshop::WorksheetPreview>(std::move(*layout), job.auftragnr);
+    widgets::placeOver(m_worksheet.get(), m_erfass.get()); // a page's height may exceed the screen
     m_worksheet->show();
     m_worksheet->raise();
     m_worksheet->activateWindow();
@@ -119,6 +127,7 @@ workshop::Auftrag& Windows::show_jobs() {
         const QString file = m_database ? m_database->path() : QString();
         m_auftrag = new workshop::Auftrag(*m_jobHost, file);
         m_auftrag->setAttribute(Qt::WA_DeleteOnClose);
+        widgets::placeOver(m_auftrag, m_erfass.get());
     }
     m_auftrag->show();
     m_auftrag->raise();
@@ -147,6 +156,8 @@ workshop::maschine& Windows::show_machine_window() {
         m_maschine = new workshop::maschine(m_database);
         m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
         connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::apply_machine);
+        m_maschine->adjustSize(); // its size comes from its layout, which placing needs
+        widgets::placeOver(m_maschine, m_form1.get());
     }
     m_maschine->show();
     m_maschine->raise();
@@ -180,6 +191,8 @@ workshop::Einstellung& Windows::show_calibration() {
             m_erfass->raise();
             m_erfass->activateWindow();
         });
+        m_einstellung->adjustSize();
+        widgets::placeOver(m_einstellung, m_erfass.get());
     }
     m_einstellung->take_tube_data(m_erfass->radiusText(), m_erfass->diameterText());
     m_einstellung->show();

@@ -2,6 +2,7 @@
 #include "bend/Erfass.h"
 
 #include "bend/Schema.h"
+#include "platform/widgets/Metrics.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,8 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -36,31 +35,11 @@ const QString kWidestNumber = QStringLiteral("9999"); // of a point number
 // Narrow margins around a page with a grid: every pixel goes to the grid's columns.
 const QMargins kPageMargins(4, 6, 4, 4);
 
-// Width of a line edit that shows the text without scrolling it.
-int fieldWidth(const QLineEdit* edit, const QString& text) {
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
-    option.state |= QStyle::State_Sunken;
-    const QFontMetrics metrics(edit->font());
-    // The text, the edit's inner margin of 2 px on either side, and the text cursor.
-    const QSize contents(metrics.horizontalAdvance(text) + 2 * 2 + 1, metrics.height());
-    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
-}
-
-// Width of a grid column that shows the text whole.
-int cellWidth(const QTableView* view, const QString& text) {
-    // A cell's text keeps the focus frame's margin and one pixel on either side; the grid
-    // line takes one more.
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    return QFontMetrics(view->font()).horizontalAdvance(text) + 2 * margin + 1;
-}
-
 QLineEdit* numberField(const char* name, QWidget* parent) {
     auto* edit = new QLineEdit(QStringLiteral("0"), parent);
     edit->setObjectName(QLatin1String(name));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit->setFixedWidth(fieldWidth(edit, kWidestField));
+    edit->setFixedWidth(widgets::fieldWidth(edit, kWidestField));
     // Whatever the field holds can be read whole, even a text typed longer than the field.
     edit->setToolTip(edit->text());
     QObject::connect(edit, &QLineEdit::textChanged, edit, &QLineEdit::setToolTip);
@@ -90,6 +69,7 @@ QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget*
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTabKeyNavigation(false); // Tab leaves the grid; the arrows choose the row
     view->setAlternatingRowColors(true);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(20);
@@ -97,7 +77,7 @@ QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget*
     // which then show a value like "-1234,56" whole.
     QHeaderView* header = view->horizontalHeader();
     header->setHighlightSections(false);
-    const int numberWidth = cellWidth(view, kWidestNumber);
+    const int numberWidth = widgets::cellWidth(view, kWidestNumber);
     header->setMinimumSectionSize(numberWidth);
     header->setSectionResizeMode(QHeaderView::Stretch);
     for (int section = 0; section < model->columnCount(); ++section) {

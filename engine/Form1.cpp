@@ -7,6 +7,7 @@
 #include "engine/Renderer.h"
 #include "platform/NumberText.h"
 #include "platform/PointerSource.h"
+#include "platform/widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -78,6 +79,7 @@ Form1::Form1(EngineState& state, QWidget* parent)
     build_menus();
     m_fileCommands = new ModelFileCommands(*this, m_state);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed single border
+    widgets::closeOnEscape(this); // as the close box: hidden, and the main window comes back
     start_up();
 }
 
@@ -93,6 +95,7 @@ void Form1::build_controls() {
     setCentralWidget(central);
 
     m_picture = new PictureBox(m_state, central);
+    m_picture->setObjectName(QStringLiteral("Picture1"));
     m_picture->setGeometry(0, 10, kPictureWidth, kPictureHeight); // moved into place at start-up
     connect(m_picture, &PictureBox::mouse_down, this, &Form1::picture_mouse_down);
     connect(m_picture, &PictureBox::mouse_move, this, &Form1::picture_mouse_move);
@@ -111,7 +114,9 @@ void Form1::build_controls() {
     auto* rotation = new QGroupBox(QStringLiteral("Rotation"), central);
     rotation->setGeometry(590, 10, 190, 80);
     m_option1 = new QRadioButton(QStringLiteral("Objekt ändern"));
+    m_option1->setObjectName(QStringLiteral("Option1"));
     m_option2 = new QRadioButton(QStringLiteral("Perspektive ändern"));
+    m_option2->setObjectName(QStringLiteral("Option2"));
     m_option2->setChecked(true);
     auto* rotationLayout = new QVBoxLayout(rotation);
     rotationLayout->addWidget(m_option1);
@@ -122,6 +127,9 @@ void Form1::build_controls() {
     m_optRotXy = new QRadioButton(QStringLiteral("Objekt drehen (XY)"));
     m_optMovXy = new QRadioButton(QStringLiteral("Objekt verschieben (XY)"));
     m_optMovXz = new QRadioButton(QStringLiteral("Objekt verschieben (XZ)"));
+    m_optRotXy->setObjectName(QStringLiteral("opt_rotXY"));
+    m_optMovXy->setObjectName(QStringLiteral("opt_movXY"));
+    m_optMovXz->setObjectName(QStringLiteral("opt_movXZ"));
     m_optRotXy->setChecked(true);
     auto* movementLayout = new QVBoxLayout(movement);
     movementLayout->addWidget(m_optRotXy);
@@ -146,6 +154,7 @@ void Form1::build_controls() {
     auto* scaleCaption = new QLabel(QStringLiteral("Maßstab"), central);
     scaleCaption->setGeometry(kPictureLeft + 380, row, 150, 18);
     m_sldScale = new QSlider(Qt::Horizontal, central);
+    m_sldScale->setObjectName(QStringLiteral("sld_Scale"));
     m_sldScale->setGeometry(kPictureLeft + 380, row + 20, 150, 22);
     m_sldScale->setRange(-50, 8);
     m_sldScale->setValue(0);

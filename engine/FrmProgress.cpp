@@ -1,6 +1,9 @@
 // The progress window of a model save, from which the user may abort it.
 #include "engine/FrmProgress.h"
 
+#include "platform/widgets/Placement.h"
+
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -15,6 +18,8 @@ frm_Progress::frm_Progress(QWidget* owner)
                          Qt::MSWindowsFixedSizeDialogHint),
       m_progress_bar(new QProgressBar(this)) {
     setWindowTitle(QStringLiteral("speichern..."));
+    setObjectName(QStringLiteral("frm_Progress"));
+    m_progress_bar->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress_bar->setRange(0, 100);
     m_progress_bar->setValue(0);
     m_progress_bar->installEventFilter(this); // a click on the bar asks as well
@@ -26,10 +31,7 @@ frm_Progress::frm_Progress(QWidget* owner)
 void frm_Progress::start() {
     m_save_cancelled = false;
     m_progress_bar->setValue(0);
-    if (const QWidget* owner = parentWidget()) {
-        const QRect frame = owner->frameGeometry();
-        move(frame.center() - QPoint(width() / 2, height() / 2));
-    }
+    widgets::placeOver(this, parentWidget());
     show();
     raise();
 }
@@ -46,6 +48,14 @@ bool frm_Progress::set_progress(float percent) {
 
 void frm_Progress::mousePressEvent(QMouseEvent*) {
     ask_abort();
+}
+
+void frm_Progress::keyPressEvent(QKeyEvent* event) {
+    // Escape asks the same question as a click: the window has no close box to abort with.
+    if (event->key() == Qt::Key_Escape)
+        ask_abort();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 bool frm_Progress::eventFilter(QObject* watched, QEvent* event) {

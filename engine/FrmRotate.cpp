@@ -22,6 +22,11 @@ frm_Rotate::frm_Rotate(ViewPort& view, QWidget* owner)
       m_ok(new QPushButton(QStringLiteral("OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setWindowTitle(QStringLiteral("Betrachtungswinkel"));
+    setObjectName(QStringLiteral("frm_Rotate"));
+    m_rotX->setObjectName(QStringLiteral("Rot_x"));
+    m_rotY->setObjectName(QStringLiteral("Rot_y"));
+    m_ok->setObjectName(QStringLiteral("OK"));
+    m_cancel->setObjectName(QStringLiteral("Cancel"));
     setModal(false);
 
     auto* prompt = new QLabel(
@@ -41,8 +46,8 @@ frm_Rotate::frm_Rotate(ViewPort& view, QWidget* owner)
     grid->addLayout(buttons, 3, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_ok->setDefault(true); // Enter in a field confirms, as in any dialog
-    m_cancel->setAutoDefault(false);
+    m_ok->setDefault(true);          // Enter in a field confirms, as in any dialog
+    m_cancel->setAutoDefault(false); // Escape is "Cancel": QDialog's reject() hides the dialog
 
     m_rotX->installEventFilter(this);
     m_rotY->installEventFilter(this);

@@ -26,9 +26,12 @@ QPushButton* arrow_button(const QString& caption, QWidget* parent) {
 
 BendStepper::BendStepper(QWidget* parent) : QWidget(parent) {
     m_command6 = arrow_button(QStringLiteral("<-"), this);
+    m_command6->setObjectName(QStringLiteral("Command6"));
     m_bno = new QLineEdit(QStringLiteral("0"), this);
+    m_bno->setObjectName(QStringLiteral("bno"));
     m_bno->setAlignment(Qt::AlignCenter);
     m_command5 = arrow_button(QStringLiteral("->"), this);
+    m_command5->setObjectName(QStringLiteral("Command5"));
     widgets::FocusWatch::on(m_bno)->setSelectAllOnEntry(true); // typing replaces the number
 
     auto* row = new QHBoxLayout(this);

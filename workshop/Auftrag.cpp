@@ -1,6 +1,8 @@
 // The job window: its controls, the job list, and save, open and delete wired to the job core.
 #include "workshop/Auftrag.h"
 
+#include "platform/widgets/WindowKeys.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -92,6 +94,14 @@ void Auftrag::buildControls() {
     m_tname->setFocus(Qt::OtherFocusReason);
     connect(m_open, &QPushButton::clicked, this, &Auftrag::open_selected);
     connect(m_save, &QPushButton::clicked, this, &Auftrag::save);
+
+    // The name is typed, then saved: Enter in the name field is "speichern". Escape is
+    // "zurück", the one way the window closes.
+    m_open->setAutoDefault(false);
+    m_save->setAutoDefault(false);
+    m_save->setDefault(true);
+    widgets::EnterPresses::install({m_tname}, m_save);
+    widgets::closeOnEscape(this);
 }
 
 void Auftrag::fill_job_list() {

@@ -1,13 +1,17 @@
 // The calibration window's sketch of the bent test piece.
 #include "workshop/CalibrationSketch.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPolygonF>
 
 namespace workshop {
 
 QPixmap test_piece_sketch() {
-    QPixmap pixmap(150, 170);
+    // Drawn at the screen's pixel density, so that a scaled screen shows sharp lines.
+    const qreal density = qGuiApp->devicePixelRatio();
+    QPixmap pixmap(QSize(150, 170) * density);
+    pixmap.setDevicePixelRatio(density);
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

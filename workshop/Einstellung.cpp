@@ -2,6 +2,8 @@
 #include "workshop/Einstellung.h"
 
 #include "platform/widgets/FocusWatch.h"
+#include "platform/widgets/Metrics.h"
+#include "platform/widgets/WindowKeys.h"
 #include "workshop/CalibrationSketch.h"
 
 #include <QGridLayout>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace workshop {
 
@@ -85,6 +88,11 @@ Einstellung::Einstellung(QWidget* parent)
     connect(m_start, &QPushButton::clicked, this, &Einstellung::start);
     connect(m_korrektur, &QPushButton::clicked, this, &Einstellung::korrektur);
     connect(m_zurueck, &QPushButton::clicked, this, &Einstellung::zurueck);
+    // Enter after the test piece's data gives the targets; Enter after the measures corrects.
+    // Escape is "ZURÜCK", as the title bar's close box.
+    widgets::EnterPresses::install({m_am, m_d, m_r, m_sb}, m_start);
+    widgets::EnterPresses::install({m_im1, m_im2}, m_korrektur);
+    widgets::closeOnEscape(this);
 
     auto* sketch = new QLabel(this);
     sketch->setPixmap(test_piece_sketch());
@@ -102,7 +110,7 @@ Einstellung::Einstellung(QWidget* parent)
 QLineEdit* Einstellung::field(const char* name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    edit->setFixedWidth(90);
+    edit->setFixedWidth(std::max(90, widgets::fieldWidth(edit, widgets::kWidestMeasure)));
     return edit;
 }
 

@@ -1,6 +1,7 @@
 // The machine window's two illustrations: the axis directions and the labelled machine box.
 #include "workshop/MachinePictures.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -23,7 +24,10 @@ void arrow(QPainter& p, QPointF from, QPointF to) {
 }
 
 QPixmap blank(int width, int height) {
-    QPixmap pixmap(width, height);
+    // Drawn at the screen's pixel density, so that a scaled screen shows sharp lines.
+    const qreal density = qGuiApp->devicePixelRatio();
+    QPixmap pixmap(QSize(width, height) * density);
+    pixmap.setDevicePixelRatio(density);
     pixmap.fill(Qt::white);
     return pixmap;
 }
@@ -46,7 +50,7 @@ QPixmap axis_cross_picture() {
     p.setBrush(Qt::NoBrush);
     p.drawText(QPointF(14, 38), QStringLiteral("X+"));
     p.drawText(QPointF(106, 122), QStringLiteral("Y+"));
-    p.drawText(QPointF(138, 84), QStringLiteral("Z+"));
+    p.drawText(QPointF(149, 86), QStringLiteral("Z+")); // beside the point, not on it
     return pixmap;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/Cursor.h"
 #include "platform/widgets/BoundField.h"
 #include "platform/widgets/CursorTableModel.h"
+#include "platform/widgets/Metrics.h"
+#include "platform/widgets/WindowKeys.h"
 #include "workshop/MachinePictures.h"
 
 #include <QCloseEvent>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace workshop {
 namespace {
@@ -44,6 +47,8 @@ maschine::maschine(db::Database* database, QWidget* parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->verticalHeader()->hide(); // the name says which machine, as in the main window's grids
+    m_grid->setTabKeyNavigation(false); // Tab leaves the grid; the arrows choose the machine
     m_grid->setFixedWidth(170);
     widgets::followCurrentRow(m_grid, model);
 
@@ -76,6 +81,14 @@ maschine::maschine(db::Database* database, QWidget* parent)
     layout->addLayout(entry);
     layout->addLayout(pictures);
     layout->setSizeConstraint(QLayout::SetFixedSize); // fixed size, nothing to maximise
+
+    // Enter in any field is "OK"; Escape closes as the title bar does.
+    QList<QLineEdit*> fields{m_masch};
+    for (const auto& corner : m_corners)
+        fields.append(QList<QLineEdit*>(corner.begin(), corner.end()));
+    m_ok->setDefault(true);
+    widgets::EnterPresses::install(fields, m_ok);
+    widgets::closeOnEscape(this);
 }
 
 maschine::~maschine() = default;
@@ -94,7 +107,9 @@ QWidget* maschine::build_corner_rows() {
         for (int axis = 0; axis < 3; ++axis) {
             auto* field = new QLineEdit(rows);
             field->setObjectName(corner_column(k, axis));
-            field->setFixedWidth(70);
+            field->setAlignment(Qt::AlignRight |
+                                Qt::AlignVCenter); // numbers, as in the main window
+            field->setFixedWidth(std::max(70, widgets::fieldWidth(field, widgets::kWidestMeasure)));
             new widgets::BoundField(field, m_view, corner_column(k, axis));
             grid->addWidget(field, k, axis + 1);
             m_corners[k - 1][axis] = field;
