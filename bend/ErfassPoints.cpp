@@ -1,6 +1,7 @@
 // The main window's points from outside: paste and file import on the coordinates grid.
 #include "bend/CoordinateEntry.h"
 #include "bend/Erfass.h"
+#include "bend/PointsStore.h"
 #include "bend/PointsText.h"
 #include "bend/RowColumns.h"
 #include "bend/Schema.h"
@@ -85,42 +86,27 @@ void Erfass::take_points(const PointsRead& read) {
     }
     if (!m_working->database()->isOpen() || m_working->columns().isEmpty()) return;
 
-    m_working->sortBy(QLatin1String(col::Nr));
     std::array<double, 3> running = m_runningAbs;
     const std::vector<EnteredPoint> rows =
         entered_points(read.points, absolut(), highest_point_number(), running);
-
-    // Every point in one transaction: the file gets all of them or none, and after a failure
-    // the view reads the file again, so the grid shows nothing the file does not hold.
-    const char* incColumns[3] = {col::X, col::Y, col::Z};
-    const char* absColumns[3] = {col::XA, col::YA, col::ZA};
-    bool ok = false;
     db::Error error;
-    {
-        db::Transaction transaction(m_working->database());
-        ok = transaction.isActive();
-        for (const EnteredPoint& row : rows) {
-            ok = ok && m_working->addNew();
-            if (!ok) break;
-            m_working->setValue(QLatin1String(col::Nr), row.nr);
-            for (size_t axis = 0; axis < 3; ++axis) {
-                m_working->setValue(QLatin1String(incColumns[axis]), row.inc[axis]);
-                m_working->setValue(QLatin1String(absColumns[axis]), row.abs[axis]);
-            }
-            m_working->setValue(QLatin1String(col::XX), row.sketch.xx);
-            m_working->setValue(QLatin1String(col::XY), row.sketch.xy);
-            ok = m_working->update();
-        }
-        ok = ok && transaction.commit();
-        if (!ok) error = m_working->database()->lastError();
-    }
-    if (ok) {
+    const bool stored = append_points(*m_working->database(), m_working->table(),
+                                      m_working->columns(), rows, error);
+    // The view reads the file again, so the grid shows what it holds (after a failure: the
+    // rows as they were), sorted as "&neu" leaves it, on the last point added.
+    m_working->requery();
+    m_working->sortBy(QLatin1String(col::Nr));
+    if (stored) {
         m_runningAbs = running;
-    } else {
-        m_working->requery();
-        m_working->sortBy(QLatin1String(col::Nr));
+        const int column = m_working->columnIndex(QLatin1String(col::Nr));
+        for (int row = m_working->count() - 1; row >= 0; --row) {
+            if (number_of(m_working->valueAt(row, column)) == rows.back().nr) {
+                m_working->moveTo(row);
+                break;
+            }
+        }
     }
-    show_store_result(ok, error);
+    show_store_result(stored, error);
 }
 
 } // namespace bend

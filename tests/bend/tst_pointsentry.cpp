@@ -246,7 +246,7 @@ class TstPointsEntry : public QObject {
     // A write refused by the file on the third point: none of the points stays, the grid shows
     // the file, and the row being typed before the paste was stored first and stays.
     void failedWriteStoresNothing() {
-        QVERIFY(m_db->exec("create trigger nein before update on Koordinaten when new.Nr = 3 "
+        QVERIFY(m_db->exec("create trigger nein before insert on Koordinaten when new.Nr = 3 "
                            "begin select raise(abort, 'nein'); end"));
         openWindow();
         typePoint("1", "100", "0", "0");
