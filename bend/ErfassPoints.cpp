@@ -26,6 +26,16 @@ QString choosePointsFile(QWidget* parent) {
         QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
 }
 
+// The coordinates grid's column titles, which the exported bending table carries too: its
+// coordinates of the entry mode in force come back from a file of that table.
+PointTitles gridTitles(bool absolut) {
+    if (absolut)
+        return {QStringLiteral("Nr"),
+                {QStringLiteral("X abs."), QStringLiteral("Y abs."), QStringLiteral("Z abs.")}};
+    return {QStringLiteral("Nr"),
+            {QStringLiteral("X inkr."), QStringLiteral("Y inkr."), QStringLiteral("Z inkr.")}};
+}
+
 } // namespace
 
 void Erfass::buildPointsActions() {
@@ -54,12 +64,12 @@ void Erfass::show_points_menu(const QPoint& position) {
 }
 
 void Erfass::paste_points() {
-    take_points(read_points_text(QGuiApplication::clipboard()->text()));
+    take_points(read_points_text(QGuiApplication::clipboard()->text(), gridTitles(absolut())));
 }
 
 void Erfass::import_points() {
     const QString path = m_choosePointsFile ? m_choosePointsFile(this) : choosePointsFile(this);
-    if (!path.isEmpty()) take_points(read_points_file(path));
+    if (!path.isEmpty()) take_points(read_points_file(path, gridTitles(absolut())));
 }
 
 std::optional<double> Erfass::highest_point_number() const {

@@ -165,9 +165,13 @@ class PointLines {
     PointLines(Separator separator, bool decimalComma)
         : m_separator(separator), m_decimalComma(decimalComma) {}
 
+    // Takes the named columns of a wider table: Nr (or -1), X, Y, Z, all 0-based.
+    void pick(int nr, const std::array<int, 3>& xyz) { m_picked = {nr, xyz[0], xyz[1], xyz[2]}; }
+
     // False with the error set when the line is bad; blank lines are passed over.
     bool take(const QStringList& cells, int line, PointsRead& read) {
         if (cells.isEmpty()) return true;
+        if (m_picked) return takePicked(cells, line, read);
         if (m_columns == 0) {
             if (cells.size() != 3 && cells.size() != 4) {
                 read.error = columnCountError(line, cells.size(),
@@ -183,13 +187,7 @@ class PointLines {
                                               .arg(m_columnsLine));
             return false;
         }
-        if (read.points.size() >= static_cast<size_t>(kMaxPointLines)) {
-            read.error = QStringLiteral("Zeile %1: mehr als %2 Punkte; so viele Punkte werden "
-                                        "nicht übernommen.")
-                             .arg(line)
-                             .arg(kMaxPointLines);
-            return false;
-        }
+        if (!roomFor(line, read)) return false;
         std::array<double, 4> values{};
         for (int c = 0; c < m_columns; ++c) {
             const std::optional<double> value = number(cells[c]);
@@ -208,6 +206,37 @@ class PointLines {
     }
 
   private:
+    bool roomFor(int line, PointsRead& read) const {
+        if (read.points.size() < static_cast<size_t>(kMaxPointLines)) return true;
+        read.error = QStringLiteral("Zeile %1: mehr als %2 Punkte; so viele Punkte werden "
+                                    "nicht übernommen.")
+                         .arg(line)
+                         .arg(kMaxPointLines);
+        return false;
+    }
+
+    // A cell beyond the line's last one counts as empty.
+    bool takePicked(const QStringList& cells, int line, PointsRead& read) {
+        if (!roomFor(line, read)) return false;
+        std::array<double, 4> values{};
+        for (size_t i = 0; i < 4; ++i) {
+            const int c = (*m_picked)[i];
+            if (c < 0) continue;
+            const QString cell = cells.value(c);
+            const std::optional<double> value = number(cell);
+            if (!value) {
+                read.error = cellError(cell, line, c + 1);
+                return false;
+            }
+            values[i] = *value;
+        }
+        PointLine point;
+        if ((*m_picked)[0] >= 0) point.nr = values[0];
+        point.xyz = {values[1], values[2], values[3]};
+        read.points.push_back(point);
+        return true;
+    }
+
     std::optional<double> number(const QString& cell) const {
         return m_decimalComma ? localeNumber(cell) : pointNumber(cell);
     }
@@ -228,11 +257,19 @@ class PointLines {
     bool m_decimalComma;
     int m_columns = 0;
     int m_columnsLine = 0;
+    std::optional<std::array<int, 4>> m_picked;
 };
+
+int titleIndex(const QStringList& header, const QString& title) {
+    for (qsizetype c = 0; c < header.size(); ++c)
+        if (!title.isEmpty() && header[c].compare(title, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(c);
+    return -1;
+}
 
 } // namespace
 
-PointsRead read_points_text(QStringView text) {
+PointsRead read_points_text(QStringView text, const std::optional<PointTitles>& titles) {
     if (text.startsWith(QChar(0xFEFF))) text = text.sliced(1);
     if (text.size() > kMaxPointsBytes)
         return failed(QStringLiteral("Der Text ist zu lang für eine Punkttabelle (mehr als %1 "
@@ -271,6 +308,13 @@ PointsRead read_points_text(QStringView text) {
 
     PointsRead read;
     PointLines reader(separator, decimalComma);
+    if (header && titles) {
+        const std::array<int, 3> xyz = {titleIndex(cells, titles->xyz[0]),
+                                        titleIndex(cells, titles->xyz[1]),
+                                        titleIndex(cells, titles->xyz[2])};
+        if (xyz[0] >= 0 && xyz[1] >= 0 && xyz[2] >= 0)
+            reader.pick(titleIndex(cells, titles->nr), xyz);
+    }
     if (!header && !reader.take(cells, line.number, read)) return failed(read.error);
     while (lines.next(line))
         if (!reader.take(cellsOf(line.text, separator), line.number, read))
@@ -281,7 +325,7 @@ PointsRead read_points_text(QStringView text) {
     return read;
 }
 
-PointsRead read_points_bytes(QByteArrayView bytes) {
+PointsRead read_points_bytes(QByteArrayView bytes, const std::optional<PointTitles>& titles) {
     if (bytes.size() > kMaxPointsBytes)
         return failed(QStringLiteral("Die Datei ist zu groß für eine Punkttabelle (mehr als "
                                      "%1 MB).")
@@ -299,10 +343,10 @@ PointsRead read_points_bytes(QByteArrayView bytes) {
         text = utf8(bytes);
         if (utf8.hasError()) text = QString::fromLatin1(bytes.data(), bytes.size());
     }
-    return read_points_text(text);
+    return read_points_text(text, titles);
 }
 
-PointsRead read_points_file(const QString& path) {
+PointsRead read_points_file(const QString& path, const std::optional<PointTitles>& titles) {
     QFile file(path);
     const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly))
@@ -314,7 +358,7 @@ PointsRead read_points_file(const QString& path) {
     if (file.size() > kMaxPointsBytes) return failed(tooLarge);
     const QByteArray bytes = file.read(kMaxPointsBytes + 1);
     if (bytes.size() > kMaxPointsBytes) return failed(tooLarge);
-    return read_points_bytes(bytes);
+    return read_points_bytes(bytes, titles);
 }
 
 } // namespace bend

@@ -1,5 +1,5 @@
 // Fuzzing entry of the point table reader: any bytes give points or one message, never both;
-// the points read are finite, within the limit, and read back the same from a plain text.
+// the points read are finite and within the limit, and read back the same from a plain text.
 #include "bend/PointsText.h"
 #include "platform/NumberText.h"
 
@@ -19,6 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bend::PointsRead read = bend::read_points_bytes(bytes);
     if (read.ok() == read.points.empty()) std::abort();
     if (read.points.size() > std::size_t(bend::kMaxPointLines)) std::abort();
+
+    // The same bytes as a wider table whose header names its coordinates.
+    const bend::PointsRead picked = bend::read_points_bytes(
+        bytes, bend::PointTitles{QStringLiteral("Nr"),
+                                 {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}});
+    if (picked.ok() == picked.points.empty()) std::abort();
+    if (picked.points.size() > std::size_t(bend::kMaxPointLines)) std::abort();
+    for (const bend::PointLine& p : picked.points)
+        for (double v : p.xyz)
+            if (!std::isfinite(v)) std::abort();
 
     QString text;
     for (const bend::PointLine& p : read.points) {

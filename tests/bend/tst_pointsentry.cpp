@@ -4,6 +4,7 @@
 #include "bend/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
+#include "bend/TableExport.h"
 #include "platform/NumberText.h"
 
 #include <QAbstractItemModel>
@@ -269,6 +270,43 @@ class TstPointsEntry : public QObject {
         QVERIFY(!m_w->storeStatus().isEmpty());
         QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{107, 5, 0}));
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // The exported bending table imports back: computed again, it is the same table.
+    void exportedTableImportsBack_data() {
+        QTest::addColumn<bool>("absolut");
+        QTest::addColumn<QLocale>("locale");
+        const QLocale de(QLocale::German, QLocale::Germany);
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("incremental, German file") << false << de;
+        QTest::newRow("absolute, German file") << true << de;
+        QTest::newRow("incremental, English file") << false << en;
+        QTest::newRow("absolute, English file") << true << en;
+    }
+
+    void exportedTableImportsBack() {
+        QFETCH(bool, absolut);
+        QFETCH(QLocale, locale);
+        openWindow();
+        if (absolut) QTest::mouseClick(child<QCheckBox>("absolut"), Qt::LeftButton);
+        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        pressCtrlV(QStringLiteral("1;100;0;0\n2;0;100,5;0\n3;0;0;-100,25\n4;12,5;0;3"));
+        QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
+        const QList<QVariantList> before = sqlTable();
+        QCOMPARE(before.size(), 4);
+
+        const QString path = m_dir->filePath(QStringLiteral("biegetabelle.csv"));
+        QString why;
+        QVERIFY2(bend::export_bending_table(*m_w->workingView(), locale, path, why),
+                 qPrintable(why));
+        m_w->new_job();
+        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        m_w->set_points_file_chooser([&](QWidget*) { return path; });
+        m_w->import_points();
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(sqlNumbers(absolut ? "XA" : "X"), (QList<double>{100, 0, 0, 12.5}));
+        QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
+        QCOMPARE(sqlTable(), before);
     }
 
     // 44 points pasted and computed give the very table that typing them gives.

@@ -162,6 +162,27 @@ class TstPointsText : public QObject {
         QVERIFY(read.points.empty());
     }
 
+    // A wider table whose header names the coordinates, such as the exported bending table.
+    void picksNamedColumns() {
+        const bend::PointTitles titles{
+            "Nr", {QStringLiteral("X abs."), QStringLiteral("Y abs."), QStringLiteral("Z abs.")}};
+        const QString text = QStringLiteral("Nr;Markierung;X inkr.;Y inkr.;Z inkr.;x ABS.;Y abs.;"
+                                            "Z abs.\r\n1;50;100;0;0;100;0;0,5\r\n2;;0;100;0;"
+                                            "100;100;1\r\n");
+        PointsRead read = bend::read_points_text(text, titles);
+        QCOMPARE(read.error, QString());
+        QCOMPARE(pointsOf(read), (Points{{1, 100, 0, 0.5}, {2, 100, 100, 1}}));
+
+        // A missing last field is an empty one, named by its column.
+        read = bend::read_points_text(QString(text).replace(";1\r\n", ";\r\n"), titles);
+        QCOMPARE(read.error, QStringLiteral("Zeile 3, Spalte 8: leer, erwartet wird eine Zahl."));
+
+        // Without every title the shape rule holds.
+        read = bend::read_points_text(text, bend::PointTitles{"Nr", {"X", "Y", "Z"}});
+        QCOMPARE(read.error, QStringLiteral("Zeile 2: 8 Spalten gefunden, erwartet werden 3 (X, Y, "
+                                            "Z) oder 4 (Nr, X, Y, Z)."));
+    }
+
     // The limit is on point lines; a long text is refused where the limit is passed.
     void tooManyPointsRefused() {
         QString text = QStringLiteral("Nr;X;Y;Z\n");
