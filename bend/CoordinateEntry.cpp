@@ -17,4 +17,33 @@ double provisional_absolute(double runningAbs, double increment) {
     return runningAbs + increment;
 }
 
+double next_point_number(std::optional<double> highest) {
+    return highest ? std::floor(*highest) + 1 : 1;
+}
+
+std::vector<EnteredPoint> entered_points(const std::vector<PointLine>& points, bool absolut,
+                                         std::optional<double> highest_nr,
+                                         std::array<double, 3>& running_abs) {
+    std::vector<EnteredPoint> rows;
+    rows.reserve(points.size());
+    for (const PointLine& point : points) {
+        EnteredPoint row;
+        row.nr = point.nr ? *point.nr : next_point_number(highest_nr);
+        if (!highest_nr || row.nr > *highest_nr) highest_nr = row.nr;
+        if (absolut) {
+            row.abs = point.xyz;
+        } else {
+            row.inc = point.xyz;
+            // Typing "0" into X leaves the offsets "&neu" set.
+            if (point.xyz[0] != 0) row.sketch = sketch_offsets(point.xyz[0]);
+            for (size_t axis = 0; axis < 3; ++axis) {
+                row.abs[axis] = provisional_absolute(running_abs[axis], point.xyz[axis]);
+                running_abs[axis] = row.abs[axis];
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 } // namespace bend

@@ -1,6 +1,12 @@
 // Values the coordinate entry derives while a point is typed: sketch offsets, provisional
-// absolutes.
+// absolutes, and whole rows as typing them would leave them.
 #pragma once
+
+#include "bend/PointsText.h"
+
+#include <array>
+#include <optional>
+#include <vector>
 
 namespace bend {
 
@@ -14,5 +20,25 @@ SketchOffsets sketch_offsets(double x);
 
 // The absolute coordinate reached by one more incremental step; not rounded.
 double provisional_absolute(double runningAbs, double increment);
+
+// A point row as "&neu" and the coordinate fields store it when its values are typed.
+struct EnteredPoint {
+    double nr = 0;
+    std::array<double, 3> inc{0, 0, 0}; // X, Y, Z
+    std::array<double, 3> abs{0, 0, 0}; // XA, YA, ZA
+    SketchOffsets sketch;               // XX, XY
+};
+
+// The number for a point without one: the next whole number after the highest in the table
+// (1 in a table without numbers).
+double next_point_number(std::optional<double> highest);
+
+// The rows of points appended after the table's last row. In incremental mode X, Y, Z are the
+// values given, the absolutes run on from running_abs (which is left at the last one) and X
+// gives the sketch offsets; in absolute mode XA, YA, ZA are the values given and the
+// incremental ones stay 0. Points without a number are numbered on from the highest.
+std::vector<EnteredPoint> entered_points(const std::vector<PointLine>& points, bool absolut,
+                                         std::optional<double> highest_nr,
+                                         std::array<double, 3>& running_abs);
 
 } // namespace bend

@@ -16,11 +16,14 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPoint;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 
 namespace bend {
+
+struct PointsRead;
 
 class Erfass : public QMainWindow {
     Q_OBJECT
@@ -63,6 +66,17 @@ class Erfass : public QMainWindow {
     void compute_ybc_marks();
     void apply_entry_mode();
 
+    // Points from the clipboard or a point file, appended after the last row as typing them
+    // would store them, all in one go or none (ErfassPoints.cpp).
+    void paste_points();
+    void import_points();
+    // The point file is chosen through the chooser (an empty answer ends the command) and a
+    // bad table is told through the message function below; tests put their own in.
+    using PointsFileChooser = std::function<QString(QWidget* parent)>;
+    void set_points_file_chooser(PointsFileChooser chooser) {
+        m_choosePointsFile = std::move(chooser);
+    }
+
     // Jobs: a saved job's row in Rohrdaten, the working view over a job's table, and the
     // tube data taken from the row that is current there.
     void add_job_entry(const QString& name);
@@ -99,6 +113,7 @@ class Erfass : public QMainWindow {
     void buildStatusLine();
     void buildBendingGridExtras(); // export menu and overlap mark (ErfassExport.cpp)
     QString run_export_dialog(const QString& suggested);
+    void buildPointsActions();
     void bindFields();
     void styleWindow();
 
@@ -113,6 +128,9 @@ class Erfass : public QMainWindow {
     void end_program();
     void keepOutcome(const RunOutcome& outcome);
     void show_store_result(bool stored, const db::Error& error);
+    void show_points_menu(const QPoint& position);
+    void take_points(const PointsRead& read);
+    std::optional<double> highest_point_number() const;
 
     std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
     db::Cursor* m_working = nullptr;
@@ -138,6 +156,9 @@ class Erfass : public QMainWindow {
     QPushButton* m_deleteButton = nullptr;
     QPushButton* m_computeButton = nullptr;
     QTableView* m_coordinatesGrid = nullptr;
+    QAction* m_pastePoints = nullptr;  // "Punkte einfügen", also Ctrl+V in the grid
+    QAction* m_importPoints = nullptr; // "Punkte importieren..."
+    PointsFileChooser m_choosePointsFile;
 
     // "Rohrdaten"
     QLineEdit* m_r = nullptr;

@@ -189,6 +189,7 @@ QWidget* Erfass::buildCoordinatesTab() {
                                      {QStringLiteral("Z abs."), col::ZA},
                                      {QStringLiteral("Länge"), col::blxyz}},
                              "gridKoordinaten", page);
+    buildPointsActions();
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargins);

@@ -1,0 +1,366 @@
+// Points pasted and imported on the coordinates grid of the main window, on the offscreen
+// platform over a real database: Ctrl+V, the grid's menu, numbering, entry modes, all or
+// nothing, and the same bending table as points typed by hand.
+#include "bend/Erfass.h"
+#include "bend/Schema.h"
+#include "bend/Store.h"
+#include "bend/TableExport.h"
+#include "platform/NumberText.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using bend::Erfass;
+
+class TstPointsEntry : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<Erfass> m_w;
+    QStringList m_messages;
+
+    template <class T = QLineEdit> T* child(const char* name) const {
+        T* widget = m_w->findChild<T*>(QLatin1String(name));
+        if (!widget) qFatal("the window has no control named %s", name);
+        return widget;
+    }
+    QTableView* grid() const { return child<QTableView>("gridKoordinaten"); }
+
+    // Messages are kept in m_messages, or shown in the window's own box.
+    void openWindow(bool realBox = false) {
+        m_w = std::make_unique<Erfass>(m_db.get());
+        if (!realBox)
+            m_w->set_message_function(
+                [this](QWidget*, const QString& text) { m_messages << text; });
+        m_w->show();
+        m_w->activateWindow();
+        QApplication::setActiveWindow(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        m_w->tabs()->setCurrentIndex(0);
+    }
+
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    static void type(const QString& text) { QTest::keyClicks(focus(), text); }
+    static void tab() { QTest::keyClick(focus(), Qt::Key_Tab); }
+
+    // One point through "&neu" and the keyboard: number, then X, Y, Z, each left with Tab.
+    void typePoint(const QString& nr, const QString& x, const QString& y, const QString& z) {
+        QTest::mouseClick(child<QPushButton>("neu"), Qt::LeftButton);
+        QCOMPARE(focus(), child("nr"));
+        for (const QString& text : {nr, x, y, z}) {
+            type(text);
+            tab();
+        }
+    }
+
+    void pressCtrlV(const QString& clipboard) {
+        QGuiApplication::clipboard()->setText(clipboard);
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // Opens the grid's menu as a right click does and chooses the entry with the given text;
+    // returns the texts of all entries.
+    QStringList chooseFromGridMenu(const QString& entry) {
+        QStringList entries;
+        QTimer::singleShot(0, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions()) {
+                entries << action->text();
+                if (action->text() == entry)
+                    QTest::mouseClick(menu, Qt::LeftButton, {},
+                                      menu->actionGeometry(action).center());
+            }
+            if (menu->isVisible()) menu->close();
+        });
+        QWidget* viewport = grid()->viewport();
+        const QPoint at = viewport->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        QCoreApplication::processEvents();
+        return entries;
+    }
+
+    QList<double> sqlNumbers(const QString& column) const {
+        QSqlQuery query(m_db->handle());
+        QList<double> values;
+        if (!query.exec(QStringLiteral("select %1 from Koordinaten order by Nr").arg(column)))
+            return {-999999};
+        while (query.next())
+            values << query.value(0).toDouble();
+        return values;
+    }
+    // Every column of every row, by Nr, as the file holds them.
+    QList<QVariantList> sqlTable() const {
+        QSqlQuery query(m_db->handle());
+        QList<QVariantList> rows;
+        if (!query.exec(QStringLiteral("select * from Koordinaten order by Nr"))) return rows;
+        while (query.next()) {
+            QVariantList row;
+            for (int c = 0; c < query.record().count(); ++c)
+                row << query.value(c);
+            rows << row;
+        }
+        return rows;
+    }
+    QStringList gridNumbers() const {
+        QStringList texts;
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            texts << grid()->model()->index(row, 0).data().toString();
+        return texts;
+    }
+
+  private slots:
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init() {
+        m_messages.clear();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = std::make_unique<db::Database>();
+        QVERIFY(m_db->open(m_dir->filePath(QLatin1String(schema::kDatabaseFile)),
+                           db::Database::OpenMode::CreateIfMissing));
+        QVERIFY(store::create_tables(*m_db));
+    }
+
+    void cleanup() {
+        m_w.reset();
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void pasteByKeyAndMenuImportByMenu() {
+        openWindow();
+        pressCtrlV(QStringLiteral("1\t2\t3"));
+        QCOMPARE(gridNumbers(), (QStringList{"1"}));
+        QCOMPARE(sqlNumbers("Y"), (QList<double>{2}));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("4;5;6\n7;8;9"));
+        QCOMPARE(chooseFromGridMenu(QStringLiteral("Punkte einfügen")),
+                 (QStringList{"Punkte einfügen", "Punkte importieren..."}));
+        QCOMPARE(gridNumbers(), (QStringList{"1", "2", "3"}));
+        QCOMPARE(sqlNumbers("X"), (QList<double>{1, 4, 7}));
+
+        const QString path = m_dir->filePath(QStringLiteral("punkte.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBFNr;X;Y;Z\r\n10;1,5;0;0\r\n11;0;2,5;0\r\n");
+        file.close();
+        QStringList asked;
+        m_w->set_points_file_chooser([&](QWidget* parent) {
+            asked << parent->objectName();
+            return path;
+        });
+        chooseFromGridMenu(QStringLiteral("Punkte importieren..."));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(gridNumbers(), (QStringList{"1", "2", "3", "10", "11"}));
+        QCOMPARE(sqlNumbers("Y"), (QList<double>{2, 5, 8, 0, 2.5}));
+
+        m_w->set_points_file_chooser([](QWidget*) { return QString(); }); // the dialog cancelled
+        m_w->import_points();
+        QCOMPARE(gridNumbers().size(), 5);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // The values go where typing them would put them; numbers run on from the highest.
+    void storedInTheEntryModeInForce_data() {
+        QTest::addColumn<bool>("absolut");
+        QTest::addColumn<QList<double>>("x");
+        QTest::addColumn<QList<double>>("xa");
+        QTest::addColumn<QList<double>>("ya");
+        QTest::addColumn<QList<double>>("xx");
+        QTest::addColumn<QList<double>>("xy");
+
+        QTest::newRow("incremental")
+            << false << QList<double>{100, 10, 0} << QList<double>{100, 110, 110}
+            << QList<double>{0, 0, 20} << QList<double>{-35.36, -3.54, 0}
+            << QList<double>{35.36, 3.54, 0};
+        QTest::newRow("absolute") << true << QList<double>{0, 0, 0} << QList<double>{100, 10, 0}
+                                  << QList<double>{0, 0, 20} << QList<double>{0, 0, 0}
+                                  << QList<double>{0, 0, 0};
+    }
+
+    void storedInTheEntryModeInForce() {
+        QFETCH(bool, absolut);
+        openWindow();
+        if (absolut) QTest::mouseClick(child<QCheckBox>("absolut"), Qt::LeftButton);
+        QCOMPARE(m_w->absolut(), absolut);
+
+        typePoint("7,5", "100", "0", "0");
+        pressCtrlV(QStringLiteral("X;Y;Z\n10;0;0\n0;20;0\n"));
+
+        QCOMPARE(sqlNumbers("Nr"), (QList<double>{7.5, 8, 9}));
+        QTEST(sqlNumbers("X"), "x");
+        QTEST(sqlNumbers("XA"), "xa");
+        QTEST(sqlNumbers("YA"), "ya");
+        QTEST(sqlNumbers("XX"), "xx");
+        QTEST(sqlNumbers("XY"), "xy");
+        QCOMPARE(sqlNumbers("Y"), absolut ? (QList<double>{0, 0, 0}) : (QList<double>{0, 0, 20}));
+        QCOMPARE(m_w->runningAbs(),
+                 absolut ? (std::array<double, 3>{0, 0, 0}) : (std::array<double, 3>{110, 20, 0}));
+        QCOMPARE(gridNumbers(), (QStringList{"7,5", "8", "9"}));
+        QCOMPARE(m_w->workingView()->position(), 2); // the last point, as after "&neu"
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // A bad line stops everything, with one message in a box with the program's caption.
+    void badLineStoresNothing() {
+        openWindow(true);
+        typePoint("1", "100", "0", "0");
+
+        QString caption;
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        pressCtrlV(QStringLiteral("X;Y;Z\n1;2;3\n\n4;x;6\n7;8;9"));
+        QCOMPARE(caption, QStringLiteral("Torvelin"));
+        QCOMPARE(text, QStringLiteral("Zeile 4, Spalte 2: „x“ ist keine Zahl."));
+        QCOMPARE(sqlNumbers("Nr"), (QList<double>{1}));
+        QCOMPARE(gridNumbers(), (QStringList{"1"}));
+        QCOMPARE(m_w->storeStatus(), QString());
+    }
+
+    // A write refused by the file on the third point: none of the points stays, the grid shows
+    // the file, and the row being typed before the paste was stored first and stays.
+    void failedWriteStoresNothing() {
+        QVERIFY(m_db->exec("create trigger nein before insert on Koordinaten when new.Nr = 3 "
+                           "begin select raise(abort, 'nein'); end"));
+        openWindow();
+        typePoint("1", "100", "0", "0");
+        QTest::mouseClick(child<QPushButton>("neu"), Qt::LeftButton);
+        for (const QString& text : {QStringLiteral("1,5"), QStringLiteral("7")}) {
+            type(text);
+            tab();
+        }
+        type(QStringLiteral("5")); // Y typed, the field not left
+        QCOMPARE(focus(), child("by"));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("1;0;0\n2;0;0\n3;0;0"));
+        child<QAction>("punkteEinfuegen")->trigger();
+
+        QCOMPARE(sqlNumbers("Nr"), (QList<double>{1, 1.5}));
+        QCOMPARE(sqlNumbers("Y"), (QList<double>{0, 5}));
+        QCOMPARE(sqlNumbers("YA"), (QList<double>{0, 5}));
+        QCOMPARE(m_w->workingView()->count(), 2);
+        QCOMPARE(gridNumbers(), (QStringList{"1", "1,5"}));
+        QVERIFY(!m_w->storeStatus().isEmpty());
+        QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{107, 5, 0}));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // The exported bending table imports back: computed again, it is the same table.
+    void exportedTableImportsBack_data() {
+        QTest::addColumn<bool>("absolut");
+        QTest::addColumn<QLocale>("locale");
+        const QLocale de(QLocale::German, QLocale::Germany);
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("incremental, German file") << false << de;
+        QTest::newRow("absolute, German file") << true << de;
+        QTest::newRow("incremental, English file") << false << en;
+        QTest::newRow("absolute, English file") << true << en;
+    }
+
+    void exportedTableImportsBack() {
+        QFETCH(bool, absolut);
+        QFETCH(QLocale, locale);
+        openWindow();
+        if (absolut) QTest::mouseClick(child<QCheckBox>("absolut"), Qt::LeftButton);
+        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        pressCtrlV(QStringLiteral("1;100;0;0\n2;0;100,5;0\n3;0;0;-100,25\n4;12,5;0;3"));
+        QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
+        const QList<QVariantList> before = sqlTable();
+        QCOMPARE(before.size(), 4);
+
+        const QString path = m_dir->filePath(QStringLiteral("biegetabelle.csv"));
+        QString why;
+        QVERIFY2(bend::export_bending_table(*m_w->workingView(), locale, path, why),
+                 qPrintable(why));
+        m_w->new_job();
+        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        m_w->set_points_file_chooser([&](QWidget*) { return path; });
+        m_w->import_points();
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(sqlNumbers(absolut ? "XA" : "X"), (QList<double>{100, 0, 0, 12.5}));
+        QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
+        QCOMPARE(sqlTable(), before);
+    }
+
+    // 44 points pasted and computed give the very table that typing them gives.
+    void pastedLikeTyped_data() {
+        QTest::addColumn<bool>("absolut");
+        QTest::newRow("incremental") << false;
+        QTest::newRow("absolute") << true;
+    }
+
+    void pastedLikeTyped() {
+        QFETCH(bool, absolut);
+        openWindow();
+        if (absolut) QTest::mouseClick(child<QCheckBox>("absolut"), Qt::LeftButton);
+        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0,5"));
+
+        QString pasted = QStringLiteral("X;Y;Z\r\n");
+        QList<QStringList> points;
+        for (int i = 0; i < 44; ++i) {
+            const QString x = num::toText(100 + i * 2.5);
+            const QString y = num::toText((i % 4) * 12.5 - 20);
+            const QString z = num::toText(i % 5 == 0 ? 0 : 7.75 * (i % 3));
+            points << QStringList{QString::number(i + 1), x, y, z};
+            pasted += x + u';' + y + u';' + z + QStringLiteral("\r\n");
+        }
+        for (const QStringList& p : points)
+            typePoint(p[0], p[1], p[2], p[3]);
+        QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
+        const QList<QVariantList> typed = sqlTable();
+        QCOMPARE(typed.size(), 44);
+
+        m_w->new_job(); // empties the table and the tube data
+        QCOMPARE(sqlTable().size(), 0);
+        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0,5"));
+        pressCtrlV(pasted);
+        QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
+        const QList<QVariantList> got = sqlTable();
+
+        QSqlQuery query(m_db->handle());
+        QVERIFY(query.exec(QStringLiteral("select * from Koordinaten")));
+        const QSqlRecord columns = query.record();
+        QCOMPARE(got.size(), typed.size());
+        for (qsizetype row = 0; row < typed.size(); ++row)
+            for (int c = 0; c < columns.count(); ++c)
+                QVERIFY2(got[row][c] == typed[row][c],
+                         qPrintable(QStringLiteral("row %1, %2: %3 pasted, %4 typed")
+                                        .arg(row + 1)
+                                        .arg(columns.fieldName(c), got[row][c].toString(),
+                                             typed[row][c].toString())));
+        // The table is a real one: bends and feeds were computed.
+        for (const char* column : {"bw", "vw", "mzb", "m"})
+            QVERIFY2(sqlNumbers(column).count(0.0) < 10, column);
+        QVERIFY(m_messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstPointsEntry)
+#include "tst_pointsentry.moc"
