@@ -168,10 +168,13 @@ QWidget* Erfass::buildCoordinatesTab() {
     m_newButton = button(QStringLiteral("&neu"), "neu", "ok", page);
     m_deleteButton = button(QStringLiteral("&löschen"), "loeschen", "drop", page);
     m_computeButton = button(QStringLiteral("&berechnen"), "berechnen", "ok", page);
+    m_stepImportButton = new QPushButton(QStringLiteral("STEP-Modell importieren..."), page);
+    m_stepImportButton->setObjectName(QStringLiteral("stepImport"));
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(m_newButton);
     buttons->addWidget(m_deleteButton);
+    buttons->addWidget(m_stepImportButton);
     buttons->addStretch(1);
     buttons->addWidget(m_computeButton);
 
@@ -207,7 +210,8 @@ QWidget* Erfass::buildCoordinatesTab() {
     QWidget::setTabOrder(m_abs[2], m_absolut);
     QWidget::setTabOrder(m_absolut, m_newButton);
     QWidget::setTabOrder(m_newButton, m_deleteButton);
-    QWidget::setTabOrder(m_deleteButton, m_computeButton);
+    QWidget::setTabOrder(m_deleteButton, m_stepImportButton);
+    QWidget::setTabOrder(m_stepImportButton, m_computeButton);
     QWidget::setTabOrder(m_computeButton, m_coordinatesGrid);
     return page;
 }
