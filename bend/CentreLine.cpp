@@ -3,6 +3,7 @@
 
 #include "bend/RowColumns.h"
 #include "bend/Schema.h"
+#include "platform/NumberText.h"
 
 namespace bend {
 
@@ -10,10 +11,15 @@ std::vector<PointResult> centre_line_rows(const std::vector<Point3>& points) {
     std::vector<PointResult> rows;
     for (size_t i = 1; i < points.size(); ++i) {
         PointResult row;
+        // A model's floating-point noise (300.000000000006) is no length anybody drew: the
+        // points are kept to a millionth of a millimetre, the steps taken between them.
+        auto relative = [&](size_t k, int a) {
+            return num::roundHalfEven(points[k][a] - points[0][a], 6);
+        };
         Point3 at{}, step{};
         for (int a = 0; a < 3; ++a) {
-            at[a] = points[i][a] - points[0][a];
-            step[a] = points[i][a] - points[i - 1][a];
+            at[a] = relative(i, a);
+            step[a] = num::roundHalfEven(at[a] - relative(i - 1, a), 6);
         }
         row.xa = at[0];
         row.ya = at[1];

@@ -15,7 +15,7 @@ using Point3 = std::array<double, 3>;
 // The rows a user would type for the centre line from `points[0]` through the others: the
 // table's first segment starts at the origin, so every point is taken relative to the first
 // one and the first point itself gets no row. Each row holds the point (XA, YA, ZA) and its
-// step from the point before (X, Y, Z).
+// step from the point before (X, Y, Z), both rounded to a millionth of a millimetre.
 std::vector<PointResult> centre_line_rows(const std::vector<Point3>& points);
 
 // Replaces every row of the view with the rows of `centre_line_rows`, numbered 1, 2, ...,

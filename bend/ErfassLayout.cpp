@@ -168,7 +168,7 @@ QWidget* Erfass::buildCoordinatesTab() {
     m_newButton = button(QStringLiteral("&neu"), "neu", "ok", page);
     m_deleteButton = button(QStringLiteral("&löschen"), "loeschen", "drop", page);
     m_computeButton = button(QStringLiteral("&berechnen"), "berechnen", "ok", page);
-    m_stepImportButton = new QPushButton(QStringLiteral("STEP-Modell importieren..."), page);
+    m_stepImportButton = new QPushButton(QStringLiteral("STEP-Modell &importieren..."), page);
     m_stepImportButton->setObjectName(QStringLiteral("stepImport"));
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
