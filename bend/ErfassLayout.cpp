@@ -174,7 +174,6 @@ QWidget* Erfass::buildCoordinatesTab() {
     buttons->setSpacing(8);
     buttons->addWidget(m_newButton);
     buttons->addWidget(m_deleteButton);
-    buttons->addWidget(m_stepImportButton);
     buttons->addStretch(1);
     buttons->addWidget(m_computeButton);
 
@@ -197,6 +196,8 @@ QWidget* Erfass::buildCoordinatesTab() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargins);
     layout->addLayout(top);
+    // A line of its own: the button column beside the fields has no room for its text.
+    layout->addWidget(m_stepImportButton, 0, Qt::AlignLeft);
     layout->addWidget(m_coordinatesGrid, 1);
 
     // Tab walks down the incremental column, then the absolute one; apply_entry_mode
@@ -210,9 +211,9 @@ QWidget* Erfass::buildCoordinatesTab() {
     QWidget::setTabOrder(m_abs[2], m_absolut);
     QWidget::setTabOrder(m_absolut, m_newButton);
     QWidget::setTabOrder(m_newButton, m_deleteButton);
-    QWidget::setTabOrder(m_deleteButton, m_stepImportButton);
-    QWidget::setTabOrder(m_stepImportButton, m_computeButton);
-    QWidget::setTabOrder(m_computeButton, m_coordinatesGrid);
+    QWidget::setTabOrder(m_deleteButton, m_computeButton);
+    QWidget::setTabOrder(m_computeButton, m_stepImportButton);
+    QWidget::setTabOrder(m_stepImportButton, m_coordinatesGrid);
     return page;
 }
 
