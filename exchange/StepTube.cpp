@@ -1,12 +1,13 @@
 // The STEP side of the import: the file through the exchange library, faces to plain pieces.
 #include "exchange/StepTube.h"
 
+#include "exchange/StepFaces.h"
+
 #include <QFileInfo>
 
 #include <BRepAdaptor_Surface.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <STEPControl_Reader.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -24,12 +25,6 @@ namespace {
 Vec3 vec(const gp_XYZ& p) {
     return {p.X(), p.Y(), p.Z()};
 }
-
-struct Faces {
-    std::vector<StraightFace> straights;
-    std::vector<BendFace> bends;
-    int other = 0; // faces that are neither planes (ends, walls) nor tube faces
-};
 
 StraightFace straight_of(const BRepAdaptor_Surface& surface) {
     const gp_Cylinder cylinder = surface.Cylinder();
@@ -67,8 +62,9 @@ BendFace bend_of(const BRepAdaptor_Surface& surface) {
     return f;
 }
 
-Faces faces_of(const TopoDS_Shape& shape) {
-    Faces faces;
+ModelFaces faces_of(const TopoDS_Shape& shape) {
+    ModelFaces faces;
+    faces.readable = true;
     TopTools_IndexedMapOfShape map; // every face once, however often the model refers to it
     TopExp::MapShapes(shape, TopAbs_FACE, map);
     for (int i = 1; i <= map.Extent(); ++i) {
@@ -90,6 +86,8 @@ Faces faces_of(const TopoDS_Shape& shape) {
     return faces;
 }
 
+constexpr int kReadTimeoutMs = 30000; // far beyond any tube model; a stuck read ends here
+
 QString unreadable() {
     return QStringLiteral("Die Datei ist kein lesbares STEP-Modell (kein STEP-Format oder "
                           "unvollständig).");
@@ -97,31 +95,40 @@ QString unreadable() {
 
 } // namespace
 
+ModelFaces read_model_faces(const std::string& path) {
+    // The library reports most of its failures by throwing; none of them may get out.
+    try {
+        STEPControl_Reader reader; // converts every length into mm, the library's default unit
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return {};
+        if (reader.TransferRoots() == 0) return {};
+        return faces_of(reader.OneShape());
+    } catch (...) {
+        return {};
+    }
+}
+
 TubeImport import_step_tube(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return {{}, QStringLiteral("Die Datei lässt sich nicht öffnen.")};
     if (info.size() == 0) return {{}, QStringLiteral("Die Datei ist leer.")};
 
-    // The library reports its own failures by throwing; none of them may reach the caller.
-    try {
-        STEPControl_Reader reader; // converts every length into mm, the library's default unit
-        if (reader.ReadFile(path.toUtf8().constData()) != IFSelect_RetDone)
-            return {{}, unreadable()};
-        if (reader.TransferRoots() == 0) return {{}, unreadable()};
-        const Faces faces = faces_of(reader.OneShape());
-        if (faces.other > 0)
-            return {{},
-                    QStringLiteral("Das Modell enthält %1 Fläche(n), die weder Zylinder noch "
-                                   "Torus noch Ebene sind; gelesen werden nur Rohre aus geraden "
-                                   "Stücken und Kreisbögen.")
-                        .arg(faces.other)};
-        return assemble_tube(faces.straights, faces.bends);
-    } catch (const Standard_Failure&) {
-        return {{}, unreadable()};
-    } catch (...) {
-        return {{}, unreadable()};
-    }
+    // A damaged file can crash the library or keep it busy: it reads in a child process.
+    const IsolatedRead read = read_faces_isolated(path.toStdString(), kReadTimeoutMs);
+    if (read.end == ChildEnd::TimedOut)
+        return {{},
+                QStringLiteral("Das Lesen der Datei dauerte länger als %1 Sekunden und wurde "
+                               "abgebrochen.")
+                    .arg(kReadTimeoutMs / 1000)};
+    if (read.end == ChildEnd::Failed || !read.faces.readable) return {{}, unreadable()};
+    const ModelFaces& faces = read.faces;
+    if (faces.other > 0)
+        return {{},
+                QStringLiteral("Das Modell enthält %1 Fläche(n), die weder Zylinder noch "
+                               "Torus noch Ebene sind; gelesen werden nur Rohre aus geraden "
+                               "Stücken und Kreisbögen.")
+                    .arg(faces.other)};
+    return assemble_tube(faces.straights, faces.bends);
 }
 
 } // namespace exchange

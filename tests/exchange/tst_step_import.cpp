@@ -3,6 +3,7 @@
 #include "TubeModels.h"
 #include "bend/BendTable.h"
 #include "bend/CentreLine.h"
+#include "exchange/StepFaces.h"
 #include "exchange/StepTube.h"
 
 #include <QFile>
@@ -153,6 +154,8 @@ class TstStepImport : public QObject {
         QTest::newRow("random bytes") << "random" << QStringList{"kein lesbares STEP-Modell"};
         QTest::newRow("cut in half") << "truncated" << QStringList{"kein lesbares STEP-Modell"};
         QTest::newRow("missing") << "missing" << QStringList{"nicht öffnen"};
+        // A damaged model on which the library itself dies (found by fuzzing).
+        QTest::newRow("crashes the library") << "crash" << QStringList{"kein lesbares STEP-Modell"};
     }
     void refuses_file() {
         QFETCH(QString, kind);
@@ -189,6 +192,11 @@ class TstStepImport : public QObject {
             for (char& c : bytes)
                 c = static_cast<char>(random.bounded(256));
             writeBytes(bytes);
+        } else if (kind == QLatin1String("crash")) {
+            QFile f(qEnvironmentVariable("TORVELIN_TEST_DATA") +
+                    QStringLiteral("/step_corpus/library_crash.step"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            writeBytes(f.readAll());
         } else if (kind == QLatin1String("truncated")) {
             const QString whole = path("whole.step");
             QVERIFY(tubemodels::write_step({ten_bends()}, whole));
@@ -203,6 +211,18 @@ class TstStepImport : public QObject {
         QVERIFY(!read.error.isEmpty());
         for (const QString& part : said)
             QVERIFY2(read.error.contains(part), qPrintable(read.error));
+    }
+
+    // A read that does not end in time is stopped, and says so.
+    void stopsAReadThatTakesTooLong() {
+        const QString file = path("tube.step");
+        QVERIFY(tubemodels::write_step({ten_bends()}, file));
+        QCOMPARE(exchange::read_faces_isolated(file.toStdString(), 1).end,
+                 exchange::ChildEnd::TimedOut);
+        const exchange::IsolatedRead read =
+            exchange::read_faces_isolated(file.toStdString(), 60000);
+        QCOMPARE(read.end, exchange::ChildEnd::Done);
+        QCOMPARE(read.faces.bends.size(), size_t(10));
     }
 };
 
