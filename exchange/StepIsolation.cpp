@@ -108,7 +108,10 @@ IsolatedRead read_faces_isolated(const std::string& path, int timeoutMs) {
         return {};
     }
     if (child == 0) {
-        // The child: read, send, and leave at once, without running anything of the parent's.
+        // The child: read, send, and leave at once, without running anything of the parent's;
+        // a fault in the library ends it quietly, not through the parent's crash handlers.
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            std::signal(sig, SIG_DFL);
         ::close(fds[0]);
         write_all(fds[1], encode_faces(read_model_faces(path)));
         ::close(fds[1]);
