@@ -29,6 +29,8 @@ Windows::Windows(db::Database* database, QObject* parent)
     connect(m_erfass.get(), &bend::Erfass::viewRequested, this, &Windows::show_tube);
     connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { show_worksheet(); });
     connect(m_erfass.get(), &bend::Erfass::fileRequested, this, [this] { show_jobs(); });
+    connect(m_erfass.get(), &bend::Erfass::stepImportRequested, this,
+            [this] { import_step_model(*m_erfass, m_stepDialogs); });
     connect(m_erfass.get(), &bend::Erfass::calibrationRequested, this,
             [this] { show_calibration(); });
 }

@@ -1,6 +1,7 @@
 // The program's windows: who owns each, when it is made, and how they are wired together.
 #pragma once
 
+#include "app/StepImport.h"
 #include "engine/Engine.h"
 #include "simulation/BendInput.h"
 #include "simulation/HandOver.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <utility>
 
 namespace db {
 class Database;
@@ -70,6 +72,9 @@ class Windows : public QObject {
     workshop::Einstellung* calibration_window() const;
     workshop::Einstellung& show_calibration(); // "&?" of the main window
 
+    // "STEP-Modell importieren...": asks through these; tests put their own answers in.
+    void set_step_dialogs(StepImportDialogs dialogs) { m_stepDialogs = std::move(dialogs); }
+
   private:
     engine::Form1& view_made(); // the 3D view with its bend stepper, made on first use
     simulation::MainValues main_values() const; // what each row is built with
@@ -88,6 +93,7 @@ class Windows : public QObject {
     QPointer<workshop::Auftrag> m_auftrag;              // deletes itself when closed
     QPointer<workshop::maschine> m_maschine;            // deletes itself when closed
     QPointer<workshop::Einstellung> m_einstellung;      // deletes itself when closed
+    StepImportDialogs m_stepDialogs = standard_step_dialogs();
 };
 
 } // namespace app

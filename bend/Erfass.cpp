@@ -1,6 +1,7 @@
 // The main window's behaviour: start-up, point and Y-B-C rows, entry rules, computations, new job.
 #include "bend/Erfass.h"
 
+#include "bend/CentreLine.h"
 #include "bend/CoordinateEntry.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
@@ -135,6 +136,7 @@ void Erfass::bindFields() {
     connect(m_deleteYbcButton, &QPushButton::clicked, this, &Erfass::delete_point_row);
     connect(m_computeYbcButton, &QPushButton::clicked, this, &Erfass::compute_ybc_marks);
     connect(m_calibrate, &QPushButton::clicked, this, &Erfass::calibrationRequested);
+    connect(m_stepImportButton, &QPushButton::clicked, this, &Erfass::stepImportRequested);
 }
 
 QString Erfass::jobNumber() const {
@@ -345,6 +347,25 @@ void Erfass::take_tube_data_from_current_row() {
         return widgets::CursorTableModel::cellText(m_working->value(QLatin1String(column)));
     };
     setTubeData(text(col::biegeradius), text(col::rohrdurch), text(col::streckung));
+}
+
+bool Erfass::take_centre_line(const std::vector<std::array<double, 3>>& points,
+                              std::optional<double> radius, double diameter) {
+    db::Error error;
+    const StoreResult stored = replace_with_centre_line(*m_working, points, error);
+    if (stored != StoreResult::Stored) {
+        if (stored == StoreResult::Failed) show_store_result(false, error);
+        return false;
+    }
+    show_store_result(true, {});
+    // The rows hold absolute points; "&berechnen" reads them so.
+    m_absolutField->setChecked(true);
+    if (m_jobs->hasCurrent()) m_jobs->update();
+    apply_entry_mode();
+    if (radius) m_r->setText(num::toText(*radius));
+    m_d->setText(num::toText(diameter));
+    leave_radius(); // as if typed: "&?" follows the new radius
+    return true;
 }
 
 void Erfass::end_program() {

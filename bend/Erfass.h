@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -93,11 +95,19 @@ class Erfass : public QMainWindow {
     void set_file_chooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void set_message_function(MessageFunction message) { m_message = std::move(message); }
 
+    // A tube's centre line from outside (a CAD model): its points replace every row of the
+    // working view in one transaction, in absolute mode, and the bend radius (when the tube
+    // has a bend) and the diameter go into the tube data. When the rows cannot be stored,
+    // nothing changes and the status line says why; the result is then false.
+    bool take_centre_line(const std::vector<std::array<double, 3>>& points,
+                          std::optional<double> radius, double diameter);
+
   signals:
     void fileRequested();        // "Datei": the job window
     void printRequested();       // "Druck": the worksheet
     void viewRequested();        // "3-D Ansicht": the tube in the 3D view
     void calibrationRequested(); // "&?": the calibration window
+    void stepImportRequested();  // "STEP-Modell importieren...": a tube from a CAD model
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -155,6 +165,7 @@ class Erfass : public QMainWindow {
     QPushButton* m_newButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
     QPushButton* m_computeButton = nullptr;
+    QPushButton* m_stepImportButton = nullptr;
     QTableView* m_coordinatesGrid = nullptr;
     QAction* m_pastePoints = nullptr;  // "Punkte einfügen", also Ctrl+V in the grid
     QAction* m_importPoints = nullptr; // "Punkte importieren..."

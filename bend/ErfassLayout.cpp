@@ -168,6 +168,8 @@ QWidget* Erfass::buildCoordinatesTab() {
     m_newButton = button(QStringLiteral("&neu"), "neu", "ok", page);
     m_deleteButton = button(QStringLiteral("&löschen"), "loeschen", "drop", page);
     m_computeButton = button(QStringLiteral("&berechnen"), "berechnen", "ok", page);
+    m_stepImportButton = new QPushButton(QStringLiteral("STEP-Modell &importieren..."), page);
+    m_stepImportButton->setObjectName(QStringLiteral("stepImport"));
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(m_newButton);
@@ -194,6 +196,8 @@ QWidget* Erfass::buildCoordinatesTab() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargins);
     layout->addLayout(top);
+    // A line of its own: the button column beside the fields has no room for its text.
+    layout->addWidget(m_stepImportButton, 0, Qt::AlignLeft);
     layout->addWidget(m_coordinatesGrid, 1);
 
     // Tab walks down the incremental column, then the absolute one; apply_entry_mode
@@ -208,7 +212,8 @@ QWidget* Erfass::buildCoordinatesTab() {
     QWidget::setTabOrder(m_absolut, m_newButton);
     QWidget::setTabOrder(m_newButton, m_deleteButton);
     QWidget::setTabOrder(m_deleteButton, m_computeButton);
-    QWidget::setTabOrder(m_computeButton, m_coordinatesGrid);
+    QWidget::setTabOrder(m_computeButton, m_stepImportButton);
+    QWidget::setTabOrder(m_stepImportButton, m_coordinatesGrid);
     return page;
 }
 

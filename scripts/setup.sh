@@ -10,6 +10,8 @@ packages=(
   libbenchmark-dev
   xvfb xauth x11-utils xdotool sqlite3
   poppler-utils
+  libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev
+  libocct-foundation-dev libtbb-dev
 )
 
 missing=()

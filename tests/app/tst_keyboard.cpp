@@ -143,9 +143,9 @@ class TstKeyboard : public QObject {
         QTest::addColumn<QStringList>("walk");
         QTest::newRow("Erfass, Koordinaten")
             << int(Win::ErfassKoordinaten)
-            << QStringList{"bx",   "by",       "bz",        "absolut",
-                           "neu",  "loeschen", "berechnen", "gridKoordinaten",
-                           "tabs", "nr"};
+            << QStringList{"bx",       "by",        "bz",         "absolut",         "neu",
+                           "loeschen", "berechnen", "stepImport", "gridKoordinaten", "tabs",
+                           "nr"};
         QTest::newRow("Erfass, Rohrdaten")
             << int(Win::ErfassRohrdaten)
             << QStringList{"d", "msp", "Check1", "Check2", "tabs", "r"};

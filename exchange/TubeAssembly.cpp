@@ -1,0 +1,320 @@
+// Puts a tube's centre line together from its straight and bent faces.
+#include "exchange/TubePieces.h"
+
+#include "platform/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace exchange {
+
+namespace {
+
+constexpr double kSamePoint = 1e-3;  // mm: two faces' ends that are one point
+constexpr double kAxisMiss = 0.01;   // mm: how far an axis may pass a bend or another axis
+constexpr double kSameRadius = 1e-6; // mm: radii that are one radius
+constexpr double kParallel = 1e-9;   // 1 - |cos| of two directions that are one direction
+
+Vec3 operator+(const Vec3& a, const Vec3& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Vec3 operator-(const Vec3& a, const Vec3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec3 operator*(double s, const Vec3& a) {
+    return {s * a[0], s * a[1], s * a[2]};
+}
+double dot(const Vec3& a, const Vec3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+Vec3 cross(const Vec3& a, const Vec3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double norm(const Vec3& a) {
+    return std::sqrt(dot(a, a));
+}
+double distance(const Vec3& a, const Vec3& b) {
+    return norm(a - b);
+}
+Vec3 unit(const Vec3& a) {
+    const double n = norm(a);
+    return n > 0 ? (1.0 / n) * a : Vec3{0, 0, 0};
+}
+
+QString mm(double value) {
+    return num::toText(num::roundHalfEven(value, 6)) + QStringLiteral(" mm");
+}
+
+// A piece of the centre line as walked: straight from `start` to `end`, or an arc.
+struct Piece {
+    bool bend = false;
+    Vec3 start{}, end{}, middle{};
+    double radius = 0; // the tube's
+    // Arcs only: centre, the normal about which the walk turns counter-clockwise, sweep.
+    Vec3 centre{}, normal{};
+    double sweep = 0;
+    double bendRadius = 0;
+    int file = 0; // index of its first face, for a walk that starts the same way every time
+
+    Piece reversed() const {
+        Piece p = *this;
+        std::swap(p.start, p.end);
+        p.normal = -1.0 * normal;
+        return p;
+    }
+    Vec3 startTangent() const {
+        return bend ? unit(cross(normal, start - centre)) : unit(end - start);
+    }
+    Vec3 endTangent() const { return bend ? unit(cross(normal, end - centre)) : unit(end - start); }
+};
+
+bool samePoint(const Vec3& a, const Vec3& b) {
+    return distance(a, b) <= kSamePoint;
+}
+
+// The same stretch of centre line: a seam's other half or the inner wall of a hollow tube.
+bool repeats(const Piece& a, const Piece& b) {
+    if (a.bend != b.bend || !samePoint(a.middle, b.middle)) return false;
+    if (a.bend &&
+        (!samePoint(a.centre, b.centre) || std::abs(a.bendRadius - b.bendRadius) > kSamePoint))
+        return false;
+    return (samePoint(a.start, b.start) && samePoint(a.end, b.end)) ||
+           (samePoint(a.start, b.end) && samePoint(a.end, b.start));
+}
+
+double lineDistance(const Vec3& point, const Vec3& origin, const Vec3& direction) {
+    const Vec3 w = point - origin;
+    return norm(w - dot(w, direction) * direction);
+}
+
+// The next piece continues the walk's piece without a corner: straights in line, or arcs
+// of one bend.
+bool continues(const Piece& a, const Piece& b) {
+    if (a.bend != b.bend) return false;
+    if (!a.bend) {
+        const Vec3 d = a.endTangent();
+        if (norm(a.end - a.start) <= kSamePoint || norm(b.end - b.start) <= kSamePoint)
+            return false;
+        return 1.0 - dot(d, b.startTangent()) <= kParallel &&
+               lineDistance(b.end, a.start, d) <= kSamePoint;
+    }
+    return samePoint(a.centre, b.centre) && 1.0 - dot(a.normal, b.normal) <= kParallel &&
+           std::abs(a.bendRadius - b.bendRadius) <= kSameRadius;
+}
+
+struct Straight {
+    Vec3 start{}, end{}, direction{};
+};
+
+struct Walk {
+    std::vector<Piece> pieces;
+    QString error;
+};
+
+// The pieces in the order of the tube, from one free end to the other.
+Walk order_pieces(const std::vector<Piece>& pieces, double joinTolerance) {
+    const int n = static_cast<int>(pieces.size());
+    // Ends 2i (start) and 2i+1 (end) of piece i; the end each one meets, or -1 at a free end.
+    std::vector<int> partner(static_cast<size_t>(2 * n), -1);
+    auto point = [&](int e) { return e % 2 ? pieces[e / 2].end : pieces[e / 2].start; };
+    for (int e = 0; e < 2 * n; ++e)
+        for (int f = 0; f < 2 * n; ++f) {
+            if (f / 2 == e / 2 || distance(point(e), point(f)) > joinTolerance) continue;
+            if (partner[e] >= 0 && partner[e] != f)
+                return {{},
+                        QStringLiteral("Das Modell ist kein einzelnes Rohr: an einer Stelle "
+                                       "treffen mehr als zwei Rohrstücke zusammen.")};
+            partner[e] = f;
+        }
+
+    // Pieces that hang together, counted from every free end's walk.
+    std::vector<bool> seen(static_cast<size_t>(n), false);
+    std::vector<std::vector<Piece>> tubes;
+    for (int e = 0; e < 2 * n; ++e) {
+        if (partner[e] >= 0 || seen[e / 2]) continue;
+        std::vector<Piece> tube;
+        int at = e;
+        while (at >= 0 && !seen[at / 2]) {
+            seen[at / 2] = true;
+            const Piece& p = pieces[at / 2];
+            tube.push_back(at % 2 ? p.reversed() : p);
+            at = partner[at ^ 1];
+        }
+        tubes.push_back(std::move(tube));
+    }
+    const bool ring = std::find(seen.begin(), seen.end(), false) != seen.end();
+    if (tubes.size() > 1 || (ring && !tubes.empty()))
+        return {{},
+                QStringLiteral("Das Modell enthält mehrere Rohre, die nicht miteinander "
+                               "verbunden sind; es darf nur ein Rohr enthalten.")};
+    if (ring)
+        return {{},
+                QStringLiteral("Das Rohr ist ringförmig geschlossen und hat keine freien "
+                               "Enden.")};
+    // The walk starts at the free end that comes first in the file, so the same file always
+    // gives the same order.
+    std::vector<Piece> tube = std::move(tubes.front());
+    if (tube.back().file < tube.front().file) {
+        std::reverse(tube.begin(), tube.end());
+        for (Piece& p : tube)
+            p = p.reversed();
+    }
+    return {std::move(tube), {}};
+}
+
+// Joins faces of one straight or one bend along the walk.
+std::vector<Piece> join_continuations(const std::vector<Piece>& walk) {
+    std::vector<Piece> out;
+    for (const Piece& p : walk) {
+        if (!out.empty() && continues(out.back(), p)) {
+            Piece& last = out.back();
+            last.end = p.end;
+            last.sweep += p.sweep;
+            last.radius = std::max(last.radius, p.radius);
+            continue;
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+} // namespace
+
+TubeImport assemble_tube(const std::vector<StraightFace>& straightFaces,
+                         const std::vector<BendFace>& bendFaces) {
+    std::vector<Piece> pieces;
+    int file = 0;
+    for (const StraightFace& f : straightFaces) {
+        Piece p;
+        p.start = f.start;
+        p.end = f.end;
+        p.middle = 0.5 * (f.start + f.end);
+        p.radius = f.radius;
+        p.file = file++;
+        pieces.push_back(p);
+    }
+    for (const BendFace& f : bendFaces) {
+        Piece p;
+        p.bend = true;
+        p.start = f.start;
+        p.end = f.end;
+        p.middle = f.middle;
+        p.radius = f.tubeRadius;
+        p.centre = f.centre;
+        p.normal = unit(f.normal);
+        p.sweep = f.sweep;
+        p.bendRadius = f.bendRadius;
+        p.file = file++;
+        pieces.push_back(p);
+    }
+    if (pieces.empty())
+        return {{},
+                QStringLiteral("Das Modell enthält keine Rohrflächen (weder Zylinder noch "
+                               "Torus).")};
+
+    // A face that repeats another counts once, with the larger radius (the outer wall).
+    std::vector<Piece> unique;
+    for (const Piece& p : pieces) {
+        auto same = std::find_if(unique.begin(), unique.end(),
+                                 [&](const Piece& u) { return repeats(u, p); });
+        if (same == unique.end())
+            unique.push_back(p);
+        else
+            same->radius = std::max(same->radius, p.radius);
+    }
+    double outer = 0;
+    for (const Piece& p : unique)
+        outer = std::max(outer, p.radius);
+    for (const Piece& p : unique)
+        if (std::abs(p.radius - outer) > kSameRadius)
+            return {{},
+                    QStringLiteral("Der Rohrdurchmesser ändert sich entlang des Rohrs (%1 und "
+                                   "%2); es wird nur ein durchgehender Durchmesser gelesen.")
+                        .arg(mm(2 * p.radius), mm(2 * outer))};
+
+    // Ends that miss each other by a fraction of the tube's radius belong together; how far
+    // they may miss the exact line is checked below, with a message of its own.
+    Walk walk = order_pieces(unique, 0.25 * outer);
+    if (!walk.error.isEmpty()) return {{}, walk.error};
+    const std::vector<Piece> line = join_continuations(walk.pieces);
+
+    // Straights and bends alternate; where two bends meet, or a bend ends the tube, a straight
+    // of length 0 along the tangent keeps the corners where the user would put them.
+    std::vector<Straight> straights;
+    std::vector<Piece> bends;
+    auto zeroStraight = [](const Vec3& at, const Vec3& direction) {
+        return Straight{at, at, direction};
+    };
+    for (size_t i = 0; i < line.size(); ++i) {
+        const Piece& p = line[i];
+        if (!p.bend) {
+            straights.push_back({p.start, p.end, unit(p.end - p.start)});
+            continue;
+        }
+        if (i == 0 || line[i - 1].bend)
+            straights.push_back(zeroStraight(p.start, p.startTangent()));
+        bends.push_back(p);
+        if (i + 1 == line.size()) straights.push_back(zeroStraight(p.end, p.endTangent()));
+    }
+
+    for (size_t k = 0; k < bends.size(); ++k) {
+        const Piece& b = bends[k];
+        if (std::abs(b.bendRadius - bends.front().bendRadius) > kSameRadius)
+            return {{},
+                    QStringLiteral("Biegung %1 hat den Biegeradius %2, Biegung 1 aber %3. "
+                                   "Ein veränderlicher Biegeradius wird nicht unterstützt.")
+                        .arg(k + 1)
+                        .arg(mm(b.bendRadius), mm(bends.front().bendRadius))};
+        if (b.sweep >= 2 * std::acos(-1.0) - 1e-9)
+            return {{}, QStringLiteral("Biegung %1 ist ein voller Kreis.").arg(k + 1)};
+        // Straight k comes before bend k, straight k+1 after it.
+        const Straight& before = straights[k];
+        const Straight& after = straights[k + 1];
+        const double missIn = lineDistance(b.start, before.end, before.direction);
+        const double missOut = lineDistance(b.end, after.start, after.direction);
+        if (missIn > kAxisMiss || missOut > kAxisMiss) {
+            const bool in = missIn > kAxisMiss;
+            return {{},
+                    QStringLiteral("Die Achse des geraden Stücks %1 verfehlt Biegung %2 um "
+                                   "%3 (erlaubt sind 0,01 mm).")
+                        .arg(in ? k + 1 : k + 2)
+                        .arg(k + 1)
+                        .arg(mm(in ? missIn : missOut))};
+        }
+    }
+
+    TubeLine tube;
+    tube.diameter = 2 * outer;
+    if (!bends.empty()) tube.bendRadius = bends.front().bendRadius;
+    tube.points.push_back(straights.front().start);
+    for (size_t k = 0; k + 1 < straights.size(); ++k) {
+        // The corner: the closest points of the two axes, which must meet.
+        const Straight& a = straights[k];
+        const Straight& b = straights[k + 1];
+        const double c = dot(a.direction, b.direction);
+        const double den = 1.0 - c * c;
+        if (den <= 1e-12)
+            return {{},
+                    QStringLiteral("Biegung %1 wendet das Rohr um 180°: die Achsen davor und "
+                                   "danach schneiden sich nicht.")
+                        .arg(k + 1)};
+        const Vec3 w = a.end - b.start;
+        const double s = (c * dot(b.direction, w) - dot(a.direction, w)) / den;
+        const double t = (dot(b.direction, w) - c * dot(a.direction, w)) / den;
+        const Vec3 pa = a.end + s * a.direction;
+        const Vec3 pb = b.start + t * b.direction;
+        if (distance(pa, pb) > kAxisMiss)
+            return {{},
+                    QStringLiteral("Die Achsen der geraden Stücke %1 und %2 verfehlen sich um "
+                                   "%3 (erlaubt sind 0,01 mm).")
+                        .arg(k + 1)
+                        .arg(k + 2)
+                        .arg(mm(distance(pa, pb)))};
+        tube.points.push_back(0.5 * (pa + pb));
+    }
+    tube.points.push_back(straights.back().end);
+    return {std::move(tube), {}};
+}
+
+} // namespace exchange

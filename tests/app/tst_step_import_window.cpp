@@ -1,0 +1,195 @@
+// "STEP-Modell importieren..." on the main window: the rows and tube data after "Ja", and a
+// file, the tube data and the entry mode left as they were after "Nein", a bad model, a
+// cancelled file dialog or a file that refuses the rows.
+#include "TubeModels.h"
+#include "app/Windows.h"
+#include "bend/Erfass.h"
+#include "bend/Store.h"
+#include "platform/Cursor.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+class TstStepImportWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<db::Database> m_other; // another program on the same file
+    std::unique_ptr<app::Windows> m_windows;
+    QString m_chosen;        // what the file dialog returns
+    bool m_answer = false;   // the answer to the question
+    QStringList m_questions; // every question asked
+    QStringList m_messages;  // every message shown
+
+    bend::Erfass& erfass() { return m_windows->main_window(); }
+
+    // Every row of the working table in the file, by Nr: "Nr|XA|YA|ZA|X|Y|Z".
+    QStringList fileRows() const {
+        QStringList rows;
+        QSqlQuery q(m_other->handle());
+        if (!q.exec("SELECT Nr, XA, YA, ZA, X, Y, Z FROM Koordinaten ORDER BY Nr"))
+            return {"unreadable"};
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < 7; ++c)
+                values << (q.value(c).isNull()
+                               ? QStringLiteral("-")
+                               : QString::number(num::roundHalfEven(q.value(c).toDouble(), 6)));
+            rows << values.join('|');
+        }
+        return rows;
+    }
+    bool fileAbsolut() const {
+        QSqlQuery q(m_other->handle());
+        return q.exec("SELECT Absolut FROM Rohrdaten") && q.next() && q.value(0).toBool();
+    }
+
+  private slots:
+    void initTestCase() {
+        num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
+        tubemodels::quiet_library();
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = std::make_unique<db::Database>();
+        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        m_other = std::make_unique<db::Database>();
+        QVERIFY(m_other->open(m_dir->filePath(QStringLiteral("Torvelin.mdb"))));
+        m_windows = std::make_unique<app::Windows>(m_db.get());
+        m_questions.clear();
+        m_messages.clear();
+        m_windows->set_step_dialogs({
+            [this](QWidget*) { return m_chosen; },
+            [this](QWidget*, const QString& q) {
+                m_questions << q;
+                return m_answer;
+            },
+            [this](QWidget*, const QString& text) { m_messages << text; },
+        });
+        m_windows->start();
+        QVERIFY(QTest::qWaitForWindowExposed(&erfass()));
+        // A job being typed: two rows and tube data of its own.
+        for (int nr : {7, 8})
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, 0, 0)",
+                               {nr, nr * 10}));
+        QVERIFY(erfass().workingView()->requery());
+        erfass().setTubeData(QStringLiteral("30"), QStringLiteral("12"), QStringLiteral("0"));
+    }
+    void cleanup() {
+        m_windows.reset();
+        m_other.reset();
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void replacesRowsAndTubeData() {
+        // The three-point tube, placed away from the origin: the rows start at its free end.
+        tubemodels::Tube tube;
+        tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
+        tube.offset = {5, -6, 7};
+        m_chosen = m_dir->filePath(QStringLiteral("rohr.stp"));
+        QVERIFY(tubemodels::write_step({tube}, m_chosen));
+        m_answer = true;
+
+        erfass().tabs()->setCurrentIndex(0); // "&Koordinaten"
+        QTest::mouseClick(erfass().findChild<QPushButton*>(QStringLiteral("stepImport")),
+                          Qt::LeftButton);
+
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+        QCOMPARE(m_questions.size(), 1);
+        QVERIFY2(m_questions[0].contains(QStringLiteral("ersetzen")), qPrintable(m_questions[0]));
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(fileRows(), (QStringList{"1|100|0|0|100|0|0", "2|100|100|0|0|100|0",
+                                          "3|100|100|100|0|0|100"}));
+        QCOMPARE(erfass().workingView()->count(), 3);
+        QCOMPARE(erfass().radiusText(), QStringLiteral("50"));
+        QCOMPARE(erfass().diameterText(), QStringLiteral("20"));
+        QCOMPARE(erfass().stretchText(), QStringLiteral("0"));
+        QVERIFY(erfass().absolut());
+        QVERIFY(fileAbsolut());
+
+        // Ready for "&berechnen": the bending table of the three-point example.
+        erfass().compute_bending_table();
+        bend::Erfass& w = erfass();
+        QStringList marks;
+        for (int r = 0; r < 3; ++r) {
+            QVERIFY(w.workingView()->moveTo(r));
+            marks << w.workingView()->value(QStringLiteral("m")).toString() + "/" +
+                         w.workingView()->value(QStringLiteral("bw")).toString();
+        }
+        QCOMPARE(marks, (QStringList{"50/90", "128.5/90", "257/0"}));
+    }
+
+    void changesNothing_data() {
+        QTest::addColumn<QString>("file"); // "" cancels the file dialog
+        QTest::addColumn<bool>("answer");
+        // "lock": another program holds the file's write lock; "third": the file refuses the
+        // third new row, after the old rows went and two new ones came.
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("message"); // part of the one message, "" for none
+
+        QTest::newRow("Nein") << "good" << false << "" << 1 << "";
+        QTest::newRow("dialog cancelled") << "" << true << "" << 0 << "";
+        QTest::newRow("not a tube") << "box" << true << "" << 0 << "keine Rohrflächen";
+        QTest::newRow("file locked") << "good" << true << "lock" << 1 << "nicht gespeichert";
+        QTest::newRow("third row refused") << "good" << true << "third" << 1 << "nicht gespeichert";
+    }
+    void changesNothing() {
+        QFETCH(QString, file);
+        QFETCH(bool, answer);
+        QFETCH(QString, refusal);
+        QFETCH(int, questions);
+        QFETCH(QString, message);
+        m_chosen.clear();
+        if (file == QLatin1String("good")) {
+            tubemodels::Tube tube;
+            tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
+            m_chosen = m_dir->filePath(QStringLiteral("rohr.step"));
+            QVERIFY(tubemodels::write_step({tube}, m_chosen));
+        } else if (file == QLatin1String("box")) {
+            m_chosen = m_dir->filePath(QStringLiteral("kiste.step"));
+            QVERIFY(tubemodels::write_box_step(m_chosen));
+        }
+        m_answer = answer;
+        const QStringList before = fileRows();
+        QCOMPARE(before.size(), 2);
+        if (refusal == QLatin1String("lock")) QVERIFY(m_other->exec("BEGIN IMMEDIATE"));
+        if (refusal == QLatin1String("third"))
+            QVERIFY(m_other->exec("CREATE TRIGGER refuse BEFORE INSERT ON Koordinaten WHEN "
+                                  "(SELECT count(*) FROM Koordinaten) >= 2 "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+        erfass().tabs()->setCurrentIndex(0); // "&Koordinaten"
+        QTest::mouseClick(erfass().findChild<QPushButton*>(QStringLiteral("stepImport")),
+                          Qt::LeftButton);
+
+        if (refusal == QLatin1String("lock")) QVERIFY(m_other->exec("ROLLBACK"));
+        QCOMPARE(m_questions.size(), questions);
+        if (message.isEmpty()) {
+            QVERIFY(m_messages.isEmpty());
+        } else {
+            QCOMPARE(m_messages.size(), 1);
+            QVERIFY2(m_messages[0].contains(message), qPrintable(m_messages[0]));
+        }
+        QCOMPARE(fileRows(), before);
+        QCOMPARE(erfass().workingView()->count(), 2);
+        QCOMPARE(erfass().radiusText(), QStringLiteral("30"));
+        QCOMPARE(erfass().diameterText(), QStringLiteral("12"));
+        QVERIFY(!erfass().absolut());
+        QVERIFY(!fileAbsolut());
+    }
+};
+
+QTEST_MAIN(TstStepImportWindow)
+#include "tst_step_import_window.moc"

@@ -1,0 +1,33 @@
+// Bent tubes built as solids from cylinders and torus segments and written as STEP files.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace tubemodels {
+
+using Point = std::array<double, 3>;
+
+struct Tube {
+    std::vector<Point> points;     // centre-line corners, both free ends included, in mm
+    double bendRadius = 50;        // mm, every bend unless `bendRadii` says otherwise
+    std::vector<double> bendRadii; // per bend (empty: all `bendRadius`)
+    double diameter = 20;          // outer, mm
+    double inner = 0;              // inner diameter of a hollow tube (0: solid bar)
+    bool splitFaces = false;       // straights as two half shells in a row, bends as two halves
+    int shiftedStraight = -1;      // 0-based straight moved sideways by `shift`
+    double shift = 0;              // mm
+    Point offset{0, 0, 0};         // whole tube moved by this
+};
+
+// One model holding every tube given; `unit` is the length unit of the file ("MM", "INCH").
+bool write_step(const std::vector<Tube>& tubes, const QString& path, const char* unit = "MM");
+
+// Keeps the library's progress and error lines out of the test log.
+void quiet_library();
+
+// A plain box, which has no tube faces at all.
+bool write_box_step(const QString& path);
+
+} // namespace tubemodels

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The real program under Xvfb: "STEP-Modell importieren..." with a ten-bend tube file, the
+# file typed into the file dialog, "Ja", "&berechnen", menu "3-D Ansicht". The table must hold
+# the eleven points, the tube data the model's radius and diameter, and the view the tube.
+set -euo pipefail
+program="$1"
+probe="$2"
+writer="$3"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  # SMOKE_KEEP=<folder> keeps the screenshots for a look.
+  [ -n "${SMOKE_KEEP:-}" ] && cp "$work"/*.png "$SMOKE_KEEP"/ 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/app.log" ] && cat "$work/app.log"
+  exit 1
+}
+
+cp "$program" "$work/torvelin"
+"$writer" "$work/rohr.step" || fail "could not write the model"
+
+# shellcheck source=start_xvfb.sh
+source "$(dirname "$0")/start_xvfb.sh"
+start_xvfb "$work/xvfb.log" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+
+(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
+app_pid=$!
+
+windows() { xdotool search --name '^Torvelin - Engine$' 2>/dev/null || true; }
+main_window=""
+for _ in $(seq 1 200); do
+  main_window=$(windows | head -n 1)
+  [ -n "$main_window" ] && break
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$main_window" ] || fail "no main window"
+xdotool windowfocus --sync "$main_window"
+sleep 0.5
+
+sql() { sqlite3 "$work/Torvelin.mdb" "$1" 2>/dev/null || true; }
+# Waits until the query gives the text wanted; prints what it gave last.
+wait_for() { # $1: query, $2: text wanted
+  local got=""
+  for _ in $(seq 1 100); do
+    got=$(sql "$1")
+    [ "$got" = "$2" ] && break
+    sleep 0.1
+  done
+  echo "$got"
+}
+
+# "Koordinaten", then the import; the file dialog takes the path typed into its name field.
+xdotool key alt+k
+sleep 0.3
+xdotool key alt+i
+dialog=""
+for _ in $(seq 1 100); do
+  dialog=$(xdotool search --name '^STEP-Modell importieren$' 2>/dev/null | head -n 1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "no file dialog"
+xdotool windowfocus --sync "$dialog"
+sleep 0.3
+xdotool type --delay 10 "$work/rohr.step"
+xdotool key Return
+# The question: its default is "Nein", so "Ja" is chosen by its access key.
+sleep 1
+xdotool key alt+j
+
+count=$(wait_for "SELECT count(*) FROM Koordinaten" 11)
+[ "$count" = 11 ] || fail "rows after the import: '$count'"
+first=$(sql "SELECT XA || ' ' || YA || ' ' || ZA FROM Koordinaten WHERE Nr = 1")
+echo "imported: $count rows, the first at $first"
+
+xdotool windowfocus --sync "$main_window"
+sleep 0.3
+xdotool key alt+b # "&berechnen"
+bends=$(wait_for "SELECT count(*) FROM Koordinaten WHERE bw > 0" 10)
+[ "$bends" = 10 ] || fail "bends after berechnen: '$bends'"
+radius=$(sql "SELECT DISTINCT biegeradius FROM Koordinaten")
+diameter=$(sql "SELECT DISTINCT rohrdurch FROM Koordinaten")
+[ "$radius" = "50.0" ] && [ "$diameter" = "20.0" ] ||
+  fail "tube data after berechnen: radius '$radius', diameter '$diameter'"
+echo "computed: 10 bends, radius $radius, diameter $diameter"
+
+# Menu "3-D Ansicht" (third entry of the menu bar).
+xdotool mousemove --window "$main_window" 140 8 click 1
+view=""
+for _ in $(seq 1 100); do
+  view=$(windows | grep -v "^$main_window\$" | head -n 1 || true)
+  [ -n "$view" ] && break
+  sleep 0.1
+done
+[ -n "$view" ] || fail "no 3D view"
+
+# The picture once it is the same twice in a row (the build has ended).
+last="" now=""
+for _ in $(seq 1 80); do
+  now=$("$probe" "$view" "$work/step-import.png" 2>/dev/null)
+  [ -n "$now" ] && [ "$now" = "$last" ] && break
+  last=$now
+  sleep 0.25
+done
+echo "3D view: $now"
+white=$(sed -n 's/.*white=\([^ ]*\).*/\1/p' <<<"$now")
+[ "${white:-0}" -gt 500 ] || fail "the tube is not drawn in white (${white:-0} pixels)"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended by itself"
+echo "1 passed, 0 failed"
