@@ -198,7 +198,8 @@ int main(int argc, char** argv) {
     const QImage shot = screen->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
     if (shot.isNull()) return 2;
 
-    if (command == "shot") return shot.save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    // Pictures are kept with the documentation: the strongest compression keeps them small.
+    if (command == "shot") return shot.save(QString::fromLocal8Bit(argv[3]), "PNG", 0) ? 0 : 1;
 
     const QString text = QString::fromUtf8(argv[3]);
     if (command == "text") {

@@ -215,6 +215,8 @@ where=$(locate text "$main" "Infos zu diesem Auftrag:")
 read -r x y <<<"$where"
 click_at "$main" "$x" $((y + 40))
 xdotool type --delay 100 "Probestück Geländer" # umlauts need time to be mapped
+xdotool key alt+k # leaving the notes stores them
+sleep 0.3
 xdotool key alt+t
 db_wait "SELECT notizen FROM Koordinaten WHERE Nr = 1" "Probestück Geländer"
 shot "$main" 03-biegedaten
@@ -379,6 +381,8 @@ sleep 0.3
 xdotool key alt+b
 db_wait "SELECT DISTINCT biegeradius || ' ' || rohrdurch || ' ' || streckung FROM [R4711]" \
     "52.0 20.0 1.47"
+xdotool key alt+r
+sleep 0.3
 shot "$main" 08-rohrdaten-kalibriert
 
 begin "Druck to a PDF"
