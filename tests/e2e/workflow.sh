@@ -24,15 +24,19 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# Also called inside $(...): the message goes to stderr, and the failing substitution ends the
+# run through set -e.
 fail() {
-    echo "FAIL in step \"$step\": $*"
-    # What the screen showed when it failed, beside the pictures taken so far.
-    local root
-    root=$(xwininfo -root 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p' || true)
-    [ -n "$root" ] && "$probe" shot "$root" "$pictures/fehler-${step// /-}.png" 2>/dev/null
-    echo "pictures so far: $pictures"
-    ls "$pictures" 2>/dev/null || true
-    [ -f "$work/app.log" ] && grep -v XDG_RUNTIME_DIR "$work/app.log" || true
+    {
+        echo "FAIL in step \"$step\": $*"
+        # What the screen showed when it failed, beside the pictures taken so far.
+        local root
+        root=$(xwininfo -root 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p' || true)
+        [ -n "$root" ] && "$probe" shot "$root" "$pictures/fehler-${step// /-}.png" 2>/dev/null
+        echo "pictures so far: $pictures"
+        ls "$pictures" 2>/dev/null || true
+        [ -f "$work/app.log" ] && grep -v XDG_RUNTIME_DIR "$work/app.log" || true
+    } >&2
     exit 1
 }
 begin() {
@@ -60,10 +64,12 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"; }
 
-# The visible window with this exact caption (and, if given, this width); waits up to 20 s.
+# The waits are generous for the sanitizer build; a run on a normal build never comes near them.
+
+# The visible window with this exact caption (and, if given, this width); waits up to 40 s.
 window() { # $1: caption, $2: width (optional)
     local id geometry
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 400); do
         alive
         for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
             if [ -z "${2:-}" ]; then
@@ -84,7 +90,7 @@ window() { # $1: caption, $2: width (optional)
 # Waits until no visible window bears the caption any more.
 gone() { # $1: caption, $2: width (optional)
     local id
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 400); do
         local left=""
         for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
             if [ -z "${2:-}" ] || xdotool getwindowgeometry "$id" | grep -q "Geometry: $2x"; then
@@ -157,7 +163,7 @@ shot() { # $1: window, $2: name
 # Waits until a query on the database file gives the expected text.
 db_wait() { # $1: query, $2: expected
     local got=""
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         got=$(sqlite3 "$work/Torvelin.mdb" "$1" 2>/dev/null || true)
         [ "$got" = "$2" ] && return 0
         sleep 0.1
@@ -229,7 +235,7 @@ view=$(window "Torvelin - Engine" 790)
 # not taken for the end.
 picture() {
     local last="" now=""
-    for _ in $(seq 1 60); do
+    for _ in $(seq 1 160); do
         now=$("$picture_probe" "$view" 2>/dev/null || true)
         if [ -n "$now" ] && [ "$now" = "$last" ] && [ "$(value hash "$now")" != "${1:-}" ]; then
             echo "$now"
