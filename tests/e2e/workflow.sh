@@ -57,6 +57,9 @@ start_xvfb "$work/xvfb.log" || {
 }
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM
+# A German keyboard has the umlauts on keys of their own; typed through a borrowed key they are
+# lost now and then on a busy machine.
+setxkbmap de || fail "no German keyboard layout"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
@@ -220,7 +223,7 @@ where=$(locate text "$main" "Infos zu diesem Auftrag:")
 [ "$where" != none ] || fail "no notes field"
 read -r x y <<<"$where"
 click_at "$main" "$x" $((y + 40))
-xdotool type --delay 100 "Probestück Geländer" # umlauts need time to be mapped
+xdotool type --delay 30 "Probestück Geländer"
 xdotool key alt+k # leaving the notes stores them
 sleep 0.3
 xdotool key alt+t
