@@ -288,6 +288,14 @@ answer_file_dialog "Öffnen" "$model"
 opened=$(picture "$(value hash "$empty")")
 echo "opened: $opened"
 [ "$(value white "$opened")" -gt 500 ] || fail "the opened model shows no tube: $opened"
+# Saved once more, the opened model gives the same file: every point and line came back.
+front "$view"
+xdotool key alt+d
+sleep 0.3
+xdotool key s
+answer_file_dialog "Speichern unter" "$work/wieder.3df"
+for _ in $(seq 1 50); do [ -s "$work/wieder.3df" ] && break; sleep 0.1; done
+cmp -s "$model" "$work/wieder.3df" || fail "the opened model saves differently from the file it came from"
 
 begin "machine window"
 front "$view"
