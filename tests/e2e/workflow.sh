@@ -60,8 +60,6 @@ unset QT_QPA_PLATFORM
 # A German keyboard has the umlauts on keys of their own; typed through a borrowed key they are
 # lost now and then on a busy machine.
 setxkbmap de || fail "no German keyboard layout"
-# In the sanitizer build the program's end is checked for leaks: only those of its own count.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
