@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
   libgl-dev fonts-dejavu-core
   libbenchmark-dev
-  xvfb xauth x11-utils xdotool sqlite3
+  xvfb xauth x11-utils x11-xkb-utils xdotool sqlite3
   poppler-utils
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev
   libocct-foundation-dev libtbb-dev

@@ -8,7 +8,9 @@ start_xvfb() {
   for attempt in 1 2 3 4 5 6; do
     n=$((100 + (RANDOM + $$) % 800))
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
+    # -noreset: the server would otherwise reset when the check below disconnects, and refuse
+    # a program that connects in that moment.
+    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >"$log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 300); do
       if [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ] &&

@@ -1,0 +1,473 @@
+#!/usr/bin/env bash
+# A whole job as a workshop user lives it, in the real program under Xvfb, driven only by keys
+# and clicks from outside: tube data, three points, the bending table, the 3D view and its
+# stepper, a model file saved and opened again, a machine box, a job saved and reopened, a
+# calibration, the worksheet as PDF, and the end. Afterwards the database file, the model file
+# and the PDF are read back. Each window is kept as a picture in the pictures folder.
+# Usage: workflow.sh <program> <window_probe> <picture_probe> <pictures folder> <docs folder>
+# With TORVELIN_E2E_DOCS=1 the pictures are also copied into the docs pictures folder.
+set -euo pipefail
+program="$1"
+probe="$2"
+picture_probe="$3"
+pictures="$4"
+docs_pictures="$5"
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+step="start"
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Also called inside $(...): the message goes to stderr, and the failing substitution ends the
+# run through set -e.
+fail() {
+    {
+        echo "FAIL in step \"$step\": $*"
+        # What the screen showed when it failed, beside the pictures taken so far.
+        local root
+        root=$(xwininfo -root 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p' || true)
+        [ -n "$root" ] && "$probe" shot "$root" "$pictures/fehler-${step// /-}.png" 2>/dev/null
+        echo "pictures so far: $pictures"
+        ls "$pictures" 2>/dev/null || true
+        [ -f "$work/app.log" ] && grep -v XDG_RUNTIME_DIR "$work/app.log" || true
+    } >&2
+    exit 1
+}
+begin() {
+    step="$1"
+    echo "== $step"
+}
+
+mkdir -p "$pictures"
+rm -f "$pictures"/*.png
+cp "$program" "$work/torvelin"
+
+# shellcheck source=../smoke/start_xvfb.sh
+source "$(dirname "$0")/../smoke/start_xvfb.sh"
+start_xvfb "$work/xvfb.log" || {
+    echo "Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+}
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+# A German keyboard has the umlauts on keys of their own; typed through a borrowed key they are
+# lost now and then on a busy machine.
+setxkbmap de || fail "no German keyboard layout"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# ---- helpers ----
+
+alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"; }
+
+# The waits are generous for the sanitizer build; a run on a normal build never comes near them.
+
+# The visible window with this exact caption (and, if given, this width); waits up to 40 s.
+window() { # $1: caption, $2: width (optional)
+    local id geometry
+    for _ in $(seq 1 400); do
+        alive
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+            if [ -z "${2:-}" ]; then
+                echo "$id"
+                return 0
+            fi
+            geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null || true)
+            if grep -q "Geometry: $2x" <<<"$geometry"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no window \"$1\""
+}
+
+# Waits until no visible window bears the caption any more.
+gone() { # $1: caption, $2: width (optional)
+    local id
+    for _ in $(seq 1 400); do
+        local left=""
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+            if [ -z "${2:-}" ] || xdotool getwindowgeometry "$id" | grep -q "Geometry: $2x"; then
+                left=yes
+            fi
+        done
+        [ -z "$left" ] && return 0
+        sleep 0.1
+    done
+    fail "window \"$1\" is still shown"
+}
+
+# There is no window manager: raise and focus by hand before keys or clicks.
+front() {
+    xdotool windowraise "$1" 2>/dev/null || true
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    sleep 0.2
+}
+
+# Where the probe finds something on the window; asks again for a few seconds, as a window may
+# still be drawing.
+locate() { # the probe's arguments
+    local where
+    for _ in $(seq 1 30); do
+        where=$("$probe" "$@" 2>/dev/null || true)
+        if [ -n "$where" ] && [ "$where" != none ]; then
+            echo "$where"
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo none
+}
+
+click_at() { # $1: window, $2 $3: position in the window
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.2
+}
+
+# Clicks a text shown on the window (a button, a menu item, a list entry).
+click_text() { # $1: window, $2: text, then bold / point size / n as the probe takes them
+    local id="$1"
+    shift
+    front "$id"
+    local where
+    where=$(locate text "$id" "$@")
+    [ "$where" != none ] || fail "no \"$1\" on the window"
+    # shellcheck disable=SC2086
+    click_at "$id" $where
+}
+
+# Types into the entry field beside a label, replacing what it held.
+fill() { # $1: window, $2: label, $3: text, $4: which field right of the label (default 1)
+    local where
+    where=$(locate field "$1" "$2" "${4:-1}")
+    [ "$where" != none ] || fail "no field beside \"$2\""
+    # shellcheck disable=SC2086
+    click_at "$1" $where
+    xdotool key ctrl+a
+    xdotool type --delay 30 -- "$3"
+}
+
+# The window's picture, kept as an artefact of the run.
+shot() { # $1: window, $2: name
+    front "$1"
+    sleep 0.3
+    "$probe" shot "$1" "$pictures/$2.png" 2>/dev/null || fail "no picture of $2"
+}
+
+# Waits until a query on the database file gives the expected text.
+db_wait() { # $1: query, $2: expected
+    local got=""
+    for _ in $(seq 1 300); do
+        got=$(sqlite3 "$work/Torvelin.mdb" "$1" 2>/dev/null || true)
+        [ "$got" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "database: '$1' gives '$got', expected '$2'"
+}
+
+# Answers a file dialog with a whole path typed into its name field.
+answer_file_dialog() { # $1: caption, $2: path
+    local dialog
+    dialog=$(window "$1")
+    front "$dialog"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    gone "$1"
+}
+
+# ---- the road ----
+
+begin "program starts"
+(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(window "Torvelin - Engine" 527)
+front "$main"
+
+begin "tube data on Rohrdaten"
+xdotool key alt+r
+fill "$main" "Biegeradius mm.:" "50"
+fill "$main" "Rohrdurchm. mm.:" "20"
+fill "$main" "Materialstreckung in %" "1,5"
+shot "$main" 01-rohrdaten
+
+begin "points on Koordinaten with neu"
+xdotool key alt+k
+for row in "1 100 0 0" "2 0 100 0" "3 0 0 100"; do
+    read -r nr x y z <<<"$row"
+    xdotool key alt+n
+    sleep 0.3
+    xdotool type --delay 30 "$nr"
+    fill "$main" "Biegung X" "$x"
+    fill "$main" "Biegung Y" "$y"
+    fill "$main" "Biegung Z" "$z"
+done
+
+begin "berechnen"
+xdotool key alt+b
+db_wait "SELECT group_concat(bw, ' ') FROM (SELECT bw FROM Koordinaten ORDER BY Nr)" \
+    "90.0 90.0 0.0"
+shot "$main" 02-koordinaten
+xdotool key alt+t
+# A note for the workshop, kept with the job's first row.
+where=$(locate text "$main" "Infos zu diesem Auftrag:")
+[ "$where" != none ] || fail "no notes field"
+read -r x y <<<"$where"
+click_at "$main" "$x" $((y + 40))
+xdotool type --delay 30 "Probestück Geländer"
+xdotool key alt+k # leaving the notes stores them
+sleep 0.3
+xdotool key alt+t
+db_wait "SELECT notizen FROM Koordinaten WHERE Nr = 1" "Probestück Geländer"
+shot "$main" 03-biegedaten
+
+begin "3-D Ansicht"
+click_text "$main" "3-D Ansicht"
+view=$(window "Torvelin - Engine" 790)
+# What the view's picture shows: "box=... white=N other=N hash=H" (white: tube, other: the axes
+# and the machine outline); the same twice in a row, so a frame in the middle of a build is
+# not taken for the end.
+picture() {
+    local last="" now=""
+    for _ in $(seq 1 160); do
+        now=$("$picture_probe" "$view" 2>/dev/null || true)
+        if [ -n "$now" ] && [ "$now" = "$last" ] && [ "$(value hash "$now")" != "${1:-}" ]; then
+            echo "$now"
+            return
+        fi
+        last=$now
+        sleep 0.25
+    done
+    echo "$now"
+}
+value() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+front "$view"
+whole=$(picture)
+echo "whole tube: $whole"
+[ "$(value white "$whole")" -gt 500 ] || fail "no tube in the 3D view: $whole"
+
+begin "stepper arrows"
+click_text "$view" "->" bold 12
+one=$(picture "$(value hash "$whole")")
+echo "bend 1: $one"
+[ "$(value white "$one")" -lt "$(value white "$whole")" ] || fail "-> did not show bend 1 alone"
+click_text "$view" "<-" bold 12
+back=$(picture "$(value hash "$one")")
+echo "back to the whole tube: $back"
+[ "$(value hash "$back")" = "$(value hash "$whole")" ] || fail "<- from bend 1 did not show the whole tube"
+
+begin "model saved"
+model="$work/rohr.3df"
+front "$view"
+xdotool key alt+d
+sleep 0.3
+xdotool key s
+answer_file_dialog "Speichern unter" "$model"
+for _ in $(seq 1 50); do [ -s "$model" ] && break; sleep 0.1; done
+[ -s "$model" ] || fail "no model file written"
+head -c 11 "$model" | grep -q '^3DFILEMODEL$' || fail "the model file does not start with 3DFILEMODEL"
+
+begin "model opened again"
+front "$view"
+xdotool key alt+d
+sleep 0.3
+xdotool key n # an empty scene first, so the picture can only come back from the file
+empty=$(picture "$(value hash "$whole")")
+[ "$(value white "$empty")" -eq 0 ] || fail "Neu left the tube in the picture: $empty"
+xdotool key ctrl+o # the menu's access key is an umlaut, the shortcut is plain
+answer_file_dialog "Öffnen" "$model"
+opened=$(picture "$(value hash "$empty")")
+echo "opened: $opened"
+[ "$(value white "$opened")" -gt 500 ] || fail "the opened model shows no tube: $opened"
+# Saved once more, the opened model gives the same file: every point and line came back.
+front "$view"
+xdotool key alt+d
+sleep 0.3
+xdotool key s
+answer_file_dialog "Speichern unter" "$work/wieder.3df"
+for _ in $(seq 1 50); do [ -s "$work/wieder.3df" ] && break; sleep 0.1; done
+cmp -s "$model" "$work/wieder.3df" || fail "the opened model saves differently from the file it came from"
+
+begin "machine window"
+front "$view"
+xdotool key alt+m
+sleep 0.3
+xdotool key Down Return # "bearbeiten/auswählen", below "zeige Maschine"
+machine=$(window "Maschine")
+click_text "$machine" "neu"
+xdotool type --delay 20 "Testbieger" # "neu" puts the cursor into the name
+# A box 160 mm long along the tube, 60 mm deep and 40 mm high; P1 to P4 the face at the tube,
+# P5 to P8 under them.
+corners=("80 0 0" "-80 0 0" "-80 0 -60" "80 0 -60" "80 40 0" "-80 40 0" "-80 40 -60" "80 40 -60")
+for k in 1 2 3 4 5 6 7 8; do
+    read -r -a places <<<"$(locate field "$machine" "P$k" 0)"
+    # The first three right of the label; the sketch further right also shows the corner names.
+    [ "${#places[@]}" -ge 6 ] || fail "no three fields beside P$k: ${places[*]}"
+    read -r -a xyz <<<"${corners[k - 1]}"
+    for axis in 0 1 2; do
+        click_at "$machine" "${places[2 * axis]}" "${places[2 * axis + 1]}"
+        xdotool key ctrl+a
+        xdotool type --delay 20 -- "${xyz[axis]}"
+    done
+done
+shot "$machine" 05-maschine
+
+begin "machine OK"
+click_text "$machine" "OK"
+gone "Maschine"
+db_wait "SELECT name, p1x, p3z, p8y FROM Maschine" "Testbieger|80.0|-60.0|40.0"
+# The outline shows with the view's next frame: a click on the picture without moving draws
+# it and changes nothing else.
+front "$view"
+click_at "$view" 100 100
+outlined=$(picture)
+echo "with the machine: $outlined"
+[ "$(value other "$outlined")" -gt "$(value other "$opened")" ] || fail "no machine outline drawn"
+# The job's tube again, as "3-D Ansicht" builds it, now with the machine.
+click_text "$main" "3-D Ansicht"
+both=$(picture "$(value hash "$outlined")")
+echo "tube and machine: $both"
+[ "$(value white "$both")" -gt 500 ] && [ "$(value other "$both")" -gt "$(value other "$whole")" ] ||
+    fail "not both tube and machine in the picture: $both"
+shot "$view" 04-3d-ansicht
+
+begin "Ende of the 3D view"
+front "$view"
+xdotool key alt+d
+sleep 0.3
+xdotool key Up Return # "Ende", the last entry: Up from the first wraps round to it
+gone "Torvelin - Engine" 790
+
+begin "job saved through Datei"
+click_text "$main" "Datei"
+jobs=$(window "Auftrag")
+front "$jobs"
+xdotool type --delay 30 "R4711" # the name field has the cursor
+click_text "$jobs" "speichern"
+gone "Auftrag"
+db_wait "SELECT count(*) FROM [R4711]" "3"
+db_wait "SELECT count(*) FROM Rohrdaten WHERE Auftrag = 'R4711'" "1"
+[ "$(locate text "$main" "R4711")" != none ] || fail "the main window does not show the job R4711"
+
+begin "job reopened through Datei"
+click_text "$main" "neuer Auftrag"
+db_wait "SELECT count(*) FROM Koordinaten" "0"
+[ "$(locate text "$main" "KESTRALUX")" != none ] || fail "neuer Auftrag did not go back to KESTRALUX"
+click_text "$main" "Datei"
+jobs=$(window "Auftrag")
+click_text "$jobs" "R4711" # the entry in the list puts its name into the name field
+shot "$jobs" 06-auftrag
+click_text "$jobs" "öffnen"
+gone "Auftrag"
+[ "$(locate text "$main" "R4711")" != none ] || fail "the main window does not show the job R4711"
+
+begin "calibration through ?"
+front "$main"
+xdotool key alt+r
+sleep 0.3
+xdotool key alt+question # "&?" is enabled: the job brought its bend radius back
+calibration=$(window "Einstellung Maschinendaten")
+fill "$calibration" "Ausgangslänge Material in mm.:" "1000"
+fill "$calibration" "Start Biegung bei Markierung mm.:" "300"
+click_text "$calibration" "START"
+[ "$(locate text "$calibration" "681,5" bold)" != none ] || fail "START shows no target 681,5"
+fill "$calibration" "Länge Maß 1 aussen-aussen in mm.:" "362" 1
+fill "$calibration" "Länge Maß 2 aussen-aussen in mm.:" "690" 1
+shot "$calibration" 07-einstellung
+click_text "$calibration" "Korrektur"
+message=$(window "Torvelin")
+[ "$(locate text "$message" "Biegeradius Ist = 52 Materialstreckung = 1,47 %")" != none ] ||
+    fail "the correction message does not say radius 52 and stretch 1,47"
+front "$message"
+xdotool key Return
+gone "Torvelin"
+gone "Einstellung Maschinendaten"
+# The next computation works with the corrected radius and stretch, in the job's own table.
+front "$main"
+xdotool key alt+k
+sleep 0.3
+xdotool key alt+b
+db_wait "SELECT DISTINCT biegeradius || ' ' || rohrdurch || ' ' || streckung FROM [R4711]" \
+    "52.0 20.0 1.47"
+xdotool key alt+r
+sleep 0.3
+shot "$main" 08-rohrdaten-kalibriert
+
+begin "Druck to a PDF"
+click_text "$main" "Druck"
+preview=$(window "Arbeitsblatt - Druckvorschau")
+shot "$preview" 09-druckvorschau
+pdf="$work/arbeitsblatt.pdf"
+click_text "$preview" "Als PDF speichern …"
+answer_file_dialog "Arbeitsblatt als PDF speichern" "$pdf"
+for _ in $(seq 1 100); do [ -s "$pdf" ] && break; sleep 0.1; done
+[ -s "$pdf" ] || fail "no PDF written"
+front "$preview"
+xdotool key Escape
+gone "Arbeitsblatt - Druckvorschau"
+
+begin "ENDE"
+click_text "$main" "ENDE"
+for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
+wait "$app_pid" || fail "the program ended with an error"
+app_pid=""
+
+begin "database file"
+db="$work/Torvelin.mdb"
+q() { sqlite3 -separator ' ' "$db" "$1"; }
+[ "$(q "SELECT group_concat(Nr || ':' || bw || '/' || vw, ' ') FROM (SELECT * FROM [R4711] ORDER BY Nr)")" \
+    = "1.0:90.0/0.0 2.0:90.0/90.0 3.0:0.0/0.0" ] || fail "the job's rows: $(q "SELECT * FROM [R4711]")"
+[ "$(q "SELECT notizen FROM [R4711] WHERE Nr = 1")" = "Probestück Geländer" ] ||
+    fail "the job's notes are lost"
+[ "$(q "SELECT count(*) FROM Koordinaten")" = 0 ] || fail "neuer Auftrag left rows in Koordinaten"
+[ "$(q "SELECT Auftrag FROM Rohrdaten WHERE Auftrag IS NOT NULL")" = "R4711" ] ||
+    fail "Rohrdaten: $(q "SELECT * FROM Rohrdaten")"
+[ "$(q "SELECT name, p1x, p1y, p1z, p2x, p4z, p5y, p7x, p7y, p7z, p8x FROM Maschine")" = \
+    "Testbieger 80.0 0.0 0.0 -80.0 -60.0 40.0 -80.0 40.0 -60.0 80.0" ] ||
+    fail "Maschine: $(q "SELECT * FROM Maschine")"
+
+begin "model file"
+# The whole tube: one line, its counts, and as many point and line records as they say.
+points=$(sed -n 's/.*NUM_POINTS = *\([0-9]*\).*/\1/p' "$model")
+lines=$(sed -n 's/.*NUM_LINES = *\([0-9]*\).*/\1/p' "$model")
+[ "$(wc -l <"$model")" = 1 ] || fail "the model file is not one line"
+[ "$(tail -c 2 "$model" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "the model file does not end with CR LF"
+[ "${points:-0}" -gt 10 ] && [ "${lines:-0}" -gt 10 ] || fail "model counts: $points points, $lines lines"
+[ "$(grep -o '<P>' "$model" | wc -l)" = "$points" ] || fail "not $points point records"
+[ "$(grep -o '<L>' "$model" | wc -l)" = "$lines" ] || fail "not $lines line records"
+echo "model file: $points points, $lines lines"
+
+begin "worksheet PDF"
+pdftotext -layout "$pdf" "$work/arbeitsblatt.txt" || fail "pdftotext cannot read the PDF"
+# The header of a saved job, its notes, the saved job's headings, and one block per bend in the
+# order of the bend numbers.
+for expected in "TORVELIN - ARBEITSBLATT" \
+    "Auftrag *** Info: R4711 *** Biegeradius:52 *** Rohrdurchm.:20 *** Materialstreckung:1,47" \
+    "*** Probestück Geländer" "Biegung-Nr. Markierung Vorschub Biegewinkel Verdrehung Verdrehung" \
+    "1 48 48 90 0 0" "2 124,5 -4 90 90 90" "3 253 48 0 0 90" \
+    "Koordinaten ink. X/Y/Z: 0 100 0" "Koodinaten abs. X/Y/Z: 100 100 100" "Seite: 1"; do
+    grep -qF -- "$expected" <(sed 's/^ *//; s/  */ /g' "$work/arbeitsblatt.txt") ||
+        fail "the worksheet lacks \"$expected\": $(cat "$work/arbeitsblatt.txt")"
+done
+! grep -q "Verdrehwinkel" "$work/arbeitsblatt.txt" || fail "a saved job printed with the working table's headings"
+[ "$(grep -c 'Koodinaten abs. X/Y/Z:' "$work/arbeitsblatt.txt")" = 3 ] || fail "not three bend blocks"
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$pictures/10-arbeitsblatt" ||
+    fail "pdftoppm cannot draw the PDF"
+
+if [ "${TORVELIN_E2E_DOCS:-}" = 1 ]; then
+    mkdir -p "$docs_pictures"
+    cp "$pictures"/[0-9]*.png "$docs_pictures"/
+    echo "pictures copied to $docs_pictures"
+fi
+echo "pictures: $pictures"
+echo "1 passed, 0 failed"
