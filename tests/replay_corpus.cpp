@@ -1,4 +1,5 @@
-// Feeds every file of the STEP import's fuzzing corpus (and the hand-made seeds) to its entry.
+// Feeds every file of a fuzzing corpus (what the fuzzer found and the hand-made seeds) to the
+// entry it was found with; one program per reader, the folder given at build time.
 #include <QDir>
 #include <QFile>
 #include <cstdint>
@@ -7,10 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 int main() {
-    const QDir corpus(QStringLiteral(TORVELIN_STEP_CORPUS));
+    const QDir corpus(QStringLiteral(TORVELIN_CORPUS));
     const QStringList names = corpus.entryList(QDir::Files, QDir::Name);
     if (names.isEmpty()) {
-        std::fprintf(stderr, "no corpus files in %s\n", TORVELIN_STEP_CORPUS);
+        std::fprintf(stderr, "no corpus files in %s\n", TORVELIN_CORPUS);
         return 1;
     }
     for (const QString& name : names) {
