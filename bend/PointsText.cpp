@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,7 +36,8 @@ class LineReader {
         m_pos = end + 1;
         return true;
     }
-    qsizetype position() const { return m_pos; }
+    // Where the next line starts; after a last line without a line end, the text's end.
+    qsizetype position() const { return std::min(m_pos, m_text.size()); }
 
   private:
     QStringView m_text;

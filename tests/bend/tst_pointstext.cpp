@@ -142,6 +142,11 @@ class TstPointsText : public QObject {
             << "X;Y;Z\n\n"
             << "Keine Punkte gefunden: unter der Kopfzeile steht keine Zeile mit X, Y, Z oder Nr, "
                "X, Y, Z.";
+        QTest::newRow("header only, without a line end")
+            << "de"
+            << "X;Y;Z"
+            << "Keine Punkte gefunden: unter der Kopfzeile steht keine Zeile mit X, Y, Z oder Nr, "
+               "X, Y, Z.";
         QTest::newRow("nothing")
             << "de"
             << " \n\t\n"
