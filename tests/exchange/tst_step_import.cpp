@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(Tube)
 
 namespace {
 
-// The spec-like example: three segments at right angles, R 50, d 20.
+// The worked example: three segments at right angles, R 50, d 20.
 Tube three_points() {
     Tube t;
     t.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};

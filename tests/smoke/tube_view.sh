@@ -4,34 +4,9 @@
 set -euo pipefail
 program="$1"
 probe="$2"
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  # SMOKE_KEEP=<folder> keeps the screenshots for a look.
-  [ -n "${SMOKE_KEEP:-}" ] && cp "$work"/*.png "$SMOKE_KEEP"/ 2>/dev/null
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/app.log" ] && cat "$work/app.log"
-  exit 1
-}
-
-cp "$program" "$work/torvelin"
-
-# shellcheck source=start_xvfb.sh
-source "$(dirname "$0")/start_xvfb.sh"
-start_xvfb "$work/xvfb.log" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$display"
-unset QT_QPA_PLATFORM
-
-(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
-app_pid=$!
+# shellcheck source=run_program.sh
+source "$(dirname "$0")/run_program.sh"
+start_program "$program"
 
 # Both windows bear the caption "Torvelin - Engine": the first is the main window.
 windows() { xdotool search --name '^Torvelin - Engine$' 2>/dev/null || true; }
