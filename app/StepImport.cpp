@@ -1,7 +1,7 @@
 // The STEP import command between the main window, the file dialog and the STEP reader.
 #include "app/StepImport.h"
 
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "exchange/StepTube.h"
 #include "platform/NumberText.h"
 

@@ -1,20 +1,20 @@
 // The program's windows: who owns each, when it is made, and how they are wired together.
 #include "app/Windows.h"
 
-#include "bend/Erfass.h"
-#include "engine/Form1.h"
+#include "bend/ui/Erfass.h"
+#include "engine/ui/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/widgets/Placement.h"
-#include "simulation/BendStepper.h"
+#include "simulation/ui/BendStepper.h"
 #include "simulation/TubeWalk.h"
-#include "workshop/Auftrag.h"
-#include "workshop/Einstellung.h"
-#include "workshop/JobHostErfass.h"
+#include "workshop/ui/Auftrag.h"
+#include "workshop/ui/Einstellung.h"
+#include "workshop/ui/JobHostErfass.h"
 #include "workshop/MachineOutline.h"
-#include "workshop/Maschine.h"
+#include "workshop/ui/Maschine.h"
 #include "workshop/Worksheet.h"
-#include "workshop/WorksheetPreview.h"
+#include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "simulation/BendInput.h"
 #include "simulation/HandOver.h"
-#include "workshop/Auftrag.h" // QPointer needs the whole type
+#include "workshop/ui/Auftrag.h" // QPointer needs the whole type
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "bench/MedianReporter.h"
 #include "bench/SyntheticTube.h"
 #include "engine/Engine.h"
-#include "engine/Form1.h"
+#include "engine/ui/Form1.h"
 #include "engine/Renderer.h"
 #include "platform/PointerSource.h"
 

@@ -2,9 +2,9 @@
 #include "bench/MedianReporter.h"
 #include "bench/SyntheticTube.h"
 #include "engine/Engine.h"
-#include "engine/Form1.h"
+#include "engine/ui/Form1.h"
 #include "engine/ModelFile.h"
-#include "engine/ModelFileCommands.h"
+#include "engine/ui/ModelFileCommands.h"
 
 #include <QApplication>
 #include <QFileInfo>

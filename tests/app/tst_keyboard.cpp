@@ -1,20 +1,20 @@
 // The program from the keyboard alone: the Tab walk of every window, the access keys of the
 // 3D view's menus, and what Enter and Escape do in each window.
 #include "app/Windows.h"
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
-#include "engine/Form1.h"
-#include "engine/FrmProgress.h"
-#include "engine/FrmRotate.h"
-#include "engine/ModelFileCommands.h"
+#include "engine/ui/Form1.h"
+#include "engine/ui/FrmProgress.h"
+#include "engine/ui/FrmRotate.h"
+#include "engine/ui/ModelFileCommands.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
-#include "simulation/BendStepper.h"
-#include "workshop/Auftrag.h"
-#include "workshop/Einstellung.h"
-#include "workshop/Maschine.h"
-#include "workshop/WorksheetPreview.h"
+#include "simulation/ui/BendStepper.h"
+#include "workshop/ui/Auftrag.h"
+#include "workshop/ui/Einstellung.h"
+#include "workshop/ui/Maschine.h"
+#include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // cancelled file dialog or a file that refuses the rows.
 #include "TubeModels.h"
 #include "app/Windows.h"
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"

@@ -1,15 +1,15 @@
 // The program's window wiring: one 3D view for the whole run, "Ende" hides it, "ENDE" ends;
 // "Druck" shows the current job's worksheet, read afresh from the file each time.
 #include "app/Windows.h"
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
-#include "engine/Form1.h"
+#include "engine/ui/Form1.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
-#include "simulation/BendStepper.h"
-#include "workshop/Auftrag.h"
-#include "workshop/WorksheetPreview.h"
+#include "simulation/ui/BendStepper.h"
+#include "workshop/ui/Auftrag.h"
+#include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
 #include <QApplication>

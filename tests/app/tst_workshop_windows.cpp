@@ -1,13 +1,13 @@
 // The machine and calibration windows as the program wires them: lifetimes, the outline in
 // the 3D view, and the calibration's way into the main window's tube data.
 #include "app/Windows.h"
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
-#include "engine/Form1.h"
+#include "engine/ui/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
-#include "workshop/Einstellung.h"
-#include "workshop/Maschine.h"
+#include "workshop/ui/Einstellung.h"
+#include "workshop/ui/Maschine.h"
 
 #include <QAction>
 #include <QApplication>

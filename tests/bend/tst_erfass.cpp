@@ -1,6 +1,6 @@
 // The main window on the offscreen platform over a real database: start-up, entry rules, rows,
 // notes, new job, end, a damaged database, and whole jobs typed through the keyboard.
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "platform/NumberText.h"

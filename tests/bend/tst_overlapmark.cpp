@@ -1,5 +1,5 @@
 // The red mark of a negative feed in the main window's bending grid.
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"

@@ -1,7 +1,7 @@
 // Points pasted and imported on the coordinates grid of the main window, on the offscreen
 // platform over a real database: Ctrl+V, the grid's menu, numbering, entry modes, all or
 // nothing, and the same bending table as points typed by hand.
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "bend/TableExport.h"

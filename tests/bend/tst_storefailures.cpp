@@ -2,7 +2,7 @@
 // write lock, or a full file, at the moment of "neu", "berechnen" and the start-up clearing.
 // In every case no finished row changes, the file holds all results or none, the window
 // shows what the file holds and the status line says what happened.
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "platform/NumberText.h"

@@ -1,6 +1,6 @@
 // The bending table out as CSV: bytes of a computed table, the way back, and failed writes.
 #include "bend/Computation.h"
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
 #include "bend/TableCsv.h"
 #include "bend/TableExport.h"

@@ -1,7 +1,7 @@
 // The 3D view window: start-up, mouse drags, view-angle dialog, scale, restore and "Ende".
 #include "engine/Engine.h"
-#include "engine/Form1.h"
-#include "engine/FrmRotate.h"
+#include "engine/ui/Form1.h"
+#include "engine/ui/FrmRotate.h"
 #include "platform/PointerSource.h"
 
 #include <QAction>

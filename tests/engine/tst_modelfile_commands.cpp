@@ -1,9 +1,9 @@
 // The 3D view's file menu on real widgets and real files: new, open, save with progress, export.
 #include "engine/Engine.h"
-#include "engine/Form1.h"
-#include "engine/FrmProgress.h"
+#include "engine/ui/Form1.h"
+#include "engine/ui/FrmProgress.h"
 #include "engine/ModelFile.h"
-#include "engine/ModelFileCommands.h"
+#include "engine/ui/ModelFileCommands.h"
 #include "engine/Renderer.h"
 
 #include <QAbstractButton>

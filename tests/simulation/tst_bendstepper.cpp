@@ -1,6 +1,6 @@
 // The bend stepper's controls: the number field, the arrows, and the step run on every change.
 #include "platform/NumberText.h"
-#include "simulation/BendStepper.h"
+#include "simulation/ui/BendStepper.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,20 +3,20 @@
 // available area, and a window opened from another must open over it; one line per window
 // says where it is, and the exit code is 1 when one is not where it belongs.
 #include "app/Windows.h"
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
-#include "engine/Form1.h"
-#include "engine/FrmProgress.h"
-#include "engine/FrmRotate.h"
-#include "engine/ModelFileCommands.h"
+#include "engine/ui/Form1.h"
+#include "engine/ui/FrmProgress.h"
+#include "engine/ui/FrmRotate.h"
+#include "engine/ui/ModelFileCommands.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
-#include "workshop/Auftrag.h"
-#include "workshop/Einstellung.h"
-#include "workshop/Maschine.h"
-#include "workshop/WorksheetPreview.h"
+#include "workshop/ui/Auftrag.h"
+#include "workshop/ui/Einstellung.h"
+#include "workshop/ui/Maschine.h"
+#include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
 #include <QApplication>

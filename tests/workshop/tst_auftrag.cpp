@@ -1,11 +1,11 @@
 // The job window on the offscreen platform beside a real main window and database file:
 // save, list, open and delete through the window's own controls, and hostile job names.
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "platform/NumberText.h"
-#include "workshop/Auftrag.h"
-#include "workshop/JobHostErfass.h"
+#include "workshop/ui/Auftrag.h"
+#include "workshop/ui/JobHostErfass.h"
 
 #include <QApplication>
 #include <QCheckBox>

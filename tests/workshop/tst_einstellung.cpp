@@ -1,7 +1,7 @@
 // The calibration window on the offscreen platform: its controls, a test bend typed and
 // corrected through them, and "ZURÜCK".
 #include "platform/NumberText.h"
-#include "workshop/Einstellung.h"
+#include "workshop/ui/Einstellung.h"
 
 #include <QApplication>
 #include <QLabel>

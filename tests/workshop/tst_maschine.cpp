@@ -3,7 +3,7 @@
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "platform/NumberText.h"
-#include "workshop/Maschine.h"
+#include "workshop/ui/Maschine.h"
 
 #include <QApplication>
 #include <QLabel>

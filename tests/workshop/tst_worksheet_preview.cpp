@@ -4,7 +4,7 @@
 #include "bend/Store.h"
 #include "platform/NumberText.h"
 #include "workshop/Worksheet.h"
-#include "workshop/WorksheetPreview.h"
+#include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
 #include <QApplication>

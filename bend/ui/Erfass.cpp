@@ -1,5 +1,5 @@
 // The main window's behaviour: start-up, point and Y-B-C rows, entry rules, computations, new job.
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 
 #include "bend/CentreLine.h"
 #include "bend/CoordinateEntry.h"

@@ -1,7 +1,7 @@
 // The main window serving the job window's requests, each by one of its own commands.
 #pragma once
 
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "workshop/Jobs.h"
 
 namespace workshop {

@@ -1,5 +1,5 @@
 // Print preview of the worksheet with an extra toolbar button for PDF export.
-#include "workshop/WorksheetPreview.h"
+#include "workshop/ui/WorksheetPreview.h"
 
 #include "platform/report/Painter.h"
 #include "workshop/Worksheet.h"

@@ -1,5 +1,5 @@
 // The job window: its controls, the job list, and save, open and delete wired to the job core.
-#include "workshop/Auftrag.h"
+#include "workshop/ui/Auftrag.h"
 
 #include "platform/widgets/WindowKeys.h"
 

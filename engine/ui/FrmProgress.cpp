@@ -1,5 +1,5 @@
 // The progress window of a model save, from which the user may abort it.
-#include "engine/FrmProgress.h"
+#include "engine/ui/FrmProgress.h"
 
 #include "platform/widgets/Placement.h"
 

@@ -1,9 +1,9 @@
 // The 3D view window: the picture with mouse turning and moving, scale, view angles, menus.
-#include "engine/Form1.h"
+#include "engine/ui/Form1.h"
 
 #include "engine/Engine.h"
-#include "engine/FrmRotate.h"
-#include "engine/ModelFileCommands.h"
+#include "engine/ui/FrmRotate.h"
+#include "engine/ui/ModelFileCommands.h"
 #include "engine/Renderer.h"
 #include "platform/NumberText.h"
 #include "platform/PointerSource.h"

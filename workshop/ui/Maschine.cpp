@@ -1,5 +1,5 @@
 // The machine window: the list of machines, their eight corners, and "OK" for the outline.
-#include "workshop/Maschine.h"
+#include "workshop/ui/Maschine.h"
 
 #include "bend/Schema.h"
 #include "platform/Cursor.h"
@@ -7,7 +7,7 @@
 #include "platform/widgets/CursorTableModel.h"
 #include "platform/widgets/Metrics.h"
 #include "platform/widgets/WindowKeys.h"
-#include "workshop/MachinePictures.h"
+#include "workshop/ui/MachinePictures.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

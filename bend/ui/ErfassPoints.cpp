@@ -1,6 +1,6 @@
 // The main window's points from outside: paste and file import on the coordinates grid.
 #include "bend/CoordinateEntry.h"
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 #include "bend/PointsStore.h"
 #include "bend/PointsText.h"
 #include "bend/RowColumns.h"

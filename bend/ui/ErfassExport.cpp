@@ -1,5 +1,5 @@
 // The main window's bending grid beyond showing rows: CSV export and the mark of overlapping bends.
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 
 #include "bend/Overlap.h"
 #include "bend/TableExport.h"

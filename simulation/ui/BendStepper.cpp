@@ -1,5 +1,5 @@
 // The bend stepper under the 3D view's picture: a bend number between two arrow buttons.
-#include "simulation/BendStepper.h"
+#include "simulation/ui/BendStepper.h"
 
 #include "platform/NumberText.h"
 #include "platform/widgets/FocusWatch.h"

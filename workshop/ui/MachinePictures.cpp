@@ -1,5 +1,5 @@
 // The machine window's two illustrations: the axis directions and the labelled machine box.
-#include "workshop/MachinePictures.h"
+#include "workshop/ui/MachinePictures.h"
 
 #include <QGuiApplication>
 #include <QPainter>

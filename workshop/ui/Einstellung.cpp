@@ -1,10 +1,10 @@
 // The calibration window: target legs of a 90-degree test bend, then radius and stretch.
-#include "workshop/Einstellung.h"
+#include "workshop/ui/Einstellung.h"
 
 #include "platform/widgets/FocusWatch.h"
 #include "platform/widgets/Metrics.h"
 #include "platform/widgets/WindowKeys.h"
-#include "workshop/CalibrationSketch.h"
+#include "workshop/ui/CalibrationSketch.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

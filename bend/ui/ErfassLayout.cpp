@@ -1,5 +1,5 @@
 // The main window's controls: menu bar, the four tabs with their fields and grids, the job line.
-#include "bend/Erfass.h"
+#include "bend/ui/Erfass.h"
 
 #include "bend/Schema.h"
 #include "platform/widgets/Metrics.h"

@@ -1,5 +1,5 @@
 // The calibration window's sketch of the bent test piece.
-#include "workshop/CalibrationSketch.h"
+#include "workshop/ui/CalibrationSketch.h"
 
 #include <QGuiApplication>
 #include <QPainter>

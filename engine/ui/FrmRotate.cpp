@@ -1,5 +1,5 @@
 // The view-angle dialog of the 3D view: two angles that turn the view further on "OK".
-#include "engine/FrmRotate.h"
+#include "engine/ui/FrmRotate.h"
 
 #include "engine/ViewPort.h"
 #include "platform/NumberText.h"
