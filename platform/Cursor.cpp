@@ -1,6 +1,8 @@
 // Client-side cursor over one table: all rows read on open, changes written through by row id.
 #include "platform/Cursor.h"
 
+#include "platform/NumberText.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -49,6 +51,11 @@ bool isNumeric(const QVariant& v) {
     default:
         return false;
     }
+}
+
+QString valueText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return {};
+    return isNumeric(value) ? num::toText(value.toDouble()) : value.toString();
 }
 
 Cursor::Cursor(Database* db, QObject* parent) : QObject(parent), m_db(db) {}

@@ -12,6 +12,9 @@ namespace db {
 
 // A stored value that is a number (not a text, not empty).
 bool isNumeric(const QVariant& value);
+// A stored value as fields and grids show it: a number in the user's locale text, a text as
+// it is, nothing for an empty value.
+QString valueText(const QVariant& value);
 
 // Behaves like a bound view: a current row, moves, a sort that lasts until the next
 // reload, and a changed field stored when the cursor leaves the row (or on update()).
