@@ -10,7 +10,6 @@
 #include "simulation/TubeWalk.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
-#include "workshop/ui/JobHostErfass.h"
 #include "workshop/MachineOutline.h"
 #include "workshop/ui/Maschine.h"
 #include "workshop/Worksheet.h"
@@ -24,8 +23,15 @@
 namespace app {
 
 Windows::Windows(db::Database* database, QObject* parent)
-    : QObject(parent), m_database(database), m_erfass(std::make_unique<bend::Erfass>(database)),
-      m_jobHost(std::make_unique<workshop::JobHostErfass>(*m_erfass)) {
+    : QObject(parent), m_database(database),
+      m_document(std::make_unique<bend::JobDocument>(database)),
+      m_erfass(std::make_unique<bend::Erfass>(*m_document)) {
+    // A job opened or saved shows in the main window, wherever the command came from.
+    connect(m_document.get(), &bend::JobDocument::jobTableOpened, this, [this] {
+        m_erfass->show();
+        m_erfass->raise();
+        m_erfass->activateWindow();
+    });
     connect(m_erfass.get(), &bend::Erfass::viewRequested, this, &Windows::show_tube);
     connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { show_worksheet(); });
     connect(m_erfass.get(), &bend::Erfass::fileRequested, this, [this] { show_jobs(); });
@@ -44,6 +50,7 @@ Windows::~Windows() {
     m_worksheet.reset();
     m_form1.reset();
     m_erfass.reset();
+    m_document.reset();
 }
 
 void Windows::start() {
@@ -69,8 +76,7 @@ engine::Form1& Windows::view_made() {
     QWidget::setTabOrder(m_stepper->Command5(), m_form1->sld_Scale());
     widgets::placeOver(m_form1.get(), m_erfass.get());
     m_stepper->set_step([this](const QString& bno) {
-        return simulation::step_to_bend(bno, *m_erfass->workingView(), main_values(), m_bendInput,
-                                        m_engine, *m_form1);
+        return simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1);
     });
     return *m_form1;
 }
@@ -85,17 +91,7 @@ engine::Form1& Windows::show_view() {
 
 void Windows::show_tube() {
     engine::Form1& view = show_view();
-    simulation::show_tube(*m_erfass->workingView(), main_values(), m_bendInput, m_engine, view);
-}
-
-simulation::MainValues Windows::main_values() const {
-    simulation::MainValues values;
-    values.fakt = m_erfass->fakt();
-    values.r = m_erfass->radiusText();
-    values.d = m_erfass->diameterText();
-    values.bendRight = m_erfass->bendRight();
-    values.twistCcw = m_erfass->twistCcw();
-    return values;
+    simulation::show_tube(*m_document, m_bendInput, m_engine, view);
 }
 
 void Windows::view_closed() {
@@ -107,9 +103,7 @@ void Windows::view_closed() {
 }
 
 workshop::WorksheetPreview* Windows::show_worksheet() {
-    const bend::Erfass& main = *m_erfass;
-    const workshop::WorksheetJob job{main.jobNumber(), main.radiusText(), main.diameterText(),
-                                     main.stretchText(), main.notesText()};
+    const workshop::WorksheetJob job = workshop::worksheet_job(*m_document);
     // The worksheet reads the file on a connection of its own, so what it shows is what
     // the database holds now, not a change still pending in the main window.
     const QString file = m_database ? m_database->path() : QString();
@@ -127,7 +121,7 @@ workshop::Auftrag& Windows::show_jobs() {
     if (!m_auftrag) {
         // Its own catalogue connection goes to the file the program opened.
         const QString file = m_database ? m_database->path() : QString();
-        m_auftrag = new workshop::Auftrag(*m_jobHost, file);
+        m_auftrag = new workshop::Auftrag(*m_document, file);
         m_auftrag->setAttribute(Qt::WA_DeleteOnClose);
         widgets::placeOver(m_auftrag, m_erfass.get());
     }
@@ -168,9 +162,7 @@ workshop::maschine& Windows::show_machine_window() {
 }
 
 void Windows::apply_machine() {
-    workshop::build_machine_outline(m_engine, m_maschine->corner_texts(), m_erfass->fakt(),
-                                    num::fromText(m_erfass->diameterText()),
-                                    num::fromText(m_erfass->radiusText()));
+    workshop::build_machine_outline(m_engine, m_maschine->corner_texts(), *m_document);
     engine::Form1& view = show_view(); // the outline shows with the view's next frame
     view.show_stats();
 }
@@ -185,10 +177,6 @@ workshop::Einstellung& Windows::show_calibration() {
     if (!m_einstellung) {
         m_einstellung = new workshop::Einstellung;
         m_einstellung->setAttribute(Qt::WA_DeleteOnClose); // "ZURÜCK" discards it
-        connect(m_einstellung, &workshop::Einstellung::correction, this,
-                [this](const QString& radius, const QString& stretch) {
-                    m_erfass->setTubeData(radius, m_erfass->diameterText(), stretch);
-                });
         connect(m_einstellung, &workshop::Einstellung::mainWindowWanted, this, [this] {
             m_erfass->raise();
             m_erfass->activateWindow();
@@ -196,7 +184,7 @@ workshop::Einstellung& Windows::show_calibration() {
         m_einstellung->adjustSize();
         widgets::placeOver(m_einstellung, m_erfass.get());
     }
-    m_einstellung->take_tube_data(m_erfass->radiusText(), m_erfass->diameterText());
+    m_einstellung->work_on(*m_document);
     m_einstellung->show();
     m_einstellung->raise();
     m_einstellung->activateWindow();

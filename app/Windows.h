@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/StepImport.h"
+#include "bend/JobDocument.h"
 #include "engine/Engine.h"
 #include "simulation/BendInput.h"
 #include "simulation/HandOver.h"
@@ -26,15 +27,14 @@ class BendStepper;
 }
 namespace workshop {
 class WorksheetPreview;
-class JobHostErfass;
 class maschine;
 class Einstellung;
 } // namespace workshop
 
 namespace app {
 
-// The one place that creates windows and connects them. The main window lives as long as
-// this object; the 3D view is made on its first use and afterwards only hidden and shown,
+// The one place that creates windows and connects them. It owns the job document, which
+// every window works on, and the engine state. The main window lives as long as this object; the 3D view is made on its first use and afterwards only hidden and shown,
 // so the scene and view state it shows persist for the whole run. The job window is made
 // afresh on each "Datei" and goes away when it closes.
 class Windows : public QObject {
@@ -45,6 +45,7 @@ class Windows : public QObject {
 
     void start(); // shows the main window
 
+    bend::JobDocument& document() const { return *m_document; }
     bend::Erfass& main_window() const { return *m_erfass; }
     engine::Form1* view() const { return m_form1.get(); } // nullptr before its first use
     engine::EngineState& engine() { return m_engine; }
@@ -77,19 +78,18 @@ class Windows : public QObject {
 
   private:
     engine::Form1& view_made(); // the 3D view with its bend stepper, made on first use
-    simulation::MainValues main_values() const; // what each row is built with
     void view_closed();
     void connect_machine_menu(engine::Form1& view);
     void apply_machine(); // "OK" of the machine window
 
     db::Database* m_database;
     engine::EngineState m_engine; // the one scene and view of the program
+    std::unique_ptr<bend::JobDocument> m_document;
     std::unique_ptr<bend::Erfass> m_erfass;
     std::unique_ptr<engine::Form1> m_form1;
     std::unique_ptr<workshop::WorksheetPreview> m_worksheet;
     simulation::BendStepper* m_stepper = nullptr;       // a child of the view
     simulation::BendInput m_bendInput;                  // the view's input of the row built last
-    std::unique_ptr<workshop::JobHostErfass> m_jobHost; // the main window, as jobs see it
     QPointer<workshop::Auftrag> m_auftrag;              // deletes itself when closed
     QPointer<workshop::maschine> m_maschine;            // deletes itself when closed
     QPointer<workshop::Einstellung> m_einstellung;      // deletes itself when closed

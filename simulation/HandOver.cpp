@@ -7,6 +7,16 @@
 
 namespace simulation {
 
+MainValues main_values(const bend::JobDocument& job) {
+    MainValues values;
+    values.fakt = job.fakt();
+    values.r = job.radiusText();
+    values.d = job.diameterText();
+    values.bendRight = job.bendRight();
+    values.twistCcw = job.twistCcw();
+    return values;
+}
+
 std::optional<BendInput> bend_input_for(const RowTexts& row, const MainValues& main,
                                         const BendInput& previous) {
     const std::optional<double> nr = num::fromText(row.nr);

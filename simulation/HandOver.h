@@ -1,6 +1,7 @@
 // Handing a row of the working view to the tube builder.
 #pragma once
 
+#include "bend/JobDocument.h"
 #include "engine/Engine.h"
 #include "engine/ViewPort.h"
 #include "platform/Cursor.h"
@@ -16,13 +17,16 @@ struct RowTexts {
     QString nr, mzb, vw, bw;
 };
 
-// Values of the main window that every row is built with.
+// Values of the job that every row is built with.
 struct MainValues {
-    double fakt = 0.1;      // display factor
+    double fakt = bend::kDefaultFakt; // display factor
     QString r, d;           // bend radius and tube diameter as typed
     bool bendRight = false; // "Biegerichtung rechts": feed and bend negated, the tube mirrored
     bool twistCcw = false;  // "Verdrehwinkel gegen Uhrzeigersinn": twists negated
 };
+
+// The job's values as the builder takes them.
+MainValues main_values(const bend::JobDocument& job);
 
 // The builder's input for a row, read with the user's locale. A radius, diameter or feed
 // that cannot be read keeps its value from `previous` (the row before, or the view's start

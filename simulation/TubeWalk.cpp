@@ -104,4 +104,14 @@ std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const 
     return input.zaehler;
 }
 
+WalkResult show_tube(bend::JobDocument& job, BendInput& input, engine::EngineState& s,
+                     engine::ViewPort& view_port) {
+    return show_tube(*job.workingView(), main_values(job), input, s, view_port);
+}
+
+std::optional<QString> step_to_bend(const QString& bno, bend::JobDocument& job, BendInput& input,
+                                    engine::EngineState& s, engine::ViewPort& view_port) {
+    return step_to_bend(bno, *job.workingView(), main_values(job), input, s, view_port);
+}
+
 } // namespace simulation

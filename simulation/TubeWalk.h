@@ -29,6 +29,9 @@ QString walk_notice(const WalkResult& walk);
 // notice line tells about rows left out; a walk that hands over nothing leaves it alone.
 WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
                      engine::EngineState& s, engine::ViewPort& view_port);
+// "3-D Ansicht" of a job: its working view built with its values.
+WalkResult show_tube(bend::JobDocument& job, BendInput& input, engine::EngineState& s,
+                     engine::ViewPort& view_port);
 
 // The bend stepper, for a new text `bno` of its number field: rebuilds the tube from the first
 // row up to the row whose Nr text equals `bno`, unless the counter already shows it. Returns
@@ -38,5 +41,8 @@ WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
 std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const MainValues& main,
                                     BendInput& input, engine::EngineState& s,
                                     engine::ViewPort& view_port);
+// The same over a job's working view, built with its values.
+std::optional<QString> step_to_bend(const QString& bno, bend::JobDocument& job, BendInput& input,
+                                    engine::EngineState& s, engine::ViewPort& view_port);
 
 } // namespace simulation

@@ -77,11 +77,11 @@ QString copy_error_text(const db::Error& error) {
            QString::number(error.number) + QStringLiteral(", ") + error.text;
 }
 
-SaveResult save_job(const QString& name, JobHost& host, const QString& databaseFile) {
+SaveResult save_job(const QString& name, bend::JobDocument& job, const QString& databaseFile) {
     if (name.isEmpty()) return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage)};
     if (refused_by_save(name)) return {SaveOutcome::Refused, {}};
 
-    host.add_job_entry(name);
+    job.add_job_entry(name);
 
     // The copy runs on a connection of its own, released when this function returns.
     db::Database copy;
@@ -91,16 +91,16 @@ SaveResult save_job(const QString& name, JobHost& host, const QString& databaseF
     return {SaveOutcome::Saved, {}};
 }
 
-void point_main_window_at_job(const QString& name, JobHost& host) {
-    host.show_job(name);
-    host.set_job_number(name);
+void point_main_window_at_job(const QString& name, bend::JobDocument& job) {
+    job.open_job_table(name);
+    job.setJobNumber(name);
 }
 
-bool open_job(const QString& name, JobHost& host) {
+bool open_job(const QString& name, bend::JobDocument& job) {
     if (refused_by_open(name)) return false;
-    host.show_job(name);
-    host.set_job_number(name);
-    host.take_tube_data_from_current_row();
+    job.open_job_table(name);
+    job.setJobNumber(name);
+    job.take_tube_data_from_current_row();
     return true;
 }
 

@@ -1,7 +1,8 @@
 // Saved jobs: the table catalogue, the make-table copy, the rules for job names, and the
-// save, open and delete sequences as the job window runs them against the main window.
+// save, open and delete sequences as the job window runs them on the job document.
 #pragma once
 
+#include "bend/JobDocument.h"
 #include "platform/Database.h"
 
 #include <QString>
@@ -36,27 +37,11 @@ inline constexpr const char* kEmptyNameMessage =
 // "Fehler beim Kopieren der DB-Tabelle!", CR LF, the error number, ", ", its description.
 QString copy_error_text(const db::Error& error);
 
-// What the job window asks of the main window. It never reaches into the main window's
-// controls; whoever creates the job window hands it one of these.
-class JobHost {
-  public:
-    virtual ~JobHost() = default;
-    // A new row in the main window's view of Rohrdaten naming the job, stored at once; it
-    // stays that view's current row. The tube data and notes texts stay as they are.
-    virtual void add_job_entry(const QString& name) = 0;
-    // Shows the main window with its working view over every row of `table`, re-read.
-    virtual void show_job(const QString& table) = 0;
-    virtual void set_job_number(const QString& name) = 0;
-    // Tube data fields from biegeradius, rohrdurch and streckung of the working view's
-    // current row, as the row holds them (empty for an empty value).
-    virtual void take_tube_data_from_current_row() = 0;
-};
-
 enum class SaveOutcome {
     EmptyName,  // nothing done; the user is asked for a name
     Refused,    // a reserved name or a bracket: nothing done, nothing said
     CopyFailed, // the Rohrdaten row was added, the copy failed; see the message
-    Saved       // copied; the main window now shows the job's table
+    Saved       // copied; the job's table can now be opened
 };
 
 struct SaveResult {
@@ -64,15 +49,15 @@ struct SaveResult {
     QString message; // the text to show, if any
 };
 
-// Save up to and including the copy: the Rohrdaten row, then the copy on a connection of
-// its own to `databaseFile`, released before returning. The caller refreshes its list and
-// then calls point_main_window_at_job on success.
-SaveResult save_job(const QString& name, JobHost& host, const QString& databaseFile);
-// After a successful save: the main window shows the job's table under its number.
-void point_main_window_at_job(const QString& name, JobHost& host);
-// Open: false (nothing done) for a refused name; otherwise the main window shows the table,
-// even one that does not exist (then without rows), and takes its tube data.
-bool open_job(const QString& name, JobHost& host);
+// Save up to and including the copy: the job's Rohrdaten row in the document's job view,
+// then the copy on a connection of its own to `databaseFile`, released before returning.
+// The caller refreshes its list and then calls point_main_window_at_job on success.
+SaveResult save_job(const QString& name, bend::JobDocument& job, const QString& databaseFile);
+// After a successful save: the document's working view over the job's table, under its number.
+void point_main_window_at_job(const QString& name, bend::JobDocument& job);
+// Open: false (nothing done) for a refused name; otherwise the document's working view shows
+// the table, even one that does not exist (then without rows), and takes its tube data.
+bool open_job(const QString& name, bend::JobDocument& job);
 // Delete: only with an entry of the job list selected and never a refused name; no question
 // is asked. True when the deletion was tried (the caller then refreshes its list).
 bool delete_job(const QString& name, bool entrySelected, db::Database& catalogue);

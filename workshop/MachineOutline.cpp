@@ -42,6 +42,11 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
         s.machine_lines[i + 1] = kMachineLineSlots[i];
 }
 
+void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
+                           const bend::JobDocument& job) {
+    build_machine_outline(s, corners, job.fakt(), job.diameter(), job.radius());
+}
+
 bool switch_machine_outline(engine::EngineState& s, engine::ViewPort& view) {
     s.show_machine = !s.show_machine;
     engine::engine_refresh_view(s);

@@ -1,6 +1,7 @@
 // The machine body as a yellow wireframe beside the tube: eight corners become 9 points, 22 lines.
 #pragma once
 
+#include "bend/JobDocument.h"
 #include "engine/Engine.h"
 #include "engine/ViewPort.h"
 
@@ -29,6 +30,9 @@ extern const std::array<engine::Line, kMachineLines> kMachineLineSlots;
 void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
                            std::optional<double> fakt, std::optional<double> diameter,
                            std::optional<double> radius);
+// The same with the job's display factor, diameter and bend radius.
+void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
+                           const bend::JobDocument& job);
 
 // "zeige Maschine": the outline on or off (its arrays stay as they are), the view rebuilt
 // from the committed values, the figures and a frame. Returns whether the outline shows now,

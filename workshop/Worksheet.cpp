@@ -145,6 +145,10 @@ std::optional<report::Layout> layOutJob(report::Definition definition, const QSt
 
 } // namespace
 
+WorksheetJob worksheet_job(const bend::JobDocument& job) {
+    return {job.jobNumber(), job.radiusText(), job.diameterText(), job.stretchText(), job.notes()};
+}
+
 QString worksheet_header(const WorksheetJob& job) {
     const QString separator = QStringLiteral(" *** ");
     return job.auftragnr + separator + QStringLiteral("Biegeradius:") + job.radius + separator +

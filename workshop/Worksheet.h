@@ -1,6 +1,7 @@
 // The printed worksheet of a job: header text, the two report definitions, rows and layout.
 #pragma once
 
+#include "bend/JobDocument.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Report.h"
 
@@ -17,6 +18,9 @@ struct WorksheetJob {
     QString stretch;
     QString notes;
 };
+
+// The header's values of the job as it stands: number, tube data as typed, notes.
+WorksheetJob worksheet_job(const bend::JobDocument& job);
 
 // "<job> *** Biegeradius:<r> *** Rohrdurchm.:<d> *** Materialstreckung:<s> *** <notes>"
 QString worksheet_header(const WorksheetJob& job);

@@ -35,18 +35,8 @@ bool isBlank(const QString& text) {
 }
 } // namespace
 
-Erfass::Erfass(db::Database* database, QWidget* parent) : QMainWindow(parent) {
-    if (!database) {
-        m_ownDatabase = std::make_unique<db::Database>(); // never opened: every view stays empty
-        database = m_ownDatabase.get();
-    }
-    m_working = new db::Cursor(database, this);
-    m_jobs = new db::Cursor(database, this);
-    if (database->isOpen()) {
-        m_working->setTable(QStringLiteral("koordinaten"));
-        m_jobs->setTable(QLatin1String(schema::kJobTable));
-    }
-
+Erfass::Erfass(JobDocument& document, QWidget* parent)
+    : QMainWindow(parent), m_document(document) {
     styleWindow();
     buildMenus();
     auto* central = new QWidget(this);
@@ -71,14 +61,16 @@ Erfass::Erfass(db::Database* database, QWidget* parent) : QMainWindow(parent) {
 
     // A change that does not reach the file is told at once, without a box that stops the
     // work; the next change that is stored takes the line away again.
-    for (db::Cursor* view : {m_working, m_jobs})
+    for (db::Cursor* view : {workingView(), jobView()})
         connect(view, &db::Cursor::storeFinished, this,
                 [this, view](bool ok) { show_store_result(ok, view->lastError()); });
+    connect(&m_document, &JobDocument::storeFinished, this, &Erfass::show_store_result);
 
     start_up();
     // Bound after the table was emptied, so the coordinate fields keep their "0"
     // until the first row arrives.
     bindFields();
+    bindDocument();
     widgets::AccessKeys::install(this);
     apply_entry_mode();
     m_tabs->setCurrentIndex(1);
@@ -94,25 +86,25 @@ Erfass::~Erfass() {
 }
 
 void Erfass::bindFields() {
-    m_nrField = new widgets::BoundField(m_nr, m_working, QLatin1String(col::Nr));
+    db::Cursor* const working = workingView();
+    m_nrField = new widgets::BoundField(m_nr, working, QLatin1String(col::Nr));
     const char* incColumns[3] = {col::X, col::Y, col::Z};
     const char* absColumns[3] = {col::XA, col::YA, col::ZA};
     for (int axis = 0; axis < 3; ++axis) {
         m_incField[axis] =
-            new widgets::BoundField(m_inc[axis], m_working, QLatin1String(incColumns[axis]));
+            new widgets::BoundField(m_inc[axis], working, QLatin1String(incColumns[axis]));
         m_absField[axis] =
-            new widgets::BoundField(m_abs[axis], m_working, QLatin1String(absColumns[axis]));
+            new widgets::BoundField(m_abs[axis], working, QLatin1String(absColumns[axis]));
         connect(widgets::FocusWatch::on(m_inc[axis]), &widgets::FocusWatch::left, this,
                 [this, axis] { leave_incremental(axis); });
         connect(widgets::FocusWatch::on(m_abs[axis]), &widgets::FocusWatch::left, this,
                 [this, axis] { leave_absolute(axis); });
     }
-    m_absolutField = new widgets::BoundField(m_absolut, m_jobs, QLatin1String(col::Absolut));
-    m_infoField = new widgets::BoundField(m_info, m_working, QLatin1String(col::notizen));
-    m_nrYbcField = new widgets::BoundField(m_nrYbc, m_working, QLatin1String(col::Nr));
-    m_lYbcField = new widgets::BoundField(m_lYbc, m_working, QLatin1String(col::blxyz));
-    m_vwYbcField = new widgets::BoundField(m_vwYbc, m_working, QLatin1String(col::vw));
-    m_bwYbcField = new widgets::BoundField(m_bwYbc, m_working, QLatin1String(col::bw));
+    m_infoField = new widgets::BoundField(m_info, working, QLatin1String(col::notizen));
+    m_nrYbcField = new widgets::BoundField(m_nrYbc, working, QLatin1String(col::Nr));
+    m_lYbcField = new widgets::BoundField(m_lYbc, working, QLatin1String(col::blxyz));
+    m_vwYbcField = new widgets::BoundField(m_vwYbc, working, QLatin1String(col::vw));
+    m_bwYbcField = new widgets::BoundField(m_bwYbc, working, QLatin1String(col::bw));
 
     for (QLineEdit* edit : {m_nr, m_inc[0], m_inc[1], m_inc[2], m_abs[0], m_abs[1], m_abs[2], m_r,
                             m_d, m_msp, m_lYbc, m_vwYbc, m_bwYbc})
@@ -124,11 +116,7 @@ void Erfass::bindFields() {
     connect(widgets::FocusWatch::on(m_info), &widgets::FocusWatch::left, this,
             &Erfass::leave_notes);
 
-    // The flag goes into the job row at once: it is a setting, not part of a row being typed.
-    connect(m_absolut, &QCheckBox::clicked, this, [this] {
-        if (m_jobs->hasCurrent()) m_jobs->update();
-        apply_entry_mode();
-    });
+    connect(m_absolut, &QCheckBox::clicked, &m_document, &JobDocument::setAbsolut);
     connect(m_newButton, &QPushButton::clicked, this, &Erfass::new_point_row);
     connect(m_deleteButton, &QPushButton::clicked, this, &Erfass::delete_point_row);
     connect(m_computeButton, &QPushButton::clicked, this, &Erfass::compute_bending_table);
@@ -139,110 +127,69 @@ void Erfass::bindFields() {
     connect(m_stepImportButton, &QPushButton::clicked, this, &Erfass::stepImportRequested);
 }
 
-QString Erfass::jobNumber() const {
-    return m_jobNumber->text();
-}
-void Erfass::setJobNumber(const QString& job) {
-    m_jobNumber->setText(job);
-}
-
-QString Erfass::radiusText() const {
-    return m_r->text();
-}
-QString Erfass::diameterText() const {
-    return m_d->text();
-}
-QString Erfass::stretchText() const {
-    return m_msp->text();
-}
-
-QString Erfass::notesText() const {
-    return m_info->toPlainText();
-}
-
-void Erfass::setTubeData(const QString& radius, const QString& diameter, const QString& stretch) {
-    m_r->setText(radius);
-    m_d->setText(diameter);
-    m_msp->setText(stretch);
-}
-
-bool Erfass::bendRight() const {
-    return m_check1->isChecked();
-}
-bool Erfass::twistCcw() const {
-    return m_check2->isChecked();
-}
-bool Erfass::absolut() const {
-    return m_absolut->isChecked();
-}
-
-JobValues Erfass::jobValues() const {
-    JobValues job;
-    job.absolut = absolut();
-    job.r = num::fromText(m_r->text());
-    job.d = num::fromText(m_d->text());
-    job.s = num::fromText(m_msp->text());
-    job.bendRight = bendRight();
-    job.twistCcw = twistCcw();
-    return job;
+// The job's number, tube data and options are the document's: each field shows the
+// document's value and every change of the field's text goes into the document at once,
+// so whatever reads the document sees what the field shows.
+void Erfass::bindDocument() {
+    const auto showTubeData = [this] {
+        const std::array<std::pair<QLineEdit*, QString>, 3> fields = {
+            std::pair{m_r, m_document.radiusText()}, std::pair{m_d, m_document.diameterText()},
+            std::pair{m_msp, m_document.stretchText()}};
+        for (const auto& [edit, text] : fields)
+            if (edit->text() != text) edit->setText(text);
+    };
+    const auto showOptions = [this] {
+        m_check1->setChecked(m_document.bendRight());
+        m_check2->setChecked(m_document.twistCcw());
+    };
+    showTubeData();
+    showOptions();
+    m_jobNumber->setText(m_document.jobNumber());
+    connect(&m_document, &JobDocument::tubeDataChanged, this, showTubeData);
+    connect(&m_document, &JobDocument::optionsChanged, this, showOptions);
+    connect(&m_document, &JobDocument::jobNumberChanged, m_jobNumber, &QLineEdit::setText);
+    connect(&m_document, &JobDocument::entryModeChanged, this, &Erfass::apply_entry_mode);
+    connect(m_r, &QLineEdit::textChanged, &m_document, &JobDocument::setRadiusText);
+    connect(m_d, &QLineEdit::textChanged, &m_document, &JobDocument::setDiameterText);
+    connect(m_msp, &QLineEdit::textChanged, &m_document, &JobDocument::setStretchText);
+    connect(m_info, &QPlainTextEdit::textChanged, this,
+            [this] { m_document.setNotesWithoutRow(m_info->toPlainText()); });
+    connect(m_check1, &QCheckBox::toggled, &m_document, &JobDocument::setBendRight);
+    connect(m_check2, &QCheckBox::toggled, &m_document, &JobDocument::setTwistCcw);
 }
 
 void Erfass::start_up() {
-    if (jobNumber().isEmpty()) setJobNumber(QLatin1String(schema::kDefaultJob));
-    clear_working_table();
-    setTubeData(kZero, kZero, kZero);
-    m_fakt = 0.1;
-    m_runningAbs = {0, 0, 0};
+    m_document.start();
     m_calibrate->setEnabled(false);
 }
 
-void Erfass::clear_working_table() {
-    // All rows go in one transaction: if the file refuses, it keeps every row and the
-    // view shows them again, rather than an empty table the file does not hold.
-    if (m_working->count() == 0) return;
-    bool ok = false;
-    db::Error error;
-    {
-        db::Transaction transaction(m_working->database());
-        ok = transaction.isActive();
-        while (ok && !m_working->isEof())
-            ok = m_working->moveFirst() && m_working->deleteCurrent();
-        ok = ok && transaction.commit();
-        if (!ok) error = m_working->database()->lastError();
-    }
-    if (!ok) m_working->requery();
-    show_store_result(ok, error);
-}
-
 void Erfass::new_job() {
-    m_working->setTable(QLatin1String(schema::kWorkingTable));
-    setJobNumber(QLatin1String(schema::kDefaultJob));
-    clear_working_table();
-    setTubeData(kZero, kZero, kZero);
+    m_document.new_job();
 }
 
 // A failed add ends the command while there is a current row: the steps after it would
 // write into that row, a finished one. Without any row they write nothing, and the entry
 // goes on as every failing step does.
 void Erfass::new_point_row() {
-    m_working->sortBy(QLatin1String(col::Nr));
-    if (!m_working->addNew() && m_working->hasCurrent()) return;
+    db::Cursor* const working = workingView();
+    working->sortBy(QLatin1String(col::Nr));
+    if (!working->addNew() && working->hasCurrent()) return;
     for (widgets::BoundField* field : m_incField)
         field->setText(kZero);
-    m_working->setValue(QLatin1String(col::XX), 0.0);
-    m_working->setValue(QLatin1String(col::XY), 0.0);
+    working->setValue(QLatin1String(col::XX), 0.0);
+    working->setValue(QLatin1String(col::XY), 0.0);
     m_nr->setFocus(Qt::OtherFocusReason);
     apply_entry_mode();
 }
 
 void Erfass::delete_point_row() {
-    m_working->deleteCurrent();
-    m_working->moveFirst();
+    workingView()->deleteCurrent();
+    workingView()->moveFirst();
 }
 
 void Erfass::new_ybc_row() { // a failed add ends it as in new_point_row
-    m_working->sortBy(QLatin1String(col::Nr));
-    if (!m_working->addNew() && m_working->hasCurrent()) return;
+    workingView()->sortBy(QLatin1String(col::Nr));
+    if (!workingView()->addNew() && workingView()->hasCurrent()) return;
     m_lYbcField->setText(kZero);
     m_bwYbcField->setText(kZero);
     m_vwYbcField->setText(kZero);
@@ -251,7 +198,8 @@ void Erfass::new_ybc_row() { // a failed add ends it as in new_point_row
 }
 
 void Erfass::apply_entry_mode() {
-    const bool abs = absolut();
+    const bool abs = m_document.absolut();
+    m_absolut->setChecked(abs);
     for (int axis = 0; axis < 3; ++axis) {
         m_inc[axis]->setEnabled(!abs);
         m_abs[axis]->setEnabled(abs);
@@ -266,18 +214,14 @@ void Erfass::leave_incremental(int axis) {
     if (axis == 0 && field->text() != kZero) {
         if (const auto x = num::fromText(field->text())) {
             const SketchOffsets offsets = sketch_offsets(*x);
-            m_working->setValue(QLatin1String(col::XX), offsets.xx);
-            m_working->setValue(QLatin1String(col::XY), offsets.xy);
-            m_working->update();
+            workingView()->setValue(QLatin1String(col::XX), offsets.xx);
+            workingView()->setValue(QLatin1String(col::XY), offsets.xy);
+            workingView()->update();
         }
     }
 
-    // Provisional: assumes the rows are typed in order; the computation redoes it exactly.
-    if (const auto step = num::fromText(field->text())) {
-        const double position = provisional_absolute(m_runningAbs[axis], *step);
-        m_absField[axis]->setText(num::toText(position));
-        m_runningAbs[axis] = position;
-    }
+    if (const auto step = num::fromText(field->text()))
+        m_absField[axis]->setText(num::toText(m_document.advanceRunningAbs(axis, *step)));
 }
 
 void Erfass::leave_absolute(int axis) {
@@ -291,20 +235,14 @@ void Erfass::leave_radius() {
 
 void Erfass::enter_notes() {
     // The job's notes are those of its first row.
-    if (m_working->count() < 1) return;
-    m_working->sortBy(QLatin1String(col::Nr));
-    m_working->moveFirst();
+    db::Cursor* const view = workingView();
+    if (view->count() < 1) return;
+    view->sortBy(QLatin1String(col::Nr));
+    view->moveFirst();
 }
 
 void Erfass::leave_notes() {
-    if (m_working->count() > 0) m_working->update();
-}
-
-void Erfass::keepOutcome(const RunOutcome& outcome) {
-    if (outcome.fakt) m_fakt = *outcome.fakt;
-    if (outcome.maxLength) m_maxLength = *outcome.maxLength;
-    if (outcome.stored != StoreResult::NothingToStore)
-        show_store_result(outcome.stored == StoreResult::Stored, outcome.error);
+    if (workingView()->count() > 0) workingView()->update();
 }
 
 QString Erfass::storeStatus() const {
@@ -319,51 +257,16 @@ void Erfass::show_store_result(bool stored, const db::Error& error) {
 }
 
 void Erfass::compute_bending_table() {
-    keepOutcome(run_bending_table(*m_working, jobValues(), m_runningAbs));
+    m_document.compute_bending_table();
 }
 
 void Erfass::compute_ybc_marks() {
-    keepOutcome(run_ybc_marks(*m_working, jobValues()));
-}
-
-void Erfass::add_job_entry(const QString& name) {
-    // The new row becomes the current row of the job view, so "Absolutwerte" now shows and
-    // edits the flag of this job's row; the typed tube data and notes are left alone.
-    if (!m_jobs->addNew()) return;
-    m_jobs->setValue(QLatin1String(col::Auftrag), name);
-    m_jobs->update();
-    apply_entry_mode();
-}
-
-void Erfass::show_job(const QString& table) {
-    show();
-    raise();
-    activateWindow();
-    m_working->setTable(table);
-}
-
-void Erfass::take_tube_data_from_current_row() {
-    auto text = [this](const char* column) {
-        return widgets::CursorTableModel::cellText(m_working->value(QLatin1String(column)));
-    };
-    setTubeData(text(col::biegeradius), text(col::rohrdurch), text(col::streckung));
+    m_document.compute_ybc_marks();
 }
 
 bool Erfass::take_centre_line(const std::vector<std::array<double, 3>>& points,
                               std::optional<double> radius, double diameter) {
-    db::Error error;
-    const StoreResult stored = replace_with_centre_line(*m_working, points, error);
-    if (stored != StoreResult::Stored) {
-        if (stored == StoreResult::Failed) show_store_result(false, error);
-        return false;
-    }
-    show_store_result(true, {});
-    // The rows hold absolute points; "&berechnen" reads them so.
-    m_absolutField->setChecked(true);
-    if (m_jobs->hasCurrent()) m_jobs->update();
-    apply_entry_mode();
-    if (radius) m_r->setText(num::toText(*radius));
-    m_d->setText(num::toText(diameter));
+    if (m_document.take_centre_line(points, radius, diameter) != StoreResult::Stored) return false;
     leave_radius(); // as if typed: "&?" follows the new radius
     return true;
 }

@@ -1,7 +1,7 @@
 // The main window: point entry, tube data, bending data and Y-B-C entry on four tabs.
 #pragma once
 
-#include "bend/Computation.h"
+#include "bend/JobDocument.h"
 #include "platform/Cursor.h"
 #include "platform/widgets/BoundField.h"
 #include "platform/widgets/CursorTableModel.h"
@@ -30,34 +30,16 @@ struct PointsRead;
 class Erfass : public QMainWindow {
     Q_OBJECT
   public:
-    // The database may be missing, unopened or no database at all: the views are then
-    // empty and every command quietly changes nothing.
-    explicit Erfass(db::Database* database, QWidget* parent = nullptr);
+    // Works on the job document, which outlives it; its fields are bound to the document.
+    explicit Erfass(JobDocument& document, QWidget* parent = nullptr);
     ~Erfass() override;
 
-    db::Cursor* workingView() const { return m_working; }
-    db::Cursor* jobView() const { return m_jobs; }
+    JobDocument& document() const { return m_document; }
+    db::Cursor* workingView() const { return m_document.workingView(); }
+    db::Cursor* jobView() const { return m_document.jobView(); }
     QTabWidget* tabs() const { return m_tabs; }
     // The line that says a change could not be stored; empty while every store succeeds.
     QString storeStatus() const;
-
-    QString jobNumber() const;
-    void setJobNumber(const QString& job);
-
-    // Tube data as typed on "Rohrdaten": bend radius, tube diameter, stretch in percent.
-    QString radiusText() const;
-    QString diameterText() const;
-    QString stretchText() const;
-    QString notesText() const; // the notes field as it stands
-    void setTubeData(const QString& radius, const QString& diameter, const QString& stretch);
-    bool bendRight() const; // "Biegerichtung rechts"
-    bool twistCcw() const;  // "Verdrehwinkel gegen Uhrzeigersinn"
-    bool absolut() const;   // coordinates are typed as absolute values
-    JobValues jobValues() const;
-
-    double fakt() const { return m_fakt; } // display scale of the 3D view
-    double maxLength() const { return m_maxLength; }
-    const std::array<double, 3>& runningAbs() const { return m_runningAbs; }
 
     // Commands of the window, also reachable through its buttons and menus.
     void new_job();
@@ -79,12 +61,6 @@ class Erfass : public QMainWindow {
         m_choosePointsFile = std::move(chooser);
     }
 
-    // Jobs: a saved job's row in Rohrdaten, the working view over a job's table, and the
-    // tube data taken from the row that is current there.
-    void add_job_entry(const QString& name);
-    void show_job(const QString& table);
-    void take_tube_data_from_current_row();
-
     // "Biegetabelle exportieren..." in the bending grid's context menu: the working view's
     // table as a CSV file. The file dialog runs through the chooser (given the suggested
     // name; an empty answer ends the command) and a failure is told through the message
@@ -95,10 +71,9 @@ class Erfass : public QMainWindow {
     void set_file_chooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void set_message_function(MessageFunction message) { m_message = std::move(message); }
 
-    // A tube's centre line from outside (a CAD model): its points replace every row of the
-    // working view in one transaction, in absolute mode, and the bend radius (when the tube
-    // has a bend) and the diameter go into the tube data. When the rows cannot be stored,
-    // nothing changes and the status line says why; the result is then false.
+    // A tube's centre line from outside (a CAD model) taken into the job document as if
+    // typed: "&?" then follows the new radius. When the rows cannot be stored, nothing
+    // changes and the status line says why; the result is then false.
     bool take_centre_line(const std::vector<std::array<double, 3>>& points,
                           std::optional<double> radius, double diameter);
 
@@ -129,25 +104,19 @@ class Erfass : public QMainWindow {
 
     // Behaviour (Erfass.cpp).
     void start_up();
-    void clear_working_table();
+    void bindDocument();
     void leave_incremental(int axis);
     void leave_absolute(int axis);
     void leave_radius();
     void enter_notes();
     void leave_notes();
     void end_program();
-    void keepOutcome(const RunOutcome& outcome);
     void show_store_result(bool stored, const db::Error& error);
     void show_points_menu(const QPoint& position);
     void take_points(const PointsRead& read);
     std::optional<double> highest_point_number() const;
 
-    std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
-    db::Cursor* m_working = nullptr;
-    db::Cursor* m_jobs = nullptr;
-    std::array<double, 3> m_runningAbs{0, 0, 0};
-    double m_fakt = 0.1;
-    double m_maxLength = 0;
+    JobDocument& m_document;
     bool m_ending = false;
     FileChooser m_chooseFile;
     MessageFunction m_message;
@@ -193,12 +162,10 @@ class Erfass : public QMainWindow {
     QPushButton* m_computeYbcButton = nullptr;
     QTableView* m_ybcGrid = nullptr;
 
-    // Bindings of the fields to the working view's current row (and of "Absolutwerte"
-    // to the job view's).
+    // Bindings of the fields to the working view's current row.
     widgets::BoundField* m_nrField = nullptr;
     std::array<widgets::BoundField*, 3> m_incField{};
     std::array<widgets::BoundField*, 3> m_absField{};
-    widgets::BoundField* m_absolutField = nullptr;
     widgets::BoundField* m_infoField = nullptr;
     widgets::BoundField* m_nrYbcField = nullptr;
     widgets::BoundField* m_lYbcField = nullptr;

@@ -38,13 +38,13 @@ QString Erfass::run_export_dialog(const QString& suggested) {
 }
 
 void Erfass::export_bending_table() {
-    const QString suggested = suggested_csv_name(jobNumber());
+    const QString suggested = suggested_csv_name(m_document.jobNumber());
     const QString name = m_chooseFile ? m_chooseFile(suggested) : run_export_dialog(suggested);
     if (name.isEmpty()) return;
     m_exportFolder = QFileInfo(name).absolutePath();
 
     QString why;
-    if (bend::export_bending_table(*m_working, num::userLocale(), name, why)) return;
+    if (bend::export_bending_table(*workingView(), num::userLocale(), name, why)) return;
     const QString text =
         QStringLiteral("Die Biegetabelle konnte nicht als \"%1\" gespeichert werden.\n%2")
             .arg(QDir::toNativeSeparators(name), why);

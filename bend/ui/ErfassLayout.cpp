@@ -181,7 +181,7 @@ QWidget* Erfass::buildCoordinatesTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_coordinatesGrid = grid(m_working,
+    m_coordinatesGrid = grid(workingView(),
                              Columns{{QStringLiteral("Nr"), col::Nr},
                                      {QStringLiteral("X inkr."), col::X},
                                      {QStringLiteral("X abs."), col::XA},
@@ -269,7 +269,7 @@ QWidget* Erfass::buildBendingDataTab() {
     m_info->setTabChangesFocus(true);
     m_info->setFixedHeight(72);
 
-    m_bendingGrid = grid(m_working,
+    m_bendingGrid = grid(workingView(),
                          Columns{{QStringLiteral("Nr"), col::Nr},
                                  {QStringLiteral("Markierung"), col::m},
                                  {QStringLiteral("Vorschub"), col::mzb},
@@ -326,7 +326,7 @@ QWidget* Erfass::buildYbcTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_ybcGrid = grid(m_working,
+    m_ybcGrid = grid(workingView(),
                      Columns{{QStringLiteral("Nr"), col::Nr},
                              {QStringLiteral("Länge"), col::blxyz},
                              {QStringLiteral("Biegewinkel"), col::bw},

@@ -64,20 +64,20 @@ void Erfass::show_points_menu(const QPoint& position) {
 }
 
 void Erfass::paste_points() {
-    take_points(read_points_text(QGuiApplication::clipboard()->text(), gridTitles(absolut())));
+    take_points(read_points_text(QGuiApplication::clipboard()->text(), gridTitles(m_document.absolut())));
 }
 
 void Erfass::import_points() {
     const QString path = m_choosePointsFile ? m_choosePointsFile(this) : choosePointsFile(this);
-    if (!path.isEmpty()) take_points(read_points_file(path, gridTitles(absolut())));
+    if (!path.isEmpty()) take_points(read_points_file(path, gridTitles(m_document.absolut())));
 }
 
 std::optional<double> Erfass::highest_point_number() const {
     std::optional<double> highest;
-    const int column = m_working->columnIndex(QLatin1String(col::Nr));
+    const int column = workingView()->columnIndex(QLatin1String(col::Nr));
     if (column < 0) return highest;
-    for (int row = 0; row < m_working->count(); ++row) {
-        const Num nr = number_of(m_working->valueAt(row, column));
+    for (int row = 0; row < workingView()->count(); ++row) {
+        const Num nr = number_of(workingView()->valueAt(row, column));
         if (nr && (!highest || *nr > *highest)) highest = nr;
     }
     return highest;
@@ -86,7 +86,7 @@ std::optional<double> Erfass::highest_point_number() const {
 void Erfass::take_points(const PointsRead& read) {
     // The field being typed in is left, and its row stored, as a click into the grid does.
     m_coordinatesGrid->setFocus(Qt::OtherFocusReason);
-    if (m_working->isDirty()) m_working->update();
+    if (workingView()->isDirty()) workingView()->update();
     if (!read.ok()) {
         if (m_message)
             m_message(this, read.error);
@@ -94,24 +94,24 @@ void Erfass::take_points(const PointsRead& read) {
             QMessageBox::warning(this, QStringLiteral("Torvelin"), read.error);
         return;
     }
-    if (!m_working->database()->isOpen() || m_working->columns().isEmpty()) return;
+    if (!workingView()->database()->isOpen() || workingView()->columns().isEmpty()) return;
 
-    std::array<double, 3> running = m_runningAbs;
+    std::array<double, 3> running = m_document.runningAbs();
     const std::vector<EnteredPoint> rows =
-        entered_points(read.points, absolut(), highest_point_number(), running);
+        entered_points(read.points, m_document.absolut(), highest_point_number(), running);
     db::Error error;
-    const bool stored = append_points(*m_working->database(), m_working->table(),
-                                      m_working->columns(), rows, error);
+    const bool stored = append_points(*workingView()->database(), workingView()->table(),
+                                      workingView()->columns(), rows, error);
     // The view reads the file again, so the grid shows what it holds (after a failure: the
     // rows as they were), sorted as "&neu" leaves it, on the last point added.
-    m_working->requery();
-    m_working->sortBy(QLatin1String(col::Nr));
+    workingView()->requery();
+    workingView()->sortBy(QLatin1String(col::Nr));
     if (stored) {
-        m_runningAbs = running;
-        const int column = m_working->columnIndex(QLatin1String(col::Nr));
-        for (int row = m_working->count() - 1; row >= 0; --row) {
-            if (number_of(m_working->valueAt(row, column)) == rows.back().nr) {
-                m_working->moveTo(row);
+        m_document.setRunningAbs(running);
+        const int column = workingView()->columnIndex(QLatin1String(col::Nr));
+        for (int row = workingView()->count() - 1; row >= 0; --row) {
+            if (number_of(workingView()->valueAt(row, column)) == rows.back().nr) {
+                workingView()->moveTo(row);
                 break;
             }
         }

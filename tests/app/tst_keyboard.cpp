@@ -278,8 +278,8 @@ class TstKeyboard : public QObject {
         QTest::keyClicks(focus(), QStringLiteral("690"));
         QTest::keyClick(focus(), Qt::Key_Return);
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(main().radiusText(), QStringLiteral("52"));
-        QCOMPARE(main().stretchText(), QStringLiteral("1,47"));
+        QCOMPARE(main().document().radiusText(), QStringLiteral("52"));
+        QCOMPARE(main().document().stretchText(), QStringLiteral("1,47"));
 
         // Auftrag: Enter in the name is "speichern".
         workshop::Auftrag& jobs = m_windows->show_jobs();
@@ -288,7 +288,7 @@ class TstKeyboard : public QObject {
         jobs.tname()->setFocus();
         QTest::keyClicks(focus(), QStringLiteral("4711"));
         QTest::keyClick(focus(), Qt::Key_Return);
-        QCOMPARE(main().jobNumber(), QStringLiteral("4711"));
+        QCOMPARE(main().document().jobNumber(), QStringLiteral("4711"));
         QTRY_VERIFY(!alive);
     }
 
@@ -328,7 +328,7 @@ class TstKeyboard : public QObject {
         calibration.im1()->setFocus();
         QTest::keyClick(focus(), Qt::Key_Escape);
         QTRY_VERIFY(!m_windows->calibration_window());
-        QCOMPARE(main().radiusText(), QStringLiteral("0"));
+        QCOMPARE(main().document().radiusText(), QStringLiteral("0"));
 
         // The job window closes as "zurück", nothing saved.
         workshop::Auftrag& jobs = m_windows->show_jobs();
@@ -337,7 +337,7 @@ class TstKeyboard : public QObject {
         jobs.tname()->setFocus();
         QTest::keyClick(focus(), Qt::Key_Escape);
         QTRY_VERIFY(!m_windows->jobs());
-        QCOMPARE(main().jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(main().document().jobNumber(), QStringLiteral("KESTRALUX"));
 
         // The worksheet preview closes.
         workshop::WorksheetPreview* preview = m_windows->show_worksheet();

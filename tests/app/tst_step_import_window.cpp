@@ -83,7 +83,7 @@ class TstStepImportWindow : public QObject {
             QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, 0, 0)",
                                {nr, nr * 10}));
         QVERIFY(erfass().workingView()->requery());
-        erfass().setTubeData(QStringLiteral("30"), QStringLiteral("12"), QStringLiteral("0"));
+        erfass().document().setTubeData(QStringLiteral("30"), QStringLiteral("12"), QStringLiteral("0"));
     }
     void cleanup() {
         m_windows.reset();
@@ -112,10 +112,10 @@ class TstStepImportWindow : public QObject {
         QCOMPARE(fileRows(), (QStringList{"1|100|0|0|100|0|0", "2|100|100|0|0|100|0",
                                           "3|100|100|100|0|0|100"}));
         QCOMPARE(erfass().workingView()->count(), 3);
-        QCOMPARE(erfass().radiusText(), QStringLiteral("50"));
-        QCOMPARE(erfass().diameterText(), QStringLiteral("20"));
-        QCOMPARE(erfass().stretchText(), QStringLiteral("0"));
-        QVERIFY(erfass().absolut());
+        QCOMPARE(erfass().document().radiusText(), QStringLiteral("50"));
+        QCOMPARE(erfass().document().diameterText(), QStringLiteral("20"));
+        QCOMPARE(erfass().document().stretchText(), QStringLiteral("0"));
+        QVERIFY(erfass().document().absolut());
         QVERIFY(fileAbsolut());
 
         // Ready for "&berechnen": the bending table of the three-point example.
@@ -184,9 +184,9 @@ class TstStepImportWindow : public QObject {
         }
         QCOMPARE(fileRows(), before);
         QCOMPARE(erfass().workingView()->count(), 2);
-        QCOMPARE(erfass().radiusText(), QStringLiteral("30"));
-        QCOMPARE(erfass().diameterText(), QStringLiteral("12"));
-        QVERIFY(!erfass().absolut());
+        QCOMPARE(erfass().document().radiusText(), QStringLiteral("30"));
+        QCOMPARE(erfass().document().diameterText(), QStringLiteral("12"));
+        QVERIFY(!erfass().document().absolut());
         QVERIFY(!fileAbsolut());
     }
 };

@@ -109,9 +109,9 @@ class TstWindows : public QObject {
             QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
                                {nr, nr == 1 ? 100 : 0, nr == 2 ? 100 : 0, nr == 3 ? 100 : 0}));
         QVERIFY(erfass.workingView()->requery());
-        erfass.setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        erfass.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
         erfass.compute_bending_table();
-        QCOMPARE(erfass.fakt(), 2.5);
+        QCOMPARE(erfass.document().fakt(), 2.5);
         erfass.workingView()->moveLast();
 
         menu("menuAnsicht")->trigger();
@@ -172,7 +172,7 @@ class TstWindows : public QObject {
         QCOMPARE(second->jobList()->count(), 2);
         second->tname()->setText("Bogen 3");
         second->findChild<QPushButton*>("save")->click();
-        QCOMPARE(m_windows->main_window().jobNumber(), QStringLiteral("Bogen 3"));
+        QCOMPARE(m_windows->main_window().document().jobNumber(), QStringLiteral("Bogen 3"));
         QCOMPARE(m_windows->main_window().workingView()->table(), QStringLiteral("Bogen 3"));
     }
 
@@ -189,7 +189,7 @@ class TstWindows : public QObject {
             QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, mzb) VALUES (?, ?)"),
                                {nr, nr * 10.5}));
         bend::Erfass& main = m_windows->main_window();
-        main.setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"));
+        main.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"));
         main.findChild<QPlainTextEdit*>(QStringLiteral("info"))
             ->setPlainText(QStringLiteral("entgraten"));
 
@@ -214,7 +214,7 @@ class TstWindows : public QObject {
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, vw) VALUES (1, 12.5)")));
         QVERIFY(m_db->copyTable(QStringLiteral("Koordinaten"), QStringLiteral("4711")));
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Koordinaten")));
-        m_windows->main_window().setJobNumber(QStringLiteral("4711"));
+        m_windows->main_window().document().setJobNumber(QStringLiteral("4711"));
         menu("menuDruck")->trigger();
         QVERIFY(m_windows->worksheet());
         QCOMPARE(printed("vw"), QStringList{"12,5"});
@@ -228,7 +228,7 @@ class TstWindows : public QObject {
     void deletedJobShowsNothing() {
         QVERIFY(m_db->copyTable(QStringLiteral("Koordinaten"), QStringLiteral("4711")));
         QVERIFY(m_db->dropTable(QStringLiteral("4711")));
-        m_windows->main_window().setJobNumber(QStringLiteral("4711"));
+        m_windows->main_window().document().setJobNumber(QStringLiteral("4711"));
         menu("menuDruck")->trigger();
         QCoreApplication::processEvents();
         QVERIFY(m_windows->worksheet() == nullptr);

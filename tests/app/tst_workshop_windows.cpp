@@ -180,9 +180,9 @@ class TstWorkshopWindows : public QObject {
         typeInto(w->im2(), QStringLiteral("690"));
         click(w->korrektur_button());
 
-        QCOMPARE(erfass().radiusText(), QStringLiteral("52"));
-        QCOMPARE(erfass().stretchText(), QStringLiteral("1,47"));
-        QCOMPARE(erfass().diameterText(), QStringLiteral("20"));
+        QCOMPARE(erfass().document().radiusText(), QStringLiteral("52"));
+        QCOMPARE(erfass().document().stretchText(), QStringLiteral("1,47"));
+        QCOMPARE(erfass().document().diameterText(), QStringLiteral("20"));
         QCOMPARE(messages,
                  QStringList{QStringLiteral("Biegeradius Ist = 52 Materialstreckung = 1,47 %")});
         settle();
@@ -199,7 +199,7 @@ class TstWorkshopWindows : public QObject {
         click(w->zurueck_button());
         settle();
         QVERIFY(!w);
-        QCOMPARE(erfass().radiusText(), QStringLiteral("52"));
+        QCOMPARE(erfass().document().radiusText(), QStringLiteral("52"));
         click(calibrate);
         QVERIFY(m_windows->calibration_window());
         QCOMPARE(m_windows->calibration_window()->am()->text(), QString());

@@ -35,6 +35,7 @@ class TstErfass : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<bend::JobDocument> m_job;
     std::unique_ptr<Erfass> m_w;
 
     template <class T = QLineEdit> T* child(const char* name) const {
@@ -44,7 +45,9 @@ class TstErfass : public QObject {
     }
 
     void openWindow(db::Database* database) {
-        m_w = std::make_unique<Erfass>(database);
+        m_w.reset(); // the window goes before the document it works on
+        m_job = std::make_unique<bend::JobDocument>(database);
+        m_w = std::make_unique<Erfass>(*m_job);
         m_w->show();
         m_w->activateWindow();
         QApplication::setActiveWindow(m_w.get());
@@ -134,6 +137,7 @@ class TstErfass : public QObject {
 
     void cleanup() {
         m_w.reset();
+        m_job.reset();
         m_db.reset();
         m_dir.reset();
     }
@@ -194,14 +198,14 @@ class TstErfass : public QObject {
 
         QCOMPARE(sqlCount("Koordinaten"), 0);
         QCOMPARE(m_w->workingView()->count(), 0);
-        QCOMPARE(m_w->jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(m_w->document().jobNumber(), QStringLiteral("KESTRALUX"));
         QCOMPARE(child("auftragnr")->text(), QStringLiteral("KESTRALUX"));
         for (const char* field : {"r", "d", "msp"})
             QCOMPARE(child(field)->text(), QStringLiteral("0"));
         for (const char* field : {"bx", "by", "bz", "bxa", "bya", "bza"})
             QCOMPARE(child(field)->text(), QStringLiteral("0"));
-        QCOMPARE(m_w->fakt(), 0.1);
-        QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{0, 0, 0}));
+        QCOMPARE(m_w->document().fakt(), 0.1);
+        QCOMPARE(m_w->document().runningAbs(), (std::array<double, 3>{0, 0, 0}));
         QVERIFY(!child<QPushButton>("kalibrieren")->isEnabled());
         QCOMPARE(m_w->jobView()->count(), 1); // the job view sits on the first Rohrdaten row
     }
@@ -219,7 +223,7 @@ class TstErfass : public QObject {
 
         typePoint("2", "50", "0", "0");
         QCOMPARE(child("bxa")->text(), QStringLiteral("150"));
-        QCOMPARE(m_w->runningAbs()[0], 150.0);
+        QCOMPARE(m_w->document().runningAbs()[0], 150.0);
 
         // A step left as "0" keeps the offsets "&neu" gave and still shows the running X.
         typePoint("3", "0", "2,5", "0");
@@ -348,7 +352,7 @@ class TstErfass : public QObject {
         QVERIFY(!calibrate->isEnabled()); // only leaving the field decides
         tab();
         QCOMPARE(calibrate->isEnabled(), enabled);
-        QCOMPARE(m_w->radiusText(), radius);
+        QCOMPARE(m_w->document().radiusText(), radius);
 
         click(calibrate);
         QCOMPARE(requested.count(), enabled ? 1 : 0);
@@ -397,18 +401,18 @@ class TstErfass : public QObject {
         }
         QVERIFY(m_db->copyTable("Koordinaten", "Auftrag1"));
         QVERIFY(view->setTable("Auftrag1"));
-        m_w->setJobNumber("Auftrag1");
-        m_w->setTubeData("50", "20", "2");
+        m_w->document().setJobNumber("Auftrag1");
+        m_w->document().setTubeData("50", "20", "2");
 
         chooseMenu("menuNeuerAuftrag");
         QCOMPARE(sqlCount("Auftrag1"), 2);
         QCOMPARE(sqlCount("Koordinaten"), 0);
         QCOMPARE(view->table().toLower(), QStringLiteral("koordinaten"));
         QCOMPARE(view->count(), 0);
-        QCOMPARE(m_w->jobNumber(), QStringLiteral("KESTRALUX"));
-        QCOMPARE(m_w->radiusText(), QStringLiteral("0"));
-        QCOMPARE(m_w->diameterText(), QStringLiteral("0"));
-        QCOMPARE(m_w->stretchText(), QStringLiteral("0"));
+        QCOMPARE(m_w->document().jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(m_w->document().radiusText(), QStringLiteral("0"));
+        QCOMPARE(m_w->document().diameterText(), QStringLiteral("0"));
+        QCOMPARE(m_w->document().stretchText(), QStringLiteral("0"));
     }
 
     void menusAndCalibrationAreHandedOn() {
@@ -468,7 +472,7 @@ class TstErfass : public QObject {
 
         QCOMPARE(m_w->workingView()->count(), 0);
         QCOMPARE(m_w->jobView()->count(), 0);
-        QCOMPARE(m_w->jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(m_w->document().jobNumber(), QStringLiteral("KESTRALUX"));
 
         showTab(0);
         typePoint("1", "100", "0", "0");
@@ -487,7 +491,7 @@ class TstErfass : public QObject {
         chooseMenu("menuNeuerAuftrag");
 
         QCOMPARE(m_w->workingView()->count(), 0);
-        QCOMPARE(m_w->fakt(), 0.1);
+        QCOMPARE(m_w->document().fakt(), 0.1);
         QVERIFY(!QApplication::activeModalWidget());
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<QMessageBox*>(top) || !top->isVisible());
@@ -524,9 +528,9 @@ class TstErfass : public QObject {
             }
         }
         QTest::keyClick(focus(), Qt::Key_B, Qt::AltModifier);
-        QCOMPARE(m_w->fakt(), 2.5);
-        QCOMPARE(m_w->maxLength(), 100.0);
-        QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{100, 100, 100}));
+        QCOMPARE(m_w->document().fakt(), 2.5);
+        QCOMPARE(m_w->document().maxLength(), 100.0);
+        QCOMPARE(m_w->document().runningAbs(), (std::array<double, 3>{100, 100, 100}));
 
         QCOMPARE(view->position(), 0);
         QList<double> order;
@@ -572,7 +576,7 @@ class TstErfass : public QObject {
             }
         }
         click(child<QPushButton>("berechnen_ybc"));
-        QCOMPARE(m_w->fakt(), 2.5);
+        QCOMPARE(m_w->document().fakt(), 2.5);
         QCOMPARE(gridColumn(child<QTableView>("gridYBC"), 0), (QStringList{"1", "2", "3"}));
         auto* bending = child<QTableView>("gridBiegedaten");
         QCOMPARE(gridColumn(bending, 1), (QStringList{"50", "128,5", "257"}));
@@ -601,7 +605,7 @@ class TstErfass : public QObject {
         QCOMPARE(sqlColumn("select XY from Koordinaten where Nr = 1"), QVariantList{35.36});
         QCOMPARE(sqlColumn("select XA from Koordinaten where Nr = 1"), QVariantList{100.0});
         QCOMPARE(m_w->workingView()->value("XX"), QVariant(0.0)); // row 2, still being typed
-        QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{100, 0, 0}));
+        QCOMPARE(m_w->document().runningAbs(), (std::array<double, 3>{100, 0, 0}));
     }
 
     // Alt+B right after the last Z: the Z is left on its own row before the computation.
@@ -621,7 +625,7 @@ class TstErfass : public QObject {
             }
         }
         altKey(Qt::Key_B);
-        QCOMPARE(m_w->fakt(), 2.5);
+        QCOMPARE(m_w->document().fakt(), 2.5);
         QCOMPARE(m_w->workingView()->position(), 0);
         clickGridRow(child<QTableView>("gridKoordinaten"), 2); // the next row change
         clickGridRow(child<QTableView>("gridKoordinaten"), 0);

@@ -17,6 +17,7 @@ class TstOverlapMark : public QObject {
     QTemporaryDir m_dir;
     int m_files = 0;
     std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<bend::JobDocument> m_job;
     std::unique_ptr<bend::Erfass> m_window;
     QAbstractItemModel* m_grid = nullptr;
 
@@ -32,7 +33,7 @@ class TstOverlapMark : public QObject {
             QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
                                {i + 1, points[i][0], points[i][1], points[i][2]}));
         QVERIFY(m_window->workingView()->requery());
-        m_window->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        m_window->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
         m_window->compute_bending_table();
     }
 
@@ -55,7 +56,8 @@ class TstOverlapMark : public QObject {
         const QString path = m_dir.filePath(QStringLiteral("t%1.mdb").arg(++m_files));
         QVERIFY(m_db->open(path, db::Database::OpenMode::CreateIfMissing));
         QVERIFY(store::create_tables(*m_db));
-        m_window = std::make_unique<bend::Erfass>(m_db.get());
+        m_job = std::make_unique<bend::JobDocument>(m_db.get());
+        m_window = std::make_unique<bend::Erfass>(*m_job);
         auto* view = m_window->findChild<QTableView*>(QStringLiteral("gridBiegedaten"));
         QVERIFY(view);
         m_grid = view->model();
@@ -63,6 +65,7 @@ class TstOverlapMark : public QObject {
 
     void cleanup() {
         m_window.reset();
+        m_job.reset();
         m_db.reset();
     }
 

@@ -34,6 +34,7 @@ class TstPointsEntry : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<bend::JobDocument> m_job;
     std::unique_ptr<Erfass> m_w;
     QStringList m_messages;
 
@@ -46,7 +47,8 @@ class TstPointsEntry : public QObject {
 
     // Messages are kept in m_messages, or shown in the window's own box.
     void openWindow(bool realBox = false) {
-        m_w = std::make_unique<Erfass>(m_db.get());
+        m_job = std::make_unique<bend::JobDocument>(m_db.get());
+        m_w = std::make_unique<Erfass>(*m_job);
         if (!realBox)
             m_w->set_message_function(
                 [this](QWidget*, const QString& text) { m_messages << text; });
@@ -144,6 +146,7 @@ class TstPointsEntry : public QObject {
 
     void cleanup() {
         m_w.reset();
+        m_job.reset();
         m_db.reset();
         m_dir.reset();
     }
@@ -203,7 +206,7 @@ class TstPointsEntry : public QObject {
         QFETCH(bool, absolut);
         openWindow();
         if (absolut) QTest::mouseClick(child<QCheckBox>("absolut"), Qt::LeftButton);
-        QCOMPARE(m_w->absolut(), absolut);
+        QCOMPARE(m_w->document().absolut(), absolut);
 
         typePoint("7,5", "100", "0", "0");
         pressCtrlV(QStringLiteral("X;Y;Z\n10;0;0\n0;20;0\n"));
@@ -215,7 +218,7 @@ class TstPointsEntry : public QObject {
         QTEST(sqlNumbers("XX"), "xx");
         QTEST(sqlNumbers("XY"), "xy");
         QCOMPARE(sqlNumbers("Y"), absolut ? (QList<double>{0, 0, 0}) : (QList<double>{0, 0, 20}));
-        QCOMPARE(m_w->runningAbs(),
+        QCOMPARE(m_w->document().runningAbs(),
                  absolut ? (std::array<double, 3>{0, 0, 0}) : (std::array<double, 3>{110, 20, 0}));
         QCOMPARE(gridNumbers(), (QStringList{"7,5", "8", "9"}));
         QCOMPARE(m_w->workingView()->position(), 2); // the last point, as after "&neu"
@@ -268,7 +271,7 @@ class TstPointsEntry : public QObject {
         QCOMPARE(m_w->workingView()->count(), 2);
         QCOMPARE(gridNumbers(), (QStringList{"1", "1,5"}));
         QVERIFY(!m_w->storeStatus().isEmpty());
-        QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{107, 5, 0}));
+        QCOMPARE(m_w->document().runningAbs(), (std::array<double, 3>{107, 5, 0}));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -289,7 +292,7 @@ class TstPointsEntry : public QObject {
         QFETCH(QLocale, locale);
         openWindow();
         if (absolut) QTest::mouseClick(child<QCheckBox>("absolut"), Qt::LeftButton);
-        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
         pressCtrlV(QStringLiteral("1;100;0;0\n2;0;100,5;0\n3;0;0;-100,25\n4;12,5;0;3"));
         QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
         const QList<QVariantList> before = sqlTable();
@@ -300,7 +303,7 @@ class TstPointsEntry : public QObject {
         QVERIFY2(bend::export_bending_table(*m_w->workingView(), locale, path, why),
                  qPrintable(why));
         m_w->new_job();
-        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
         m_w->set_points_file_chooser([&](QWidget*) { return path; });
         m_w->import_points();
         QCOMPARE(m_messages, QStringList());
@@ -320,7 +323,7 @@ class TstPointsEntry : public QObject {
         QFETCH(bool, absolut);
         openWindow();
         if (absolut) QTest::mouseClick(child<QCheckBox>("absolut"), Qt::LeftButton);
-        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0,5"));
+        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0,5"));
 
         QString pasted = QStringLiteral("X;Y;Z\r\n");
         QList<QStringList> points;
@@ -339,7 +342,7 @@ class TstPointsEntry : public QObject {
 
         m_w->new_job(); // empties the table and the tube data
         QCOMPARE(sqlTable().size(), 0);
-        m_w->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0,5"));
+        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0,5"));
         pressCtrlV(pasted);
         QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
         const QList<QVariantList> got = sqlTable();

@@ -42,12 +42,14 @@ class TstStoreFailures : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;    // the program's connection
     std::unique_ptr<db::Database> m_other; // another program on the same file
+    std::unique_ptr<bend::JobDocument> m_job;
     std::unique_ptr<Erfass> m_w;
 
     QString path() const { return m_dir->filePath(QLatin1String(schema::kDatabaseFile)); }
 
     void openWindow() {
-        m_w = std::make_unique<Erfass>(m_db.get());
+        m_job = std::make_unique<bend::JobDocument>(m_db.get());
+        m_w = std::make_unique<Erfass>(*m_job);
         m_w->show();
         QApplication::setActiveWindow(m_w.get());
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
@@ -163,6 +165,7 @@ class TstStoreFailures : public QObject {
 
     void cleanup() {
         m_w.reset();
+        m_job.reset();
         m_other.reset();
         m_db.reset();
         m_dir.reset();
@@ -220,7 +223,7 @@ class TstStoreFailures : public QObject {
         QFETCH(QString, button);
         QFETCH(QString, status);
         openWindow();
-        m_w->setTubeData("50", "20", "0");
+        m_w->document().setTubeData("50", "20", "0");
         insertRows(200);
         const QStringList before = fileRows();
 
@@ -228,7 +231,7 @@ class TstStoreFailures : public QObject {
         click(button);
         QCOMPARE(fileRows(), before);                         // not one row changed
         QCOMPARE(viewRows(), before);                         // and the window shows just that
-        QCOMPARE(m_w->fakt(), 0.1);                           // the run counts as not made
+        QCOMPARE(m_w->document().fakt(), 0.1);                           // the run counts as not made
         QCOMPARE(m_w->workingView()->value("Nr").toInt(), 1); // first row, as after a run
         expectStatus(status);
 
@@ -236,7 +239,7 @@ class TstStoreFailures : public QObject {
         click(button);
         QCOMPARE(fileCount("m IS NOT NULL AND biegeradius = 50"), 200);
         QCOMPARE(viewRows(), fileRows());
-        QVERIFY(m_w->fakt() != 0.1);
+        QVERIFY(m_w->document().fakt() != 0.1);
         expectStatus({});
     }
 

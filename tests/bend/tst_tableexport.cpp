@@ -279,12 +279,13 @@ class TstTableExport : public QObject {
     // The command in the grid's context menu: the chooser gets the job's name, the file gets
     // the table; a failure is told once and leaves no file.
     void contextMenuCommand() {
-        bend::Erfass window(m_db.get()); // empties the working table on opening
+        bend::JobDocument job(m_db.get());
+        bend::Erfass window(job); // empties the working table on opening
         insertPoint(1, 100, 0, 0);
         insertPoint(2, 0, 100, 0);
         insertPoint(3, 0, 0, 100);
         window.workingView()->requery();
-        window.setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        window.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
         window.compute_bending_table();
 
         auto* grid = window.findChild<QTableView*>(QStringLiteral("gridBiegedaten"));

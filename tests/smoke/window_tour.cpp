@@ -84,7 +84,7 @@ void look_at(const char* name, QWidget* window, const QWidget* owner = nullptr) 
 
 void fill_job(bend::Erfass& main) {
     namespace col = schema::col;
-    main.setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"));
+    main.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"));
     const double points[][4] = {
         {1, 0, 0, 0}, {2, 300, 0, 0}, {3, 0, 250, 0}, {4, 0, 0, -180}, {5, -1234.56, 0, 0}};
     db::Cursor& view = *main.workingView();

@@ -5,7 +5,6 @@
 #include "bend/Store.h"
 #include "platform/NumberText.h"
 #include "workshop/ui/Auftrag.h"
-#include "workshop/ui/JobHostErfass.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,8 +34,8 @@ class TstAuftrag : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<bend::JobDocument> m_job;
     std::unique_ptr<Erfass> m_main;
-    std::unique_ptr<workshop::JobHostErfass> m_host;
     QPointer<Auftrag> m_window;
     QStringList m_messages;
 
@@ -45,7 +44,7 @@ class TstAuftrag : public QObject {
     // As the program does on "Datei": a fresh window that goes away when it closes.
     Auftrag* openJobWindow(const QString& file = {}) {
         delete m_window;
-        m_window = new Auftrag(*m_host, file.isEmpty() ? databaseFile() : file);
+        m_window = new Auftrag(*m_job, file.isEmpty() ? databaseFile() : file);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         m_window->setMessageFunction([this](QWidget*, const QString& text) { m_messages << text; });
         m_window->show();
@@ -157,15 +156,15 @@ class TstAuftrag : public QObject {
         QVERIFY(m_dir->isValid());
         m_db = std::make_unique<db::Database>();
         QVERIFY(store::open_program_database(*m_db, m_dir->path()));
-        m_main = std::make_unique<Erfass>(m_db.get());
+        m_job = std::make_unique<bend::JobDocument>(m_db.get());
+        m_main = std::make_unique<Erfass>(*m_job);
         m_main->show();
-        m_host = std::make_unique<workshop::JobHostErfass>(*m_main);
         m_messages.clear();
     }
     void cleanup() {
         delete m_window;
-        m_host.reset();
         m_main.reset();
+        m_job.reset();
         m_db.reset();
         m_dir.reset();
     }
@@ -230,7 +229,7 @@ class TstAuftrag : public QObject {
 
     void saveListOpenDelete() {
         fillWorkingTable();
-        m_main->setTubeData("40", "12,5", "3");
+        m_main->document().setTubeData("40", "12,5", "3");
         const QStringList working = tableRows("Koordinaten");
         const QStringList entries = jobEntries();
 
@@ -239,10 +238,10 @@ class TstAuftrag : public QObject {
         QCOMPARE(tableRows("Bogen 1"), working);
         QCOMPARE(tableRows("Koordinaten"), working); // the working table keeps its rows
         QCOMPARE(jobEntries(), entries + QStringList{"QString:Bogen 1"});
-        QCOMPARE(m_main->jobNumber(), QStringLiteral("Bogen 1"));
+        QCOMPARE(m_main->document().jobNumber(), QStringLiteral("Bogen 1"));
         QCOMPARE(m_main->workingView()->table(), QStringLiteral("Bogen 1"));
         QCOMPARE(m_main->workingView()->count(), 2);
-        QCOMPARE(m_main->radiusText() + m_main->diameterText() + m_main->stretchText(),
+        QCOMPARE(m_main->document().radiusText() + m_main->document().diameterText() + m_main->document().stretchText(),
                  QStringLiteral("4012,53"));
 
         // "Absolutwerte" now edits the flag of the row just added, not the first one.
@@ -252,18 +251,18 @@ class TstAuftrag : public QObject {
 
         // Open restores the tube data from the job's first row; the stretch there is empty.
         m_main->new_job();
-        m_main->setTubeData("1", "2", "3");
+        m_main->document().setTubeData("1", "2", "3");
         openJobWindow();
         QCOMPARE(listed(), QStringList{"Bogen 1"});
         clickEntry("Bogen 1");
         press("open");
         QVERIFY(windowClosed());
-        QCOMPARE(m_main->jobNumber(), QStringLiteral("Bogen 1"));
+        QCOMPARE(m_main->document().jobNumber(), QStringLiteral("Bogen 1"));
         QCOMPARE(m_main->workingView()->table(), QStringLiteral("Bogen 1"));
         QCOMPARE(m_main->workingView()->count(), 2);
-        QCOMPARE(m_main->radiusText(), QStringLiteral("40"));
-        QCOMPARE(m_main->diameterText(), QStringLiteral("12,5"));
-        QCOMPARE(m_main->stretchText(), QString());
+        QCOMPARE(m_main->document().radiusText(), QStringLiteral("40"));
+        QCOMPARE(m_main->document().diameterText(), QStringLiteral("12,5"));
+        QCOMPARE(m_main->document().stretchText(), QString());
 
         // Delete asks nothing, keeps the Rohrdaten rows and the window open.
         const QStringList entriesAfterSave = jobEntries();
@@ -360,7 +359,7 @@ class TstAuftrag : public QObject {
         if (outcome == "refused" || outcome == "copy error") {
             QVERIFY(!windowClosed());
             QCOMPARE(m_window->tname()->text(), name);
-            QCOMPARE(m_main->jobNumber(), QStringLiteral("KESTRALUX"));
+            QCOMPARE(m_main->document().jobNumber(), QStringLiteral("KESTRALUX"));
             QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
             return;
         }
@@ -368,7 +367,7 @@ class TstAuftrag : public QObject {
         QVERIFY(hasTable(name));
         QCOMPARE(tableRows(name), working);
         QVERIFY(windowClosed());
-        QCOMPARE(m_main->jobNumber(), name);
+        QCOMPARE(m_main->document().jobNumber(), name);
         QCOMPARE(m_main->workingView()->count(), 2);
         openJobWindow();
         QCOMPARE(listed().contains(name), outcome == "saved");
@@ -387,7 +386,7 @@ class TstAuftrag : public QObject {
         typeName(name);
         press("open");
         QVERIFY(!windowClosed());
-        QCOMPARE(m_main->jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(m_main->document().jobNumber(), QStringLiteral("KESTRALUX"));
         QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
         QCOMPARE(m_main->workingView()->count(), 2);
     }
@@ -398,7 +397,7 @@ class TstAuftrag : public QObject {
         typeName("gibt es nicht");
         press("open");
         QVERIFY(windowClosed());
-        QCOMPARE(m_main->jobNumber(), QStringLiteral("gibt es nicht"));
+        QCOMPARE(m_main->document().jobNumber(), QStringLiteral("gibt es nicht"));
         QCOMPARE(m_main->workingView()->count(), 0);
         QVERIFY(!hasTable("gibt es nicht"));
     }
@@ -430,13 +429,13 @@ class TstAuftrag : public QObject {
         newJob->trigger();
         QCOMPARE(tableRows("Bogen 1"), job);
         QCOMPARE(tableRows("Koordinaten"), QStringList{});
-        QCOMPARE(m_main->jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(m_main->document().jobNumber(), QStringLiteral("KESTRALUX"));
     }
 
     void anOpenedJobTakesPointsComputationAndDeletion() {
         fillWorkingTable();
         saveJob("Bogen 1");
-        m_main->setTubeData("0", "0", "0");
+        m_main->document().setTubeData("0", "0", "0");
         const QStringList working = tableRows("Koordinaten");
         openJobWindow();
         typeName("Bogen 1");

@@ -19,8 +19,8 @@ namespace {
 const QString kProgramTitle = QStringLiteral("Torvelin");
 }
 
-Auftrag::Auftrag(JobHost& host, const QString& databaseFile, QWidget* parent)
-    : QMainWindow(parent), m_host(host), m_databaseFile(databaseFile) {
+Auftrag::Auftrag(bend::JobDocument& job, const QString& databaseFile, QWidget* parent)
+    : QMainWindow(parent), m_job(job), m_databaseFile(databaseFile) {
     buildControls();
     // A missing file stays missing: the list is then empty and save reports the copy error.
     m_catalogue.open(m_databaseFile, db::Database::OpenMode::ExistingOnly);
@@ -114,7 +114,7 @@ void Auftrag::fill_job_list() {
 
 void Auftrag::save() {
     const QString name = m_tname->text();
-    const SaveResult result = save_job(name, m_host, m_databaseFile);
+    const SaveResult result = save_job(name, m_job, m_databaseFile);
     switch (result.outcome) {
     case SaveOutcome::EmptyName:
         m_message(this, result.message);
@@ -131,12 +131,12 @@ void Auftrag::save() {
     }
     fill_job_list();
     m_jobList->setFocus(Qt::OtherFocusReason);
-    point_main_window_at_job(name, m_host);
+    point_main_window_at_job(name, m_job);
     close();
 }
 
 void Auftrag::open_selected() {
-    if (open_job(m_tname->text(), m_host)) close();
+    if (open_job(m_tname->text(), m_job)) close();
 }
 
 void Auftrag::delete_selected() {

@@ -21,7 +21,7 @@ class Auftrag : public QMainWindow {
 
     // Loads at once: opens its own catalogue connection to `databaseFile` (never creating
     // the file) and fills the job list. The connection is released when the window closes.
-    Auftrag(JobHost& host, const QString& databaseFile, QWidget* parent = nullptr);
+    Auftrag(bend::JobDocument& job, const QString& databaseFile, QWidget* parent = nullptr);
     ~Auftrag() override;
 
     void setMessageFunction(MessageFunction message) { m_message = std::move(message); }
@@ -43,7 +43,7 @@ class Auftrag : public QMainWindow {
   private:
     void buildControls();
 
-    JobHost& m_host;
+    bend::JobDocument& m_job;
     QString m_databaseFile;
     db::Database m_catalogue;
     MessageFunction m_message = &Auftrag::showMessage;

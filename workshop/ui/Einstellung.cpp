@@ -119,6 +119,11 @@ void Einstellung::take_tube_data(const QString& radius, const QString& diameter)
     m_d->setText(diameter);
 }
 
+void Einstellung::work_on(bend::JobDocument& job) {
+    m_job = &job;
+    take_tube_data(job.radiusText(), job.diameterText());
+}
+
 CalibrationTexts Einstellung::texts() const {
     return {m_am->text(),  m_d->text(),   m_r->text(),   m_sb->text(), m_s->text(),
             m_sm1->text(), m_sm2->text(), m_im1->text(), m_im2->text()};
@@ -143,6 +148,7 @@ void Einstellung::start() {
 void Einstellung::korrektur() {
     const CalibrationResult result = calibration_correct(texts());
     show_texts(result.texts);
+    if (m_job) m_job->setTubeData(result.radius, m_job->diameterText(), result.stretch);
     emit correction(result.radius, result.stretch);
     m_message(this, result.message);
     hide();

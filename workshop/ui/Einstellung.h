@@ -1,7 +1,10 @@
 // The calibration window: target legs of a 90-degree test bend, then radius and stretch.
 #pragma once
 
+#include "bend/JobDocument.h"
 #include "workshop/Calibration.h"
+
+#include <QPointer>
 
 #include <QWidget>
 #include <functional>
@@ -38,6 +41,9 @@ class Einstellung : public QWidget {
 
     // The main window's bend radius and tube diameter, put in before the window opens.
     void take_tube_data(const QString& radius, const QString& diameter);
+    // Calibrates for this job: its bend radius and diameter now, and "Korrektur" writes the
+    // radius and stretch found into its tube data.
+    void work_on(bend::JobDocument& job);
 
     void setMessageFunction(MessageFunction show) { m_message = std::move(show); }
 
@@ -68,6 +74,7 @@ class Einstellung : public QWidget {
     QPushButton* m_korrektur = nullptr;
     QPushButton* m_zurueck = nullptr;
     MessageFunction m_message;
+    QPointer<bend::JobDocument> m_job;
 };
 
 // The program's name, the caption of its messages.

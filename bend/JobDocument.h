@@ -1,0 +1,135 @@
+// A job while it is worked on, without any window: its number, tube data, display factor,
+// running absolute position and the views of its rows.
+#pragma once
+
+#include "bend/CentreLine.h"
+#include "bend/Computation.h"
+#include "platform/Cursor.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bend {
+
+// The display factor of the 3D view until "&berechnen" finds the tube's longest straight.
+inline constexpr double kDefaultFakt = 0.1;
+
+// Everything a job is while it is worked on. Windows bind their fields to it and observe
+// its signals; the 3D build, the worksheet, the machine outline and the calibration read it.
+// The tube data are kept as the user typed them (locale text), since a text that is not a
+// number is skipped by each reader in its own way; radius(), diameter() and stretch() read
+// them with the user's locale.
+class JobDocument : public QObject {
+    Q_OBJECT
+  public:
+    // The database may be missing, unopened or no database at all: the views are then
+    // empty and every command quietly changes nothing.
+    explicit JobDocument(db::Database* database, QObject* parent = nullptr);
+    ~JobDocument() override;
+
+    // The working view: koordinaten, or the table of the job opened. Its current row is the
+    // one the main window's fields show.
+    db::Cursor* workingView() const { return m_working; }
+    // The view over Rohrdaten, whose current row holds the "Absolutwerte" flag.
+    db::Cursor* jobView() const { return m_jobs; }
+    db::Database* database() const { return m_database; }
+
+    // "KESTRALUX" names the working table itself; any other number is a saved job's table.
+    QString jobNumber() const { return m_jobNumber; }
+    void setJobNumber(const QString& job);
+
+    QString radiusText() const { return m_radius; }     // bend radius, mm
+    QString diameterText() const { return m_diameter; } // tube diameter, mm
+    QString stretchText() const { return m_stretch; }   // material stretch, percent
+    void setRadiusText(const QString& text);
+    void setDiameterText(const QString& text);
+    void setStretchText(const QString& text);
+    void setTubeData(const QString& radius, const QString& diameter, const QString& stretch);
+    std::optional<double> radius() const;
+    std::optional<double> diameter() const;
+    std::optional<double> stretch() const;
+
+    bool bendRight() const { return m_bendRight; } // "Biegerichtung rechts"
+    bool twistCcw() const { return m_twistCcw; }   // "Verdrehwinkel gegen Uhrzeigersinn"
+    void setBendRight(bool on);
+    void setTwistCcw(bool on);
+    // "Absolutwerte": the flag of the job view's current row, stored at once.
+    bool absolut() const;
+    void setAbsolut(bool on);
+
+    // The job's notes: those of the working view's current row; while the view has no row,
+    // the text typed into the notes field, which no row holds.
+    QString notes() const;
+    void setNotesWithoutRow(const QString& text) { m_notesWithoutRow = text; }
+
+    double fakt() const { return m_fakt; } // display scale of the 3D view
+    double maxLength() const { return m_maxLength; }
+    // Where the rows typed so far end, axis by axis; each typed step moves it on.
+    const std::array<double, 3>& runningAbs() const { return m_runningAbs; }
+    double advanceRunningAbs(int axis, double step); // the new position on that axis
+    void setRunningAbs(const std::array<double, 3>& position) { m_runningAbs = position; }
+    JobValues jobValues() const;
+
+    // The program's start: the working table emptied, the tube data "0", the display factor
+    // and the running position at their start values; the job number "KESTRALUX" unless set.
+    void start();
+    // "neuer Auftrag": back to the working table, emptied, with tube data "0".
+    void new_job();
+    // Every row of the working view deleted in one transaction, or none.
+    void clear_working_table();
+
+    // "&berechnen" on the coordinates and on the Y-B-C tab.
+    RunOutcome compute_bending_table();
+    RunOutcome compute_ybc_marks();
+
+    // A tube's centre line from outside: its points replace every row in one transaction,
+    // "Absolutwerte" is set, and the bend radius (when given) and the diameter go into the
+    // tube data. Nothing changes unless the rows were stored.
+    StoreResult take_centre_line(const std::vector<Point3>& points, std::optional<double> radius,
+                                 double diameter);
+
+    // A new Rohrdaten row naming the job, stored at once; it becomes the job view's current
+    // row. The tube data and notes stay as they are.
+    void add_job_entry(const QString& name);
+    // The working view over every row of `table`, read afresh.
+    void open_job_table(const QString& table);
+    // Tube data from biegeradius, rohrdurch and streckung of the working view's current row,
+    // as the row holds them (empty for an empty value).
+    void take_tube_data_from_current_row();
+
+  signals:
+    void jobNumberChanged(const QString& job);
+    void tubeDataChanged();
+    void optionsChanged();         // the two direction options
+    void entryModeChanged();       // "Absolutwerte", also when the job view's row changes
+    void jobTableOpened(const QString& table);
+    // A pass over many rows reached the file or did not; a single field's store is told by
+    // the views' own storeFinished.
+    void storeFinished(bool stored, const db::Error& error);
+
+  private:
+    void keep(const RunOutcome& outcome);
+    void setText(QString& field, const QString& text);
+
+    std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
+    db::Database* m_database = nullptr;
+    db::Cursor* m_working = nullptr;
+    db::Cursor* m_jobs = nullptr;
+    QString m_jobNumber;
+    QString m_radius;
+    QString m_diameter;
+    QString m_stretch;
+    bool m_bendRight = false;
+    bool m_twistCcw = false;
+    bool m_absolutWithoutRow = false; // the flag while the job view has no row to hold it
+    QString m_notesWithoutRow;        // the notes while the working view has no row
+    double m_fakt = kDefaultFakt;
+    double m_maxLength = 0;
+    std::array<double, 3> m_runningAbs{0, 0, 0};
+};
+
+} // namespace bend
