@@ -1,6 +1,7 @@
 // Reads a table of points (pasted or from a file) into plain rows, or one German error.
 #include "bend/PointsText.h"
 
+#include "bend/GridColumns.h"
 #include "platform/NumberText.h"
 
 #include <QFile>
@@ -270,6 +271,15 @@ int titleIndex(const QStringList& header, const QString& title) {
 }
 
 } // namespace
+
+PointTitles grid_point_titles(bool absolut) {
+    namespace col = schema::col;
+    if (absolut)
+        return {grid_caption(col::Nr),
+                {grid_caption(col::XA), grid_caption(col::YA), grid_caption(col::ZA)}};
+    return {grid_caption(col::Nr),
+            {grid_caption(col::X), grid_caption(col::Y), grid_caption(col::Z)}};
+}
 
 PointsRead read_points_text(QStringView text, const std::optional<PointTitles>& titles) {
     if (text.startsWith(QChar(0xFEFF))) text = text.sliced(1);

@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 
 #include "platform/NumberText.h"
+#include "platform/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ Matrix identity_matrix() {
 }
 
 double deg_to_rad(double degrees) {
-    return std::atan(1.0) / 45.0 * degrees;
+    return num::kPi / 180.0 * degrees;
 }
 
 Matrix rotation_matrix(double a, double b) {
@@ -170,10 +171,6 @@ void copy_world_into_object(EngineState& s) {
     std::copy_n(s.world_points.begin(), top, s.object_points.begin());
 }
 
-namespace {
-constexpr double kDragPi = 3.14159265358979; // the mouse rotation's own constant
-} // namespace
-
 bool engine_mouse_down(EngineState& s, const DragOptions& options) {
     if (s.mouse_down) return false;
     s.view_scale = options.view_scale;
@@ -200,8 +197,8 @@ bool engine_mouse_move(EngineState& s, ScreenPos cursor) {
 
     if (s.rotXY) {
         // About a fifth of a degree per pixel; moving up gives positive X angles.
-        s.disp_y = dx / 30 * 2 * kDragPi;
-        s.disp_x = -dy / 15 * kDragPi;
+        s.disp_y = dx / 30 * 2 * num::kPiDecimal;
+        s.disp_x = -dy / 15 * num::kPiDecimal;
         if (perspective) {
             s.disp_y += s.acc_y;
             s.disp_x += s.acc_x;

@@ -25,7 +25,7 @@ Matrix identity_matrix();
 constexpr Matrix identity_matrix_value() {
     return Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 }
-double deg_to_rad(double degrees);          // atan(1) / 45 * d
+double deg_to_rad(double degrees);          // pi / 180 * d
 Matrix rotation_matrix(double a, double b); // turn about X by a, then about Y by b (degrees)
 Matrix translation_matrix(double tx, double ty, double tz);
 // All four components, each summed left to right. Inline: a frame turns every point with it.

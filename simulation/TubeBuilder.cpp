@@ -2,6 +2,7 @@
 #include "simulation/TubeBuilder.h"
 
 #include "platform/NumberText.h"
+#include "platform/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kRings = 26;         // rings of a piece; the last lies on the first
 constexpr double kRingStep = 14.4; // 360 / 25 degrees between two rings
-const double kPi = 4 * std::atan(1.0);
 
 } // namespace
 
@@ -87,7 +87,7 @@ void twist_step(EngineState& s, ViewPort& view, double angle) {
 
 void bend_step(EngineState& s, ViewPort& view, double theta, double radius, double diameter) {
     // Distance from the corner of the bend to where the arc meets the straight pieces.
-    const double T = radius / std::tan((180 - theta) / 2 * kPi / 180);
+    const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
     commit_matrix(s, view, translation_matrix(-T, 0, 0), true);
     commit_matrix(s, view, rotation_matrix(0, theta), false);
 

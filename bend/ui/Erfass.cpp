@@ -344,7 +344,7 @@ void Erfass::show_job(const QString& table) {
 
 void Erfass::take_tube_data_from_current_row() {
     auto text = [this](const char* column) {
-        return widgets::CursorTableModel::cellText(m_working->value(QLatin1String(column)));
+        return db::valueText(m_working->value(QLatin1String(column)));
     };
     setTubeData(text(col::biegeradius), text(col::rohrdurch), text(col::streckung));
 }

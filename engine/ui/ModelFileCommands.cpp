@@ -2,9 +2,10 @@
 #include "engine/ui/ModelFileCommands.h"
 
 #include "engine/Engine.h"
+#include "engine/ModelFile.h"
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
-#include "engine/ModelFile.h"
+#include "platform/ProgramTitle.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -68,7 +69,7 @@ QString ModelFileCommands::choose(FileDialogKind kind) {
 }
 
 void ModelFileCommands::tell(const QString& message) {
-    QMessageBox::warning(&m_view, QStringLiteral("Torvelin"), message);
+    QMessageBox::warning(&m_view, kProgramTitle, message);
 }
 
 void ModelFileCommands::new_scene() {

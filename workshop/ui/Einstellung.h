@@ -70,7 +70,4 @@ class Einstellung : public QWidget {
     MessageFunction m_message;
 };
 
-// The program's name, the caption of its messages.
-inline constexpr const char* kProgramTitle = "Torvelin";
-
 } // namespace workshop
