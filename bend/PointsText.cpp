@@ -2,6 +2,7 @@
 #include "bend/PointsText.h"
 
 #include "bend/GridColumns.h"
+#include "platform/Cursor.h"
 #include "platform/NumberText.h"
 
 #include <QFile>
@@ -264,10 +265,7 @@ class PointLines {
 };
 
 int titleIndex(const QStringList& header, const QString& title) {
-    for (qsizetype c = 0; c < header.size(); ++c)
-        if (!title.isEmpty() && header[c].compare(title, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(c);
-    return -1;
+    return title.isEmpty() ? -1 : db::indexOfColumn(header, title);
 }
 
 } // namespace

@@ -11,13 +11,6 @@
 
 namespace engine {
 
-Matrix identity_matrix() {
-    Matrix m{};
-    for (int i = 0; i < 4; ++i)
-        m[i][i] = 1.0;
-    return m;
-}
-
 double deg_to_rad(double degrees) {
     return num::kPi / 180.0 * degrees;
 }
@@ -59,13 +52,12 @@ const Matrix& add_rotation(EngineState& s, double a, double b) {
     return s.add_rotation;
 }
 
-// Slots 1..n of both point arrays that really exist (a guard against a count set by hand).
+} // namespace
+
 int points_present(const EngineState& s) {
     const auto top = std::min(s.object_points.size(), s.world_points.size());
     return static_cast<int>(std::min<std::size_t>(std::max(s.num_points, 0), top ? top - 1 : 0));
 }
-
-} // namespace
 
 void engine_add_point(EngineState& s, double x, double y, double z) {
     s.num_points += 1;
@@ -144,11 +136,11 @@ void fill_axes(EngineState& s) {
 
 void create_drawing_resources(EngineState& s, int width, int height) {
     s.back_buffer = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
-    if (!s.back_buffer.isNull()) s.back_buffer.fill(qRgb(0, 0, 0)); // a fresh bitmap is black
-    s.axis_pens = {qRgb(0, 0, 255), qRgb(0, 240, 15), qRgb(255, 0, 0)};
-    s.machine_pen = qRgb(255, 255, 0);
-    s.fore_pen = qRgb(255, 255, 255);
-    s.back_brush = qRgb(0, 0, 0);
+    if (!s.back_buffer.isNull()) s.back_buffer.fill(kBackBrush); // a fresh bitmap is black
+    s.axis_pens = kAxisPens;
+    s.machine_pen = kMachinePen;
+    s.fore_pen = kForePen;
+    s.back_brush = kBackBrush;
 }
 
 void engine_start_view(EngineState& s, int width, int height) {

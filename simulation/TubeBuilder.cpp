@@ -43,13 +43,11 @@ void reset_tube_model(EngineState& s, ViewPort& view) {
 
 void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool translation) {
     s.view_matrix = m;
-    view.show_stats();
-    view.engine_render(); // the frame shows the model moved by m; world_points hold the move
+    view.render_with_stats(); // the frame shows the model moved by m; world_points hold the move
     if (translation) s.mouse_down = false;
     bake_world_points(s);
     engine_reset_view(s);
-    view.engine_render();
-    view.show_stats();
+    view.render_with_stats();
 }
 
 void feed_step(EngineState& s, ViewPort& view, double half_feed, double diameter) {
@@ -73,8 +71,7 @@ void feed_step(EngineState& s, ViewPort& view, double half_feed, double diameter
         }
     }
     s.view_matrix = identity_matrix();
-    view.engine_render();
-    view.show_stats();
+    view.render_with_stats();
 
     commit_matrix(s, view, translation_matrix(-L, 0, 0), true);
     view.reapply_view();
@@ -106,8 +103,7 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
         }
     }
     s.view_matrix = identity_matrix();
-    view.show_stats();
-    view.engine_render();
+    view.render_with_stats();
 
     commit_matrix(s, view, translation_matrix(-T, 0, 0), true); // the arc's end to the origin
     view.reapply_view();

@@ -109,8 +109,7 @@ void ModelFileCommands::open() {
         return;
     }
     m_view.show_notice(QString()); // the scene is the file's now
-    m_view.show_stats();
-    m_view.engine_render();
+    m_view.render_with_stats();
 }
 
 bool ModelFileCommands::build_text_with_progress(QByteArray& text) {
@@ -143,8 +142,7 @@ void ModelFileCommands::save() {
     // The view comes to rest, so the stored points are written as built or baked.
     restore_world_points(m_state);
     engine_reset_view(m_state);
-    m_view.engine_render();
-    m_view.show_stats();
+    m_view.render_with_stats();
 
     QByteArray text;
     if (!build_text_with_progress(text)) return; // aborted: nothing is written
