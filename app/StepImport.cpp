@@ -4,6 +4,7 @@
 #include "bend/ui/Erfass.h"
 #include "exchange/StepTube.h"
 #include "platform/NumberText.h"
+#include "platform/ProgramTitle.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -11,8 +12,6 @@
 namespace app {
 
 namespace {
-
-const QString kTitle = QStringLiteral("Torvelin");
 
 QString mm(double value) {
     return num::toText(num::roundHalfEven(value, 3)) + QStringLiteral(" mm");
@@ -28,11 +27,12 @@ StepImportDialogs standard_step_dialogs() {
             QStringLiteral("STEP-Modelle (*.step *.stp *.STEP *.STP)"));
     };
     d.confirm = [](QWidget* parent, const QString& question) {
-        return QMessageBox::question(parent, kTitle, question, QMessageBox::Yes | QMessageBox::No,
+        return QMessageBox::question(parent, kProgramTitle, question,
+                                     QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
     };
     d.tell = [](QWidget* parent, const QString& text) {
-        QMessageBox::warning(parent, kTitle, text);
+        QMessageBox::warning(parent, kProgramTitle, text);
     };
     return d;
 }

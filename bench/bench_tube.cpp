@@ -46,15 +46,13 @@ class BenchView : public ViewPort {
     void reset_stats() override { engine::reset_stats(m_s); }
     void reapply_view() override {
         const bool bake = engine_apply_view_angles(m_s, 0, 180); // the dialog's defaults
-        engine_render();
-        show_stats();
+        render_with_stats();
         if (bake) copy_world_into_object(m_s);
     }
     void restore() override {
         restore_world_points(m_s);
         engine_reset_view(m_s);
-        engine_render();
-        show_stats();
+        render_with_stats();
     }
     void show_notice(const QString&) override {}
 

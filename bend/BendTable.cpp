@@ -2,6 +2,7 @@
 #include "bend/BendTable.h"
 
 #include "platform/NumberText.h"
+#include "platform/Pi.h"
 
 #include <cmath>
 
@@ -10,8 +11,6 @@ namespace bend {
 namespace {
 
 using Vec = std::array<double, 3>;
-
-const double kPi = 4.0 * std::atan(1.0);
 
 // Below this a segment has no direction (a repeated point); far below any workshop size.
 constexpr double kZeroLength = 1e-9;
@@ -43,7 +42,8 @@ Num ang(const Vec& a, const Vec& b) {
     else if (c <= -1.0)
         degrees = 180.0;
     else
-        degrees = (std::atan(-c / std::sqrt(1.0 - c * c)) + 2.0 * std::atan(1.0)) * 180.0 / kPi;
+        degrees =
+            (std::atan(-c / std::sqrt(1.0 - c * c)) + 2.0 * std::atan(1.0)) * 180.0 / num::kPi;
     return num::roundHalfEven(degrees, 2);
 }
 
@@ -181,8 +181,9 @@ void marksAndFeeds(const std::vector<PointRow>& cur, const std::vector<Segment>&
             continue;
         }
         Num arc;
-        if (job.r && row.bw) arc = finite(*job.r * kPi * *row.bw / 180.0);
-        const RowMarks marks = mark_row(row.blxyz, row.bw, arc, job.r, job.s, kPi, row.m, carry);
+        if (job.r && row.bw) arc = finite(*job.r * num::kPi * *row.bw / 180.0);
+        const RowMarks marks =
+            mark_row(row.blxyz, row.bw, arc, job.r, job.s, num::kPi, row.m, carry);
         out.rows[i].m = marks.m;
         out.rows[i].mzb = marks.mzb;
     }

@@ -2,14 +2,14 @@
 #include "bend/CoordinateEntry.h"
 
 #include "platform/NumberText.h"
+#include "platform/Pi.h"
 
 #include <cmath>
 
 namespace bend {
 
 SketchOffsets sketch_offsets(double x) {
-    const double pi = 4.0 * std::atan(1.0);
-    const double c = std::cos(45.0 * pi / 180.0);
+    const double c = std::cos(45.0 * num::kPi / 180.0);
     return {num::roundHalfEven(x * 0.5 * c * -1.0, 2), num::roundHalfEven(x * 0.5 * c, 2)};
 }
 

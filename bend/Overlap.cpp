@@ -1,11 +1,9 @@
-// Overlapping bends: the warning texts and the red mark of a negative feed.
+// Overlapping bends: the warning texts and the overlap a cell of the working table shows.
 #include "bend/Overlap.h"
 
 #include "bend/RowColumns.h" // number_of
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
-
-#include <QColor>
 
 namespace bend {
 
@@ -31,13 +29,12 @@ QString overlap_notice(const QString& nr, Num mzb) {
         .arg(nr, num::toText(*overlap));
 }
 
-QVariant overlap_cell_role(const QString& column, const QVariant& value, int role) {
-    if (role != Qt::ForegroundRole && role != Qt::ToolTipRole) return {};
+std::optional<CellOverlap> overlap_of_cell(const QString& column, const QVariant& value) {
     if (column.compare(QLatin1String(schema::col::mzb), Qt::CaseInsensitive) != 0) return {};
     const Num feed = number_of(value);
-    if (!overlap_of_feed(feed)) return {};
-    if (role == Qt::ForegroundRole) return QColor(Qt::red);
-    return overlap_warning(feed);
+    const std::optional<double> overlap = overlap_of_feed(feed);
+    if (!overlap) return {};
+    return CellOverlap{*overlap, overlap_warning(feed)};
 }
 
 } // namespace bend

@@ -20,9 +20,12 @@ QString overlap_warning(Num mzb);
 // The same for the 3D view, about the bend with the number `nr` (a row's Nr text).
 QString overlap_notice(const QString& nr, Num mzb);
 
-// The mark of a cell in a grid of the working table: for a negative feed in the column
-// `mzb`, red text (Qt::ForegroundRole) and the warning as its tooltip (Qt::ToolTipRole).
-// No value for every other cell and role, which keep their usual look.
-QVariant overlap_cell_role(const QString& column, const QVariant& value, int role);
+// The overlap a cell of the working table shows: for a negative feed in the column `mzb`, the
+// millimetres and the warning. No value for every other cell; how a grid marks it is its own.
+struct CellOverlap {
+    double mm = 0;
+    QString warning;
+};
+std::optional<CellOverlap> overlap_of_cell(const QString& column, const QVariant& value);
 
 } // namespace bend

@@ -2,6 +2,7 @@
 #include "bend/PointsStore.h"
 
 #include "bend/Schema.h"
+#include "platform/Cursor.h"
 
 #include <QSqlQuery>
 #include <QVariantList>
@@ -42,13 +43,11 @@ bool append_points(db::Database& database, const QString& table, const QStringLi
     QStringList marks;
     std::vector<const Written*> written;
     for (const Written& w : kWritten) {
-        for (const QString& name : columns) {
-            if (name.compare(QLatin1String(w.column), Qt::CaseInsensitive) != 0) continue;
-            names << db::quotedIdentifier(name);
-            marks << QStringLiteral("?");
-            written.push_back(&w);
-            break;
-        }
+        const int c = db::indexOfColumn(columns, QLatin1String(w.column));
+        if (c < 0) continue;
+        names << db::quotedIdentifier(columns[c]);
+        marks << QStringLiteral("?");
+        written.push_back(&w);
     }
     if (written.empty()) {
         error = {-1, QStringLiteral("Die Tabelle hat keine Spalten für Punkte.")};

@@ -1,6 +1,8 @@
 // Reads a table of points (pasted or from a file) into plain rows, or one German error.
 #include "bend/PointsText.h"
 
+#include "bend/GridColumns.h"
+#include "platform/Cursor.h"
 #include "platform/NumberText.h"
 
 #include <QFile>
@@ -263,13 +265,19 @@ class PointLines {
 };
 
 int titleIndex(const QStringList& header, const QString& title) {
-    for (qsizetype c = 0; c < header.size(); ++c)
-        if (!title.isEmpty() && header[c].compare(title, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(c);
-    return -1;
+    return title.isEmpty() ? -1 : db::indexOfColumn(header, title);
 }
 
 } // namespace
+
+PointTitles grid_point_titles(bool absolut) {
+    namespace col = schema::col;
+    if (absolut)
+        return {grid_caption(col::Nr),
+                {grid_caption(col::XA), grid_caption(col::YA), grid_caption(col::ZA)}};
+    return {grid_caption(col::Nr),
+            {grid_caption(col::X), grid_caption(col::Y), grid_caption(col::Z)}};
+}
 
 PointsRead read_points_text(QStringView text, const std::optional<PointTitles>& titles) {
     if (text.startsWith(QChar(0xFEFF))) text = text.sliced(1);

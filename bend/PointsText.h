@@ -30,6 +30,10 @@ struct PointTitles {
     std::array<QString, 3> xyz;
 };
 
+// The coordinates grid's titles of the entry mode in force (absolute or incremental), which
+// the exported bending table carries too: its points read back from a file of that table.
+PointTitles grid_point_titles(bool absolut);
+
 // More points than anyone types by hand, few enough to store at once.
 inline constexpr int kMaxPointLines = 10000;
 // A file or text beyond this is refused before any line is read.

@@ -14,6 +14,12 @@ inline constexpr const char* kJobTable = "Rohrdaten";
 inline constexpr const char* kMachineTable = "Maschine";
 inline constexpr const char* kDefaultJob = "KESTRALUX";
 
+// Names no job may be saved under: the program's own tables and the default job.
+inline constexpr std::array<const char*, 4> kReservedNames = {kMachineTable, kWorkingTable,
+                                                              kJobTable, kDefaultJob};
+// A table of its own that is never listed as a job, though a job may be saved under its name.
+inline constexpr const char* kUnlistedTable = "Notiz";
+
 // Columns of the working table (and of every saved job's table).
 namespace col {
 inline constexpr const char* Nr = "Nr";

@@ -1,6 +1,7 @@
 // The bending table as CSV text: header, separators, number texts and quoting.
 #include "bend/TableCsv.h"
 
+#include "bend/GridColumns.h"
 #include "platform/NumberText.h"
 
 #include <QStringList>
@@ -11,24 +12,26 @@ namespace bend {
 namespace {
 
 struct ExportColumn {
-    const char* title;
+    const char* column; // titled by its grid caption, so that the table reads back as points
     Num TableRow::*value;
 };
 
+namespace col = schema::col;
+
 // The bending grid's columns first, then the coordinates, incremental before absolute.
 constexpr std::array<ExportColumn, 12> kColumns{{
-    {"Nr", &TableRow::nr},
-    {"Markierung", &TableRow::m},
-    {"Vorschub", &TableRow::mzb},
-    {"Biegung", &TableRow::bw},
-    {"Rotation", &TableRow::vw},
-    {"Rotation abs.", &TableRow::vwa},
-    {"X inkr.", &TableRow::x},
-    {"Y inkr.", &TableRow::y},
-    {"Z inkr.", &TableRow::z},
-    {"X abs.", &TableRow::xa},
-    {"Y abs.", &TableRow::ya},
-    {"Z abs.", &TableRow::za},
+    {col::Nr, &TableRow::nr},
+    {col::m, &TableRow::m},
+    {col::mzb, &TableRow::mzb},
+    {col::bw, &TableRow::bw},
+    {col::vw, &TableRow::vw},
+    {col::vwa, &TableRow::vwa},
+    {col::X, &TableRow::x},
+    {col::Y, &TableRow::y},
+    {col::Z, &TableRow::z},
+    {col::XA, &TableRow::xa},
+    {col::YA, &TableRow::ya},
+    {col::ZA, &TableRow::za},
 }};
 
 const QString kLineEnd = QStringLiteral("\r\n");
@@ -51,7 +54,7 @@ QByteArray table_csv(const std::vector<TableRow>& rows, const QLocale& locale) {
     QString text;
     QStringList fields;
     for (const ExportColumn& c : kColumns)
-        fields << csv_field(QString::fromUtf8(c.title), separator);
+        fields << csv_field(grid_caption(c.column), separator);
     text += fields.join(separator) + kLineEnd;
 
     for (const TableRow& row : rows) {

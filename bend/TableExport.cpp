@@ -1,6 +1,7 @@
 // The bending table from the working view into a CSV file, written whole or not at all.
 #include "bend/TableExport.h"
 
+#include "bend/JobFileName.h"
 #include "bend/RowColumns.h"
 #include "bend/Schema.h"
 
@@ -22,13 +23,7 @@ std::vector<TableRow> read_table_rows(db::Cursor& view) {
 }
 
 QString suggested_csv_name(const QString& job) {
-    QString name = job.trimmed();
-    for (QChar& c : name)
-        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
-    // A name of dots only would name a folder.
-    if (name.isEmpty() || name.count(QLatin1Char('.')) == name.size())
-        name = QStringLiteral("Biegetabelle");
-    return name + QStringLiteral(".csv");
+    return job_file_name(job, QStringLiteral("Biegetabelle")) + QStringLiteral(".csv");
 }
 
 bool write_whole_file(const QString& path, const QByteArray& bytes, QString& why) {

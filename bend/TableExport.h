@@ -15,8 +15,7 @@ namespace bend {
 // current row is stored first, and the current row stays the same row.
 std::vector<TableRow> read_table_rows(db::Cursor& view);
 
-// A file name to offer for a job's table: the job number with every character that no file
-// name may hold replaced, and ".csv".
+// A file name to offer for a job's table: the job number as a file name, and ".csv".
 QString suggested_csv_name(const QString& job);
 
 // Writes the bytes whole or not at all: a write that fails leaves no file behind (and an

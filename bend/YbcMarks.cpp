@@ -2,15 +2,11 @@
 #include "bend/YbcMarks.h"
 
 #include "platform/NumberText.h"
+#include "platform/Pi.h"
 
 #include <cmath>
 
 namespace bend {
-
-namespace {
-// This route has always worked with this decimal value of pi; its marks keep it.
-constexpr double kPi = 3.14159265358979;
-} // namespace
 
 YbcMarksResult compute_ybc_marks(const std::vector<YbcRow>& typedRows, const JobValues& typedJob) {
     const JobValues job = finite_job(typedJob);
@@ -38,10 +34,11 @@ YbcMarksResult compute_ybc_marks(const std::vector<YbcRow>& typedRows, const Job
 
         Num arc;
         if (row.bw && job.r) {
-            const double a = *row.bw * *job.r * kPi / 180.0;
+            const double a = *row.bw * *job.r * num::kPiDecimal / 180.0;
             if (std::isfinite(a)) arc = a;
         }
-        const RowMarks marks = mark_row(row.blxyz, row.bw, arc, job.r, job.s, kPi, row.m, carry);
+        const RowMarks marks =
+            mark_row(row.blxyz, row.bw, arc, job.r, job.s, num::kPiDecimal, row.m, carry);
         res.m = marks.m;
         res.mzb = marks.mzb;
 

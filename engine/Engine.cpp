@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 
 #include "platform/NumberText.h"
+#include "platform/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +11,8 @@
 
 namespace engine {
 
-Matrix identity_matrix() {
-    Matrix m{};
-    for (int i = 0; i < 4; ++i)
-        m[i][i] = 1.0;
-    return m;
-}
-
 double deg_to_rad(double degrees) {
-    return std::atan(1.0) / 45.0 * degrees;
+    return num::kPi / 180.0 * degrees;
 }
 
 Matrix rotation_matrix(double a, double b) {
@@ -58,13 +52,12 @@ const Matrix& add_rotation(EngineState& s, double a, double b) {
     return s.add_rotation;
 }
 
-// Slots 1..n of both point arrays that really exist (a guard against a count set by hand).
+} // namespace
+
 int points_present(const EngineState& s) {
     const auto top = std::min(s.object_points.size(), s.world_points.size());
     return static_cast<int>(std::min<std::size_t>(std::max(s.num_points, 0), top ? top - 1 : 0));
 }
-
-} // namespace
 
 void engine_add_point(EngineState& s, double x, double y, double z) {
     s.num_points += 1;
@@ -143,11 +136,11 @@ void fill_axes(EngineState& s) {
 
 void create_drawing_resources(EngineState& s, int width, int height) {
     s.back_buffer = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
-    if (!s.back_buffer.isNull()) s.back_buffer.fill(qRgb(0, 0, 0)); // a fresh bitmap is black
-    s.axis_pens = {qRgb(0, 0, 255), qRgb(0, 240, 15), qRgb(255, 0, 0)};
-    s.machine_pen = qRgb(255, 255, 0);
-    s.fore_pen = qRgb(255, 255, 255);
-    s.back_brush = qRgb(0, 0, 0);
+    if (!s.back_buffer.isNull()) s.back_buffer.fill(kBackBrush); // a fresh bitmap is black
+    s.axis_pens = kAxisPens;
+    s.machine_pen = kMachinePen;
+    s.fore_pen = kForePen;
+    s.back_brush = kBackBrush;
 }
 
 void engine_start_view(EngineState& s, int width, int height) {
@@ -169,10 +162,6 @@ void copy_world_into_object(EngineState& s) {
                                       s.world_points.size(), s.object_points.size()});
     std::copy_n(s.world_points.begin(), top, s.object_points.begin());
 }
-
-namespace {
-constexpr double kDragPi = 3.14159265358979; // the mouse rotation's own constant
-} // namespace
 
 bool engine_mouse_down(EngineState& s, const DragOptions& options) {
     if (s.mouse_down) return false;
@@ -200,8 +189,8 @@ bool engine_mouse_move(EngineState& s, ScreenPos cursor) {
 
     if (s.rotXY) {
         // About a fifth of a degree per pixel; moving up gives positive X angles.
-        s.disp_y = dx / 30 * 2 * kDragPi;
-        s.disp_x = -dy / 15 * kDragPi;
+        s.disp_y = dx / 30 * 2 * num::kPiDecimal;
+        s.disp_x = -dy / 15 * num::kPiDecimal;
         if (perspective) {
             s.disp_y += s.acc_y;
             s.disp_x += s.acc_x;

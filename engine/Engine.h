@@ -21,11 +21,10 @@ struct Line {
 // Row-major, acting on column vectors: result[r] = sum_c m[r][c] * v[c].
 using Matrix = std::array<std::array<double, 4>, 4>;
 
-Matrix identity_matrix();
-constexpr Matrix identity_matrix_value() {
+constexpr Matrix identity_matrix() {
     return Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 }
-double deg_to_rad(double degrees);          // atan(1) / 45 * d
+double deg_to_rad(double degrees);          // pi / 180 * d
 Matrix rotation_matrix(double a, double b); // turn about X by a, then about Y by b (degrees)
 Matrix translation_matrix(double tx, double ty, double tz);
 // All four components, each summed left to right. Inline: a frame turns every point with it.
@@ -41,6 +40,12 @@ constexpr int kOverlaySlots = 100; // overlay arrays hold slots 0..99
 struct ScreenPos {
     int x = 0, y = 0;
 };
+
+// The colours a fresh picture is drawn with.
+inline constexpr QRgb kForePen = qRgb(255, 255, 255);
+inline constexpr QRgb kBackBrush = qRgb(0, 0, 0);
+inline constexpr std::array<QRgb, 3> kAxisPens{qRgb(0, 0, 255), qRgb(0, 240, 15), qRgb(255, 0, 0)};
+inline constexpr QRgb kMachinePen = qRgb(255, 255, 0);
 
 struct EngineState {
     // Scene: points 1..num_points, lines 1..num_lines; slot 0 of the point arrays is the
@@ -77,10 +82,10 @@ struct EngineState {
 
     // Drawing objects: the back buffer of the picture's size and the pen colours.
     QImage back_buffer;
-    QRgb fore_pen = qRgb(255, 255, 255);
-    QRgb back_brush = qRgb(0, 0, 0);
-    std::array<QRgb, 3> axis_pens{qRgb(0, 0, 255), qRgb(0, 240, 15), qRgb(255, 0, 0)};
-    QRgb machine_pen = qRgb(255, 255, 0);
+    QRgb fore_pen = kForePen;
+    QRgb back_brush = kBackBrush;
+    std::array<QRgb, 3> axis_pens = kAxisPens;
+    QRgb machine_pen = kMachinePen;
 
     // Texts of the view's two figures, written by show_stats and reset_stats.
     QString figure_x, figure_y;
@@ -89,14 +94,17 @@ struct EngineState {
     // rotation_matrix(add_a, add_b): a model build adds thousands of points at the same
     // committed angles, and the ten sines and cosines would dominate it.
     double add_a = 0, add_b = 0;
-    Matrix add_rotation = identity_matrix_value();
+    Matrix add_rotation = identity_matrix();
     std::vector<ScreenPos> line_pixels; // the renderer's per-frame pixel scratch
 };
 
 void engine_add_point(EngineState& s, double x, double y, double z); // stores (x, -y, z, 1)
 void engine_add_line(EngineState& s, int a, int b); // ignored unless 0 <= a, b <= num_points
-void restore_world_points(EngineState& s);          // world = object, 1..num_points
-void bake_world_points(EngineState& s);             // object = world, 1..num_points
+// Slots 1..n of both point arrays that really exist, n at most num_points (a guard against a
+// count set by hand).
+int points_present(const EngineState& s);
+void restore_world_points(EngineState& s); // world = object, 1..num_points
+void bake_world_points(EngineState& s);    // object = world, 1..num_points
 void engine_reset_view(EngineState& s);
 void engine_refresh_view(EngineState& s);
 void engine_clear_scene(EngineState& s); // counts 0, line_list and world_points cut to 2 slots

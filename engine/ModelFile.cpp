@@ -10,6 +10,27 @@
 
 namespace engine {
 
+namespace {
+
+// The tags of a model file, written and searched for as the same texts.
+constexpr std::string_view kModelTag = "3DFILEMODEL";
+constexpr std::string_view kFlagOpen = "<S>";
+constexpr std::string_view kFlagClose = "</S>";
+constexpr std::string_view kPointsTag = "NUM_POINTS =";
+constexpr std::string_view kLinesTag = "NUM_LINES =";
+// The line count is read from one character behind its tag, where a blank may stand.
+constexpr std::size_t kLinesCountOffset = kLinesTag.size() + 1;
+constexpr std::string_view kPointOpen = "<P>";
+constexpr std::string_view kPointClose = "</P>";
+constexpr std::string_view kLineOpen = "<L>";
+constexpr std::string_view kLineClose = "</L>";
+
+void append(QByteArray& text, std::string_view tag) {
+    text.append(tag.data(), static_cast<qsizetype>(tag.size()));
+}
+
+} // namespace
+
 ModelSnapshot snapshot_model(const EngineState& s) {
     ModelSnapshot m;
     m.suppress_lines = s.suppress_lines;
@@ -31,16 +52,20 @@ std::optional<QByteArray> build_model_text(const ModelSnapshot& model,
 
     QByteArray text;
     text.reserve(64 + points * 64 + lines * 20); // typical record lengths: one allocation
-    text.append("3DFILEMODEL");
-    text.append(model.suppress_lines ? "<S>1</S>" : "<S>0</S>");
-    text.append("NUM_POINTS =");
+    append(text, kModelTag);
+    append(text, kFlagOpen);
+    text.append(model.suppress_lines ? '1' : '0');
+    append(text, kFlagClose);
+    append(text, kPointsTag);
     num::appendInvariantText(text, static_cast<double>(points));
-    text.append(" NUM_LINES =");
+    text.append(' ');
+    append(text, kLinesTag);
     num::appendInvariantText(text, static_cast<double>(lines));
 
     qint64 written = 0;
     for (const Vertex& p : model.points) {
-        text.append(" <P>");
+        text.append(' ');
+        append(text, kPointOpen);
         num::appendInvariantText(text, p.x);
         text.append(',');
         num::appendInvariantText(text, p.y);
@@ -48,15 +73,16 @@ std::optional<QByteArray> build_model_text(const ModelSnapshot& model,
         num::appendInvariantText(text, p.z);
         text.append(',');
         num::appendInvariantText(text, p.w);
-        text.append("</P>");
+        append(text, kPointClose);
         if (progress && !progress(++written, total)) return std::nullopt;
     }
     for (const Line& l : model.lines) {
-        text.append(" <L>");
+        text.append(' ');
+        append(text, kLineOpen);
         num::appendInvariantText(text, l.a);
         text.append(',');
         num::appendInvariantText(text, l.b);
-        text.append("</L>");
+        append(text, kLineClose);
         if (progress && !progress(++written, total)) return std::nullopt;
     }
     return text;
@@ -142,29 +168,29 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
     s.acc_x = s.acc_y = 0;
     s.disp_x = s.disp_y = 0;
     if (!std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))
-             .starts_with("3DFILEMODEL"))
+             .starts_with(kModelTag))
         return LoadResult::NotAModel;
 
     s.num_lines = 0;
     s.num_points = 0;
 
     // Lines flag; without both tags it stays as it was.
-    if (const auto p = text.find("<S>", 0); p != npos)
-        if (const auto q = text.find("</S>", p); q != npos)
-            s.suppress_lines = text.number(p + 3, q) != 0;
+    if (const auto p = text.find(kFlagOpen, 0); p != npos)
+        if (const auto q = text.find(kFlagClose, p); q != npos)
+            s.suppress_lines = text.number(p + kFlagOpen.size(), q) != 0;
 
     // Point count: up to the line count, or to the end of the text when that is missing.
     long long points = 0;
-    if (const auto p = text.find("NUM_POINTS =", 0); p != npos)
-        points = count_of(text.number(p + 12, text.find("NUM_LINES =", p)));
+    if (const auto p = text.find(kPointsTag, 0); p != npos)
+        points = count_of(text.number(p + kPointsTag.size(), text.find(kLinesTag, p)));
 
     // Line count: up to the next blank. An empty scene's file ends right after the count, so
     // a missing blank means the count runs to the end and no record follows.
     long long lines = 0;
     std::size_t e = 0; // where the records start: each search begins behind it
-    if (const auto p = text.find("NUM_LINES =", 0); p != npos) {
-        e = text.find(" ", p + 12);
-        lines = count_of(text.number(p + 12, e));
+    if (const auto p = text.find(kLinesTag, 0); p != npos) {
+        e = text.find(" ", p + kLinesCountOffset);
+        lines = count_of(text.number(p + kLinesCountOffset, e));
         if (e == npos) e = text.size();
     }
 
@@ -174,7 +200,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
 
     Pacer pacer(options);
     for (long long i = 0; i < points; ++i) {
-        const auto p = text.find("<P>", e + 1);
+        const auto p = text.find(kPointOpen, e + 1);
         if (p == npos) break;
         const auto c1 = text.find(",", p);
         if (c1 == npos) break;
@@ -182,24 +208,24 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
         if (c2 == npos) break;
         const auto c3 = text.find(",", c2 + 1);
         if (c3 == npos) break;
-        const auto end = text.find("</P>", c3 + 1);
+        const auto end = text.find(kPointClose, c3 + 1);
         if (end == npos) break; // a cut-off last record is not half read
         e = end;
-        const double x = text.number(p + 3, c1);
+        const double x = text.number(p + kPointOpen.size(), c1);
         const double y = text.number(c1 + 1, c2);
         const double z = text.number(c2 + 1, c3);
         engine_add_point(s, x, -y, z); // stored as (x, y, z, 1), as in the file; w is dropped
         pacer.record_done();
     }
     for (long long i = 0; i < lines; ++i) {
-        const auto p = text.find("<L>", e + 1);
+        const auto p = text.find(kLineOpen, e + 1);
         if (p == npos) break;
         const auto c1 = text.find(",", p);
         if (c1 == npos) break;
-        const auto end = text.find("</L>", c1 + 1);
+        const auto end = text.find(kLineClose, c1 + 1);
         if (end == npos) break;
         e = end;
-        const auto a = index_of(text.number(p + 3, c1));
+        const auto a = index_of(text.number(p + kLineOpen.size(), c1));
         const auto b = index_of(text.number(c1 + 1, end));
         if (a && b) engine_add_line(s, *a, *b); // it drops indices of points not yet read
         pacer.record_done();

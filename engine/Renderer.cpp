@@ -12,23 +12,27 @@
 namespace engine {
 namespace {
 
-// Slots 1..n of both point arrays that really exist, n at most num_points.
-int model_top(const EngineState& s) {
-    const std::size_t stored = std::min(s.object_points.size(), s.world_points.size());
-    return static_cast<int>(
-        std::min<std::size_t>(std::max(s.num_points, 0), stored == 0 ? 0 : stored - 1));
-}
+// How far before the eye a point must lie to be projected: a model point at or behind one
+// unit before it stays at (0, 0); an overlay point is projected wherever it lies before it.
+constexpr double kModelNear = 1.0;
+constexpr double kOverlayNear = 0.0;
 
-// Perspective of one world point; at or behind one unit before the eye it stays at (0, 0).
-inline Vertex project_point(const Vertex& w, const std::array<double, 3>& eye) {
-    Vertex out;
+// The perspective of a world point: x and y on the picture when it lies more than `nearest`
+// before the eye (false, and x and y untouched, otherwise). x and y may be the point's own.
+inline bool perspective(const Vertex& w, const std::array<double, 3>& eye, double nearest,
+                        double& x, double& y) {
     const double dx = w.x - eye[0];
     const double dy = w.y - eye[1];
     const double dz = w.z - eye[2];
-    if (dz > 1) {
-        out.y = kFocal / dz * dy;
-        out.x = kFocal / dz * dx;
-    }
+    if (!(dz > nearest)) return false;
+    y = kFocal / dz * dy;
+    x = kFocal / dz * dx;
+    return true;
+}
+
+inline Vertex project_point(const Vertex& w, const std::array<double, 3>& eye) {
+    Vertex out;
+    perspective(w, eye, kModelNear, out.x, out.y);
     return out;
 }
 
@@ -81,12 +85,12 @@ class PairTransform {
     Pair top_[4], bottom_[4];
 };
 
-// The model through view_matrix and Transform_3d in one pass over the points (the same
-// arithmetic, so the same world and screen points), and with `pixels` each point's pixel too:
-// a big scene is then read from memory once per frame instead of three times.
+// The model through view_matrix and the perspective in one pass over the points, and with `pixels`
+// each point's pixel too: a big scene is then read from memory once per frame instead of three
+// times.
 void project_model(EngineState& s, std::vector<Pixel>* pixels) {
     const int n = std::max(s.num_points, 0);
-    const int present = model_top(s);
+    const int present = points_present(s);
     s.screen_points.resize(static_cast<std::size_t>(n) + 1);
     s.screen_points[0] = Vertex{};
     const double scale = s.view_scale, offset = s.centre_offset;
@@ -120,15 +124,8 @@ void place_overlay(const EngineState& s, const std::array<Vertex, kOverlaySlots>
     }
     for (int i = 1; i < kOverlaySlots; ++i)
         world[i] = transform_vertex(model[i], s.view_matrix);
-    for (int i = 1; i < kOverlaySlots; ++i) {
-        const double dx = world[i].x - s.camera_pos[0];
-        const double dy = world[i].y - s.camera_pos[1];
-        const double dz = world[i].z - s.camera_pos[2];
-        if (dz > 0) { // z and w stay as turned
-            world[i].y = kFocal / dz * dy;
-            world[i].x = kFocal / dz * dx;
-        }
-    }
+    for (int i = 1; i < kOverlaySlots; ++i) // z and w stay as turned
+        perspective(world[i], s.camera_pos, kOverlayNear, world[i].x, world[i].y);
 }
 
 void place_overlays(EngineState& s) {
@@ -188,16 +185,6 @@ QString figure_text(double value, bool degrees) {
 }
 
 } // namespace
-
-void Transform_3d(EngineState& s) {
-    const int n = std::max(s.num_points, 0);
-    const int present = model_top(s);
-    s.screen_points.resize(static_cast<std::size_t>(n) + 1);
-    s.screen_points[0] = Vertex{};
-    for (int i = 1; i <= n; ++i)
-        s.screen_points[i] =
-            i <= present ? project_point(s.world_points[i], s.camera_pos) : Vertex{};
-}
 
 void project_frame(EngineState& s) {
     if (s.num_lines != 0 && s.num_points != 0) project_model(s, nullptr);

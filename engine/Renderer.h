@@ -7,14 +7,13 @@ namespace engine {
 
 constexpr double kFocal = 500.0;
 
-void Transform_3d(EngineState& s); // world_points -> screen_points; dz <= 1 stays (0, 0)
-
 // Draws one frame into s.back_buffer: background and border, the model through
 // view_matrix, the axes unscaled, the machine outline scaled while show_machine.
 // Copying the frame to the screen is the view's part.
 void render_frame(EngineState& s);
 
-// The non-drawing part of render_frame: world_points and Transform_3d (unless a count is 0)
+// The non-drawing part of render_frame: world_points and their screen_points, where a point
+// at or behind one unit before the eye stays at (0, 0) (unless a count is 0),
 // and the overlays' world points. render_frame calls it; other painters may too.
 void project_frame(EngineState& s);
 

@@ -53,6 +53,12 @@ bool isNumeric(const QVariant& v) {
     }
 }
 
+int indexOfColumn(const QStringList& columns, const QString& name) {
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+}
+
 QString valueText(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return {};
     return isNumeric(value) ? num::toText(value.toDouble()) : value.toString();
@@ -211,9 +217,7 @@ bool Cursor::moveTo(int row) {
 }
 
 int Cursor::columnIndex(const QString& name) const {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    return indexOfColumn(m_columns, name);
 }
 
 QVariant Cursor::value(const QString& column) const {

@@ -10,6 +10,10 @@
 
 namespace db {
 
+// Where a column is in a list of column names, the letter case aside (as SQL names it);
+// -1 when it is not there.
+int indexOfColumn(const QStringList& columns, const QString& name);
+
 // A stored value that is a number (not a text, not empty).
 bool isNumeric(const QVariant& value);
 // A stored value as fields and grids show it: a number in the user's locale text, a text as

@@ -38,21 +38,12 @@ std::optional<BendInput> bend_input_for(const RowTexts& row, const MainValues& m
     return in;
 }
 
-namespace {
-
-QString shown_text(const QVariant& value) {
-    if (db::isNumeric(value)) return num::toText(value.toDouble());
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-
-} // namespace
-
 RowTexts current_row_texts(const db::Cursor& view) {
     namespace col = schema::col;
-    return RowTexts{shown_text(view.value(QLatin1String(col::Nr))),
-                    shown_text(view.value(QLatin1String(col::mzb))),
-                    shown_text(view.value(QLatin1String(col::vw))),
-                    shown_text(view.value(QLatin1String(col::bw)))};
+    return RowTexts{db::valueText(view.value(QLatin1String(col::Nr))),
+                    db::valueText(view.value(QLatin1String(col::mzb))),
+                    db::valueText(view.value(QLatin1String(col::vw))),
+                    db::valueText(view.value(QLatin1String(col::bw)))};
 }
 
 HandOver hand_over_row(const db::Cursor& view, const MainValues& main, BendInput& input,

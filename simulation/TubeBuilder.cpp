@@ -2,6 +2,7 @@
 #include "simulation/TubeBuilder.h"
 
 #include "platform/NumberText.h"
+#include "platform/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kRings = 26;         // rings of a piece; the last lies on the first
 constexpr double kRingStep = 14.4; // 360 / 25 degrees between two rings
-const double kPi = 4 * std::atan(1.0);
 
 } // namespace
 
@@ -43,13 +43,11 @@ void reset_tube_model(EngineState& s, ViewPort& view) {
 
 void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool translation) {
     s.view_matrix = m;
-    view.show_stats();
-    view.engine_render(); // the frame shows the model moved by m; world_points hold the move
+    view.render_with_stats(); // the frame shows the model moved by m; world_points hold the move
     if (translation) s.mouse_down = false;
     bake_world_points(s);
     engine_reset_view(s);
-    view.engine_render();
-    view.show_stats();
+    view.render_with_stats();
 }
 
 void feed_step(EngineState& s, ViewPort& view, double half_feed, double diameter) {
@@ -73,8 +71,7 @@ void feed_step(EngineState& s, ViewPort& view, double half_feed, double diameter
         }
     }
     s.view_matrix = identity_matrix();
-    view.engine_render();
-    view.show_stats();
+    view.render_with_stats();
 
     commit_matrix(s, view, translation_matrix(-L, 0, 0), true);
     view.reapply_view();
@@ -87,7 +84,7 @@ void twist_step(EngineState& s, ViewPort& view, double angle) {
 
 void bend_step(EngineState& s, ViewPort& view, double theta, double radius, double diameter) {
     // Distance from the corner of the bend to where the arc meets the straight pieces.
-    const double T = radius / std::tan((180 - theta) / 2 * kPi / 180);
+    const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
     commit_matrix(s, view, translation_matrix(-T, 0, 0), true);
     commit_matrix(s, view, rotation_matrix(0, theta), false);
 
@@ -106,8 +103,7 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
         }
     }
     s.view_matrix = identity_matrix();
-    view.show_stats();
-    view.engine_render();
+    view.render_with_stats();
 
     commit_matrix(s, view, translation_matrix(-T, 0, 0), true); // the arc's end to the origin
     view.reapply_view();

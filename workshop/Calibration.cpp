@@ -2,6 +2,7 @@
 #include "workshop/Calibration.h"
 
 #include "platform/NumberText.h"
+#include "platform/Pi.h"
 
 #include <cmath>
 #include <optional>
@@ -11,21 +12,19 @@ namespace {
 
 using Value = std::optional<double>; // empty: not a number, or its step was skipped
 
-const double kPi = 4 * std::atan(1.0);
-
 Value read(const QString& text) {
     return num::fromText(text);
 }
 
 // Tangent length of a 90-degree bend; equals the radius up to the last bit.
 Value tangent(double radius) {
-    const double t = std::tan(kPi * 45 / 180);
+    const double t = std::tan(num::kPi * 45 / 180);
     if (t == 0) return std::nullopt;
     return radius / t;
 }
 
 double arc(double radius) {
-    return kPi * (radius * 90) / 180;
+    return num::kPi * (radius * 90) / 180;
 }
 
 // The leg beyond the bend: the piece after the mark, less the arc, plus the tangent and half

@@ -9,15 +9,17 @@ namespace workshop {
 
 namespace {
 
-// Tables that are never jobs; "Notiz" is a table of its own that is never listed.
-const std::array<QLatin1StringView, 5> kHidden = {
-    QLatin1StringView("Maschine"), QLatin1StringView("Koordinaten"), QLatin1StringView("Rohrdaten"),
-    QLatin1StringView("KESTRALUX"), QLatin1StringView("Notiz")};
+// One of the names no job is saved under, compared as `cs` says.
+bool reserved(const QString& name, Qt::CaseSensitivity cs) {
+    for (const char* r : schema::kReservedNames)
+        if (name.compare(QLatin1StringView(r), cs) == 0) return true;
+    return false;
+}
 
-// Save lets "Notiz" through: a job may bear that name, it is only never listed.
-const std::array<QLatin1StringView, 4> kRefusedBySave = {
-    QLatin1StringView("Maschine"), QLatin1StringView("Rohrdaten"), QLatin1StringView("Koordinaten"),
-    QLatin1StringView("KESTRALUX")};
+// Never listed as a job: a reserved name or the table of its own that "Notiz" is.
+bool hidden(const QString& name, Qt::CaseSensitivity cs) {
+    return reserved(name, cs) || name.compare(QLatin1StringView(schema::kUnlistedTable), cs) == 0;
+}
 
 bool hasBracket(const QString& name) {
     return name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']'));
@@ -52,24 +54,18 @@ bool dbCopyTableExtern(db::Database& connection, const QString& name) {
 QStringList job_names(const QStringList& tables) {
     QStringList jobs;
     for (const QString& t : tables) {
-        bool hidden = false;
-        for (QLatin1StringView h : kHidden)
-            hidden = hidden || t == h;
-        if (!hidden) jobs << t;
+        if (!hidden(t, Qt::CaseSensitive)) jobs << t;
     }
     return jobs;
 }
 
 bool refused_by_save(const QString& name) {
-    for (QLatin1StringView r : kRefusedBySave)
-        if (name == r) return true;
-    return hasBracket(name);
+    // Save lets "Notiz" through: a job may bear that name, it is only never listed.
+    return reserved(name, Qt::CaseSensitive) || hasBracket(name);
 }
 
 bool refused_by_open(const QString& name) {
-    for (QLatin1StringView r : kHidden)
-        if (name.compare(r, Qt::CaseInsensitive) == 0) return true;
-    return hasBracket(name);
+    return hidden(name, Qt::CaseInsensitive) || hasBracket(name);
 }
 
 QString copy_error_text(const db::Error& error) {

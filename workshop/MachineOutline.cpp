@@ -50,8 +50,7 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
 bool switch_machine_outline(engine::EngineState& s, engine::ViewPort& view) {
     s.show_machine = !s.show_machine;
     engine::engine_refresh_view(s);
-    view.show_stats();
-    view.engine_render();
+    view.render_with_stats();
     return s.show_machine;
 }
 

@@ -1,6 +1,7 @@
 // Worksheet definitions and the reading of a job's rows for printing.
 #include "workshop/Worksheet.h"
 
+#include "bend/JobFileName.h"
 #include "bend/Schema.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
@@ -214,13 +215,8 @@ std::optional<report::Layout> prepare_worksheet(const QString& databaseFile,
 }
 
 QString suggested_pdf_name(const QString& auftragnr) {
-    QString name = auftragnr.trimmed();
-    for (QChar& c : name)
-        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    if (name.isEmpty()) name = QStringLiteral("Arbeitsblatt");
-    return QStringLiteral("Arbeitsblatt ") + name + QStringLiteral(".pdf");
+    return QStringLiteral("Arbeitsblatt ") +
+           bend::job_file_name(auftragnr, QStringLiteral("Arbeitsblatt")) + QStringLiteral(".pdf");
 }
 
 } // namespace workshop

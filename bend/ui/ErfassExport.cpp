@@ -4,8 +4,10 @@
 #include "bend/Overlap.h"
 #include "bend/TableExport.h"
 #include "platform/NumberText.h"
+#include "platform/ProgramTitle.h"
 
 #include <QAction>
+#include <QColor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,9 +17,23 @@
 
 namespace bend {
 
+namespace {
+
+// A negative feed shows in red with the overlap's warning as its tooltip; every other cell and
+// role keeps its usual look.
+QVariant overlap_mark(const QString& column, const QVariant& value, int role) {
+    if (role != Qt::ForegroundRole && role != Qt::ToolTipRole) return {};
+    const std::optional<CellOverlap> overlap = overlap_of_cell(column, value);
+    if (!overlap) return {};
+    if (role == Qt::ForegroundRole) return QColor(Qt::red);
+    return overlap->warning;
+}
+
+} // namespace
+
 void Erfass::buildBendingGridExtras() {
     if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model()))
-        model->setCellRole(&overlap_cell_role);
+        model->setCellRole(&overlap_mark);
 
     auto* exportAction = new QAction(QStringLiteral("Biegetabelle exportieren..."), m_bendingGrid);
     exportAction->setObjectName(QStringLiteral("actBiegetabelleExportieren"));
@@ -51,7 +67,7 @@ void Erfass::export_bending_table() {
     if (m_message)
         m_message(this, text);
     else
-        QMessageBox::warning(this, QStringLiteral("Torvelin"), text);
+        QMessageBox::warning(this, kProgramTitle, text);
 }
 
 } // namespace bend

@@ -1,6 +1,7 @@
 // The main window's controls: menu bar, the four tabs with their fields and grids, the job line.
 #include "bend/ui/Erfass.h"
 
+#include "bend/GridColumns.h"
 #include "bend/Schema.h"
 #include "platform/widgets/Metrics.h"
 
@@ -59,6 +60,13 @@ QLabel* label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
+}
+
+template <size_t N> Columns columns_of(const std::array<GridColumn, N>& grid) {
+    Columns columns;
+    for (const GridColumn& c : grid)
+        columns.append({QString::fromUtf8(c.caption), QLatin1String(c.column)});
+    return columns;
 }
 
 QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget* parent) {
@@ -181,16 +189,7 @@ QWidget* Erfass::buildCoordinatesTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_coordinatesGrid = grid(workingView(),
-                             Columns{{QStringLiteral("Nr"), col::Nr},
-                                     {QStringLiteral("X inkr."), col::X},
-                                     {QStringLiteral("X abs."), col::XA},
-                                     {QStringLiteral("Y inkr."), col::Y},
-                                     {QStringLiteral("Y abs."), col::YA},
-                                     {QStringLiteral("Z inkr."), col::Z},
-                                     {QStringLiteral("Z abs."), col::ZA},
-                                     {QStringLiteral("Länge"), col::blxyz}},
-                             "gridKoordinaten", page);
+    m_coordinatesGrid = grid(workingView(), columns_of(kCoordinatesGrid), "gridKoordinaten", page);
     buildPointsActions();
 
     auto* layout = new QVBoxLayout(page);
@@ -269,14 +268,7 @@ QWidget* Erfass::buildBendingDataTab() {
     m_info->setTabChangesFocus(true);
     m_info->setFixedHeight(72);
 
-    m_bendingGrid = grid(workingView(),
-                         Columns{{QStringLiteral("Nr"), col::Nr},
-                                 {QStringLiteral("Markierung"), col::m},
-                                 {QStringLiteral("Vorschub"), col::mzb},
-                                 {QStringLiteral("Biegung"), col::bw},
-                                 {QStringLiteral("Rotation"), col::vw},
-                                 {QStringLiteral("Rotation abs."), col::vwa}},
-                         "gridBiegedaten", page);
+    m_bendingGrid = grid(workingView(), columns_of(kBendingGrid), "gridBiegedaten", page);
     buildBendingGridExtras();
 
     auto* layout = new QVBoxLayout(page);
@@ -326,12 +318,7 @@ QWidget* Erfass::buildYbcTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_ybcGrid = grid(workingView(),
-                     Columns{{QStringLiteral("Nr"), col::Nr},
-                             {QStringLiteral("Länge"), col::blxyz},
-                             {QStringLiteral("Biegewinkel"), col::bw},
-                             {QStringLiteral("Verdrehwinkel"), col::vw}},
-                     "gridYBC", page);
+    m_ybcGrid = grid(workingView(), columns_of(kYbcGrid), "gridYBC", page);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargins);

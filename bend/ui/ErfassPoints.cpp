@@ -1,10 +1,11 @@
 // The main window's points from outside: paste and file import on the coordinates grid.
 #include "bend/CoordinateEntry.h"
-#include "bend/ui/Erfass.h"
 #include "bend/PointsStore.h"
 #include "bend/PointsText.h"
 #include "bend/RowColumns.h"
 #include "bend/Schema.h"
+#include "bend/ui/Erfass.h"
+#include "platform/ProgramTitle.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,16 +25,6 @@ QString choosePointsFile(QWidget* parent) {
     return QFileDialog::getOpenFileName(
         parent, QStringLiteral("Punkte importieren"), QString(),
         QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
-}
-
-// The coordinates grid's column titles, which the exported bending table carries too: its
-// coordinates of the entry mode in force come back from a file of that table.
-PointTitles gridTitles(bool absolut) {
-    if (absolut)
-        return {QStringLiteral("Nr"),
-                {QStringLiteral("X abs."), QStringLiteral("Y abs."), QStringLiteral("Z abs.")}};
-    return {QStringLiteral("Nr"),
-            {QStringLiteral("X inkr."), QStringLiteral("Y inkr."), QStringLiteral("Z inkr.")}};
 }
 
 } // namespace
@@ -64,12 +55,13 @@ void Erfass::show_points_menu(const QPoint& position) {
 }
 
 void Erfass::paste_points() {
-    take_points(read_points_text(QGuiApplication::clipboard()->text(), gridTitles(m_document.absolut())));
+    take_points(
+        read_points_text(QGuiApplication::clipboard()->text(), grid_point_titles(m_document.absolut())));
 }
 
 void Erfass::import_points() {
     const QString path = m_choosePointsFile ? m_choosePointsFile(this) : choosePointsFile(this);
-    if (!path.isEmpty()) take_points(read_points_file(path, gridTitles(m_document.absolut())));
+    if (!path.isEmpty()) take_points(read_points_file(path, grid_point_titles(m_document.absolut())));
 }
 
 std::optional<double> Erfass::highest_point_number() const {
@@ -91,7 +83,7 @@ void Erfass::take_points(const PointsRead& read) {
         if (m_message)
             m_message(this, read.error);
         else
-            QMessageBox::warning(this, QStringLiteral("Torvelin"), read.error);
+            QMessageBox::warning(this, kProgramTitle, read.error);
         return;
     }
     if (!workingView()->database()->isOpen() || workingView()->columns().isEmpty()) return;

@@ -2,9 +2,9 @@
 #include "engine/ui/Form1.h"
 
 #include "engine/Engine.h"
+#include "engine/Renderer.h"
 #include "engine/ui/FrmRotate.h"
 #include "engine/ui/ModelFileCommands.h"
-#include "engine/Renderer.h"
 #include "platform/NumberText.h"
 #include "platform/PointerSource.h"
 #include "platform/widgets/WindowKeys.h"
@@ -246,8 +246,7 @@ void Form1::show_notice(const QString& text) {
 void Form1::reapply_view() {
     frm_Rotate* dialog = rotate_dialog();
     const bool bake = engine_apply_view_angles(m_state, dialog->angle_x(), dialog->angle_y());
-    engine_render();
-    show_stats();
+    render_with_stats();
     if (bake) copy_world_into_object(m_state); // the model itself has turned
 }
 
@@ -255,8 +254,7 @@ void Form1::restore() {
     EngineState& s = m_state;
     restore_world_points(s);
     engine_reset_view(s);
-    engine_render();
-    show_stats();
+    render_with_stats();
 }
 
 void Form1::show_view_angles() {
@@ -280,8 +278,7 @@ void Form1::picture_mouse_down() {
     options.movXY = m_optMovXy->isChecked();
     options.movXZ = m_optMovXz->isChecked();
     if (!engine_mouse_down(m_state, options)) return;
-    show_stats();
-    engine_render();
+    render_with_stats();
     const QPoint p = pointer::position();
     engine_drag_started(m_state, {p.x(), p.y()});
 }
@@ -289,8 +286,7 @@ void Form1::picture_mouse_down() {
 void Form1::picture_mouse_move() {
     const QPoint p = pointer::position();
     if (!engine_mouse_move(m_state, {p.x(), p.y()})) return;
-    show_stats();
-    engine_render();
+    render_with_stats();
     engine_move_done(m_state);
 }
 
@@ -308,8 +304,7 @@ void Form1::scale_changed(int value) {
     else
         m_scaleLabel->setText(QStringLiteral("1:1"));
     s.view_scale = scale_for(value);
-    show_stats();
-    engine_render();
+    render_with_stats();
 }
 
 } // namespace engine

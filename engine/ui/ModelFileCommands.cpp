@@ -2,9 +2,10 @@
 #include "engine/ui/ModelFileCommands.h"
 
 #include "engine/Engine.h"
+#include "engine/ModelFile.h"
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
-#include "engine/ModelFile.h"
+#include "platform/ProgramTitle.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -68,7 +69,7 @@ QString ModelFileCommands::choose(FileDialogKind kind) {
 }
 
 void ModelFileCommands::tell(const QString& message) {
-    QMessageBox::warning(&m_view, QStringLiteral("Torvelin"), message);
+    QMessageBox::warning(&m_view, kProgramTitle, message);
 }
 
 void ModelFileCommands::new_scene() {
@@ -108,8 +109,7 @@ void ModelFileCommands::open() {
         return;
     }
     m_view.show_notice(QString()); // the scene is the file's now
-    m_view.show_stats();
-    m_view.engine_render();
+    m_view.render_with_stats();
 }
 
 bool ModelFileCommands::build_text_with_progress(QByteArray& text) {
@@ -142,8 +142,7 @@ void ModelFileCommands::save() {
     // The view comes to rest, so the stored points are written as built or baked.
     restore_world_points(m_state);
     engine_reset_view(m_state);
-    m_view.engine_render();
-    m_view.show_stats();
+    m_view.render_with_stats();
 
     QByteArray text;
     if (!build_text_with_progress(text)) return; // aborted: nothing is written

@@ -63,12 +63,6 @@ QString normalisedBreaks(QString text) {
     return text;
 }
 
-QString valueText(const QVariant& value) {
-    if (!value.isValid() || value.isNull()) return {};
-    if (db::isNumeric(value)) return num::toText(value.toDouble());
-    return value.toString();
-}
-
 // One section with its texts filled and its growing labels measured, positioned at 0.
 struct Block {
     QVector<Item> items;
@@ -112,7 +106,7 @@ Block build(const Context& ctx, const Section& section, Band band, int page, int
             item.column = e.text;
             const int column = band == Band::Detail ? ctx.fieldColumns.value(i, -1) : -1;
             if (values && column >= 0 && column < values->size())
-                item.text = valueText(values->at(column));
+                item.text = db::valueText(values->at(column));
         } else {
             item.text = normalisedBreaks(fill(e.text, r.title, ctx.date, page + 1));
         }

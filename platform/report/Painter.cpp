@@ -1,5 +1,6 @@
 // Draws the items of a laid-out report page by page on a paged device.
 #include "platform/report/Painter.h"
+#include "platform/ProgramTitle.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -103,7 +104,7 @@ bool writePdf(const Layout& layout, const QString& path, const QString& title) {
     QPdfWriter writer(path);
     writer.setResolution(1200);
     writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Torvelin"));
+    writer.setCreator(kProgramTitle);
     return paint(layout, writer);
 }
 

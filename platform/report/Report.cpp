@@ -1,6 +1,8 @@
 // Small constructors of report elements and the column lookup of a row source.
 #include "platform/report/Report.h"
 
+#include "platform/Cursor.h"
+
 namespace report {
 
 Element label(const QRectF& rect, const QString& text, Align align, bool bold) {
@@ -30,9 +32,7 @@ Element line(double y) {
 }
 
 int RowSource::columnIndex(const QString& name) const {
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    return db::indexOfColumn(columns, name);
 }
 
 } // namespace report

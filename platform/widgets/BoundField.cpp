@@ -125,7 +125,7 @@ void BoundField::putIntoRow(const QString& text) {
 QString BoundField::textOf(const QVariant& value) const {
     switch (m_kind) {
     case Kind::Number:
-        return CursorTableModel::cellText(value);
+        return db::valueText(value);
     case Kind::Line:
     case Kind::Text:
         return value.isNull() ? QString() : value.toString();

@@ -1,8 +1,6 @@
 // Read-only grid model over a cursor, and the link between a grid's selection and the cursor.
 #include "platform/widgets/CursorTableModel.h"
 
-#include "platform/NumberText.h"
-
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -38,11 +36,6 @@ void CursorTableModel::setCellRole(CellRole cellRole) {
         emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
 }
 
-QString CursorTableModel::cellText(const QVariant& value) {
-    if (!value.isValid() || value.isNull()) return {};
-    return db::isNumeric(value) ? num::toText(value.toDouble()) : value.toString();
-}
-
 QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_sourceIndex.size())
         return {};
@@ -56,7 +49,7 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: // the whole text, also of a cell too narrow for it
-        return cellText(value);
+        return db::valueText(value);
     case Qt::TextAlignmentRole: {
         // Numbers line up on the right, as in the entry fields.
         const bool text = value.typeId() == QMetaType::QString;

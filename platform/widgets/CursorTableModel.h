@@ -37,9 +37,6 @@ class CursorTableModel : public QAbstractTableModel {
     QString columnName(int section) const;
     void setCellRole(CellRole cellRole);
 
-    // A cell's text as the grid shows it: numbers in the user's locale, nothing for no value.
-    static QString cellText(const QVariant& value);
-
   private:
     void reload();
     void onRowChanged(int row);

@@ -55,9 +55,4 @@ void placeOver(QWidget* window, const QWidget* owner) {
             ownerFrame.center() - QPoint(frameSize.width() / 2, frameSize.height() / 2));
 }
 
-void keepOnScreen(QWidget* window) {
-    if (!window) return;
-    fitInto(window, availableArea(window, nullptr), window->frameGeometry().topLeft());
-}
-
 } // namespace widgets

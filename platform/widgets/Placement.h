@@ -10,8 +10,4 @@ namespace widgets {
 // the owner's screen (the taskbar left out). Call before the window is shown.
 void placeOver(QWidget* window, const QWidget* owner);
 
-// Shrinks a resizable window that is larger than the available area of its screen and moves
-// it into that area; a window that fits is left where it is.
-void keepOnScreen(QWidget* window);
-
 } // namespace widgets

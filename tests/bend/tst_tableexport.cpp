@@ -1,9 +1,9 @@
 // The bending table out as CSV: bytes of a computed table, the way back, and failed writes.
 #include "bend/Computation.h"
-#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
 #include "bend/TableCsv.h"
 #include "bend/TableExport.h"
+#include "bend/ui/Erfass.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
@@ -204,6 +204,8 @@ class TstTableExport : public QObject {
                                << "Biegetabelle.csv";
         QTest::newRow("dots only") << ".."
                                    << "Biegetabelle.csv";
+        QTest::newRow("leading dots would hide the file") << "../17"
+                                                          << "_17.csv";
     }
     void suggestedName() {
         QFETCH(QString, job);

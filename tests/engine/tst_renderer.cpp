@@ -302,10 +302,12 @@ class TstRenderer : public QObject {
         QFETCH(double, sy);
         EngineState& s = *state;
         s.screen_points.assign(10, Vertex{9, 9, 9, 9}); // stale slots from a bigger scene
+        s.view_matrix = identity_matrix();
         engine_add_point(s, 3, 3, 3);
         engine_add_point(s, 0, 0, 0);
-        s.world_points[1] = Vertex{x, y, z, 1};
-        Transform_3d(s);
+        engine_add_line(s, 1, 2);
+        s.object_points[1] = Vertex{x, y, z, 1};
+        project_frame(s);
         QCOMPARE(s.screen_points.size(), std::size_t(3));
         QVERIFY(same(s.screen_points[0], Vertex{}));
         QVERIFY(same(s.screen_points[1], Vertex{sx, sy, 0, 0}));
@@ -323,8 +325,8 @@ class TstRenderer : public QObject {
         QVERIFY(same(s.machine_world_points[2], Vertex{3, 4, -700, 1}));
     }
 
-    // The model is turned with exactly transform_vertex's arithmetic and projected with
-    // exactly Transform_3d's, also in the renderer's one-pass loop.
+    // The model is turned with exactly transform_vertex's arithmetic and projected with the
+    // perspective's (dz > 1 before the eye), also in the renderer's one-pass loop.
     void framePointsMatchTheOperations() {
         EngineState& s = *state;
         s.acc_y = 0;
@@ -337,9 +339,16 @@ class TstRenderer : public QObject {
         s.view_matrix[3][0] = 1e-3; // and a bottom row that is not (0, 0, 0, 1)
         render_frame(s);
         EngineState check = s;
-        for (int i = 1; i <= s.num_points; ++i)
-            check.world_points[i] = transform_vertex(s.object_points[i], s.view_matrix);
-        Transform_3d(check);
+        check.screen_points.assign(s.screen_points.size(), Vertex{});
+        for (int i = 1; i <= s.num_points; ++i) {
+            const Vertex w = transform_vertex(s.object_points[i], s.view_matrix);
+            check.world_points[i] = w;
+            const double dz = w.z - s.camera_pos[2];
+            if (dz > 1) {
+                check.screen_points[i].x = kFocal / dz * (w.x - s.camera_pos[0]);
+                check.screen_points[i].y = kFocal / dz * (w.y - s.camera_pos[1]);
+            }
+        }
         for (int i = 0; i <= s.num_points; ++i) {
             QVERIFY2(same(s.world_points[i], check.world_points[i]),
                      qPrintable(QString::number(i)));

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Fails with a list of offending include lines when a layer rule is broken.
-# Arguments: source root, file of "target;folder;sources" lines, Qt Widgets include folder.
+# Arguments: source root, file of "target;folder;sources" lines, Qt Widgets include folder,
+# file of "target;linked libraries" lines of the windows' libraries.
 set -uo pipefail
 root="$1"
 cores="$2"
 widgets_dir="$3"
+uis="$4"
 cd "$root" || exit 2
 failures=0
 fail() {
@@ -37,6 +39,29 @@ for layer in "${!allowed[@]}"; do
   done < <(own_includes "$layer")
 done
 
+# 3. How a thing looks is the windows' choice: a core names no item-view role, colour, pen or
+# font. Only the cores whose job is drawing may, each named here with its reason.
+look='Qt::[A-Za-z]+Role\b|\bQ(Color|Brush|Palette|Pen|Rgb|Font|FontMetrics|FontMetricsF|FontInfo)\b'
+look+='|\bqRgba?\b|\bQColorConstants\b|\bQt::GlobalColor\b'
+look+='|\bQt::(white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta'
+look+='|darkMagenta|yellow|darkYellow|gray|darkGray|lightGray|color0|color1|transparent)\b'
+declare -A draws=(
+  [platform/Raster.h]="one-pixel lines in a picture: the pixel value is its colour"
+  [platform/Raster.cpp]="one-pixel lines in a picture: the pixel value is its colour"
+  [engine/Engine.h]="the engine state holds the pens of its picture"
+  [engine/Engine.cpp]="a reset gives the picture its black background back"
+  [engine/Renderer.cpp]="draws the frame into the picture with the state's pens"
+  [platform/report/Layout.cpp]="lays a page out by the widths of its texts in their font"
+  [platform/report/Painter.cpp]="paints the laid-out page: its texts' font and its lines' pen"
+)
+looks_checked() {
+  local target="$1" f="$2" rel="${2#"$root"/}"
+  [ -n "${draws[$rel]:-}" ] && return 0
+  while IFS= read -r hit; do
+    fail "$target ($rel) decides how something looks: $hit"
+  done < <(sed 's://.*$::' "$f" | grep -nE "$look")
+}
+
 # 2. Core libraries: no Qt Widgets header and none of our widget helpers.
 if [ -z "$widgets_dir" ] || [ ! -d "$widgets_dir" ]; then
   echo "FAIL: Qt Widgets include folder not found ('$widgets_dir')"
@@ -66,10 +91,25 @@ while IFS=';' read -r target folder sources; do
           fail "$target ($f) includes the widget helper \"$name\""
         fi
       done < <(grep -E '^\s*#\s*include' "$f")
+      looks_checked "$target" "$f"
     done
   done
 done <"$cores"
 [ "$checked" -gt 0 ] || fail "no core source was checked"
+for rel in "${!draws[@]}"; do
+  [ -f "$rel" ] || fail "the drawing core $rel named in this script no longer exists"
+done
+
+# 4. One subsystem's windows never link another subsystem's windows.
+uis_checked=0
+while IFS=';' read -r target links; do
+  [ -n "$target" ] || continue
+  uis_checked=$((uis_checked + 1))
+  for lib in ${links//;/ }; do
+    [[ "$lib" == *_ui && "$lib" != "$target" ]] && fail "$target links another subsystem's windows: $lib"
+  done
+done <"$uis"
+[ "$uis_checked" -gt 0 ] || fail "no windows' library was checked"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures layer rule(s) broken"

@@ -26,15 +26,13 @@ class CountingView : public engine::ViewPort {
     void reset_stats() override { engine::reset_stats(m_s); }
     void reapply_view() override {
         const bool bake = engine::engine_apply_view_angles(m_s, rot_x, rot_y);
-        engine_render();
-        show_stats();
+        render_with_stats();
         if (bake) engine::copy_world_into_object(m_s);
     }
     void restore() override {
         engine::restore_world_points(m_s);
         engine::engine_reset_view(m_s);
-        engine_render();
-        show_stats();
+        render_with_stats();
     }
     void show_notice(const QString& text) override { notice = text; }
 

@@ -1,6 +1,7 @@
 // The job window: its controls, the job list, and save, open and delete wired to the job core.
 #include "workshop/ui/Auftrag.h"
 
+#include "platform/ProgramTitle.h"
 #include "platform/widgets/WindowKeys.h"
 
 #include <QCloseEvent>
@@ -14,10 +15,6 @@
 #include <QVBoxLayout>
 
 namespace workshop {
-
-namespace {
-const QString kProgramTitle = QStringLiteral("Torvelin");
-}
 
 Auftrag::Auftrag(bend::JobDocument& job, const QString& databaseFile, QWidget* parent)
     : QMainWindow(parent), m_job(job), m_databaseFile(databaseFile) {

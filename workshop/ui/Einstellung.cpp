@@ -1,6 +1,7 @@
 // The calibration window: target legs of a 90-degree test bend, then radius and stretch.
 #include "workshop/ui/Einstellung.h"
 
+#include "platform/ProgramTitle.h"
 #include "platform/widgets/FocusWatch.h"
 #include "platform/widgets/Metrics.h"
 #include "platform/widgets/WindowKeys.h"
@@ -23,7 +24,7 @@ Einstellung::Einstellung(QWidget* parent)
     setWindowTitle(QStringLiteral("Einstellung Maschinendaten"));
     setObjectName(QStringLiteral("Einstellung"));
     m_message = [](QWidget* owner, const QString& text) {
-        QMessageBox::information(owner, QLatin1String(kProgramTitle), text);
+        QMessageBox::information(owner, kProgramTitle, text);
     };
 
     auto* grid = new QGridLayout;

@@ -77,7 +77,4 @@ class Einstellung : public QWidget {
     QPointer<bend::JobDocument> m_job;
 };
 
-// The program's name, the caption of its messages.
-inline constexpr const char* kProgramTitle = "Torvelin";
-
 } // namespace workshop

@@ -1,6 +1,7 @@
 // Print preview of the worksheet with an extra toolbar button for PDF export.
 #include "workshop/ui/WorksheetPreview.h"
 
+#include "platform/ProgramTitle.h"
 #include "platform/report/Painter.h"
 #include "workshop/Worksheet.h"
 
@@ -40,7 +41,7 @@ WorksheetPreview::WorksheetPreview(report::Layout layout, const QString& auftrag
 bool WorksheetPreview::save_pdf(const QString& path) {
     if (report::writePdf(m_layout, path, QStringLiteral("Arbeitsblatt ") + m_auftragnr))
         return true;
-    QMessageBox::warning(this, QStringLiteral("Torvelin"),
+    QMessageBox::warning(this, kProgramTitle,
                          QStringLiteral("Das Arbeitsblatt konnte nicht gespeichert werden:\n%1")
                              .arg(QDir::toNativeSeparators(path)));
     return false;
