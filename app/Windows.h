@@ -1,8 +1,8 @@
 // The program's windows: who owns each, when it is made, and how they are wired together.
 #pragma once
 
-#include "app/StepImport.h"
 #include "engine/Engine.h"
+#include "platform/widgets/Dialogs.h"
 #include "simulation/BendInput.h"
 #include "simulation/HandOver.h"
 #include "workshop/ui/Auftrag.h" // QPointer needs the whole type
@@ -36,11 +36,13 @@ namespace app {
 // The one place that creates windows and connects them. The main window lives as long as
 // this object; the 3D view is made on its first use and afterwards only hidden and shown,
 // so the scene and view state it shows persist for the whole run. The job window is made
-// afresh on each "Datei" and goes away when it closes.
+// afresh on each "Datei" and goes away when it closes. Every window gets the same dialog
+// door: Qt's dialogs, or the one a test passes in (which must outlive this object).
 class Windows : public QObject {
     Q_OBJECT
   public:
-    explicit Windows(db::Database* database, QObject* parent = nullptr);
+    explicit Windows(db::Database* database, widgets::Dialogs* dialogs = nullptr,
+                     QObject* parent = nullptr);
     ~Windows() override;
 
     void start(); // shows the main window
@@ -72,9 +74,6 @@ class Windows : public QObject {
     workshop::Einstellung* calibration_window() const;
     workshop::Einstellung& show_calibration(); // "&?" of the main window
 
-    // "STEP-Modell importieren...": asks through these; tests put their own answers in.
-    void set_step_dialogs(StepImportDialogs dialogs) { m_stepDialogs = std::move(dialogs); }
-
   private:
     engine::Form1& view_made(); // the 3D view with its bend stepper, made on first use
     simulation::MainValues main_values() const; // what each row is built with
@@ -83,6 +82,8 @@ class Windows : public QObject {
     void apply_machine(); // "OK" of the machine window
 
     db::Database* m_database;
+    widgets::QtDialogs m_qtDialogs;
+    widgets::Dialogs& m_dialogs;  // m_qtDialogs unless a test gave its own
     engine::EngineState m_engine; // the one scene and view of the program
     std::unique_ptr<bend::Erfass> m_erfass;
     std::unique_ptr<engine::Form1> m_form1;
@@ -93,7 +94,6 @@ class Windows : public QObject {
     QPointer<workshop::Auftrag> m_auftrag;              // deletes itself when closed
     QPointer<workshop::maschine> m_maschine;            // deletes itself when closed
     QPointer<workshop::Einstellung> m_einstellung;      // deletes itself when closed
-    StepImportDialogs m_stepDialogs = standard_step_dialogs();
 };
 
 } // namespace app

@@ -35,7 +35,8 @@ bool isBlank(const QString& text) {
 }
 } // namespace
 
-Erfass::Erfass(db::Database* database, QWidget* parent) : QMainWindow(parent) {
+Erfass::Erfass(db::Database* database, widgets::Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs) {
     if (!database) {
         m_ownDatabase = std::make_unique<db::Database>(); // never opened: every view stays empty
         database = m_ownDatabase.get();

@@ -1,17 +1,16 @@
 // The main window's points from outside: paste and file import on the coordinates grid.
 #include "bend/CoordinateEntry.h"
-#include "bend/ui/Erfass.h"
 #include "bend/PointsStore.h"
 #include "bend/PointsText.h"
 #include "bend/RowColumns.h"
 #include "bend/Schema.h"
+#include "bend/ui/Erfass.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTableView>
 
 namespace bend {
@@ -19,12 +18,6 @@ namespace bend {
 namespace col = schema::col;
 
 namespace {
-
-QString choosePointsFile(QWidget* parent) {
-    return QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Punkte importieren"), QString(),
-        QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
-}
 
 // The coordinates grid's column titles, which the exported bending table carries too: its
 // coordinates of the entry mode in force come back from a file of that table.
@@ -68,7 +61,9 @@ void Erfass::paste_points() {
 }
 
 void Erfass::import_points() {
-    const QString path = m_choosePointsFile ? m_choosePointsFile(this) : choosePointsFile(this);
+    const QString path =
+        m_dialogs.openFileName(this, QStringLiteral("Punkte importieren"), QString(),
+                               QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
     if (!path.isEmpty()) take_points(read_points_file(path, gridTitles(absolut())));
 }
 
@@ -88,10 +83,7 @@ void Erfass::take_points(const PointsRead& read) {
     m_coordinatesGrid->setFocus(Qt::OtherFocusReason);
     if (m_working->isDirty()) m_working->update();
     if (!read.ok()) {
-        if (m_message)
-            m_message(this, read.error);
-        else
-            QMessageBox::warning(this, QStringLiteral("Torvelin"), read.error);
+        m_dialogs.tell(this, QStringLiteral("Torvelin"), read.error, widgets::MessageIcon::Warning);
         return;
     }
     if (!m_working->database()->isOpen() || m_working->columns().isEmpty()) return;

@@ -1,9 +1,10 @@
 // The job window on the offscreen platform beside a real main window and database file:
 // save, list, open and delete through the window's own controls, and hostile job names.
-#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/JobHostErfass.h"
 
@@ -35,19 +36,18 @@ class TstAuftrag : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
+    ScriptedDialogs m_dialogs; // both windows' messages; outlives them
     std::unique_ptr<Erfass> m_main;
     std::unique_ptr<workshop::JobHostErfass> m_host;
     QPointer<Auftrag> m_window;
-    QStringList m_messages;
 
     QString databaseFile() const { return m_dir->filePath(QLatin1String(schema::kDatabaseFile)); }
 
     // As the program does on "Datei": a fresh window that goes away when it closes.
     Auftrag* openJobWindow(const QString& file = {}) {
         delete m_window;
-        m_window = new Auftrag(*m_host, file.isEmpty() ? databaseFile() : file);
+        m_window = new Auftrag(*m_host, file.isEmpty() ? databaseFile() : file, m_dialogs);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        m_window->setMessageFunction([this](QWidget*, const QString& text) { m_messages << text; });
         m_window->show();
         m_window->activateWindow();
         if (!QTest::qWaitForWindowActive(m_window)) qWarning("the job window did not get active");
@@ -157,10 +157,10 @@ class TstAuftrag : public QObject {
         QVERIFY(m_dir->isValid());
         m_db = std::make_unique<db::Database>();
         QVERIFY(store::open_program_database(*m_db, m_dir->path()));
-        m_main = std::make_unique<Erfass>(m_db.get());
+        m_main = std::make_unique<Erfass>(m_db.get(), m_dialogs);
         m_main->show();
         m_host = std::make_unique<workshop::JobHostErfass>(*m_main);
-        m_messages.clear();
+        m_dialogs = ScriptedDialogs();
     }
     void cleanup() {
         delete m_window;
@@ -222,7 +222,11 @@ class TstAuftrag : public QObject {
         const QStringList before = dump({}, {});
         typeName({});
         press("save");
-        QCOMPARE(m_messages, QStringList{workshop::kEmptyNameMessage});
+        QCOMPARE(m_dialogs.told(), QStringList{workshop::kEmptyNameMessage});
+        const ScriptedDialogs::Call told = m_dialogs.calls.last();
+        QCOMPARE(told.caption, QStringLiteral("Torvelin"));
+        QCOMPARE(told.icon, widgets::MessageIcon::None);
+        QVERIFY(told.parent == m_window);
         QCOMPARE(QApplication::focusWidget(), m_window->tname());
         QVERIFY(!windowClosed());
         QCOMPARE(dump({}, {}), before);
@@ -235,7 +239,7 @@ class TstAuftrag : public QObject {
         const QStringList entries = jobEntries();
 
         saveJob("Bogen 1");
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
         QCOMPARE(tableRows("Bogen 1"), working);
         QCOMPARE(tableRows("Koordinaten"), working); // the working table keeps its rows
         QCOMPARE(jobEntries(), entries + QStringList{"QString:Bogen 1"});
@@ -274,7 +278,7 @@ class TstAuftrag : public QObject {
         QCOMPARE(listed(), QStringList{});
         QCOMPARE(jobEntries(), entriesAfterSave);
         QVERIFY(!windowClosed());
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
     }
 
     // Every name either saves under exactly itself or is refused; nothing else in the file
@@ -344,18 +348,18 @@ class TstAuftrag : public QObject {
         QCOMPARE(dump(newTable, "Rohrdaten"), before);
         if (outcome == "refused") {
             QCOMPARE(jobEntries(), entries);
-            QVERIFY(m_messages.isEmpty());
+            QVERIFY(m_dialogs.calls.isEmpty());
         } else {
             QCOMPARE(jobEntries(), entries + QStringList{"QString:" + name});
         }
         if (outcome == "copy error") {
-            QCOMPARE(m_messages.size(), 1);
+            QCOMPARE(m_dialogs.told().size(), 1);
             // The database's error number and its own description.
             static const QRegularExpression form(QStringLiteral("^") + kCopyError +
                                                  QStringLiteral("-?\\d+, \\S.*$"));
-            QVERIFY2(form.match(m_messages[0]).hasMatch(), qPrintable(m_messages[0]));
+            QVERIFY2(form.match(m_dialogs.told()[0]).hasMatch(), qPrintable(m_dialogs.told()[0]));
             if (name.compare("Vorhanden", Qt::CaseInsensitive) == 0)
-                QVERIFY(m_messages[0].startsWith(kCopyError + "1, "));
+                QVERIFY(m_dialogs.told()[0].startsWith(kCopyError + "1, "));
         }
         if (outcome == "refused" || outcome == "copy error") {
             QVERIFY(!windowClosed());
@@ -364,7 +368,7 @@ class TstAuftrag : public QObject {
             QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
             return;
         }
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
         QVERIFY(hasTable(name));
         QCOMPARE(tableRows(name), working);
         QVERIFY(windowClosed());
@@ -418,7 +422,7 @@ class TstAuftrag : public QObject {
             QCOMPARE(dump({}, {}), before);
         }
         QCOMPARE(listed(), QStringList{"Bogen 1"});
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
     }
 
     void newJobLeavesTheOpenedJobAlone() {
@@ -472,8 +476,8 @@ class TstAuftrag : public QObject {
         QCOMPARE(listed(), QStringList{});
         typeName("Bogen 1");
         press("save");
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages[0].startsWith(kCopyError));
+        QCOMPARE(m_dialogs.told().size(), 1);
+        QVERIFY(m_dialogs.told()[0].startsWith(kCopyError));
         QVERIFY(!windowClosed());
         QVERIFY(!QFile::exists(missing));
         QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));

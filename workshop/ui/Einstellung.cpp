@@ -1,6 +1,7 @@
 // The calibration window: target legs of a 90-degree test bend, then radius and stretch.
 #include "workshop/ui/Einstellung.h"
 
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FocusWatch.h"
 #include "platform/widgets/Metrics.h"
 #include "platform/widgets/WindowKeys.h"
@@ -10,21 +11,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace workshop {
 
-Einstellung::Einstellung(QWidget* parent)
+Einstellung::Einstellung(widgets::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Einstellung Maschinendaten"));
     setObjectName(QStringLiteral("Einstellung"));
-    m_message = [](QWidget* owner, const QString& text) {
-        QMessageBox::information(owner, QLatin1String(kProgramTitle), text);
-    };
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -144,7 +142,8 @@ void Einstellung::korrektur() {
     const CalibrationResult result = calibration_correct(texts());
     show_texts(result.texts);
     emit correction(result.radius, result.stretch);
-    m_message(this, result.message);
+    m_dialogs.tell(this, QLatin1String(kProgramTitle), result.message,
+                   widgets::MessageIcon::Information);
     hide();
     emit mainWindowWanted();
 }
