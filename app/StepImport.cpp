@@ -5,9 +5,7 @@
 #include "exchange/StepTube.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
-
-#include <QFileDialog>
-#include <QMessageBox>
+#include "platform/widgets/Dialogs.h"
 
 namespace app {
 
@@ -17,35 +15,22 @@ QString mm(double value) {
     return num::toText(num::roundHalfEven(value, 3)) + QStringLiteral(" mm");
 }
 
-} // namespace
-
-StepImportDialogs standard_step_dialogs() {
-    StepImportDialogs d;
-    d.choose_file = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(
-            parent, QStringLiteral("STEP-Modell importieren"), QString(),
-            QStringLiteral("STEP-Modelle (*.step *.stp *.STEP *.STP)"));
-    };
-    d.confirm = [](QWidget* parent, const QString& question) {
-        return QMessageBox::question(parent, kProgramTitle, question,
-                                     QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
-    };
-    d.tell = [](QWidget* parent, const QString& text) {
-        QMessageBox::warning(parent, kProgramTitle, text);
-    };
-    return d;
+void tell(bend::Erfass& window, widgets::Dialogs& dialogs, const QString& text) {
+    dialogs.tell(&window, kProgramTitle, text, widgets::MessageIcon::Warning);
 }
 
-bool import_step_model(bend::Erfass& window, const StepImportDialogs& dialogs) {
-    const QString path = dialogs.choose_file(&window);
+} // namespace
+
+bool import_step_model(bend::Erfass& window, widgets::Dialogs& dialogs) {
+    const QString path =
+        dialogs.openFileName(&window, QStringLiteral("STEP-Modell importieren"), QString(),
+                             QStringLiteral("STEP-Modelle (*.step *.stp *.STEP *.STP)"));
     if (path.isEmpty()) return false;
 
     const exchange::TubeImport read = exchange::import_step_tube(path);
     if (!read.tube) {
-        dialogs.tell(
-            &window,
-            QStringLiteral("Das STEP-Modell kann nicht übernommen werden:\n%1").arg(read.error));
+        tell(window, dialogs,
+             QStringLiteral("Das STEP-Modell kann nicht übernommen werden:\n%1").arg(read.error));
         return false;
     }
     const exchange::TubeLine& tube = *read.tube;
@@ -56,11 +41,14 @@ bool import_step_model(bend::Erfass& window, const StepImportDialogs& dialogs) {
                        "Die Punkte ersetzen alle Zeilen der Koordinatentabelle. Fortfahren?")
             .arg(tube.points.size() - 1)
             .arg(radius, mm(tube.diameter));
-    if (!dialogs.confirm(&window, question)) return false;
+    if (!dialogs.ask(&window, kProgramTitle, question, widgets::QuestionButtons::YesNo,
+                     widgets::DefaultAnswer::No))
+        return false;
 
     if (!window.take_centre_line(tube.points, tube.bendRadius, tube.diameter)) {
-        dialogs.tell(&window, QStringLiteral("Die Punkte konnten nicht gespeichert werden; die "
-                                             "Koordinatentabelle ist unverändert."));
+        tell(window, dialogs,
+             QStringLiteral("Die Punkte konnten nicht gespeichert werden; die "
+                            "Koordinatentabelle ist unverändert."));
         return false;
     }
     return true;

@@ -1,18 +1,20 @@
 // The program's windows: who owns each, when it is made, and how they are wired together.
 #include "app/Windows.h"
 
+#include "app/StepImport.h"
 #include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/widgets/Placement.h"
-#include "simulation/ui/BendStepper.h"
 #include "simulation/TubeWalk.h"
+#include "simulation/ui/BendStepper.h"
+#include "workshop/MachineOutline.h"
+#include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/MachineOutline.h"
 #include "workshop/ui/Maschine.h"
-#include "workshop/Worksheet.h"
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
@@ -22,10 +24,10 @@
 
 namespace app {
 
-Windows::Windows(db::Database* database, QObject* parent)
-    : QObject(parent), m_database(database),
+Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* parent)
+    : QObject(parent), m_database(database), m_dialogs(dialogs ? *dialogs : m_qtDialogs),
       m_document(std::make_unique<bend::JobDocument>(database)),
-      m_erfass(std::make_unique<bend::Erfass>(*m_document)) {
+      m_erfass(std::make_unique<bend::Erfass>(*m_document, m_dialogs)) {
     // A job opened or saved shows in the main window, wherever the command came from.
     connect(m_document.get(), &bend::JobDocument::jobTableOpened, this, [this] {
         m_erfass->show();
@@ -36,7 +38,7 @@ Windows::Windows(db::Database* database, QObject* parent)
     connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { show_worksheet(); });
     connect(m_erfass.get(), &bend::Erfass::fileRequested, this, [this] { show_jobs(); });
     connect(m_erfass.get(), &bend::Erfass::stepImportRequested, this,
-            [this] { import_step_model(*m_erfass, m_stepDialogs); });
+            [this] { import_step_model(*m_erfass, m_dialogs); });
     connect(m_erfass.get(), &bend::Erfass::calibrationRequested, this,
             [this] { show_calibration(); });
 }
@@ -61,7 +63,7 @@ void Windows::start() {
 engine::Form1& Windows::view_made() {
     if (m_form1) return *m_form1;
     m_bendInput = simulation::BendInput{}; // the view's input starts with the view
-    m_form1 = std::make_unique<engine::Form1>(m_engine);
+    m_form1 = std::make_unique<engine::Form1>(m_engine, m_dialogs);
     connect(m_form1.get(), &engine::Form1::closing, this, &Windows::view_closed);
     connect_machine_menu(*m_form1);
 
@@ -109,7 +111,8 @@ workshop::WorksheetPreview* Windows::show_worksheet() {
     const QString file = m_database ? m_database->path() : QString();
     std::optional<report::Layout> layout = workshop::prepare_worksheet(file, job);
     if (!layout) return nullptr;
-    m_worksheet = std::make_unique<workshop::WorksheetPreview>(std::move(*layout), job.auftragnr);
+    m_worksheet =
+        std::make_unique<workshop::WorksheetPreview>(std::move(*layout), job.auftragnr, m_dialogs);
     widgets::placeOver(m_worksheet.get(), m_erfass.get()); // a page's height may exceed the screen
     m_worksheet->show();
     m_worksheet->raise();
@@ -121,7 +124,7 @@ workshop::Auftrag& Windows::show_jobs() {
     if (!m_auftrag) {
         // Its own catalogue connection goes to the file the program opened.
         const QString file = m_database ? m_database->path() : QString();
-        m_auftrag = new workshop::Auftrag(*m_document, file);
+        m_auftrag = new workshop::Auftrag(*m_document, file, m_dialogs);
         m_auftrag->setAttribute(Qt::WA_DeleteOnClose);
         widgets::placeOver(m_auftrag, m_erfass.get());
     }
@@ -175,7 +178,7 @@ workshop::Einstellung* Windows::calibration_window() const {
 
 workshop::Einstellung& Windows::show_calibration() {
     if (!m_einstellung) {
-        m_einstellung = new workshop::Einstellung;
+        m_einstellung = new workshop::Einstellung(m_dialogs);
         m_einstellung->setAttribute(Qt::WA_DeleteOnClose); // "ZURÜCK" discards it
         connect(m_einstellung, &workshop::Einstellung::mainWindowWanted, this, [this] {
             m_erfass->raise();

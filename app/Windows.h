@@ -4,6 +4,7 @@
 #include "app/StepImport.h"
 #include "bend/JobDocument.h"
 #include "engine/Engine.h"
+#include "platform/widgets/Dialogs.h"
 #include "simulation/BendInput.h"
 #include "simulation/HandOver.h"
 #include "workshop/ui/Auftrag.h" // QPointer needs the whole type
@@ -36,11 +37,13 @@ namespace app {
 // The one place that creates windows and connects them. It owns the job document, which
 // every window works on, and the engine state. The main window lives as long as this object; the 3D view is made on its first use and afterwards only hidden and shown,
 // so the scene and view state it shows persist for the whole run. The job window is made
-// afresh on each "Datei" and goes away when it closes.
+// afresh on each "Datei" and goes away when it closes. Every window gets the same dialog
+// door: Qt's dialogs, or the one a test passes in (which must outlive this object).
 class Windows : public QObject {
     Q_OBJECT
   public:
-    explicit Windows(db::Database* database, QObject* parent = nullptr);
+    explicit Windows(db::Database* database, widgets::Dialogs* dialogs = nullptr,
+                     QObject* parent = nullptr);
     ~Windows() override;
 
     void start(); // shows the main window
@@ -73,9 +76,6 @@ class Windows : public QObject {
     workshop::Einstellung* calibration_window() const;
     workshop::Einstellung& show_calibration(); // "&?" of the main window
 
-    // "STEP-Modell importieren...": asks through these; tests put their own answers in.
-    void set_step_dialogs(StepImportDialogs dialogs) { m_stepDialogs = std::move(dialogs); }
-
   private:
     engine::Form1& view_made(); // the 3D view with its bend stepper, made on first use
     void view_closed();
@@ -83,6 +83,8 @@ class Windows : public QObject {
     void apply_machine(); // "OK" of the machine window
 
     db::Database* m_database;
+    widgets::QtDialogs m_qtDialogs;
+    widgets::Dialogs& m_dialogs;  // m_qtDialogs unless a test gave its own
     engine::EngineState m_engine; // the one scene and view of the program
     std::unique_ptr<bend::JobDocument> m_document;
     std::unique_ptr<bend::Erfass> m_erfass;
@@ -93,7 +95,6 @@ class Windows : public QObject {
     QPointer<workshop::Auftrag> m_auftrag;              // deletes itself when closed
     QPointer<workshop::maschine> m_maschine;            // deletes itself when closed
     QPointer<workshop::Einstellung> m_einstellung;      // deletes itself when closed
-    StepImportDialogs m_stepDialogs = standard_step_dialogs();
 };
 
 } // namespace app

@@ -3,9 +3,10 @@
 #include "bench/MedianReporter.h"
 #include "bench/SyntheticTube.h"
 #include "engine/Engine.h"
-#include "engine/ui/Form1.h"
 #include "engine/Renderer.h"
+#include "engine/ui/Form1.h"
 #include "platform/PointerSource.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -21,7 +22,8 @@ using engine::EngineState;
 
 namespace {
 
-EngineState gState; // the program's one scene and view
+EngineState gState;          // the program's one scene and view
+widgets::QtDialogs gDialogs; // never opened: drags use no dialog
 std::unique_ptr<engine::Form1> gForm;
 
 void sendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     bench::build_tube(gState);
-    gForm = std::make_unique<engine::Form1>(gState);
+    gForm = std::make_unique<engine::Form1>(gState, gDialogs);
     gForm->show();
     QCoreApplication::processEvents();
 

@@ -2,9 +2,10 @@
 #include "bench/MedianReporter.h"
 #include "bench/SyntheticTube.h"
 #include "engine/Engine.h"
-#include "engine/ui/Form1.h"
 #include "engine/ModelFile.h"
+#include "engine/ui/Form1.h"
 #include "engine/ui/ModelFileCommands.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,6 +20,24 @@ namespace {
 using namespace engine;
 
 const int kRowCounts[] = {4, 11, 44};
+
+// The save command's file dialog, answered at once with one name; nothing else is shown.
+class SaveAs : public widgets::Dialogs {
+  public:
+    QString path;
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
+                         widgets::Overwrite, widgets::FileDialogLook) override {
+        return path;
+    }
+    void tell(QWidget*, const QString&, const QString&, widgets::MessageIcon) override {}
+    bool ask(QWidget*, const QString&, const QString&, widgets::QuestionButtons,
+             widgets::DefaultAnswer) override {
+        return false;
+    }
+};
 
 struct Tube {
     EngineState scene;
@@ -69,15 +88,16 @@ void BM_read_text(benchmark::State& st) {
 void BM_save_command(benchmark::State& st) {
     static Form1* form = nullptr;
     static EngineState state;
+    static SaveAs dialogs;
     if (!form) {
-        form = new Form1(state);
+        form = new Form1(state, dialogs);
         form->show();
     }
     bench::build_tube(state);
     QTemporaryDir dir;
     ModelFileCommands& commands = *form->file_commands();
     const QString path = dir.filePath("tube.3df");
-    commands.set_file_chooser([&path](FileDialogKind) { return path; });
+    dialogs.path = path;
     for (auto _ : st)
         commands.save();
     if (QFileInfo(path).size() != tube(bench::kRows).text.size())

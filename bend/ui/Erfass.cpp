@@ -35,8 +35,8 @@ bool isBlank(const QString& text) {
 }
 } // namespace
 
-Erfass::Erfass(JobDocument& document, QWidget* parent)
-    : QMainWindow(parent), m_document(document) {
+Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_document(document), m_dialogs(dialogs) {
     styleWindow();
     buildMenus();
     auto* central = new QWidget(this);

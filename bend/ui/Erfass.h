@@ -8,7 +8,6 @@
 
 #include <QMainWindow>
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +22,10 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 
+namespace widgets {
+class Dialogs;
+}
+
 namespace bend {
 
 struct PointsRead;
@@ -31,7 +34,8 @@ class Erfass : public QMainWindow {
     Q_OBJECT
   public:
     // Works on the job document, which outlives it; its fields are bound to the document.
-    explicit Erfass(JobDocument& document, QWidget* parent = nullptr);
+    // Every file dialog and message goes through `dialogs`.
+    Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent = nullptr);
     ~Erfass() override;
 
     JobDocument& document() const { return m_document; }
@@ -54,22 +58,12 @@ class Erfass : public QMainWindow {
     // would store them, all in one go or none (ErfassPoints.cpp).
     void paste_points();
     void import_points();
-    // The point file is chosen through the chooser (an empty answer ends the command) and a
-    // bad table is told through the message function below; tests put their own in.
-    using PointsFileChooser = std::function<QString(QWidget* parent)>;
-    void set_points_file_chooser(PointsFileChooser chooser) {
-        m_choosePointsFile = std::move(chooser);
-    }
+    // A cancelled file dialog ends the import; a bad table is told and nothing is stored.
 
     // "Biegetabelle exportieren..." in the bending grid's context menu: the working view's
-    // table as a CSV file. The file dialog runs through the chooser (given the suggested
-    // name; an empty answer ends the command) and a failure is told through the message
-    // function; tests put their own in.
-    using FileChooser = std::function<QString(const QString& suggested)>;
-    using MessageFunction = std::function<void(QWidget* parent, const QString& text)>;
+    // table as a CSV file under a name suggested from the job. A cancelled file dialog ends
+    // the command; a failed write is told.
     void export_bending_table();
-    void set_file_chooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
-    void set_message_function(MessageFunction message) { m_message = std::move(message); }
 
     // A tube's centre line from outside (a CAD model) taken into the job document as if
     // typed: "&?" then follows the new radius. When the rows cannot be stored, nothing
@@ -118,8 +112,7 @@ class Erfass : public QMainWindow {
 
     JobDocument& m_document;
     bool m_ending = false;
-    FileChooser m_chooseFile;
-    MessageFunction m_message;
+    widgets::Dialogs& m_dialogs;
     QString m_exportFolder; // where the last export went, offered again
 
     QTabWidget* m_tabs = nullptr;
@@ -138,7 +131,6 @@ class Erfass : public QMainWindow {
     QTableView* m_coordinatesGrid = nullptr;
     QAction* m_pastePoints = nullptr;  // "Punkte einfügen", also Ctrl+V in the grid
     QAction* m_importPoints = nullptr; // "Punkte importieren..."
-    PointsFileChooser m_choosePointsFile;
 
     // "Rohrdaten"
     QLineEdit* m_r = nullptr;

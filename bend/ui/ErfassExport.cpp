@@ -5,13 +5,12 @@
 #include "bend/TableExport.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QAction>
 #include <QColor>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -46,16 +45,16 @@ QString Erfass::run_export_dialog(const QString& suggested) {
     QString folder = m_exportFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Biegetabelle exportieren"),
-                                                QDir(folder).filePath(suggested),
-                                                QStringLiteral("CSV-Dateien (*.csv)"));
+    QString name = m_dialogs.saveFileName(this, QStringLiteral("Biegetabelle exportieren"),
+                                          QDir(folder).filePath(suggested),
+                                          QStringLiteral("CSV-Dateien (*.csv)"));
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".csv");
     return name;
 }
 
 void Erfass::export_bending_table() {
     const QString suggested = suggested_csv_name(m_document.jobNumber());
-    const QString name = m_chooseFile ? m_chooseFile(suggested) : run_export_dialog(suggested);
+    const QString name = run_export_dialog(suggested);
     if (name.isEmpty()) return;
     m_exportFolder = QFileInfo(name).absolutePath();
 
@@ -64,10 +63,7 @@ void Erfass::export_bending_table() {
     const QString text =
         QStringLiteral("Die Biegetabelle konnte nicht als \"%1\" gespeichert werden.\n%2")
             .arg(QDir::toNativeSeparators(name), why);
-    if (m_message)
-        m_message(this, text);
-    else
-        QMessageBox::warning(this, kProgramTitle, text);
+    m_dialogs.tell(this, kProgramTitle, text, widgets::MessageIcon::Warning);
 }
 
 } // namespace bend

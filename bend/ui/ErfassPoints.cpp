@@ -6,28 +6,17 @@
 #include "bend/Schema.h"
 #include "bend/ui/Erfass.h"
 #include "platform/ProgramTitle.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTableView>
 
 namespace bend {
 
 namespace col = schema::col;
-
-namespace {
-
-QString choosePointsFile(QWidget* parent) {
-    return QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Punkte importieren"), QString(),
-        QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
-}
-
-} // namespace
 
 void Erfass::buildPointsActions() {
     m_pastePoints = new QAction(QStringLiteral("Punkte einfügen"), m_coordinatesGrid);
@@ -60,7 +49,9 @@ void Erfass::paste_points() {
 }
 
 void Erfass::import_points() {
-    const QString path = m_choosePointsFile ? m_choosePointsFile(this) : choosePointsFile(this);
+    const QString path =
+        m_dialogs.openFileName(this, QStringLiteral("Punkte importieren"), QString(),
+                               QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
     if (!path.isEmpty()) take_points(read_points_file(path, grid_point_titles(m_document.absolut())));
 }
 
@@ -80,10 +71,7 @@ void Erfass::take_points(const PointsRead& read) {
     m_coordinatesGrid->setFocus(Qt::OtherFocusReason);
     if (workingView()->isDirty()) workingView()->update();
     if (!read.ok()) {
-        if (m_message)
-            m_message(this, read.error);
-        else
-            QMessageBox::warning(this, kProgramTitle, read.error);
+        m_dialogs.tell(this, kProgramTitle, read.error, widgets::MessageIcon::Warning);
         return;
     }
     if (!workingView()->database()->isOpen() || workingView()->columns().isEmpty()) return;

@@ -70,14 +70,14 @@ void PictureBox::mouseReleaseEvent(QMouseEvent*) {
 
 // ---- window ----
 
-Form1::Form1(EngineState& state, QWidget* parent)
+Form1::Form1(EngineState& state, widgets::Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
       m_state(state) {
     setWindowTitle(QStringLiteral("Torvelin - Engine"));
     build_controls();
     build_menus();
-    m_fileCommands = new ModelFileCommands(*this, m_state);
+    m_fileCommands = new ModelFileCommands(*this, m_state, dialogs);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed single border
     widgets::closeOnEscape(this); // as the close box: hidden, and the main window comes back
     start_up();

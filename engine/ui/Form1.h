@@ -11,6 +11,10 @@ class QLabel;
 class QRadioButton;
 class QSlider;
 
+namespace widgets {
+class Dialogs;
+}
+
 namespace engine {
 
 class frm_Rotate;
@@ -40,11 +44,12 @@ class PictureBox : public QWidget {
 
 // Created once, on first use; afterwards only hidden and shown, so the scene, the view and
 // the drawing resources persist for the whole run. It works on the program's one engine
-// state, which its creator owns and which outlives it.
+// state, which its creator owns and which outlives it. Its file menu's dialogs and messages
+// go through `dialogs`, which outlives it as well.
 class Form1 : public QMainWindow, public ViewPort {
     Q_OBJECT
   public:
-    explicit Form1(EngineState& state, QWidget* parent = nullptr);
+    Form1(EngineState& state, widgets::Dialogs& dialogs, QWidget* parent = nullptr);
 
     EngineState& state() const { return m_state; }
 

@@ -1,10 +1,10 @@
 // The progress window of a model save, from which the user may abort it.
 #include "engine/ui/FrmProgress.h"
 
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Placement.h"
 
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -12,11 +12,11 @@
 
 namespace engine {
 
-frm_Progress::frm_Progress(QWidget* owner)
+frm_Progress::frm_Progress(QWidget* owner, widgets::Dialogs& dialogs)
     // A tool window: small fixed border, no minimise or maximise box, not in the task bar.
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
-      m_progress_bar(new QProgressBar(this)) {
+      m_dialogs(dialogs), m_progress_bar(new QProgressBar(this)) {
     setWindowTitle(QStringLiteral("speichern..."));
     setObjectName(QStringLiteral("frm_Progress"));
     m_progress_bar->setObjectName(QStringLiteral("ProgressBar1"));
@@ -69,10 +69,9 @@ bool frm_Progress::eventFilter(QObject* watched, QEvent* event) {
 void frm_Progress::ask_abort() {
     if (m_asking) return; // one question at a time
     m_asking = true;
-    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("Abort Process"),
-                         QStringLiteral("Abort File Save?"), QMessageBox::Ok | QMessageBox::Cancel,
-                         this);
-    if (question.exec() == QMessageBox::Ok) m_save_cancelled = true;
+    if (m_dialogs.ask(this, QStringLiteral("Abort Process"), QStringLiteral("Abort File Save?"),
+                      widgets::QuestionButtons::OkCancel, widgets::DefaultAnswer::Yes))
+        m_save_cancelled = true;
     m_asking = false;
 }
 

@@ -5,14 +5,19 @@
 
 class QProgressBar;
 
+namespace widgets {
+class Dialogs;
+}
+
 namespace engine {
 
 // A small tool window over its owner. A click into it or its bar asks whether to abort; the
-// answer stays in save_cancelled() until the next save clears it.
+// answer stays in save_cancelled() until the next save clears it. The question goes through
+// `dialogs`.
 class frm_Progress : public QWidget {
     Q_OBJECT
   public:
-    explicit frm_Progress(QWidget* owner);
+    frm_Progress(QWidget* owner, widgets::Dialogs& dialogs);
 
     QProgressBar* ProgressBar1() const { return m_progress_bar; }
 
@@ -33,6 +38,7 @@ class frm_Progress : public QWidget {
   private:
     void ask_abort();
 
+    widgets::Dialogs& m_dialogs;
     QProgressBar* m_progress_bar;
     bool m_save_cancelled = false;
     bool m_asking = false;

@@ -6,15 +6,14 @@
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
 #include "platform/ProgramTitle.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -31,8 +30,8 @@ QString shown_name(const QString& path) {
 
 } // namespace
 
-ModelFileCommands::ModelFileCommands(Form1& view, EngineState& state)
-    : QObject(&view), m_view(view), m_state(state) {
+ModelFileCommands::ModelFileCommands(Form1& view, EngineState& state, widgets::Dialogs& dialogs)
+    : QObject(&view), m_view(view), m_state(state), m_dialogs(dialogs) {
     connect(view.action_new(), &QAction::triggered, this, &ModelFileCommands::new_scene);
     connect(view.action_open(), &QAction::triggered, this, &ModelFileCommands::open);
     connect(view.action_save(), &QAction::triggered, this, &ModelFileCommands::save);
@@ -41,7 +40,7 @@ ModelFileCommands::ModelFileCommands(Form1& view, EngineState& state)
 }
 
 frm_Progress* ModelFileCommands::progress_window() {
-    if (!m_progress) m_progress = new frm_Progress(&m_view);
+    if (!m_progress) m_progress = new frm_Progress(&m_view, m_dialogs);
     return m_progress;
 }
 
@@ -52,24 +51,21 @@ QString ModelFileCommands::filter_for(FileDialogKind kind) {
     return QStringLiteral("3D Wireframe Models (*.3df);;All Files (*)");
 }
 
-QString ModelFileCommands::run_file_dialog(FileDialogKind kind) {
+QString ModelFileCommands::choose(FileDialogKind kind) {
     // No default suffix: the name is used as typed. Saving overwrites without asking, as the
     // save's own description of the command has it.
     const QString filter = filter_for(kind);
-    if (kind == FileDialogKind::OpenModel) // the open dialog accepts only existing files
-        return QFileDialog::getOpenFileName(&m_view, QString(), m_last_folder, filter);
-    return QFileDialog::getSaveFileName(&m_view, QString(), m_last_folder, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
-}
-
-QString ModelFileCommands::choose(FileDialogKind kind) {
-    const QString name = m_choose_file ? m_choose_file(kind) : run_file_dialog(kind);
+    const QString name =
+        kind == FileDialogKind::OpenModel // the open dialog accepts only existing files
+            ? m_dialogs.openFileName(&m_view, QString(), m_last_folder, filter)
+            : m_dialogs.saveFileName(&m_view, QString(), m_last_folder, filter,
+                                     widgets::Overwrite::Replace);
     if (!name.isEmpty()) m_last_folder = QFileInfo(name).absolutePath();
     return name;
 }
 
 void ModelFileCommands::tell(const QString& message) {
-    QMessageBox::warning(&m_view, kProgramTitle, message);
+    m_dialogs.tell(&m_view, kProgramTitle, message, widgets::MessageIcon::Warning);
 }
 
 void ModelFileCommands::new_scene() {
@@ -103,9 +99,10 @@ void ModelFileCommands::open() {
     LoadOptions options;
     options.let_input_through = [] { QCoreApplication::processEvents(); };
     if (load_model_text(m_state, *text, options) == LoadResult::NotAModel) {
-        QMessageBox::warning(&m_view, QStringLiteral("Error Loading File!"),
-                             QStringLiteral("The specified file is not a 3D wireframe model, "
-                                            "or is corrupt."));
+        m_dialogs.tell(&m_view, QStringLiteral("Error Loading File!"),
+                       QStringLiteral("The specified file is not a 3D wireframe model, "
+                                      "or is corrupt."),
+                       widgets::MessageIcon::Warning);
         return;
     }
     m_view.show_notice(QString()); // the scene is the file's now

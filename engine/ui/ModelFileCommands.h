@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <functional>
+
+namespace widgets {
+class Dialogs;
+}
 
 namespace engine {
 
@@ -14,21 +17,18 @@ struct EngineState;
 
 enum class FileDialogKind { OpenModel, SaveModel, SavePicture };
 
-// Belongs to the view window and works on its scene. Each command runs its file dialog through
-// the chooser, which tests replace; an empty name ends the command with nothing read or written.
+// Belongs to the view window and works on its scene. A cancelled file dialog ends the command
+// with nothing read or written.
 class ModelFileCommands : public QObject {
     Q_OBJECT
   public:
-    using FileChooser = std::function<QString(FileDialogKind)>;
-
-    ModelFileCommands(Form1& view, EngineState& state);
+    ModelFileCommands(Form1& view, EngineState& state, widgets::Dialogs& dialogs);
 
     void new_scene();      // "&Neu"
     void open();           // "&Öffnen"
     void save();           // "&Speichern"
     void export_picture(); // "Export &Bild"
 
-    void set_file_chooser(FileChooser chooser) { m_choose_file = std::move(chooser); }
     QString last_folder() const { return m_last_folder; }
     frm_Progress* progress_window(); // created on first save
 
@@ -36,15 +36,14 @@ class ModelFileCommands : public QObject {
     static QString filter_for(FileDialogKind kind);
 
   private:
-    QString run_file_dialog(FileDialogKind kind);
     QString choose(FileDialogKind kind);
     bool build_text_with_progress(QByteArray& text);
     void tell(const QString& message);
 
     Form1& m_view;
     EngineState& m_state;
+    widgets::Dialogs& m_dialogs;
     frm_Progress* m_progress = nullptr;
-    FileChooser m_choose_file;
     QString m_last_folder; // shared by all three dialogs for the rest of the run
     bool m_busy = false;   // a save or load is running and lets input through
 };

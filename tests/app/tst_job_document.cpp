@@ -13,6 +13,7 @@
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
 #include "workshop/ui/WorksheetPreview.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ class TstJobDocument : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<JobDocument> m_job;
+    ScriptedDialogs m_dialogs;
 
     QString databaseFile() const { return m_dir->filePath(QLatin1String(schema::kDatabaseFile)); }
 
@@ -85,7 +87,7 @@ class TstJobDocument : public QObject {
         QCOMPARE(m_job->fakt(), 2.5); // 250 / the longest straight of 100 mm
 
         engine::EngineState engine;
-        engine::Form1 view(engine);
+        engine::Form1 view(engine, m_dialogs);
         view.show();
         simulation::BendInput input;
         const simulation::WalkResult walk = simulation::show_tube(*m_job, input, engine, view);
@@ -125,7 +127,7 @@ class TstJobDocument : public QObject {
             found = found || item.text == header;
         QVERIFY(found);
 
-        workshop::WorksheetPreview preview(std::move(*layout), job.auftragnr);
+        workshop::WorksheetPreview preview(std::move(*layout), job.auftragnr, m_dialogs);
         const QString pdf = m_dir->filePath(QStringLiteral("blatt.pdf"));
         QVERIFY(preview.save_pdf(pdf));
         QVERIFY(QFileInfo(pdf).size() > 0);
@@ -161,8 +163,7 @@ class TstJobDocument : public QObject {
     // writes the radius and stretch found back into it, leaving the diameter.
     void calibrationWritesIntoTheDocument() {
         m_job->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
-        workshop::Einstellung window;
-        window.setMessageFunction([](QWidget*, const QString&) {});
+        workshop::Einstellung window(m_dialogs);
         window.work_on(*m_job);
         window.show();
         QCOMPARE(window.r()->text(), QStringLiteral("50"));
@@ -180,6 +181,7 @@ class TstJobDocument : public QObject {
         QCOMPARE(m_job->stretchText(), QStringLiteral("1,47"));
         QCOMPARE(m_job->diameterText(), QStringLiteral("20"));
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_dialogs.calls.size(), 1); // the result, told once
     }
 
     // The document's own rules: a new job empties the working table and resets the tube data;

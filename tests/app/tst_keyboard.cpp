@@ -1,8 +1,8 @@
 // The program from the keyboard alone: the Tab walk of every window, the access keys of the
 // 3D view's menus, and what Enter and Escape do in each window.
 #include "app/Windows.h"
-#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
 #include "engine/ui/FrmRotate.h"
@@ -11,6 +11,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,7 +30,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -65,6 +64,7 @@ class TstKeyboard : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<ScriptedDialogs> m_dialogs; // every window's dialogs; outlives them
     std::unique_ptr<app::Windows> m_windows;
 
     bend::Erfass& main() { return m_windows->main_window(); }
@@ -126,12 +126,14 @@ class TstKeyboard : public QObject {
         QVERIFY(m_dir->isValid());
         m_db = std::make_unique<db::Database>();
         QVERIFY(store::open_program_database(*m_db, m_dir->path()));
-        m_windows = std::make_unique<app::Windows>(m_db.get());
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
         m_windows->start();
         QVERIFY(QTest::qWaitForWindowExposed(&main()));
     }
     void cleanup() {
         m_windows.reset();
+        m_dialogs.reset();
         m_db.reset();
         m_dir.reset();
     }
@@ -260,8 +262,7 @@ class TstKeyboard : public QObject {
         // Einstellung: Enter after the piece's data is "START", after the measures "Korrektur".
         workshop::Einstellung& calibration = m_windows->show_calibration();
         QVERIFY(QTest::qWaitForWindowActive(&calibration));
-        QStringList messages;
-        calibration.setMessageFunction([&](QWidget*, const QString& text) { messages << text; });
+        m_dialogs->calls.clear();
         const std::pair<QLineEdit*, const char*> piece[] = {{calibration.am(), "1000"},
                                                             {calibration.d(), "20"},
                                                             {calibration.r(), "50"},
@@ -272,12 +273,12 @@ class TstKeyboard : public QObject {
         QTest::keyClick(focus(), Qt::Key_Return);
         QCOMPARE(calibration.sm1()->text(), QStringLiteral("360"));
         QCOMPARE(calibration.sm2()->text(), QStringLiteral("681,5"));
-        QVERIFY(messages.isEmpty());
+        QVERIFY(m_dialogs->calls.isEmpty());
         calibration.im1()->setText(QStringLiteral("362"));
         calibration.im2()->setFocus();
         QTest::keyClicks(focus(), QStringLiteral("690"));
         QTest::keyClick(focus(), Qt::Key_Return);
-        QCOMPARE(messages.size(), 1);
+        QCOMPARE(m_dialogs->told().size(), 1);
         QCOMPARE(main().document().radiusText(), QStringLiteral("52"));
         QCOMPARE(main().document().stretchText(), QStringLiteral("1,47"));
 
@@ -357,27 +358,19 @@ class TstKeyboard : public QObject {
 
     // The progress window of a save has no close box: Escape asks the abort question.
     void escapeAsksToAbortTheSave_data() {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("cancelled");
-        QTest::newRow("OK") << int(QMessageBox::Ok) << true;
-        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false;
+        QTest::addColumn<bool>("answer"); // true: "OK"
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
     }
     void escapeAsksToAbortTheSave() {
-        QFETCH(int, answer);
-        QFETCH(bool, cancelled);
+        QFETCH(bool, answer);
         engine::Form1& view = m_windows->show_view();
         engine::frm_Progress* progress = view.file_commands()->progress_window();
         progress->start();
-        QString question;
-        QTimer::singleShot(0, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            question = box->text();
-            box->button(QMessageBox::StandardButton(answer))->click();
-        });
+        m_dialogs->answers << answer;
         QTest::keyClick(progress, Qt::Key_Escape);
-        QCOMPARE(question, QStringLiteral("Abort File Save?"));
-        QCOMPARE(progress->save_cancelled(), cancelled);
+        QCOMPARE(m_dialogs->asked(), QStringList{QStringLiteral("Abort File Save?")});
+        QCOMPARE(progress->save_cancelled(), answer);
     }
 };
 

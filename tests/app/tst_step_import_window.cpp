@@ -3,11 +3,12 @@
 // cancelled file dialog or a file that refuses the rows.
 #include "TubeModels.h"
 #include "app/Windows.h"
-#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -23,11 +24,8 @@ class TstStepImportWindow : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<db::Database> m_other; // another program on the same file
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<app::Windows> m_windows;
-    QString m_chosen;        // what the file dialog returns
-    bool m_answer = false;   // the answer to the question
-    QStringList m_questions; // every question asked
-    QStringList m_messages;  // every message shown
 
     bend::Erfass& erfass() { return m_windows->main_window(); }
 
@@ -65,17 +63,8 @@ class TstStepImportWindow : public QObject {
         QVERIFY(store::open_program_database(*m_db, m_dir->path()));
         m_other = std::make_unique<db::Database>();
         QVERIFY(m_other->open(m_dir->filePath(QStringLiteral("Torvelin.mdb"))));
-        m_windows = std::make_unique<app::Windows>(m_db.get());
-        m_questions.clear();
-        m_messages.clear();
-        m_windows->set_step_dialogs({
-            [this](QWidget*) { return m_chosen; },
-            [this](QWidget*, const QString& q) {
-                m_questions << q;
-                return m_answer;
-            },
-            [this](QWidget*, const QString& text) { m_messages << text; },
-        });
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
         m_windows->start();
         QVERIFY(QTest::qWaitForWindowExposed(&erfass()));
         // A job being typed: two rows and tube data of its own.
@@ -87,6 +76,7 @@ class TstStepImportWindow : public QObject {
     }
     void cleanup() {
         m_windows.reset();
+        m_dialogs.reset();
         m_other.reset();
         m_db.reset();
         m_dir.reset();
@@ -97,18 +87,29 @@ class TstStepImportWindow : public QObject {
         tubemodels::Tube tube;
         tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
         tube.offset = {5, -6, 7};
-        m_chosen = m_dir->filePath(QStringLiteral("rohr.stp"));
-        QVERIFY(tubemodels::write_step({tube}, m_chosen));
-        m_answer = true;
+        const QString chosen = m_dir->filePath(QStringLiteral("rohr.stp"));
+        QVERIFY(tubemodels::write_step({tube}, chosen));
+        m_dialogs->files << chosen;
+        m_dialogs->answers << true;
 
         erfass().tabs()->setCurrentIndex(0); // "&Koordinaten"
         QTest::mouseClick(erfass().findChild<QPushButton*>(QStringLiteral("stepImport")),
                           Qt::LeftButton);
 
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
-        QCOMPARE(m_questions.size(), 1);
-        QVERIFY2(m_questions[0].contains(QStringLiteral("ersetzen")), qPrintable(m_questions[0]));
-        QVERIFY(m_messages.isEmpty());
+        const QStringList told = m_dialogs->told();
+        QVERIFY2(told.isEmpty(), qPrintable(told.join('\n')));
+        QCOMPARE(m_dialogs->calls.size(), 2);
+        const ScriptedDialogs::Call file = m_dialogs->calls[0];
+        QCOMPARE(file.kind, ScriptedDialogs::Kind::Open);
+        QCOMPARE(file.caption, QStringLiteral("STEP-Modell importieren"));
+        QCOMPARE(file.filters, QStringLiteral("STEP-Modelle (*.step *.stp *.STEP *.STP)"));
+        QVERIFY(file.parent == &erfass());
+        const ScriptedDialogs::Call question = m_dialogs->calls[1];
+        QCOMPARE(question.kind, ScriptedDialogs::Kind::Ask);
+        QCOMPARE(question.caption, QStringLiteral("Torvelin"));
+        QVERIFY2(question.text.contains(QStringLiteral("ersetzen")), qPrintable(question.text));
+        QCOMPARE(question.buttons, widgets::QuestionButtons::YesNo);
+        QCOMPARE(question.defaultAnswer, widgets::DefaultAnswer::No);
         QCOMPARE(fileRows(), (QStringList{"1|100|0|0|100|0|0", "2|100|100|0|0|100|0",
                                           "3|100|100|100|0|0|100"}));
         QCOMPARE(erfass().workingView()->count(), 3);
@@ -151,17 +152,18 @@ class TstStepImportWindow : public QObject {
         QFETCH(QString, refusal);
         QFETCH(int, questions);
         QFETCH(QString, message);
-        m_chosen.clear();
+        QString chosen;
         if (file == QLatin1String("good")) {
             tubemodels::Tube tube;
             tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
-            m_chosen = m_dir->filePath(QStringLiteral("rohr.step"));
-            QVERIFY(tubemodels::write_step({tube}, m_chosen));
+            chosen = m_dir->filePath(QStringLiteral("rohr.step"));
+            QVERIFY(tubemodels::write_step({tube}, chosen));
         } else if (file == QLatin1String("box")) {
-            m_chosen = m_dir->filePath(QStringLiteral("kiste.step"));
-            QVERIFY(tubemodels::write_box_step(m_chosen));
+            chosen = m_dir->filePath(QStringLiteral("kiste.step"));
+            QVERIFY(tubemodels::write_box_step(chosen));
         }
-        m_answer = answer;
+        m_dialogs->files << chosen;
+        if (questions > 0) m_dialogs->answers << answer;
         const QStringList before = fileRows();
         QCOMPARE(before.size(), 2);
         if (refusal == QLatin1String("lock")) QVERIFY(m_other->exec("BEGIN IMMEDIATE"));
@@ -175,13 +177,17 @@ class TstStepImportWindow : public QObject {
                           Qt::LeftButton);
 
         if (refusal == QLatin1String("lock")) QVERIFY(m_other->exec("ROLLBACK"));
-        QCOMPARE(m_questions.size(), questions);
+        QCOMPARE(m_dialogs->asked().size(), questions);
+        const QList<ScriptedDialogs::Call> told = m_dialogs->callsOf(ScriptedDialogs::Kind::Tell);
         if (message.isEmpty()) {
-            QVERIFY(m_messages.isEmpty());
+            QVERIFY(told.isEmpty());
         } else {
-            QCOMPARE(m_messages.size(), 1);
-            QVERIFY2(m_messages[0].contains(message), qPrintable(m_messages[0]));
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told[0].text.contains(message), qPrintable(told[0].text));
+            QCOMPARE(told[0].caption, QStringLiteral("Torvelin"));
+            QCOMPARE(told[0].icon, widgets::MessageIcon::Warning);
         }
+        QCOMPARE(m_dialogs->unexpected(), 0);
         QCOMPARE(fileRows(), before);
         QCOMPARE(erfass().workingView()->count(), 2);
         QCOMPARE(erfass().document().radiusText(), QStringLiteral("30"));

@@ -1,13 +1,14 @@
 // The program's window wiring: one 3D view for the whole run, "Ende" hides it, "ENDE" ends;
 // "Druck" shows the current job's worksheet, read afresh from the file each time.
 #include "app/Windows.h"
-#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/WorksheetPreview.h"
 
@@ -28,6 +29,7 @@ class TstWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<ScriptedDialogs> m_dialogs; // every window's dialogs; outlives them
     std::unique_ptr<app::Windows> m_windows;
 
     QAction* menu(const char* name) {
@@ -65,12 +67,14 @@ class TstWindows : public QObject {
         QVERIFY(m_dir->isValid());
         m_db = std::make_unique<db::Database>();
         QVERIFY(store::open_program_database(*m_db, m_dir->path()));
-        m_windows = std::make_unique<app::Windows>(m_db.get());
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
         m_windows->start();
         QVERIFY(QTest::qWaitForWindowExposed(&m_windows->main_window()));
     }
     void cleanup() {
         m_windows.reset();
+        m_dialogs.reset();
         m_db.reset();
         m_dir.reset();
     }
@@ -235,6 +239,7 @@ class TstWindows : public QObject {
         QCOMPARE(visiblePreviews(), 0);
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<QMessageBox*>(w) && w->isVisible()));
+        QVERIFY(m_dialogs->calls.isEmpty());
     }
 };
 

@@ -1,11 +1,12 @@
 // The machine and calibration windows as the program wires them: lifetimes, the outline in
 // the 3D view, and the calibration's way into the main window's tube data.
 #include "app/Windows.h"
-#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
 
@@ -24,6 +25,7 @@ class TstWorkshopWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<ScriptedDialogs> m_dialogs; // every window's dialogs; outlives them
     std::unique_ptr<app::Windows> m_windows;
 
     bend::Erfass& erfass() { return m_windows->main_window(); }
@@ -82,12 +84,14 @@ class TstWorkshopWindows : public QObject {
                            "p5x = -800, p5y = 400, p5z = 300, p6x = 200, p6y = 400, p6z = 300, "
                            "p7x = 200, p7y = 400, p7z = -600, p8x = -800, p8y = 400, "
                            "p8z = -600, p1y = 0, p2y = 0, p3y = 0, p4y = 0 where name = 'B'"));
-        m_windows = std::make_unique<app::Windows>(m_db.get());
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
         m_windows->start();
         QVERIFY(QTest::qWaitForWindowExposed(&erfass()));
     }
     void cleanup() {
         m_windows.reset();
+        m_dialogs.reset();
         m_db.reset();
         m_dir.reset();
     }
@@ -170,8 +174,6 @@ class TstWorkshopWindows : public QObject {
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->r()->text(), QStringLiteral("50"));
         QCOMPARE(w->d()->text(), QStringLiteral("20"));
-        QStringList messages;
-        w->setMessageFunction([&messages](QWidget*, const QString& text) { messages << text; });
 
         typeInto(w->am(), QStringLiteral("1000"));
         typeInto(w->sb(), QStringLiteral("300"));
@@ -183,7 +185,7 @@ class TstWorkshopWindows : public QObject {
         QCOMPARE(erfass().document().radiusText(), QStringLiteral("52"));
         QCOMPARE(erfass().document().stretchText(), QStringLiteral("1,47"));
         QCOMPARE(erfass().document().diameterText(), QStringLiteral("20"));
-        QCOMPARE(messages,
+        QCOMPARE(m_dialogs->told(),
                  QStringList{QStringLiteral("Biegeradius Ist = 52 Materialstreckung = 1,47 %")});
         settle();
         QVERIFY(w && w->isHidden());

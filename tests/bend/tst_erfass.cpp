@@ -1,9 +1,10 @@
 // The main window on the offscreen platform over a real database: start-up, entry rules, rows,
 // notes, new job, end, a damaged database, and whole jobs typed through the keyboard.
-#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -36,6 +37,7 @@ class TstErfass : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<bend::JobDocument> m_job;
+    ScriptedDialogs m_dialogs; // outlives the window
     std::unique_ptr<Erfass> m_w;
 
     template <class T = QLineEdit> T* child(const char* name) const {
@@ -47,7 +49,7 @@ class TstErfass : public QObject {
     void openWindow(db::Database* database) {
         m_w.reset(); // the window goes before the document it works on
         m_job = std::make_unique<bend::JobDocument>(database);
-        m_w = std::make_unique<Erfass>(*m_job);
+        m_w = std::make_unique<Erfass>(*m_job, m_dialogs);
         m_w->show();
         m_w->activateWindow();
         QApplication::setActiveWindow(m_w.get());
@@ -495,6 +497,7 @@ class TstErfass : public QObject {
         QVERIFY(!QApplication::activeModalWidget());
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<QMessageBox*>(top) || !top->isVisible());
+        QVERIFY(m_dialogs.calls.isEmpty());
         if (kind == 0) QVERIFY(!QFile::exists(path));
         if (kind == 1) {
             QFile file(path);

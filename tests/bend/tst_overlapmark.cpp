@@ -1,8 +1,9 @@
 // The red mark of a negative feed in the main window's bending grid.
-#include "bend/ui/Erfass.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QColor>
 #include <QTableView>
@@ -18,6 +19,7 @@ class TstOverlapMark : public QObject {
     int m_files = 0;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<bend::JobDocument> m_job;
+    ScriptedDialogs m_dialogs; // outlives the window
     std::unique_ptr<bend::Erfass> m_window;
     QAbstractItemModel* m_grid = nullptr;
 
@@ -57,7 +59,7 @@ class TstOverlapMark : public QObject {
         QVERIFY(m_db->open(path, db::Database::OpenMode::CreateIfMissing));
         QVERIFY(store::create_tables(*m_db));
         m_job = std::make_unique<bend::JobDocument>(m_db.get());
-        m_window = std::make_unique<bend::Erfass>(*m_job);
+        m_window = std::make_unique<bend::Erfass>(*m_job, m_dialogs);
         auto* view = m_window->findChild<QTableView*>(QStringLiteral("gridBiegedaten"));
         QVERIFY(view);
         m_grid = view->model();

@@ -1,11 +1,12 @@
 // Points pasted and imported on the coordinates grid of the main window, on the offscreen
 // platform over a real database: Ctrl+V, the grid's menu, numbering, entry modes, all or
 // nothing, and the same bending table as points typed by hand.
-#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "bend/TableExport.h"
+#include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -36,7 +36,7 @@ class TstPointsEntry : public QObject {
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<bend::JobDocument> m_job;
     std::unique_ptr<Erfass> m_w;
-    QStringList m_messages;
+    ScriptedDialogs m_dialogs;
 
     template <class T = QLineEdit> T* child(const char* name) const {
         T* widget = m_w->findChild<T*>(QLatin1String(name));
@@ -45,13 +45,9 @@ class TstPointsEntry : public QObject {
     }
     QTableView* grid() const { return child<QTableView>("gridKoordinaten"); }
 
-    // Messages are kept in m_messages, or shown in the window's own box.
-    void openWindow(bool realBox = false) {
+    void openWindow() {
         m_job = std::make_unique<bend::JobDocument>(m_db.get());
-        m_w = std::make_unique<Erfass>(*m_job);
-        if (!realBox)
-            m_w->set_message_function(
-                [this](QWidget*, const QString& text) { m_messages << text; });
+        m_w = std::make_unique<Erfass>(*m_job, m_dialogs);
         m_w->show();
         m_w->activateWindow();
         QApplication::setActiveWindow(m_w.get());
@@ -135,7 +131,7 @@ class TstPointsEntry : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_messages.clear();
+        m_dialogs = ScriptedDialogs();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_db = std::make_unique<db::Database>();
@@ -168,20 +164,22 @@ class TstPointsEntry : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\xEF\xBB\xBFNr;X;Y;Z\r\n10;1,5;0;0\r\n11;0;2,5;0\r\n");
         file.close();
-        QStringList asked;
-        m_w->set_points_file_chooser([&](QWidget* parent) {
-            asked << parent->objectName();
-            return path;
-        });
+        m_dialogs.files << path;
         chooseFromGridMenu(QStringLiteral("Punkte importieren..."));
-        QCOMPARE(asked.size(), 1);
+        QCOMPARE(m_dialogs.calls.size(), 1);
+        const ScriptedDialogs::Call chosen = m_dialogs.calls.first();
+        QCOMPARE(chosen.kind, ScriptedDialogs::Kind::Open);
+        QVERIFY(chosen.parent == m_w.get());
+        QCOMPARE(chosen.caption, QStringLiteral("Punkte importieren"));
+        QCOMPARE(chosen.filters, QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
         QCOMPARE(gridNumbers(), (QStringList{"1", "2", "3", "10", "11"}));
         QCOMPARE(sqlNumbers("Y"), (QList<double>{2, 5, 8, 0, 2.5}));
 
-        m_w->set_points_file_chooser([](QWidget*) { return QString(); }); // the dialog cancelled
+        m_dialogs.files << QString(); // the dialog cancelled
         m_w->import_points();
         QCOMPARE(gridNumbers().size(), 5);
-        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_dialogs.calls.size(), 2); // the second file dialog, and no message
+        QCOMPARE(m_dialogs.unexpected(), 0);
     }
 
     // The values go where typing them would put them; numbers run on from the highest.
@@ -222,26 +220,21 @@ class TstPointsEntry : public QObject {
                  absolut ? (std::array<double, 3>{0, 0, 0}) : (std::array<double, 3>{110, 20, 0}));
         QCOMPARE(gridNumbers(), (QStringList{"7,5", "8", "9"}));
         QCOMPARE(m_w->workingView()->position(), 2); // the last point, as after "&neu"
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
     }
 
-    // A bad line stops everything, with one message in a box with the program's caption.
+    // A bad line stops everything, with one warning with the program's caption.
     void badLineStoresNothing() {
-        openWindow(true);
+        openWindow();
         typePoint("1", "100", "0", "0");
 
-        QString caption;
-        QString text;
-        QTimer::singleShot(0, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            caption = box->windowTitle();
-            text = box->text();
-            box->accept();
-        });
         pressCtrlV(QStringLiteral("X;Y;Z\n1;2;3\n\n4;x;6\n7;8;9"));
-        QCOMPARE(caption, QStringLiteral("Torvelin"));
-        QCOMPARE(text, QStringLiteral("Zeile 4, Spalte 2: „x“ ist keine Zahl."));
+        QCOMPARE(m_dialogs.calls.size(), 1);
+        const ScriptedDialogs::Call told = m_dialogs.calls.first();
+        QCOMPARE(told.kind, ScriptedDialogs::Kind::Tell);
+        QCOMPARE(told.caption, QStringLiteral("Torvelin"));
+        QCOMPARE(told.text, QStringLiteral("Zeile 4, Spalte 2: „x“ ist keine Zahl."));
+        QCOMPARE(told.icon, widgets::MessageIcon::Warning);
         QCOMPARE(sqlNumbers("Nr"), (QList<double>{1}));
         QCOMPARE(gridNumbers(), (QStringList{"1"}));
         QCOMPARE(m_w->storeStatus(), QString());
@@ -272,7 +265,7 @@ class TstPointsEntry : public QObject {
         QCOMPARE(gridNumbers(), (QStringList{"1", "1,5"}));
         QVERIFY(!m_w->storeStatus().isEmpty());
         QCOMPARE(m_w->document().runningAbs(), (std::array<double, 3>{107, 5, 0}));
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
     }
 
     // The exported bending table imports back: computed again, it is the same table.
@@ -304,9 +297,9 @@ class TstPointsEntry : public QObject {
                  qPrintable(why));
         m_w->new_job();
         m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
-        m_w->set_points_file_chooser([&](QWidget*) { return path; });
+        m_dialogs.files << path;
         m_w->import_points();
-        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_dialogs.told(), QStringList());
         QCOMPARE(sqlNumbers(absolut ? "XA" : "X"), (QList<double>{100, 0, 0, 12.5}));
         QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
         QCOMPARE(sqlTable(), before);
@@ -361,7 +354,7 @@ class TstPointsEntry : public QObject {
         // The table is a real one: bends and feeds were computed.
         for (const char* column : {"bw", "vw", "mzb", "m"})
             QVERIFY2(sqlNumbers(column).count(0.0) < 10, column);
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
     }
 };
 

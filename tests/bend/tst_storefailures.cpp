@@ -2,10 +2,11 @@
 // write lock, or a full file, at the moment of "neu", "berechnen" and the start-up clearing.
 // In every case no finished row changes, the file holds all results or none, the window
 // shows what the file holds and the status line says what happened.
-#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -43,13 +44,14 @@ class TstStoreFailures : public QObject {
     std::unique_ptr<db::Database> m_db;    // the program's connection
     std::unique_ptr<db::Database> m_other; // another program on the same file
     std::unique_ptr<bend::JobDocument> m_job;
+    ScriptedDialogs m_dialogs;             // outlives the window
     std::unique_ptr<Erfass> m_w;
 
     QString path() const { return m_dir->filePath(QLatin1String(schema::kDatabaseFile)); }
 
     void openWindow() {
         m_job = std::make_unique<bend::JobDocument>(m_db.get());
-        m_w = std::make_unique<Erfass>(*m_job);
+        m_w = std::make_unique<Erfass>(*m_job, m_dialogs);
         m_w->show();
         QApplication::setActiveWindow(m_w.get());
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));

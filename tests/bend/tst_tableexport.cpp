@@ -7,6 +7,7 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -278,11 +279,13 @@ class TstTableExport : public QObject {
         QVERIFY(hadFile || kind == QLatin1String("folder") || !QFileInfo::exists(path));
     }
 
-    // The command in the grid's context menu: the chooser gets the job's name, the file gets
-    // the table; a failure is told once and leaves no file.
+    // The command in the grid's context menu: the save dialog offers the job's name (in the
+    // folder of the last export), the file gets the table; a failure is told once and leaves
+    // no file.
     void contextMenuCommand() {
+        ScriptedDialogs dialogs;
         bend::JobDocument job(m_db.get());
-        bend::Erfass window(job); // empties the working table on opening
+        bend::Erfass window(job, dialogs); // empties the working table on opening
         insertPoint(1, 100, 0, 0);
         insertPoint(2, 0, 100, 0);
         insertPoint(3, 0, 0, 100);
@@ -298,34 +301,41 @@ class TstTableExport : public QObject {
         QVERIFY(grid->actions().contains(action));
         QCOMPARE(action->text(), QStringLiteral("Biegetabelle exportieren..."));
 
-        QString offered;
-        QString target = QDir(freshFolder()).filePath(QStringLiteral("auftrag.csv"));
-        QStringList messages;
-        window.set_file_chooser([&](const QString& suggested) {
-            offered = suggested;
-            return target;
-        });
-        window.set_message_function([&](QWidget*, const QString& text) { messages << text; });
-
+        const QString firstFolder = freshFolder();
+        QString target = QDir(firstFolder).filePath(QStringLiteral("auftrag"));
+        dialogs.files << target;
         action->trigger();
-        QCOMPARE(offered, QStringLiteral("KESTRALUX.csv"));
-        QCOMPARE(messages, QStringList());
+        QCOMPARE(dialogs.calls.size(), 1);
+        const ScriptedDialogs::Call offered = dialogs.calls.first();
+        QCOMPARE(offered.kind, ScriptedDialogs::Kind::Save);
+        QCOMPARE(offered.caption, QStringLiteral("Biegetabelle exportieren"));
+        QCOMPARE(QFileInfo(offered.text).fileName(), QStringLiteral("KESTRALUX.csv"));
+        QCOMPARE(offered.filters, QStringLiteral("CSV-Dateien (*.csv)"));
+        QCOMPARE(offered.overwrite, widgets::Overwrite::Ask);
+        target += QStringLiteral(".csv"); // a name typed without an extension gets one
         QCOMPARE(fileBytes(target),
                  fileBytes(QDir(qEnvironmentVariable("TORVELIN_TEST_DATA"))
                                .filePath(QStringLiteral("biegetabelle_de.csv"))));
 
         target = QDir(freshFolder()).filePath(QStringLiteral("fehlt/auftrag.csv"));
+        dialogs.files << target;
         action->trigger();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].startsWith(QStringLiteral("Die Biegetabelle konnte nicht")),
-                 qPrintable(messages[0]));
-        QVERIFY(messages[0].contains(QStringLiteral("fehlt")));
+        QCOMPARE(dialogs.callsOf(ScriptedDialogs::Kind::Save).last().text,
+                 QDir(firstFolder).filePath(QStringLiteral("KESTRALUX.csv")));
+        const QStringList told = dialogs.told();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(QStringLiteral("Die Biegetabelle konnte nicht")),
+                 qPrintable(told[0]));
+        QVERIFY(told[0].contains(QStringLiteral("fehlt")));
+        QCOMPARE(dialogs.callsOf(ScriptedDialogs::Kind::Tell).first().icon,
+                 widgets::MessageIcon::Warning);
         QVERIFY(!QFileInfo::exists(target));
 
         // A dialog left without a name writes nothing and says nothing.
-        target.clear();
+        dialogs.files << QString();
         action->trigger();
-        QCOMPARE(messages.size(), 1);
+        QCOMPARE(dialogs.told().size(), 1);
+        QCOMPARE(dialogs.unexpected(), 0);
     }
 };
 

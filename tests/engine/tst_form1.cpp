@@ -3,6 +3,7 @@
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmRotate.h"
 #include "platform/PointerSource.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QLabel>
@@ -82,6 +83,7 @@ Q_DECLARE_METATYPE(Movement)
 class TstForm1 : public QObject {
     Q_OBJECT
 
+    ScriptedDialogs dialogs; // the view's file menu is not used here; outlives the view
     std::unique_ptr<engine::Form1> form;
     PaintCounter paintCounter;
 
@@ -119,7 +121,7 @@ class TstForm1 : public QObject {
     void init() {
         gState = std::make_unique<EngineState>();
         pointer::clearFixed();
-        form = std::make_unique<engine::Form1>(*gState);
+        form = std::make_unique<engine::Form1>(*gState, dialogs);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->Picture1()->installEventFilter(&paintCounter);

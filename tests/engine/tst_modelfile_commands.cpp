@@ -1,18 +1,17 @@
 // The 3D view's file menu on real widgets and real files: new, open, save with progress, export.
 #include "engine/Engine.h"
+#include "engine/ModelFile.h"
+#include "engine/Renderer.h"
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
-#include "engine/ModelFile.h"
 #include "engine/ui/ModelFileCommands.h"
-#include "engine/Renderer.h"
+#include "tests/support/ScriptedDialogs.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -23,34 +22,6 @@
 using namespace engine;
 
 namespace {
-
-// Answers the next modal message box with the given button and keeps what it showed. Polls,
-// because the box may open only after some input has already gone through.
-class BoxAnswer : public QObject {
-  public:
-    explicit BoxAnswer(QMessageBox::StandardButton button) : m_button(button) {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            m_timer.stop();
-            ++shown;
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->standardButtons();
-            box->button(m_button)->click();
-        });
-        m_timer.start(5);
-    }
-    int shown = 0;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-
-  private:
-    QMessageBox::StandardButton m_button;
-    QTimer m_timer;
-};
 
 QByteArray file_bytes(const QString& path) {
     QFile f(path);
@@ -75,19 +46,31 @@ class TestModelFileCommands : public QObject {
     Q_OBJECT
 
     std::unique_ptr<EngineState> m_state;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<Form1> m_form;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QList<FileDialogKind> m_asked;
 
     EngineState& state() { return *m_state; }
     ModelFileCommands& commands() { return *m_form->file_commands(); }
 
-    // Every file dialog answers with this name (empty: cancelled) and is noted.
-    void answer_dialogs_with(const QString& name) {
-        commands().set_file_chooser([this, name](FileDialogKind kind) {
-            m_asked << kind;
-            return name;
-        });
+    // The next `count` file dialogs answer with this name (empty: cancelled).
+    void answer_dialogs_with(const QString& name, int count = 1) {
+        for (int i = 0; i < count; ++i)
+            m_dialogs->files << name;
+    }
+    // The file dialogs shown so far, told apart by their kind and filter.
+    QList<FileDialogKind> asked() const {
+        QList<FileDialogKind> kinds;
+        for (const ScriptedDialogs::Call& call : m_dialogs->calls) {
+            if (call.kind == ScriptedDialogs::Kind::Open &&
+                call.filters == ModelFileCommands::filter_for(FileDialogKind::OpenModel))
+                kinds << FileDialogKind::OpenModel;
+            for (FileDialogKind kind : {FileDialogKind::SaveModel, FileDialogKind::SavePicture})
+                if (call.kind == ScriptedDialogs::Kind::Save &&
+                    call.filters == ModelFileCommands::filter_for(kind))
+                    kinds << kind;
+        }
+        return kinds;
     }
 
     void small_scene() {
@@ -110,13 +93,14 @@ class TestModelFileCommands : public QObject {
   private slots:
     void init() {
         m_state = std::make_unique<EngineState>();
-        m_form = std::make_unique<Form1>(*m_state);
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_form = std::make_unique<Form1>(*m_state, *m_dialogs);
         m_form->show();
         m_dir = std::make_unique<QTemporaryDir>();
-        m_asked.clear();
     }
     void cleanup() {
         m_form.reset();
+        m_dialogs.reset();
         m_state.reset();
         m_dir.reset();
     }
@@ -124,9 +108,9 @@ class TestModelFileCommands : public QObject {
     void menuEntriesRunTheCommands() {
         small_scene();
         const QString path = m_dir->filePath("menu.3df");
-        answer_dialogs_with(path);
+        answer_dialogs_with(path, 3);
         m_form->action_save()->trigger();
-        QCOMPARE(m_asked, QList<FileDialogKind>{FileDialogKind::SaveModel});
+        QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
         m_form->show_notice(
             QStringLiteral("Es werden nur 44 von 50 Biegungen gezeigt.")); // left from a tube build
         m_form->action_new()->trigger();
@@ -137,7 +121,10 @@ class TestModelFileCommands : public QObject {
         QCOMPARE(state().num_points, 3);
         QVERIFY(m_form->notice()->isHidden());
         m_form->action_export_picture()->trigger();
-        QCOMPARE(m_asked.last(), FileDialogKind::SavePicture);
+        QCOMPARE(asked().last(), FileDialogKind::SavePicture);
+        QCOMPARE(m_dialogs->calls[1].text, m_dir->path()); // the folder of the file saved
+        QCOMPARE(m_dialogs->unexpected(), 0);
+        QVERIFY(m_dialogs->told().isEmpty());
     }
 
     void saveBringsTheViewToRestAndWritesTheText() {
@@ -151,16 +138,17 @@ class TestModelFileCommands : public QObject {
 
         const QString path = m_dir->filePath("scene"); // no extension is added
         bool progressDoneFirst = false;
-        commands().set_file_chooser([&](FileDialogKind kind) {
+        m_dialogs->whileOpen = [&](const ScriptedDialogs::Call& call) {
             // The dialog comes after the text: the progress window is full and gone.
-            progressDoneFirst = kind == FileDialogKind::SaveModel &&
+            progressDoneFirst = call.kind == ScriptedDialogs::Kind::Save &&
                                 commands().progress_window()->ProgressBar1()->value() == 100 &&
                                 !commands().progress_window()->isVisible();
-            return path;
-        });
+        };
+        answer_dialogs_with(path);
         commands().save();
 
         QVERIFY(progressDoneFirst);
+        QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
         QCOMPARE(file_bytes(path), kSmallSceneFile);
         QCOMPARE(state().view_matrix, identity_matrix());
         QCOMPARE(state().acc_x, 0.0);
@@ -173,13 +161,22 @@ class TestModelFileCommands : public QObject {
     void cancelledDialogsReadAndWriteNothing() {
         small_scene();
         state().back_buffer.fill(Qt::red);
-        answer_dialogs_with(QString());
+        answer_dialogs_with(QString(), 3);
         commands().save();
         commands().export_picture();
         commands().open();
-        QCOMPARE(m_asked,
+        QCOMPARE(asked(),
                  (QList<FileDialogKind>{FileDialogKind::SaveModel, FileDialogKind::SavePicture,
                                         FileDialogKind::OpenModel}));
+        // No caption, the folder of the last file, and saving replaces a file without asking.
+        for (const ScriptedDialogs::Call& call : m_dialogs->calls) {
+            QCOMPARE(call.caption, QString());
+            QCOMPARE(call.text, QString());
+            QVERIFY(call.parent == m_form.get());
+            if (call.kind == ScriptedDialogs::Kind::Save)
+                QCOMPARE(call.overwrite, widgets::Overwrite::Replace);
+        }
+        QCOMPARE(m_dialogs->unexpected(), 0);
         QCOMPARE(files_in_dir(), QStringList());
         QCOMPARE(state().num_points, 3);
         QCOMPARE(state().num_lines, 2);
@@ -196,30 +193,36 @@ class TestModelFileCommands : public QObject {
         many_points(500);
         const QString path = m_dir->filePath("aborted.3df");
         answer_dialogs_with(path);
+        m_dialogs->answers << confirm;
         frm_Progress* progress = commands().progress_window();
         // A click into the bar as soon as the save lets input through.
         QTimer::singleShot(0, progress, [progress] {
             QTest::mouseClick(progress->ProgressBar1(), Qt::LeftButton);
         });
-        BoxAnswer answer(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
         commands().save();
 
-        QCOMPARE(answer.shown, 1);
-        QCOMPARE(answer.title, QStringLiteral("Abort Process"));
-        QCOMPARE(answer.text, QStringLiteral("Abort File Save?"));
-        QCOMPARE(answer.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        const QList<ScriptedDialogs::Call> questions =
+            m_dialogs->callsOf(ScriptedDialogs::Kind::Ask);
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions[0].caption, QStringLiteral("Abort Process"));
+        QCOMPARE(questions[0].text, QStringLiteral("Abort File Save?"));
+        QCOMPARE(questions[0].buttons, widgets::QuestionButtons::OkCancel);
+        QCOMPARE(questions[0].defaultAnswer, widgets::DefaultAnswer::Yes);
+        QVERIFY(questions[0].parent == progress);
         QVERIFY(!progress->isVisible());
         if (confirm) {
-            QVERIFY(m_asked.isEmpty()); // no dialog after an abort
+            QVERIFY(asked().isEmpty()); // no dialog after an abort
             QCOMPARE(files_in_dir(), QStringList());
         } else {
-            QCOMPARE(m_asked, QList<FileDialogKind>{FileDialogKind::SaveModel});
+            QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
             QVERIFY(file_bytes(path).contains("NUM_POINTS = 500 NUM_LINES = 0"));
         }
         // The next save starts without the old answer.
-        m_asked.clear();
+        m_dialogs->calls.clear();
+        m_dialogs->files.clear();
+        answer_dialogs_with(path);
         commands().save();
-        QCOMPARE(m_asked, QList<FileDialogKind>{FileDialogKind::SaveModel});
+        QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
     }
 
     void progressWindowRepaintsOnlyForNewPercent() {
@@ -244,11 +247,12 @@ class TestModelFileCommands : public QObject {
         } counter;
         counter.count = &paints;
         progress->ProgressBar1()->installEventFilter(&counter);
-        commands().set_file_chooser([&](FileDialogKind) {
+        m_dialogs->whileOpen = [&](const ScriptedDialogs::Call&) {
             centre = progress->geometry().center();
-            return QString();
-        });
+        };
+        answer_dialogs_with(QString());
         commands().save();
+        QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
 
         // 3000 records, one repaint of the bar per whole percent (and its first showing).
         QVERIFY2(paints >= 100 && paints <= 105, qPrintable(QString::number(paints)));
@@ -280,12 +284,12 @@ class TestModelFileCommands : public QObject {
         small_scene();
         const QString path = m_dir->filePath(target);
         answer_dialogs_with(path);
-        BoxAnswer answer(QMessageBox::Ok);
         commands().save();
-        QCOMPARE(answer.shown, 1);
-        QVERIFY2(answer.text.startsWith(QStringLiteral("Die Datei \"")) &&
-                     answer.text.contains(QStringLiteral("konnte nicht gespeichert werden.")),
-                 qPrintable(answer.text));
+        const QStringList told = m_dialogs->told();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(QStringLiteral("Die Datei \"")) &&
+                     told[0].contains(QStringLiteral("konnte nicht gespeichert werden.")),
+                 qPrintable(told[0]));
         QCOMPARE(file_bytes(m_dir->filePath("taken/keep.3df")), QByteArray("old"));
         QCOMPARE(QDir(m_dir->filePath("taken")).entryList(QDir::Files), QStringList{"keep.3df"});
     }
@@ -344,12 +348,12 @@ class TestModelFileCommands : public QObject {
         const Matrix before = rotation_matrix(10, 10);
         state().view_matrix = before;
         answer_dialogs_with(path);
-        BoxAnswer answer(QMessageBox::Ok);
         commands().open();
-        QCOMPARE(answer.shown, 1);
-        QCOMPARE(answer.title, title);
-        QVERIFY2(answer.text.endsWith(message), qPrintable(answer.text));
-        QCOMPARE(answer.icon, QMessageBox::Warning);
+        const QList<ScriptedDialogs::Call> told = m_dialogs->callsOf(ScriptedDialogs::Kind::Tell);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].caption, title);
+        QVERIFY2(told[0].text.endsWith(message), qPrintable(told[0].text));
+        QCOMPARE(told[0].icon, widgets::MessageIcon::Warning);
         QCOMPARE(state().num_points, 3);
         QCOMPARE(state().view_matrix, before);
     }
@@ -388,7 +392,7 @@ class TestModelFileCommands : public QObject {
         answer_dialogs_with(path);
         commands().export_picture();
 
-        QCOMPARE(m_asked, QList<FileDialogKind>{FileDialogKind::SavePicture});
+        QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SavePicture});
         QVERIFY(file_bytes(path).startsWith("BM"));
         QImage written(path, "BMP");
         QCOMPARE(written.size(), QSize(569, 449));

@@ -3,9 +3,9 @@
 // available area, and a window opened from another must open over it; one line per window
 // says where it is, and the exit code is 1 when one is not where it belongs.
 #include "app/Windows.h"
-#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
 #include "engine/ui/FrmRotate.h"

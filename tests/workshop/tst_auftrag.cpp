@@ -1,9 +1,10 @@
 // The job window on the offscreen platform beside a real main window and database file:
 // save, list, open and delete through the window's own controls, and hostile job names.
-#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
+#include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "workshop/ui/Auftrag.h"
 
 #include <QApplication>
@@ -35,18 +36,17 @@ class TstAuftrag : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<bend::JobDocument> m_job;
+    ScriptedDialogs m_dialogs; // both windows' messages; outlives them
     std::unique_ptr<Erfass> m_main;
     QPointer<Auftrag> m_window;
-    QStringList m_messages;
 
     QString databaseFile() const { return m_dir->filePath(QLatin1String(schema::kDatabaseFile)); }
 
     // As the program does on "Datei": a fresh window that goes away when it closes.
     Auftrag* openJobWindow(const QString& file = {}) {
         delete m_window;
-        m_window = new Auftrag(*m_job, file.isEmpty() ? databaseFile() : file);
+        m_window = new Auftrag(*m_job, file.isEmpty() ? databaseFile() : file, m_dialogs);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        m_window->setMessageFunction([this](QWidget*, const QString& text) { m_messages << text; });
         m_window->show();
         m_window->activateWindow();
         if (!QTest::qWaitForWindowActive(m_window)) qWarning("the job window did not get active");
@@ -157,9 +157,9 @@ class TstAuftrag : public QObject {
         m_db = std::make_unique<db::Database>();
         QVERIFY(store::open_program_database(*m_db, m_dir->path()));
         m_job = std::make_unique<bend::JobDocument>(m_db.get());
-        m_main = std::make_unique<Erfass>(*m_job);
+        m_main = std::make_unique<Erfass>(*m_job, m_dialogs);
         m_main->show();
-        m_messages.clear();
+        m_dialogs = ScriptedDialogs();
     }
     void cleanup() {
         delete m_window;
@@ -221,7 +221,11 @@ class TstAuftrag : public QObject {
         const QStringList before = dump({}, {});
         typeName({});
         press("save");
-        QCOMPARE(m_messages, QStringList{workshop::kEmptyNameMessage});
+        QCOMPARE(m_dialogs.told(), QStringList{workshop::kEmptyNameMessage});
+        const ScriptedDialogs::Call told = m_dialogs.calls.last();
+        QCOMPARE(told.caption, QStringLiteral("Torvelin"));
+        QCOMPARE(told.icon, widgets::MessageIcon::None);
+        QVERIFY(told.parent == m_window);
         QCOMPARE(QApplication::focusWidget(), m_window->tname());
         QVERIFY(!windowClosed());
         QCOMPARE(dump({}, {}), before);
@@ -234,7 +238,7 @@ class TstAuftrag : public QObject {
         const QStringList entries = jobEntries();
 
         saveJob("Bogen 1");
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
         QCOMPARE(tableRows("Bogen 1"), working);
         QCOMPARE(tableRows("Koordinaten"), working); // the working table keeps its rows
         QCOMPARE(jobEntries(), entries + QStringList{"QString:Bogen 1"});
@@ -273,7 +277,7 @@ class TstAuftrag : public QObject {
         QCOMPARE(listed(), QStringList{});
         QCOMPARE(jobEntries(), entriesAfterSave);
         QVERIFY(!windowClosed());
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
     }
 
     // Every name either saves under exactly itself or is refused; nothing else in the file
@@ -343,18 +347,18 @@ class TstAuftrag : public QObject {
         QCOMPARE(dump(newTable, "Rohrdaten"), before);
         if (outcome == "refused") {
             QCOMPARE(jobEntries(), entries);
-            QVERIFY(m_messages.isEmpty());
+            QVERIFY(m_dialogs.calls.isEmpty());
         } else {
             QCOMPARE(jobEntries(), entries + QStringList{"QString:" + name});
         }
         if (outcome == "copy error") {
-            QCOMPARE(m_messages.size(), 1);
+            QCOMPARE(m_dialogs.told().size(), 1);
             // The database's error number and its own description.
             static const QRegularExpression form(QStringLiteral("^") + kCopyError +
                                                  QStringLiteral("-?\\d+, \\S.*$"));
-            QVERIFY2(form.match(m_messages[0]).hasMatch(), qPrintable(m_messages[0]));
+            QVERIFY2(form.match(m_dialogs.told()[0]).hasMatch(), qPrintable(m_dialogs.told()[0]));
             if (name.compare("Vorhanden", Qt::CaseInsensitive) == 0)
-                QVERIFY(m_messages[0].startsWith(kCopyError + "1, "));
+                QVERIFY(m_dialogs.told()[0].startsWith(kCopyError + "1, "));
         }
         if (outcome == "refused" || outcome == "copy error") {
             QVERIFY(!windowClosed());
@@ -363,7 +367,7 @@ class TstAuftrag : public QObject {
             QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
             return;
         }
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
         QVERIFY(hasTable(name));
         QCOMPARE(tableRows(name), working);
         QVERIFY(windowClosed());
@@ -417,7 +421,7 @@ class TstAuftrag : public QObject {
             QCOMPARE(dump({}, {}), before);
         }
         QCOMPARE(listed(), QStringList{"Bogen 1"});
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
     }
 
     void newJobLeavesTheOpenedJobAlone() {
@@ -471,8 +475,8 @@ class TstAuftrag : public QObject {
         QCOMPARE(listed(), QStringList{});
         typeName("Bogen 1");
         press("save");
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages[0].startsWith(kCopyError));
+        QCOMPARE(m_dialogs.told().size(), 1);
+        QVERIFY(m_dialogs.told()[0].startsWith(kCopyError));
         QVERIFY(!windowClosed());
         QVERIFY(!QFile::exists(missing));
         QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));

@@ -1,6 +1,7 @@
 // The calibration window on the offscreen platform: its controls, a test bend typed and
 // corrected through them, and "ZURÜCK".
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "workshop/ui/Einstellung.h"
 
 #include <QApplication>
@@ -16,8 +17,8 @@ using workshop::Einstellung;
 class TstEinstellung : public QObject {
     Q_OBJECT
 
+    ScriptedDialogs m_dialogs; // outlives the window
     std::unique_ptr<Einstellung> m_w;
-    QStringList m_messages;
 
     static QWidget* focus() { return QApplication::focusWidget(); }
     static void click(QWidget* widget) {
@@ -35,9 +36,8 @@ class TstEinstellung : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_messages.clear();
-        m_w = std::make_unique<Einstellung>();
-        m_w->setMessageFunction([this](QWidget*, const QString& text) { m_messages << text; });
+        m_dialogs = ScriptedDialogs();
+        m_w = std::make_unique<Einstellung>(m_dialogs);
         m_w->show();
         QApplication::setActiveWindow(m_w.get());
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
@@ -91,8 +91,10 @@ class TstEinstellung : public QObject {
         QCOMPARE(correction.count(), 1);
         QCOMPARE(correction[0][0].toString(), QStringLiteral("52"));
         QCOMPARE(correction[0][1].toString(), QStringLiteral("1,47"));
-        QCOMPARE(m_messages,
+        QCOMPARE(m_dialogs.told(),
                  QStringList{QStringLiteral("Biegeradius Ist = 52 Materialstreckung = 1,47 %")});
+        QCOMPARE(m_dialogs.calls[0].caption, QStringLiteral("Torvelin"));
+        QCOMPARE(m_dialogs.calls[0].icon, widgets::MessageIcon::Information);
         QVERIFY(!m_w->isVisible());
         QCOMPARE(mainWanted.count(), 1);
 
@@ -109,7 +111,7 @@ class TstEinstellung : public QObject {
         click(m_w->zurueck_button());
         QVERIFY(!m_w->isVisible());
         QCOMPARE(correction.count(), 0);
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_dialogs.calls.isEmpty());
         QCOMPARE(m_w->r()->text(), QStringLiteral("50"));
     }
 };

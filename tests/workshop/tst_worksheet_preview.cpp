@@ -3,21 +3,18 @@
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "platform/NumberText.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -26,6 +23,7 @@ class TstWorksheetPreview : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
     QString m_file;
 
     // Thirty rows fill three pages.
@@ -45,15 +43,7 @@ class TstWorksheetPreview : public QObject {
                                          QStringLiteral("1,5"), QStringLiteral("Probebiegung")};
         auto layout = workshop::prepare_worksheet(m_file, job, {QDate(2026, 12, 14)});
         if (!layout) return nullptr;
-        return std::make_unique<workshop::WorksheetPreview>(*layout, auftragnr);
-    }
-
-    // Answers the next modal dialog once it is up.
-    template <class Answer> static void whenDialogOpens(Answer answer) {
-        QTimer::singleShot(0, [answer] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
-            answer(QApplication::activeModalWidget());
-        });
+        return std::make_unique<workshop::WorksheetPreview>(*layout, auftragnr, *m_dialogs);
     }
 
     static QString pdfText(const QString& path) {
@@ -73,11 +63,13 @@ class TstWorksheetPreview : public QObject {
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         m_db = std::make_unique<db::Database>();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
         QVERIFY(store::open_program_database(*m_db, m_dir->path()));
         m_file = m_dir->filePath(QLatin1String(schema::kDatabaseFile));
         QDir::setCurrent(m_dir->path());
     }
     void cleanup() {
+        m_dialogs.reset();
         m_db.reset();
         m_dir.reset();
     }
@@ -93,8 +85,9 @@ class TstWorksheetPreview : public QObject {
         QTRY_COMPARE(pages->pageCount(), 3);
     }
 
-    // The preview's button asks for a file, offers the job's name, and writes a PDF whose
-    // text holds the headings, the values and the page numbers in order.
+    // The preview's button asks for a file in Qt's own save dialog, offers the job's name,
+    // and writes a PDF (".pdf" added to a name without it) whose text holds the headings, the
+    // values and the page numbers in order.
     void pdfButtonWritesTheWorksheet() {
         addRows(30);
         QVERIFY(m_db->copyTable("Koordinaten", "4711"));
@@ -102,16 +95,17 @@ class TstWorksheetPreview : public QObject {
         QVERIFY(window);
         window->show();
         const QString path = m_dir->filePath(QStringLiteral("blatt.pdf"));
-        QString offered;
-        whenDialogOpens([&](QWidget* top) {
-            auto* dialog = qobject_cast<QFileDialog*>(top);
-            QVERIFY(dialog);
-            offered = dialog->selectedFiles().value(0);
-            dialog->selectFile(m_dir->filePath(QStringLiteral("blatt")));
-            static_cast<QDialog*>(dialog)->accept(); // as the "Speichern" button does
-        });
+        m_dialogs->files << m_dir->filePath(QStringLiteral("blatt"));
         window->pdfAction()->trigger();
-        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("Arbeitsblatt 4711.pdf"));
+        QCOMPARE(m_dialogs->calls.size(), 1);
+        const ScriptedDialogs::Call offered = m_dialogs->calls.first();
+        QCOMPARE(offered.kind, ScriptedDialogs::Kind::Save);
+        QVERIFY(offered.parent == window.get());
+        QCOMPARE(offered.caption, QStringLiteral("Arbeitsblatt als PDF speichern"));
+        QCOMPARE(QFileInfo(offered.text).fileName(), QStringLiteral("Arbeitsblatt 4711.pdf"));
+        QCOMPARE(offered.filters, QStringLiteral("PDF-Dateien (*.pdf)"));
+        QCOMPARE(offered.overwrite, widgets::Overwrite::Ask);
+        QCOMPARE(offered.look, widgets::FileDialogLook::QtOwn);
         QVERIFY(QFile::exists(path));
 
         const QString text = pdfText(path);
@@ -152,16 +146,16 @@ class TstWorksheetPreview : public QObject {
         addRows(1);
         auto window = preview(QString::fromLatin1(schema::kDefaultJob));
         QVERIFY(window);
-        QString message;
-        whenDialogOpens([&](QWidget* top) {
-            auto* box = qobject_cast<QMessageBox*>(top);
-            QVERIFY(box);
-            message = box->text();
-            box->accept();
-        });
         QVERIFY(!window->save_pdf(m_dir->filePath(QStringLiteral("missing/folder/blatt.pdf"))));
-        QVERIFY2(message.startsWith(QLatin1String("Das Arbeitsblatt konnte nicht")),
-                 qPrintable(message));
+        const QList<ScriptedDialogs::Call> told = m_dialogs->callsOf(ScriptedDialogs::Kind::Tell);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].caption, QStringLiteral("Torvelin"));
+        QCOMPARE(told[0].icon, widgets::MessageIcon::Warning);
+        QVERIFY2(told[0].text.startsWith(QLatin1String("Das Arbeitsblatt konnte nicht")),
+                 qPrintable(told[0].text));
+        // A PDF written is not told.
+        QVERIFY(window->save_pdf(m_dir->filePath(QStringLiteral("blatt.pdf"))));
+        QCOMPARE(m_dialogs->calls.size(), 1);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "workshop/ui/Auftrag.h"
 
 #include "platform/ProgramTitle.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/WindowKeys.h"
 
 #include <QCloseEvent>
@@ -10,14 +11,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace workshop {
 
-Auftrag::Auftrag(bend::JobDocument& job, const QString& databaseFile, QWidget* parent)
-    : QMainWindow(parent), m_job(job), m_databaseFile(databaseFile) {
+Auftrag::Auftrag(bend::JobDocument& job, const QString& databaseFile, widgets::Dialogs& dialogs,
+                 QWidget* parent)
+    : QMainWindow(parent), m_job(job), m_databaseFile(databaseFile), m_dialogs(dialogs) {
     buildControls();
     // A missing file stays missing: the list is then empty and save reports the copy error.
     m_catalogue.open(m_databaseFile, db::Database::OpenMode::ExistingOnly);
@@ -28,9 +29,8 @@ Auftrag::~Auftrag() {
     m_catalogue.close();
 }
 
-void Auftrag::showMessage(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text, QMessageBox::Ok, parent);
-    box.exec();
+void Auftrag::tell(const QString& text) {
+    m_dialogs.tell(this, kProgramTitle, text, widgets::MessageIcon::None);
 }
 
 void Auftrag::buildControls() {
@@ -114,14 +114,14 @@ void Auftrag::save() {
     const SaveResult result = save_job(name, m_job, m_databaseFile);
     switch (result.outcome) {
     case SaveOutcome::EmptyName:
-        m_message(this, result.message);
+        tell(result.message);
         m_tname->setFocus(Qt::OtherFocusReason);
         return;
     case SaveOutcome::Refused:
         return;
     case SaveOutcome::CopyFailed:
         // The window stays open with the name, and the main window keeps its view.
-        m_message(this, result.message);
+        tell(result.message);
         return;
     case SaveOutcome::Saved:
         break;

@@ -5,27 +5,26 @@
 #include "workshop/Jobs.h"
 
 #include <QMainWindow>
-#include <functional>
 
 class QListWidget;
 class QLineEdit;
 class QPushButton;
+
+namespace widgets {
+class Dialogs;
+}
 
 namespace workshop {
 
 class Auftrag : public QMainWindow {
     Q_OBJECT
   public:
-    // Shows a message with one OK button and the program's title; tests put their own in.
-    using MessageFunction = std::function<void(QWidget* parent, const QString& text)>;
-
     // Loads at once: opens its own catalogue connection to `databaseFile` (never creating
     // the file) and fills the job list. The connection is released when the window closes.
-    Auftrag(bend::JobDocument& job, const QString& databaseFile, QWidget* parent = nullptr);
+    // Its messages go through `dialogs`.
+    Auftrag(bend::JobDocument& job, const QString& databaseFile, widgets::Dialogs& dialogs,
+            QWidget* parent = nullptr);
     ~Auftrag() override;
-
-    void setMessageFunction(MessageFunction message) { m_message = std::move(message); }
-    static void showMessage(QWidget* parent, const QString& text);
 
     QListWidget* jobList() const { return m_jobList; }
     QLineEdit* tname() const { return m_tname; }
@@ -42,11 +41,12 @@ class Auftrag : public QMainWindow {
 
   private:
     void buildControls();
+    void tell(const QString& text); // one OK button, the program's title, no icon
 
     bend::JobDocument& m_job;
     QString m_databaseFile;
     db::Database m_catalogue;
-    MessageFunction m_message = &Auftrag::showMessage;
+    widgets::Dialogs& m_dialogs;
 
     QListWidget* m_jobList = nullptr;
     QLineEdit* m_tname = nullptr;

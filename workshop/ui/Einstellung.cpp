@@ -2,6 +2,7 @@
 #include "workshop/ui/Einstellung.h"
 
 #include "platform/ProgramTitle.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FocusWatch.h"
 #include "platform/widgets/Metrics.h"
 #include "platform/widgets/WindowKeys.h"
@@ -11,21 +12,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace workshop {
 
-Einstellung::Einstellung(QWidget* parent)
+Einstellung::Einstellung(widgets::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Einstellung Maschinendaten"));
     setObjectName(QStringLiteral("Einstellung"));
-    m_message = [](QWidget* owner, const QString& text) {
-        QMessageBox::information(owner, kProgramTitle, text);
-    };
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -151,7 +149,8 @@ void Einstellung::korrektur() {
     show_texts(result.texts);
     if (m_job) m_job->setTubeData(result.radius, m_job->diameterText(), result.stretch);
     emit correction(result.radius, result.stretch);
-    m_message(this, result.message);
+    m_dialogs.tell(this, QLatin1String(kProgramTitle), result.message,
+                   widgets::MessageIcon::Information);
     hide();
     emit mainWindowWanted();
 }

@@ -7,24 +7,25 @@
 #include <QPointer>
 
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace widgets {
+class Dialogs;
+}
 
 namespace workshop {
 
 // "START" shows the target legs; "Korrektur" hands the radius and stretch found to the main
 // window (signal correction), reports them, hides the window and asks for the main window
 // (signal mainWindowWanted); "ZURÜCK" closes it unchanged. Hidden, it keeps its texts.
+// The report of "Korrektur" goes through `dialogs`.
 class Einstellung : public QWidget {
     Q_OBJECT
   public:
-    // Shows a message with one OK button; tests put their own in place.
-    using MessageFunction = std::function<void(QWidget* parent, const QString& text)>;
-
-    explicit Einstellung(QWidget* parent = nullptr);
+    explicit Einstellung(widgets::Dialogs& dialogs, QWidget* parent = nullptr);
 
     QLineEdit* am() const { return m_am; }
     QLineEdit* d() const { return m_d; }
@@ -44,8 +45,6 @@ class Einstellung : public QWidget {
     // Calibrates for this job: its bend radius and diameter now, and "Korrektur" writes the
     // radius and stretch found into its tube data.
     void work_on(bend::JobDocument& job);
-
-    void setMessageFunction(MessageFunction show) { m_message = std::move(show); }
 
     CalibrationTexts texts() const;
     void show_texts(const CalibrationTexts& texts);
@@ -73,7 +72,7 @@ class Einstellung : public QWidget {
     QPushButton* m_start = nullptr;
     QPushButton* m_korrektur = nullptr;
     QPushButton* m_zurueck = nullptr;
-    MessageFunction m_message;
+    widgets::Dialogs& m_dialogs;
     QPointer<bend::JobDocument> m_job;
 };
 

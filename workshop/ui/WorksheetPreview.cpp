@@ -3,19 +3,20 @@
 
 #include "platform/ProgramTitle.h"
 #include "platform/report/Painter.h"
+#include "platform/widgets/Dialogs.h"
 #include "workshop/Worksheet.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QPrinter>
 #include <QToolBar>
 
 namespace workshop {
 
-WorksheetPreview::WorksheetPreview(report::Layout layout, const QString& auftragnr, QWidget* parent)
-    : QPrintPreviewDialog(parent), m_layout(std::move(layout)), m_auftragnr(auftragnr) {
+WorksheetPreview::WorksheetPreview(report::Layout layout, const QString& auftragnr,
+                                   widgets::Dialogs& dialogs, QWidget* parent)
+    : QPrintPreviewDialog(parent), m_layout(std::move(layout)), m_auftragnr(auftragnr),
+      m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Arbeitsblatt - Druckvorschau"));
     // The layout is measured at this resolution; printing at it keeps every line in place.
     printer()->setResolution(1200);
@@ -41,17 +42,18 @@ WorksheetPreview::WorksheetPreview(report::Layout layout, const QString& auftrag
 bool WorksheetPreview::save_pdf(const QString& path) {
     if (report::writePdf(m_layout, path, QStringLiteral("Arbeitsblatt ") + m_auftragnr))
         return true;
-    QMessageBox::warning(this, kProgramTitle,
-                         QStringLiteral("Das Arbeitsblatt konnte nicht gespeichert werden:\n%1")
-                             .arg(QDir::toNativeSeparators(path)));
+    m_dialogs.tell(this, kProgramTitle,
+                   QStringLiteral("Das Arbeitsblatt konnte nicht gespeichert werden:\n%1")
+                       .arg(QDir::toNativeSeparators(path)),
+                   widgets::MessageIcon::Warning);
     return false;
 }
 
 void WorksheetPreview::ask_and_save_pdf() {
     const QString suggested = QDir::current().filePath(suggested_pdf_name(m_auftragnr));
-    QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Arbeitsblatt als PDF speichern"), suggested,
-        QStringLiteral("PDF-Dateien (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
+    QString path = m_dialogs.saveFileName(this, QStringLiteral("Arbeitsblatt als PDF speichern"),
+                                          suggested, QStringLiteral("PDF-Dateien (*.pdf)"),
+                                          widgets::Overwrite::Ask, widgets::FileDialogLook::QtOwn);
     if (path.isEmpty()) return; // cancelled
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QLatin1String(".pdf");
     save_pdf(path);

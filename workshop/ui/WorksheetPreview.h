@@ -7,12 +7,18 @@
 
 class QAction;
 
+namespace widgets {
+class Dialogs;
+}
+
 namespace workshop {
 
+// The PDF's file dialog and a failed save's message go through `dialogs`.
 class WorksheetPreview : public QPrintPreviewDialog {
     Q_OBJECT
   public:
-    WorksheetPreview(report::Layout layout, const QString& auftragnr, QWidget* parent = nullptr);
+    WorksheetPreview(report::Layout layout, const QString& auftragnr, widgets::Dialogs& dialogs,
+                     QWidget* parent = nullptr);
 
     const report::Layout& layout() const { return m_layout; }
     QAction* pdfAction() const { return m_pdfAction; }
@@ -25,6 +31,7 @@ class WorksheetPreview : public QPrintPreviewDialog {
 
     report::Layout m_layout;
     QString m_auftragnr;
+    widgets::Dialogs& m_dialogs;
     QAction* m_pdfAction = nullptr;
 };
 

@@ -1,0 +1,53 @@
+// Qt's file dialogs and message boxes behind the dialog door.
+#include "platform/widgets/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace widgets {
+
+QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& start,
+                                const QString& filters) {
+    return QFileDialog::getOpenFileName(parent, caption, start, filters);
+}
+
+QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& start,
+                                const QString& filters, Overwrite overwrite, FileDialogLook look) {
+    QFileDialog::Options options;
+    if (overwrite == Overwrite::Replace) options |= QFileDialog::DontConfirmOverwrite;
+    if (look == FileDialogLook::QtOwn) options |= QFileDialog::DontUseNativeDialog;
+    return QFileDialog::getSaveFileName(parent, caption, start, filters, nullptr, options);
+}
+
+void QtDialogs::tell(QWidget* parent, const QString& caption, const QString& text,
+                     MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        QMessageBox::information(parent, caption, text);
+        return;
+    case MessageIcon::Warning:
+        QMessageBox::warning(parent, caption, text);
+        return;
+    case MessageIcon::None:
+        break;
+    }
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtDialogs::ask(QWidget* parent, const QString& caption, const QString& text,
+                    QuestionButtons buttons, DefaultAnswer defaultAnswer) {
+    if (buttons == QuestionButtons::YesNo) {
+        const auto preset =
+            defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No;
+        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                     preset) == QMessageBox::Yes;
+    }
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Ok
+                                                             : QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+} // namespace widgets

@@ -1,0 +1,62 @@
+// The one door to the user's dialogs: a file to open or save, a message, a yes/no question.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace widgets {
+
+// What a message shows beside its text; it always has one OK button.
+enum class MessageIcon { None, Information, Warning };
+
+// The two pairs of buttons a question offers. "Ja"/"Nein" comes with the question mark,
+// "OK"/"Abbrechen" without a picture.
+enum class QuestionButtons { YesNo, OkCancel };
+
+// The button Enter presses: "Ja" or "OK" (Yes), "Nein" or "Abbrechen" (No).
+enum class DefaultAnswer { Yes, No };
+
+// Whether the save dialog asks before a chosen file is replaced.
+enum class Overwrite { Ask, Replace };
+
+// Whether the save dialog may be the desktop's own or is always Qt's own widget dialog.
+enum class FileDialogLook { Native, QtOwn };
+
+// Every window reaches its dialogs through one object of this kind, which `app/` hands out.
+// The program uses Qt's dialogs (QtDialogs); a test gives its windows a double that answers
+// from prepared replies and records what the windows said and asked.
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+
+    // An existing file to open; `start` is the folder or file the dialog opens on, `filters`
+    // Qt's filter text ("Name (*.ext);;..."). Empty when cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& start,
+                                 const QString& filters) = 0;
+    // A file to write, as chosen; empty when cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
+                                 const QString& filters, Overwrite overwrite = Overwrite::Ask,
+                                 FileDialogLook look = FileDialogLook::Native) = 0;
+    // A message with one OK button; returns when it is closed.
+    virtual void tell(QWidget* parent, const QString& caption, const QString& text,
+                      MessageIcon icon) = 0;
+    // A question; true for "Ja" or "OK", false for the other button or a closed dialog.
+    virtual bool ask(QWidget* parent, const QString& caption, const QString& text,
+                     QuestionButtons buttons, DefaultAnswer defaultAnswer) = 0;
+};
+
+// Qt's modal dialogs, exactly as the windows have always shown them.
+class QtDialogs final : public Dialogs {
+  public:
+    QString openFileName(QWidget* parent, const QString& caption, const QString& start,
+                         const QString& filters) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
+                         const QString& filters, Overwrite overwrite, FileDialogLook look) override;
+    void tell(QWidget* parent, const QString& caption, const QString& text,
+              MessageIcon icon) override;
+    bool ask(QWidget* parent, const QString& caption, const QString& text, QuestionButtons buttons,
+             DefaultAnswer defaultAnswer) override;
+};
+
+} // namespace widgets

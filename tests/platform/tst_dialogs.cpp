@@ -1,0 +1,174 @@
+// Qt's dialogs behind the dialog door: the boxes and file dialogs it opens, as a user sees them.
+#include "platform/widgets/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace widgets;
+
+Q_DECLARE_METATYPE(widgets::QuestionButtons)
+Q_DECLARE_METATYPE(widgets::DefaultAnswer)
+Q_DECLARE_METATYPE(widgets::MessageIcon)
+Q_DECLARE_METATYPE(widgets::Overwrite)
+Q_DECLARE_METATYPE(widgets::FileDialogLook)
+
+class TstDialogs : public QObject {
+    Q_OBJECT
+
+    QtDialogs m_dialogs;
+    QWidget m_owner;
+
+    // Runs `handle` on the modal dialog as soon as it is up; the dialog call itself blocks.
+    template <class Dialog> void whenOpen(std::function<void(Dialog*)> handle) {
+        QTimer::singleShot(0, this, [handle] {
+            QTRY_VERIFY(qobject_cast<Dialog*>(QApplication::activeModalWidget()));
+            handle(qobject_cast<Dialog*>(QApplication::activeModalWidget()));
+        });
+    }
+
+  private slots:
+    void initTestCase() {
+        m_owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_owner));
+    }
+
+    // The buttons, picture and default of each question; Enter gives the default's answer.
+    void ask_data() {
+        QTest::addColumn<QuestionButtons>("buttons");
+        QTest::addColumn<DefaultAnswer>("preset");
+        QTest::addColumn<int>("shown"); // QMessageBox::StandardButtons
+        QTest::addColumn<int>("icon");  // QMessageBox::Icon
+        QTest::addColumn<bool>("enter");
+        const int yesNo = QMessageBox::Yes | QMessageBox::No;
+        const int okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+        QTest::newRow("Ja/Nein, Nein preset") << QuestionButtons::YesNo << DefaultAnswer::No
+                                              << yesNo << int(QMessageBox::Question) << false;
+        QTest::newRow("Ja/Nein, Ja preset") << QuestionButtons::YesNo << DefaultAnswer::Yes << yesNo
+                                            << int(QMessageBox::Question) << true;
+        QTest::newRow("OK/Abbrechen, OK preset") << QuestionButtons::OkCancel << DefaultAnswer::Yes
+                                                 << okCancel << int(QMessageBox::NoIcon) << true;
+        QTest::newRow("OK/Abbrechen, Abbrechen preset")
+            << QuestionButtons::OkCancel << DefaultAnswer::No << okCancel
+            << int(QMessageBox::NoIcon) << false;
+    }
+    void ask() {
+        QFETCH(QuestionButtons, buttons);
+        QFETCH(DefaultAnswer, preset);
+        QFETCH(int, shown);
+        QFETCH(int, icon);
+        QFETCH(bool, enter);
+        QString title, text;
+        int seenButtons = 0;
+        int seenIcon = -1;
+        QWidget* parent = nullptr;
+        whenOpen<QMessageBox>([&](QMessageBox* box) {
+            title = box->windowTitle();
+            text = box->text();
+            seenButtons = int(box->standardButtons());
+            seenIcon = int(box->icon());
+            parent = box->parentWidget();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const bool answer = m_dialogs.ask(&m_owner, QStringLiteral("Titel"),
+                                          QStringLiteral("Frage?"), buttons, preset);
+        QCOMPARE(title, QStringLiteral("Titel"));
+        QCOMPARE(text, QStringLiteral("Frage?"));
+        QCOMPARE(parent, &m_owner);
+        QCOMPARE(seenButtons, shown);
+        QCOMPARE(seenIcon, icon);
+        QCOMPARE(answer, enter);
+    }
+
+    void tell_data() {
+        QTest::addColumn<MessageIcon>("kind");
+        QTest::addColumn<int>("icon"); // QMessageBox::Icon
+        QTest::newRow("none") << MessageIcon::None << int(QMessageBox::NoIcon);
+        QTest::newRow("information") << MessageIcon::Information << int(QMessageBox::Information);
+        QTest::newRow("warning") << MessageIcon::Warning << int(QMessageBox::Warning);
+    }
+    void tell() {
+        QFETCH(MessageIcon, kind);
+        QFETCH(int, icon);
+        QString title, text;
+        int seenButtons = 0;
+        int seenIcon = -1;
+        whenOpen<QMessageBox>([&](QMessageBox* box) {
+            title = box->windowTitle();
+            text = box->text();
+            seenButtons = int(box->standardButtons());
+            seenIcon = int(box->icon());
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_dialogs.tell(&m_owner, QStringLiteral("Torvelin"), QStringLiteral("Gesagt."), kind);
+        QCOMPARE(title, QStringLiteral("Torvelin"));
+        QCOMPARE(text, QStringLiteral("Gesagt."));
+        QCOMPARE(seenButtons, int(QMessageBox::Ok));
+        QCOMPARE(seenIcon, icon);
+    }
+
+    // The save dialog's flags as asked for; the name chosen comes back.
+    void saveFileName_data() {
+        QTest::addColumn<Overwrite>("overwrite");
+        QTest::addColumn<FileDialogLook>("look");
+        QTest::newRow("asks, native allowed") << Overwrite::Ask << FileDialogLook::Native;
+        QTest::newRow("replaces, native allowed") << Overwrite::Replace << FileDialogLook::Native;
+        QTest::newRow("asks, Qt's own") << Overwrite::Ask << FileDialogLook::QtOwn;
+    }
+    void saveFileName() {
+        QFETCH(Overwrite, overwrite);
+        QFETCH(FileDialogLook, look);
+        QTemporaryDir dir;
+        const QString start = dir.filePath(QStringLiteral("vorschlag.csv"));
+        const QString chosen = dir.filePath(QStringLiteral("gewaehlt.csv"));
+        QString title, offered;
+        QStringList filters;
+        bool confirms = false, qtOwn = false, saving = false;
+        whenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            offered = dialog->selectedFiles().value(0);
+            filters = dialog->nameFilters();
+            confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            qtOwn = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+            dialog->selectFile(chosen);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const QString name = m_dialogs.saveFileName(
+            &m_owner, QStringLiteral("Speichern"), start,
+            QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"), overwrite, look);
+        QCOMPARE(name, chosen);
+        QCOMPARE(title, QStringLiteral("Speichern"));
+        QCOMPARE(offered, start);
+        QCOMPARE(filters, (QStringList{"CSV-Dateien (*.csv)", "Alle Dateien (*)"}));
+        QVERIFY(saving);
+        QCOMPARE(confirms, overwrite == Overwrite::Ask);
+        QCOMPARE(qtOwn, look == FileDialogLook::QtOwn);
+    }
+
+    // The open dialog takes only an existing file; cancelled, it answers with no name.
+    void openFileName() {
+        QTemporaryDir dir;
+        QString title;
+        bool existingOnly = false;
+        whenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            existingOnly = dialog->fileMode() == QFileDialog::ExistingFile &&
+                           dialog->acceptMode() == QFileDialog::AcceptOpen;
+            dialog->reject();
+        });
+        const QString name = m_dialogs.openFileName(&m_owner, QStringLiteral("Öffnen"), dir.path(),
+                                                    QStringLiteral("Alle (*)"));
+        QCOMPARE(title, QStringLiteral("Öffnen"));
+        QVERIFY(existingOnly);
+        QVERIFY(name.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,117 @@
+// A dialog door for tests: replies from queues the test fills, and a record of every dialog.
+#pragma once
+
+#include "platform/widgets/Dialogs.h"
+
+#include <QList>
+#include <QPointer>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+// Each dialog a window opens takes the next reply of its kind: a file name for the file
+// dialogs (an empty name is a cancelled dialog), true or false for a question. A dialog that
+// finds its queue empty was not expected: it is recorded with `scripted` false and answered
+// as cancelled ("" or no), so a test fails on its checks instead of hanging on a modal box.
+class ScriptedDialogs : public widgets::Dialogs {
+  public:
+    enum class Kind { Open, Save, Tell, Ask };
+
+    struct Call {
+        Kind kind = Kind::Tell;
+        QPointer<QWidget> parent;
+        QString caption;
+        QString text;    // the message or question; for file dialogs the start folder or file
+        QString filters; // file dialogs only
+        widgets::Overwrite overwrite = widgets::Overwrite::Ask;
+        widgets::FileDialogLook look = widgets::FileDialogLook::Native;
+        widgets::MessageIcon icon = widgets::MessageIcon::None;
+        widgets::QuestionButtons buttons = widgets::QuestionButtons::YesNo;
+        widgets::DefaultAnswer defaultAnswer = widgets::DefaultAnswer::No;
+        bool scripted = true; // false: the queue was empty
+    };
+
+    QQueue<QString> files; // replies of the open and save dialogs, in order
+    QQueue<bool> answers;  // replies of the questions, in order
+    QList<Call> calls;     // every dialog, in order
+    // Runs while a dialog is open, before it takes its reply: a test may look at the windows
+    // then, or queue the reply.
+    std::function<void(const Call&)> whileOpen;
+
+    QString openFileName(QWidget* parent, const QString& caption, const QString& start,
+                         const QString& filters) override {
+        return fileReply(Kind::Open, parent, caption, start, filters, {}, {});
+    }
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
+                         const QString& filters, widgets::Overwrite overwrite,
+                         widgets::FileDialogLook look) override {
+        return fileReply(Kind::Save, parent, caption, start, filters, overwrite, look);
+    }
+    void tell(QWidget* parent, const QString& caption, const QString& text,
+              widgets::MessageIcon icon) override {
+        Call call = made(Kind::Tell, parent, caption, text);
+        call.icon = icon;
+        open(call);
+    }
+    bool ask(QWidget* parent, const QString& caption, const QString& text,
+             widgets::QuestionButtons buttons, widgets::DefaultAnswer defaultAnswer) override {
+        Call call = made(Kind::Ask, parent, caption, text);
+        call.buttons = buttons;
+        call.defaultAnswer = defaultAnswer;
+        const qsizetype index = open(call);
+        calls[index].scripted = !answers.isEmpty();
+        return !answers.isEmpty() && answers.dequeue();
+    }
+
+    // The calls of one kind, and their texts (messages, questions or start paths).
+    QList<Call> callsOf(Kind kind) const {
+        QList<Call> found;
+        for (const Call& call : calls)
+            if (call.kind == kind) found << call;
+        return found;
+    }
+    QStringList textsOf(Kind kind) const {
+        QStringList texts;
+        for (const Call& call : callsOf(kind))
+            texts << call.text;
+        return texts;
+    }
+    QStringList told() const { return textsOf(Kind::Tell); }
+    QStringList asked() const { return textsOf(Kind::Ask); }
+    // Dialogs that found no reply waiting.
+    int unexpected() const {
+        int count = 0;
+        for (const Call& call : calls)
+            if (!call.scripted) ++count;
+        return count;
+    }
+
+  private:
+    static Call made(Kind kind, QWidget* parent, const QString& caption, const QString& text) {
+        Call call;
+        call.kind = kind;
+        call.parent = parent;
+        call.caption = caption;
+        call.text = text;
+        return call;
+    }
+    QString fileReply(Kind kind, QWidget* parent, const QString& caption, const QString& start,
+                      const QString& filters, widgets::Overwrite overwrite,
+                      widgets::FileDialogLook look) {
+        Call call = made(kind, parent, caption, start);
+        call.filters = filters;
+        call.overwrite = overwrite;
+        call.look = look;
+        const qsizetype index = open(call);
+        calls[index].scripted = !files.isEmpty();
+        return files.isEmpty() ? QString() : files.dequeue();
+    }
+    qsizetype open(const Call& call) {
+        calls << call;
+        const qsizetype index = calls.size() - 1;
+        if (whileOpen) whileOpen(call);
+        return index;
+    }
+};
