@@ -2,7 +2,6 @@
 // 3D view's menus, and what Enter and Escape do in each window.
 #include "app/Windows.h"
 #include "bend/ui/Erfass.h"
-#include "bend/Store.h"
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
 #include "engine/ui/FrmRotate.h"
@@ -11,6 +10,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
+#include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
@@ -29,7 +29,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -48,10 +47,6 @@ enum class Win {
     Einstellung
 };
 
-QWidget* focus() {
-    return QApplication::focusWidget();
-}
-
 QString nameOf(QWidget* w) {
     if (!w) return QStringLiteral("<none>");
     if (qobject_cast<QTabBar*>(w)) return QStringLiteral("tabs");
@@ -61,10 +56,11 @@ QString nameOf(QWidget* w) {
 
 } // namespace
 
+using support::focus;
+
 class TstKeyboard : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<app::Windows> m_windows;
 
     bend::Erfass& main() { return m_windows->main_window(); }
@@ -122,10 +118,7 @@ class TstKeyboard : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(m_db.make());
         m_windows = std::make_unique<app::Windows>(m_db.get());
         m_windows->start();
         QVERIFY(QTest::qWaitForWindowExposed(&main()));
@@ -133,7 +126,6 @@ class TstKeyboard : public QObject {
     void cleanup() {
         m_windows.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     // Tab goes through a window in reading order, fields before their buttons, and comes back
@@ -383,3 +375,4 @@ class TstKeyboard : public QObject {
 
 QTEST_MAIN(TstKeyboard)
 #include "tst_keyboard.moc"
+#include "support/Keys.h"

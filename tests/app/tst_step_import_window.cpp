@@ -4,7 +4,6 @@
 #include "TubeModels.h"
 #include "app/Windows.h"
 #include "bend/ui/Erfass.h"
-#include "bend/Store.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
@@ -14,14 +13,12 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 class TstStepImportWindow : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<db::Database> m_other; // another program on the same file
     std::unique_ptr<app::Windows> m_windows;
     QString m_chosen;        // what the file dialog returns
@@ -48,8 +45,7 @@ class TstStepImportWindow : public QObject {
         return rows;
     }
     bool fileAbsolut() const {
-        QSqlQuery q(m_other->handle());
-        return q.exec("SELECT Absolut FROM Rohrdaten") && q.next() && q.value(0).toBool();
+        return support::scalar(*m_other, "SELECT Absolut FROM Rohrdaten").toBool();
     }
 
   private slots:
@@ -59,12 +55,9 @@ class TstStepImportWindow : public QObject {
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
-        m_other = std::make_unique<db::Database>();
-        QVERIFY(m_other->open(m_dir->filePath(QStringLiteral("Torvelin.mdb"))));
+        QVERIFY(m_db.make());
+        m_other = m_db.openSecond();
+        QVERIFY(m_other);
         m_windows = std::make_unique<app::Windows>(m_db.get());
         m_questions.clear();
         m_messages.clear();
@@ -89,7 +82,6 @@ class TstStepImportWindow : public QObject {
         m_windows.reset();
         m_other.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void replacesRowsAndTubeData() {
@@ -97,7 +89,7 @@ class TstStepImportWindow : public QObject {
         tubemodels::Tube tube;
         tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
         tube.offset = {5, -6, 7};
-        m_chosen = m_dir->filePath(QStringLiteral("rohr.stp"));
+        m_chosen = m_db.filePath(QStringLiteral("rohr.stp"));
         QVERIFY(tubemodels::write_step({tube}, m_chosen));
         m_answer = true;
 
@@ -155,10 +147,10 @@ class TstStepImportWindow : public QObject {
         if (file == QLatin1String("good")) {
             tubemodels::Tube tube;
             tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
-            m_chosen = m_dir->filePath(QStringLiteral("rohr.step"));
+            m_chosen = m_db.filePath(QStringLiteral("rohr.step"));
             QVERIFY(tubemodels::write_step({tube}, m_chosen));
         } else if (file == QLatin1String("box")) {
-            m_chosen = m_dir->filePath(QStringLiteral("kiste.step"));
+            m_chosen = m_db.filePath(QStringLiteral("kiste.step"));
             QVERIFY(tubemodels::write_box_step(m_chosen));
         }
         m_answer = answer;
@@ -193,3 +185,5 @@ class TstStepImportWindow : public QObject {
 
 QTEST_MAIN(TstStepImportWindow)
 #include "tst_step_import_window.moc"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"

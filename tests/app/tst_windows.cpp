@@ -2,12 +2,12 @@
 // "Druck" shows the current job's worksheet, read afresh from the file each time.
 #include "app/Windows.h"
 #include "bend/ui/Erfass.h"
-#include "bend/Store.h"
 #include "engine/ui/Form1.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
+#include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/WorksheetPreview.h"
 
@@ -20,14 +20,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 class TstWindows : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<app::Windows> m_windows;
 
     QAction* menu(const char* name) {
@@ -61,10 +59,7 @@ class TstWindows : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(m_db.make());
         m_windows = std::make_unique<app::Windows>(m_db.get());
         m_windows->start();
         QVERIFY(QTest::qWaitForWindowExposed(&m_windows->main_window()));
@@ -72,7 +67,6 @@ class TstWindows : public QObject {
     void cleanup() {
         m_windows.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void viewIsMadeOnceAndKeepsItsScene() {

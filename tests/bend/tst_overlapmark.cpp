@@ -1,12 +1,10 @@
 // The red mark of a negative feed in the main window's bending grid.
 #include "bend/ui/Erfass.h"
-#include "bend/Store.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 
 #include <QColor>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <memory>
@@ -14,17 +12,11 @@
 class TstOverlapMark : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<bend::Erfass> m_window;
     QAbstractItemModel* m_grid = nullptr;
 
-    int column(const QString& caption) const {
-        for (int c = 0; c < m_grid->columnCount(); ++c)
-            if (m_grid->headerData(c, Qt::Horizontal).toString() == caption) return c;
-        return -1;
-    }
+    int column(const QString& caption) const { return support::columnOf(m_grid, caption); }
 
     // Points typed on "Koordinaten" (r 50, d 20), then "berechnen".
     void compute(const QList<std::array<double, 3>>& points) {
@@ -47,14 +39,9 @@ class TstOverlapMark : public QObject {
     }
 
   private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
-
     void init() {
         num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
-        m_db = std::make_unique<db::Database>();
-        const QString path = m_dir.filePath(QStringLiteral("t%1.mdb").arg(++m_files));
-        QVERIFY(m_db->open(path, db::Database::OpenMode::CreateIfMissing));
-        QVERIFY(store::create_tables(*m_db));
+        QVERIFY(m_db.make());
         m_window = std::make_unique<bend::Erfass>(m_db.get());
         auto* view = m_window->findChild<QTableView*>(QStringLiteral("gridBiegedaten"));
         QVERIFY(view);
@@ -115,3 +102,5 @@ class TstOverlapMark : public QObject {
 
 QTEST_MAIN(TstOverlapMark)
 #include "tst_overlapmark.moc"
+#include "support/Grid.h"
+#include "support/TempDatabase.h"

@@ -2,8 +2,8 @@
 // save, list, open and delete through the window's own controls, and hostile job names.
 #include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
-#include "bend/Store.h"
 #include "platform/NumberText.h"
+#include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/JobHostErfass.h"
 
@@ -19,7 +19,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -33,14 +32,13 @@ const QString kCopyError = QStringLiteral("Fehler beim Kopieren der DB-Tabelle!\
 class TstAuftrag : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<Erfass> m_main;
     std::unique_ptr<workshop::JobHostErfass> m_host;
     QPointer<Auftrag> m_window;
     QStringList m_messages;
 
-    QString databaseFile() const { return m_dir->filePath(QLatin1String(schema::kDatabaseFile)); }
+    QString databaseFile() const { return m_db.filePath(QLatin1String(schema::kDatabaseFile)); }
 
     // As the program does on "Datei": a fresh window that goes away when it closes.
     Auftrag* openJobWindow(const QString& file = {}) {
@@ -128,10 +126,10 @@ class TstAuftrag : public QObject {
     }
     QStringList tableNames() const { return rows("SELECT name FROM sqlite_master"); }
     bool hasTable(const QString& name) const {
-        QSqlQuery q(m_db->handle());
-        q.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
-        q.addBindValue(name); // exact, letter case included
-        return q.exec() && q.next() && q.value(0).toInt() == 1;
+        // exact, letter case included
+        return support::scalar(*m_db,
+                               "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                               {name}) == 1;
     }
     QStringList jobEntries() const { return rows("SELECT Auftrag FROM Rohrdaten ORDER BY rowid"); }
 
@@ -153,10 +151,7 @@ class TstAuftrag : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(m_db.make());
         m_main = std::make_unique<Erfass>(m_db.get());
         m_main->show();
         m_host = std::make_unique<workshop::JobHostErfass>(*m_main);
@@ -167,7 +162,6 @@ class TstAuftrag : public QObject {
         m_host.reset();
         m_main.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void layoutAndOwnConnection() {
@@ -466,7 +460,7 @@ class TstAuftrag : public QObject {
     }
 
     void missingDatabase() {
-        const QString missing = m_dir->filePath("fehlt/Torvelin.mdb");
+        const QString missing = m_db.filePath("fehlt/Torvelin.mdb");
         openJobWindow(missing);
         QVERIFY(!m_window->hasCatalogue());
         QCOMPARE(listed(), QStringList{});
@@ -482,3 +476,4 @@ class TstAuftrag : public QObject {
 
 QTEST_MAIN(TstAuftrag)
 #include "tst_auftrag.moc"
+#include "support/Sql.h"

@@ -1,8 +1,8 @@
 // The worksheet's preview window and its PDF: pages shown, the file written through the
 // preview's own button, and the PDF's text read back by pdftotext.
 #include "bend/Schema.h"
-#include "bend/Store.h"
 #include "platform/NumberText.h"
+#include "support/TempDatabase.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/WorksheetPreview.h"
 
@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -24,8 +23,7 @@
 class TstWorksheetPreview : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     QString m_file;
 
     // Thirty rows fill three pages.
@@ -71,15 +69,12 @@ class TstWorksheetPreview : public QObject {
             QFAIL("pdftotext (poppler-utils) is missing; scripts/setup.sh installs it");
     }
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
-        m_file = m_dir->filePath(QLatin1String(schema::kDatabaseFile));
-        QDir::setCurrent(m_dir->path());
+        QVERIFY(m_db.make());
+        m_file = m_db.filePath(QLatin1String(schema::kDatabaseFile));
+        QDir::setCurrent(m_db.folder());
     }
     void cleanup() {
         m_db.reset();
-        m_dir.reset();
     }
 
     void previewShowsEveryPage() {
@@ -101,13 +96,13 @@ class TstWorksheetPreview : public QObject {
         auto window = preview(QStringLiteral("4711"));
         QVERIFY(window);
         window->show();
-        const QString path = m_dir->filePath(QStringLiteral("blatt.pdf"));
+        const QString path = m_db.filePath(QStringLiteral("blatt.pdf"));
         QString offered;
         whenDialogOpens([&](QWidget* top) {
             auto* dialog = qobject_cast<QFileDialog*>(top);
             QVERIFY(dialog);
             offered = dialog->selectedFiles().value(0);
-            dialog->selectFile(m_dir->filePath(QStringLiteral("blatt")));
+            dialog->selectFile(m_db.filePath(QStringLiteral("blatt")));
             static_cast<QDialog*>(dialog)->accept(); // as the "Speichern" button does
         });
         window->pdfAction()->trigger();
@@ -159,7 +154,7 @@ class TstWorksheetPreview : public QObject {
             message = box->text();
             box->accept();
         });
-        QVERIFY(!window->save_pdf(m_dir->filePath(QStringLiteral("missing/folder/blatt.pdf"))));
+        QVERIFY(!window->save_pdf(m_db.filePath(QStringLiteral("missing/folder/blatt.pdf"))));
         QVERIFY2(message.startsWith(QLatin1String("Das Arbeitsblatt konnte nicht")),
                  qPrintable(message));
     }
