@@ -10,6 +10,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
+#include "support/Keys.h"
 #include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
@@ -375,4 +376,3 @@ class TstKeyboard : public QObject {
 
 QTEST_MAIN(TstKeyboard)
 #include "tst_keyboard.moc"
-#include "support/Keys.h"

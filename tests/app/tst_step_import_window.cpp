@@ -7,6 +7,8 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -185,5 +187,3 @@ class TstStepImportWindow : public QObject {
 
 QTEST_MAIN(TstStepImportWindow)
 #include "tst_step_import_window.moc"
-#include "support/Sql.h"
-#include "support/TempDatabase.h"

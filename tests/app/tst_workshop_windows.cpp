@@ -5,6 +5,7 @@
 #include "engine/ui/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "support/Keys.h"
 #include "support/TempDatabase.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
@@ -193,4 +194,3 @@ class TstWorkshopWindows : public QObject {
 
 QTEST_MAIN(TstWorkshopWindows)
 #include "tst_workshop_windows.moc"
-#include "support/Keys.h"

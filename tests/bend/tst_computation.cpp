@@ -3,6 +3,8 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 
 #include <QTest>
 #include <cmath>
@@ -30,8 +32,8 @@ class TstComputation : public QObject {
 
     // A column as the file holds it, in Nr order, read past the cursor.
     QList<QVariant> stored(const QString& column) {
-        return support::column(*m_db,
-                               QStringLiteral("select %1 from Koordinaten order by Nr").arg(column));
+        return support::column(
+            *m_db, QStringLiteral("select %1 from Koordinaten order by Nr").arg(column));
     }
 
     // Compares a stored column with numbers (NaN: the field is empty).
@@ -66,9 +68,7 @@ class TstComputation : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
-    }
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
         QVERIFY(m_db.make());
@@ -175,5 +175,3 @@ class TstComputation : public QObject {
 
 QTEST_GUILESS_MAIN(TstComputation)
 #include "tst_computation.moc"
-#include "support/Sql.h"
-#include "support/TempDatabase.h"

@@ -93,13 +93,10 @@ class TstErfass : public QObject {
         }
     }
 
-
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
-    void init() {
-        QVERIFY(m_db.make());
-    }
+    void init() { QVERIFY(m_db.make()); }
 
     void cleanup() {
         m_w.reset();
@@ -189,8 +186,10 @@ class TstErfass : public QObject {
         QCOMPARE(child("bxa")->text(), QStringLiteral("150"));
         QCOMPARE(child("bya")->text(), QStringLiteral("2,5"));
         m_w->workingView()->update();
-        QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 3"), QVariantList{0.0});
-        QCOMPARE(support::column(*m_db, "select XY from Koordinaten where Nr = 2"), QVariantList{17.68});
+        QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 3"),
+                 QVariantList{0.0});
+        QCOMPARE(support::column(*m_db, "select XY from Koordinaten where Nr = 2"),
+                 QVariantList{17.68});
 
         // The grid shows the typed rows with their provisional absolutes, in the locale.
         auto* grid = child<QTableView>("gridKoordinaten");
@@ -244,7 +243,8 @@ class TstErfass : public QObject {
         for (const bool absolute : {true, false}) {
             click(box);
             QCOMPARE(box->isChecked(), absolute);
-            QCOMPARE(support::column(*m_db, "select Absolut from Rohrdaten").value(0).toBool(), absolute);
+            QCOMPARE(support::column(*m_db, "select Absolut from Rohrdaten").value(0).toBool(),
+                     absolute);
             for (QLineEdit* e : inc)
                 QCOMPARE(e->isEnabled(), !absolute);
             for (QLineEdit* e : abs)
@@ -268,7 +268,8 @@ class TstErfass : public QObject {
         QCOMPARE(child("nr")->text(), QStringLiteral("2"));
 
         click(child<QPushButton>("loeschen"));
-        QCOMPARE(support::column(*m_db, "select Nr from Koordinaten order by Nr"), (QVariantList{1.0, 3.0}));
+        QCOMPARE(support::column(*m_db, "select Nr from Koordinaten order by Nr"),
+                 (QVariantList{1.0, 3.0}));
         QCOMPARE(m_w->workingView()->position(), 0);
         QCOMPARE(child("nr")->text(), QStringLiteral("1"));
 
@@ -346,8 +347,9 @@ class TstErfass : public QObject {
         tab(); // leaving stores the row at once
         QCOMPARE(support::column(*m_db, "select notizen from Koordinaten where Nr = 1"),
                  QVariantList{QStringLiteral("Kunde Meier")});
-        QCOMPARE(support::column(*m_db, "select count(*) from Koordinaten where notizen is not null"),
-                 QVariantList{1});
+        QCOMPARE(
+            support::column(*m_db, "select count(*) from Koordinaten where notizen is not null"),
+            QVariantList{1});
     }
 
     void newJobLeavesTheOpenedJobsTable() {
@@ -560,9 +562,12 @@ class TstErfass : public QObject {
         QCOMPARE(child("bxa")->text(), QString()); // the 100 went to row 1's XA
         tab();
 
-        QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 1"), QVariantList{-35.36});
-        QCOMPARE(support::column(*m_db, "select XY from Koordinaten where Nr = 1"), QVariantList{35.36});
-        QCOMPARE(support::column(*m_db, "select XA from Koordinaten where Nr = 1"), QVariantList{100.0});
+        QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 1"),
+                 QVariantList{-35.36});
+        QCOMPARE(support::column(*m_db, "select XY from Koordinaten where Nr = 1"),
+                 QVariantList{35.36});
+        QCOMPARE(support::column(*m_db, "select XA from Koordinaten where Nr = 1"),
+                 QVariantList{100.0});
         QCOMPARE(m_w->workingView()->value("XX"), QVariant(0.0)); // row 2, still being typed
         QCOMPARE(m_w->runningAbs(), (std::array<double, 3>{100, 0, 0}));
     }
@@ -654,7 +659,8 @@ class TstErfass : public QObject {
         QCOMPARE(m_w->tabs()->currentIndex(), index);
         QCOMPARE(focus(), m_w->tabs()->tabBar());
         QCOMPARE(m_w->workingView()->position(), 1);
-        QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 2"), QVariantList{-35.36});
+        QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 2"),
+                 QVariantList{-35.36});
         QCOMPARE(m_w->workingView()->value("XA").toDouble(), 100.0);
     }
 
@@ -667,8 +673,9 @@ class TstErfass : public QObject {
         QCOMPARE(child("bxa")->toolTip(), QStringLiteral("3,69000000000005"));
         QCOMPARE(child("bya")->toolTip(), QStringLiteral("-1234,56"));
         click(child<QPushButton>("neu")); // stores row 1
-        QCOMPARE(support::column(*m_db, "select XA = 3.69000000000005 and YA = -1234.56 from Koordinaten "
-                           "where Nr = 1"),
+        QCOMPARE(support::column(*m_db,
+                                 "select XA = 3.69000000000005 and YA = -1234.56 from Koordinaten "
+                                 "where Nr = 1"),
                  QVariantList{1});
 
         for (int tab : {0, 1, 3}) {

@@ -2,6 +2,8 @@
 #include "bend/ui/Erfass.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "support/Grid.h"
+#include "support/TempDatabase.h"
 
 #include <QColor>
 #include <QTableView>
@@ -102,5 +104,3 @@ class TstOverlapMark : public QObject {
 
 QTEST_MAIN(TstOverlapMark)
 #include "tst_overlapmark.moc"
-#include "support/Grid.h"
-#include "support/TempDatabase.h"

@@ -1,8 +1,8 @@
 // Points pasted and imported on the coordinates grid of the main window, on the offscreen
 // platform over a real database: Ctrl+V, the grid's menu, numbering, entry modes, all or
 // nothing, and the same bending table as points typed by hand.
-#include "bend/ui/Erfass.h"
 #include "bend/TableExport.h"
+#include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
 #include "support/Grid.h"
 #include "support/Keys.h"

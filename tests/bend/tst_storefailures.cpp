@@ -36,7 +36,7 @@ Q_DECLARE_METATYPE(Refusal)
 class TstStoreFailures : public QObject {
     Q_OBJECT
 
-    support::TempDatabase m_db;    // the program's connection
+    support::TempDatabase m_db;            // the program's connection
     std::unique_ptr<db::Database> m_other; // another program on the same file
     std::unique_ptr<Erfass> m_w;
 

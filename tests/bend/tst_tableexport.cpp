@@ -1,8 +1,8 @@
 // The bending table out as CSV: bytes of a computed table, the way back, and failed writes.
 #include "bend/Computation.h"
-#include "bend/ui/Erfass.h"
 #include "bend/TableCsv.h"
 #include "bend/TableExport.h"
+#include "bend/ui/Erfass.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"

@@ -4,6 +4,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/NumberText.h"
+#include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 #include "simulation/ui/BendStepper.h"
 #include "support/TempDatabase.h"
@@ -85,7 +86,8 @@ class TstBendStepper : public QObject {
         QTest::newRow("-> from 3") << "3" << true << QStringList{"4"} << "4";
         // No row is numbered 3,5: the walk runs to the end and lands on the last bend.
         QTest::newRow("-> from 2,5") << "2,5" << true << QStringList{"3,5", "5"} << "5";
-        QTest::newRow("<- at 1") << "1" << false << QStringList{"0", "5"} << "5";
+        // Below 0 the step puts "0" back, the bend the stepper starts on, and builds nothing.
+        QTest::newRow("<- at 0") << "0" << false << QStringList{"-1", "0"} << "0";
         QTest::newRow("-> past the last") << "5" << true << QStringList{"6", "5"} << "5";
     }
     void arrows() {

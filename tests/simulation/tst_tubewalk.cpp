@@ -54,9 +54,7 @@ class TstTubeWalk : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
-    }
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
         QVERIFY(m_db.make());

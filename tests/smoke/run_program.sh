@@ -30,3 +30,26 @@ start_program() {
   (cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
   app_pid=$!
 }
+
+# Waits for a state instead of a fixed time: runs the command until it succeeds, for at most
+# about 30 s, and fails the run when it never does or the program has ended.
+# Usage: await "<what is awaited>" command args...
+await() {
+  local what="$1"
+  shift
+  for _ in $(seq 1 300); do
+    "$@" && return 0
+    [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  fail "waited in vain for $what"
+}
+# The first window with exactly this title, or nothing.
+window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1 || true; }
+# Whether the given window has the keyboard.
+has_focus() { [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$1" ]; }
+# Gives the window the keyboard and waits until it has it.
+focus_window() {
+  xdotool windowfocus "$1" 2>/dev/null || true
+  await "the keyboard in window $1" has_focus "$1"
+}

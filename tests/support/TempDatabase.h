@@ -30,8 +30,7 @@ class TempDatabase {
 
     // Another connection to the same file, as another program would hold it; null when it
     // could not be opened.
-    std::unique_ptr<db::Database>
-    openSecond(int busyTimeoutMs = db::kDefaultBusyTimeoutMs) const;
+    std::unique_ptr<db::Database> openSecond(int busyTimeoutMs = db::kDefaultBusyTimeoutMs) const;
 
   private:
     std::unique_ptr<QTemporaryDir> m_dir;

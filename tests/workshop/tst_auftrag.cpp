@@ -1,8 +1,9 @@
 // The job window on the offscreen platform beside a real main window and database file:
 // save, list, open and delete through the window's own controls, and hostile job names.
-#include "bend/ui/Erfass.h"
 #include "bend/Schema.h"
+#include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
+#include "support/Sql.h"
 #include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/JobHostErfass.h"
@@ -127,9 +128,9 @@ class TstAuftrag : public QObject {
     QStringList tableNames() const { return rows("SELECT name FROM sqlite_master"); }
     bool hasTable(const QString& name) const {
         // exact, letter case included
-        return support::scalar(*m_db,
-                               "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
-                               {name}) == 1;
+        return support::scalar(
+                   *m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                   {name}) == 1;
     }
     QStringList jobEntries() const { return rows("SELECT Auftrag FROM Rohrdaten ORDER BY rowid"); }
 
@@ -476,4 +477,3 @@ class TstAuftrag : public QObject {
 
 QTEST_MAIN(TstAuftrag)
 #include "tst_auftrag.moc"
-#include "support/Sql.h"

@@ -1,5 +1,6 @@
 // Catalogue operations, the make-table copy and the job-name rules against a real database file.
 #include "platform/Cursor.h"
+#include "support/Sql.h"
 #include "support/TempDatabase.h"
 #include "workshop/Jobs.h"
 
@@ -24,9 +25,7 @@ class TstCatalogue : public QObject {
         QVERIFY(m_db->exec("CREATE TABLE Zaehler (id INTEGER PRIMARY KEY AUTOINCREMENT)"));
         QVERIFY(m_db->exec("INSERT INTO Zaehler DEFAULT VALUES"));
     }
-    void cleanup() {
-        m_db.reset();
-    }
+    void cleanup() { m_db.reset(); }
 
     void listKeepsOrdinaryTablesOnly() {
         const std::optional<QStringList> tables = list_tables(*m_db);
@@ -142,4 +141,3 @@ class TstCatalogue : public QObject {
 
 QTEST_GUILESS_MAIN(TstCatalogue)
 #include "tst_catalogue.moc"
-#include "support/Sql.h"

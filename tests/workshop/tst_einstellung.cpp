@@ -35,8 +35,7 @@ class TstEinstellung : public QObject {
             grid->getItemPosition(i, &row, &column, &rows, &columns);
             QList<QWidget*> controls;
             for (int c = column + columns; c < grid->columnCount(); ++c)
-                if (QLayoutItem* item = grid->itemAtPosition(row, c))
-                    controls << item->widget();
+                if (QLayoutItem* item = grid->itemAtPosition(row, c)) controls << item->widget();
             return controls;
         }
         qFatal("no caption %s", caption);

@@ -1,6 +1,9 @@
 // The machine window over a real database file: machines typed, edited and deleted through its
 // widgets, "OK", and closing it.
 #include "platform/NumberText.h"
+#include "support/Grid.h"
+#include "support/Keys.h"
+#include "support/Sql.h"
 #include "support/TempDatabase.h"
 #include "workshop/ui/Maschine.h"
 
@@ -46,10 +49,12 @@ class TstMaschine : public QObject {
         }
     }
 
-    // The one row the query gives.
+    // The values of every row the query gives, one after the other.
     QVariantList sqlRow(const QString& sql) const {
-        const QList<QVariantList> rows = support::rows(*m_db, sql);
-        return rows.size() == 1 ? rows[0] : QVariantList{QStringLiteral("rows: %1").arg(rows.size())};
+        QVariantList values;
+        for (const QVariantList& row : support::rows(*m_db, sql))
+            values << row;
+        return values;
     }
 
     static QStringList corners(int base) {
@@ -63,9 +68,7 @@ class TstMaschine : public QObject {
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
-    void init() {
-        QVERIFY(m_db.make());
-    }
+    void init() { QVERIFY(m_db.make()); }
 
     void cleanup() {
         m_w.reset();
@@ -162,6 +165,3 @@ class TstMaschine : public QObject {
 
 QTEST_MAIN(TstMaschine)
 #include "tst_maschine.moc"
-#include "support/Grid.h"
-#include "support/Keys.h"
-#include "support/Sql.h"

@@ -72,9 +72,7 @@ class TstWorksheet : public QObject {
         QVERIFY(m_db.make());
         m_file = m_db.filePath(QLatin1String(schema::kDatabaseFile));
     }
-    void cleanup() {
-        m_db.reset();
-    }
+    void cleanup() { m_db.reset(); }
 
     void headerJoinsJobAndTubeData_data() {
         QTest::addColumn<QString>("notes");
@@ -335,7 +333,7 @@ class TstWorksheet : public QObject {
         QFETCH(bool, dropDatabase);
         addRow(1, 10);
         if (dropDatabase) {
-            m_db.reset();
+            m_db->close(); // the folder stays, the file goes
             QVERIFY(QFile::remove(m_file));
         }
         const QStringList connections = QSqlDatabase::connectionNames();

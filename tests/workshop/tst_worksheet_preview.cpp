@@ -73,9 +73,7 @@ class TstWorksheetPreview : public QObject {
         m_file = m_db.filePath(QLatin1String(schema::kDatabaseFile));
         QDir::setCurrent(m_db.folder());
     }
-    void cleanup() {
-        m_db.reset();
-    }
+    void cleanup() { m_db.reset(); }
 
     void previewShowsEveryPage() {
         addRows(30);
