@@ -45,11 +45,7 @@ await() {
   fail "waited in vain for $what"
 }
 # The first window with exactly this title, or nothing.
-window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1 || true; }
-# Whether the given window has the keyboard.
-has_focus() { [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$1" ]; }
-# Gives the window the keyboard and waits until it has it.
-focus_window() {
-  xdotool windowfocus "$1" 2>/dev/null || true
-  await "the keyboard in window $1" has_focus "$1"
-}
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
+# Gives the window the keyboard and waits (bounded) until the X server says it has it.
+# A window just made may not be mapped yet: the focus is asked again until it takes.
+focus_window() { await "the keyboard in window $1" timeout 5 xdotool windowfocus --sync "$1"; }
