@@ -12,6 +12,8 @@
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/Keys.h"
+#include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
@@ -30,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -47,10 +50,6 @@ enum class Win {
     Einstellung
 };
 
-QWidget* focus() {
-    return QApplication::focusWidget();
-}
-
 QString nameOf(QWidget* w) {
     if (!w) return QStringLiteral("<none>");
     if (qobject_cast<QTabBar*>(w)) return QStringLiteral("tabs");
@@ -60,10 +59,11 @@ QString nameOf(QWidget* w) {
 
 } // namespace
 
+using support::focus;
+
 class TstKeyboard : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<ScriptedDialogs> m_dialogs; // every window's dialogs; outlives them
     std::unique_ptr<app::Windows> m_windows;
 
@@ -122,10 +122,7 @@ class TstKeyboard : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(m_db.make());
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
         m_windows->start();
@@ -135,7 +132,6 @@ class TstKeyboard : public QObject {
         m_windows.reset();
         m_dialogs.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     // Tab goes through a window in reading order, fields before their buttons, and comes back

@@ -9,20 +9,20 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 class TstStepImportWindow : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<db::Database> m_other; // another program on the same file
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<app::Windows> m_windows;
@@ -46,8 +46,7 @@ class TstStepImportWindow : public QObject {
         return rows;
     }
     bool fileAbsolut() const {
-        QSqlQuery q(m_other->handle());
-        return q.exec("SELECT Absolut FROM Rohrdaten") && q.next() && q.value(0).toBool();
+        return support::scalar(*m_other, "SELECT Absolut FROM Rohrdaten").toBool();
     }
 
   private slots:
@@ -57,12 +56,9 @@ class TstStepImportWindow : public QObject {
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
-        m_other = std::make_unique<db::Database>();
-        QVERIFY(m_other->open(m_dir->filePath(QStringLiteral("Torvelin.mdb"))));
+        QVERIFY(m_db.make());
+        m_other = m_db.openSecond();
+        QVERIFY(m_other);
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
         m_windows->start();
@@ -79,7 +75,6 @@ class TstStepImportWindow : public QObject {
         m_dialogs.reset();
         m_other.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void replacesRowsAndTubeData() {
@@ -87,7 +82,7 @@ class TstStepImportWindow : public QObject {
         tubemodels::Tube tube;
         tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
         tube.offset = {5, -6, 7};
-        const QString chosen = m_dir->filePath(QStringLiteral("rohr.stp"));
+        const QString chosen = m_db.filePath(QStringLiteral("rohr.stp"));
         QVERIFY(tubemodels::write_step({tube}, chosen));
         m_dialogs->files << chosen;
         m_dialogs->answers << true;
@@ -156,10 +151,10 @@ class TstStepImportWindow : public QObject {
         if (file == QLatin1String("good")) {
             tubemodels::Tube tube;
             tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
-            chosen = m_dir->filePath(QStringLiteral("rohr.step"));
+            chosen = m_db.filePath(QStringLiteral("rohr.step"));
             QVERIFY(tubemodels::write_step({tube}, chosen));
         } else if (file == QLatin1String("box")) {
-            chosen = m_dir->filePath(QStringLiteral("kiste.step"));
+            chosen = m_db.filePath(QStringLiteral("kiste.step"));
             QVERIFY(tubemodels::write_box_step(chosen));
         }
         m_dialogs->files << chosen;

@@ -9,6 +9,7 @@
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/WorksheetPreview.h"
 
@@ -21,14 +22,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 class TstWindows : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<ScriptedDialogs> m_dialogs; // every window's dialogs; outlives them
     std::unique_ptr<app::Windows> m_windows;
 
@@ -63,10 +62,7 @@ class TstWindows : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(m_db.make());
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
         m_windows->start();
@@ -76,7 +72,6 @@ class TstWindows : public QObject {
         m_windows.reset();
         m_dialogs.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void viewIsMadeOnceAndKeepsItsScene() {

@@ -7,6 +7,8 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/Keys.h"
+#include "support/TempDatabase.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
 
@@ -17,14 +19,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 class TstWorkshopWindows : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<ScriptedDialogs> m_dialogs; // every window's dialogs; outlives them
     std::unique_ptr<app::Windows> m_windows;
 
@@ -38,16 +38,6 @@ class TstWorkshopWindows : public QObject {
         menu("menuAnsicht")->trigger();
         return *m_windows->view();
     }
-    static void click(QWidget* widget) {
-        QTest::mouseClick(widget, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-    static void typeInto(QLineEdit* field, const QString& text) {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Tab);
-    }
     // Windows that close themselves go at the next turn of the event loop.
     static void settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -55,8 +45,8 @@ class TstWorkshopWindows : public QObject {
     }
     void typeTubeData(const QString& radius, const QString& diameter) {
         erfass().activateWindow();
-        typeInto(erfass().findChild<QLineEdit*>(QStringLiteral("r")), radius);
-        typeInto(erfass().findChild<QLineEdit*>(QStringLiteral("d")), diameter);
+        support::typeAndLeave(erfass().findChild<QLineEdit*>(QStringLiteral("r")), radius);
+        support::typeAndLeave(erfass().findChild<QLineEdit*>(QStringLiteral("d")), diameter);
     }
     static int yellowPixels(const QImage& frame) {
         int n = 0;
@@ -70,10 +60,7 @@ class TstWorkshopWindows : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(m_db.make());
         QVERIFY(m_db->exec("insert into Maschine (name) values ('A'), ('B')"));
         QVERIFY(m_db->exec("update Maschine set p1x = 0, p1y = 0, p1z = 0, p2x = 0, p2y = 0, "
                            "p2z = 0, p3x = 0, p3y = 0, p3z = 0, p4x = 0, p4y = 0, p4z = 0, "
@@ -93,7 +80,6 @@ class TstWorkshopWindows : public QObject {
         m_windows.reset();
         m_dialogs.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     // Made on the first "bearbeiten/auswählen", kept by "OK", made afresh after closing.
@@ -106,7 +92,7 @@ class TstWorkshopWindows : public QObject {
         QVERIFY(!view.findChild<workshop::maschine*>()); // not a child of the 3D view
 
         first->view()->moveTo(1);
-        click(first->ok_button());
+        support::click(first->ok_button());
         settle();
         QVERIFY(first && first->isHidden());
         view.action_edit_machine()->trigger();
@@ -127,7 +113,7 @@ class TstWorkshopWindows : public QObject {
         typeTubeData(QStringLiteral("50"), QStringLiteral("20")); // fakt is 0.1 at start
         engine::Form1& view = openView();
         view.action_edit_machine()->trigger();
-        click(m_windows->machine_window()->ok_button());
+        support::click(m_windows->machine_window()->ok_button());
 
         QVERIFY(view.isVisible());
         QVERIFY(m_windows->machine_window()->isHidden());
@@ -149,7 +135,7 @@ class TstWorkshopWindows : public QObject {
         QVERIFY(show->isCheckable() && show->isChecked()); // on from the start
         view.action_edit_machine()->trigger();
         m_windows->machine_window()->view()->moveTo(1);
-        click(m_windows->machine_window()->ok_button());
+        support::click(m_windows->machine_window()->ok_button());
         view.engine_render();
         const QImage shown = m_windows->engine().back_buffer.copy();
         QVERIFY(yellowPixels(shown) > 100);
@@ -169,18 +155,18 @@ class TstWorkshopWindows : public QObject {
         typeTubeData(QStringLiteral("50"), QStringLiteral("20"));
         auto* calibrate = erfass().findChild<QPushButton*>(QStringLiteral("kalibrieren"));
         QVERIFY(calibrate->isEnabled());
-        click(calibrate);
+        support::click(calibrate);
         QPointer<workshop::Einstellung> w = m_windows->calibration_window();
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->r()->text(), QStringLiteral("50"));
         QCOMPARE(w->d()->text(), QStringLiteral("20"));
 
-        typeInto(w->am(), QStringLiteral("1000"));
-        typeInto(w->sb(), QStringLiteral("300"));
-        click(w->start_button());
-        typeInto(w->im1(), QStringLiteral("362"));
-        typeInto(w->im2(), QStringLiteral("690"));
-        click(w->korrektur_button());
+        support::typeAndLeave(w->am(), QStringLiteral("1000"));
+        support::typeAndLeave(w->sb(), QStringLiteral("300"));
+        support::click(w->start_button());
+        support::typeAndLeave(w->im1(), QStringLiteral("362"));
+        support::typeAndLeave(w->im2(), QStringLiteral("690"));
+        support::click(w->korrektur_button());
 
         QCOMPARE(erfass().document().radiusText(), QStringLiteral("52"));
         QCOMPARE(erfass().document().stretchText(), QStringLiteral("1,47"));
@@ -191,18 +177,18 @@ class TstWorkshopWindows : public QObject {
         QVERIFY(w && w->isHidden());
 
         // Opened again: the earlier texts, with the radius found now in r.
-        click(calibrate);
+        support::click(calibrate);
         QCOMPARE(m_windows->calibration_window(), w.data());
         QCOMPARE(w->r()->text(), QStringLiteral("52"));
         QCOMPARE(w->sm2()->text(), QStringLiteral("681,5"));
         QCOMPARE(w->im1()->text(), QStringLiteral("362"));
 
         // "ZURÜCK" discards it and changes nothing; the next "&?" starts empty.
-        click(w->zurueck_button());
+        support::click(w->zurueck_button());
         settle();
         QVERIFY(!w);
         QCOMPARE(erfass().document().radiusText(), QStringLiteral("52"));
-        click(calibrate);
+        support::click(calibrate);
         QVERIFY(m_windows->calibration_window());
         QCOMPARE(m_windows->calibration_window()->am()->text(), QString());
         QCOMPARE(m_windows->calibration_window()->r()->text(), QStringLiteral("52"));

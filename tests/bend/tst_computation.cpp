@@ -1,13 +1,11 @@
 // The two "berechnen" runners over a working view on a real database file.
 #include "bend/Computation.h"
-#include "bend/Schema.h"
-#include "bend/Store.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -19,9 +17,7 @@ const QVariant Null; // an empty field
 class TstComputation : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<db::Cursor> m_view;
 
     void insertPoint(const QVariant& nr, const QVariant& x, const QVariant& y, const QVariant& z) {
@@ -36,13 +32,8 @@ class TstComputation : public QObject {
 
     // A column as the file holds it, in Nr order, read past the cursor.
     QList<QVariant> stored(const QString& column) {
-        QList<QVariant> out;
-        QSqlQuery q(m_db->handle());
-        if (!q.exec(QStringLiteral("select %1 from Koordinaten order by Nr").arg(column)))
-            return out;
-        while (q.next())
-            out << q.value(0);
-        return out;
+        return support::column(
+            *m_db, QStringLiteral("select %1 from Koordinaten order by Nr").arg(column));
     }
 
     // Compares a stored column with numbers (NaN: the field is empty).
@@ -77,16 +68,10 @@ class TstComputation : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
-        QVERIFY(m_dir.isValid());
-    }
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_db = std::make_unique<db::Database>();
-        const QString path = m_dir.filePath(QStringLiteral("t%1.mdb").arg(++m_files));
-        QVERIFY(m_db->open(path, db::Database::OpenMode::CreateIfMissing));
-        QVERIFY(store::create_tables(*m_db));
+        QVERIFY(m_db.make());
         m_view = std::make_unique<db::Cursor>(m_db.get());
     }
 

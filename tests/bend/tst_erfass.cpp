@@ -5,6 +5,10 @@
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/Grid.h"
+#include "support/Keys.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -23,19 +27,23 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
 #include <memory>
 
 using bend::Erfass;
+using support::altKey;
+using support::click;
+using support::columnTexts;
+using support::focus;
+using support::tab;
+using support::type;
 
 class TstErfass : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<bend::JobDocument> m_job;
     ScriptedDialogs m_dialogs; // outlives the window
     std::unique_ptr<Erfass> m_w;
@@ -56,16 +64,6 @@ class TstErfass : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
     }
 
-    // Everything the user does goes where the focus is, as with a real keyboard.
-    static QWidget* focus() { return QApplication::focusWidget(); }
-    static void type(const QString& text) { QTest::keyClicks(focus(), text); }
-    static void tab() { QTest::keyClick(focus(), Qt::Key_Tab); }
-    // An access key pressed while a field has the focus, with nothing else in between.
-    static void altKey(Qt::Key key) { QTest::keyClick(focus(), key, Qt::AltModifier); }
-    static void click(QWidget* widget) {
-        QTest::mouseClick(widget, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
     void showTab(int index) {
         QTabBar* bar = m_w->tabs()->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
@@ -77,10 +75,6 @@ class TstErfass : public QObject {
         QVERIFY(action);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
         QCoreApplication::processEvents();
-    }
-    void clickGridRow(QTableView* grid, int row) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model()->index(row, 0)).center());
     }
     // Whether a field shows its text whole: moving the text cursor from one end to the other
     // then scrolls nothing, so the cursor moves by the text's full width.
@@ -95,12 +89,6 @@ class TstErfass : public QObject {
         edit->repaint();
         return cursorX(edit) - start == edit->fontMetrics().horizontalAdvance(edit->text());
     }
-    static QStringList gridColumn(QTableView* grid, int column) {
-        QStringList texts;
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
-            texts << grid->model()->index(row, column).data().toString();
-        return texts;
-    }
 
     // One point through "&neu" and the keyboard: number, then X, Y, Z, each left with Tab.
     void typePoint(const QString& nr, const QString& x, const QString& y, const QString& z) {
@@ -112,36 +100,15 @@ class TstErfass : public QObject {
         }
     }
 
-    QVariantList sqlColumn(const QString& sql) const {
-        QSqlQuery query(m_db->handle());
-        QVariantList values;
-        if (!query.exec(sql)) return {QStringLiteral("failed: ") + sql};
-        while (query.next())
-            values << query.value(0);
-        return values;
-    }
-    int sqlCount(const QString& table) const {
-        const QVariantList n = sqlColumn(QStringLiteral("select count(*) from [%1]").arg(table));
-        return n.size() == 1 ? n[0].toInt() : -1;
-    }
-
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
-    void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(m_db->open(m_dir->filePath(QLatin1String(schema::kDatabaseFile)),
-                           db::Database::OpenMode::CreateIfMissing));
-        QVERIFY(store::create_tables(*m_db));
-    }
+    void init() { QVERIFY(m_db.make()); }
 
     void cleanup() {
         m_w.reset();
         m_job.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void layoutShowsTheGivenTexts() {
@@ -165,12 +132,7 @@ class TstErfass : public QObject {
         QCOMPARE(tabs, (QStringList{"&Koordinaten", "&Rohrdaten", "Biegeda&ten", "Y-B-C"}));
         QCOMPARE(m_w->tabs()->currentIndex(), 1);
 
-        const auto captions = [](QTableView* grid) {
-            QStringList texts;
-            for (int c = 0; c < grid->model()->columnCount(); ++c)
-                texts << grid->model()->headerData(c, Qt::Horizontal).toString();
-            return texts;
-        };
+        const auto captions = [](QTableView* grid) { return support::captions(grid->model()); };
         QCOMPARE(captions(child<QTableView>("gridKoordinaten")),
                  (QStringList{"Nr", "X inkr.", "X abs.", "Y inkr.", "Y abs.", "Z inkr.", "Z abs.",
                               "Länge"}));
@@ -198,7 +160,7 @@ class TstErfass : public QObject {
         QVERIFY(m_db->exec("insert into Koordinaten (Nr, X) values (1, 100), (2, 50)"));
         openWindow(m_db.get());
 
-        QCOMPARE(sqlCount("Koordinaten"), 0);
+        QCOMPARE(support::rowCount(*m_db, "Koordinaten"), 0);
         QCOMPARE(m_w->workingView()->count(), 0);
         QCOMPARE(m_w->document().jobNumber(), QStringLiteral("KESTRALUX"));
         QCOMPARE(child("auftragnr")->text(), QStringLiteral("KESTRALUX"));
@@ -219,9 +181,9 @@ class TstErfass : public QObject {
         typePoint("1", "100", "0", "0");
         QCOMPARE(child("bxa")->text(), QStringLiteral("100"));
         // Stored at once on leaving bx, before the row is left.
-        QCOMPARE(sqlColumn("select XX from Koordinaten"), QVariantList{-35.36});
-        QCOMPARE(sqlColumn("select XY from Koordinaten"), QVariantList{35.36});
-        QCOMPARE(sqlColumn("select X from Koordinaten"), QVariantList{100.0});
+        QCOMPARE(support::column(*m_db, "select XX from Koordinaten"), QVariantList{-35.36});
+        QCOMPARE(support::column(*m_db, "select XY from Koordinaten"), QVariantList{35.36});
+        QCOMPARE(support::column(*m_db, "select X from Koordinaten"), QVariantList{100.0});
 
         typePoint("2", "50", "0", "0");
         QCOMPARE(child("bxa")->text(), QStringLiteral("150"));
@@ -232,13 +194,15 @@ class TstErfass : public QObject {
         QCOMPARE(child("bxa")->text(), QStringLiteral("150"));
         QCOMPARE(child("bya")->text(), QStringLiteral("2,5"));
         m_w->workingView()->update();
-        QCOMPARE(sqlColumn("select XX from Koordinaten where Nr = 3"), QVariantList{0.0});
-        QCOMPARE(sqlColumn("select XY from Koordinaten where Nr = 2"), QVariantList{17.68});
+        QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 3"),
+                 QVariantList{0.0});
+        QCOMPARE(support::column(*m_db, "select XY from Koordinaten where Nr = 2"),
+                 QVariantList{17.68});
 
         // The grid shows the typed rows with their provisional absolutes, in the locale.
         auto* grid = child<QTableView>("gridKoordinaten");
-        QCOMPARE(gridColumn(grid, 2), (QStringList{"100", "150", "150"}));
-        QCOMPARE(gridColumn(grid, 4), (QStringList{"0", "0", "2,5"}));
+        QCOMPARE(columnTexts(grid, 2), (QStringList{"100", "150", "150"}));
+        QCOMPARE(columnTexts(grid, 4), (QStringList{"0", "0", "2,5"}));
     }
 
     void emptiedCoordinateFieldBecomesZero_data() {
@@ -282,12 +246,13 @@ class TstErfass : public QObject {
         const QList<QLineEdit*> inc{child("bx"), child("by"), child("bz")};
         const QList<QLineEdit*> abs{child("bxa"), child("bya"), child("bza")};
         auto* box = child<QCheckBox>("absolut");
-        QCOMPARE(sqlColumn("select Absolut from Rohrdaten").value(0).toBool(), false);
+        QCOMPARE(support::column(*m_db, "select Absolut from Rohrdaten").value(0).toBool(), false);
 
         for (const bool absolute : {true, false}) {
             click(box);
             QCOMPARE(box->isChecked(), absolute);
-            QCOMPARE(sqlColumn("select Absolut from Rohrdaten").value(0).toBool(), absolute);
+            QCOMPARE(support::column(*m_db, "select Absolut from Rohrdaten").value(0).toBool(),
+                     absolute);
             for (QLineEdit* e : inc)
                 QCOMPARE(e->isEnabled(), !absolute);
             for (QLineEdit* e : abs)
@@ -307,18 +272,19 @@ class TstErfass : public QObject {
         typePoint("1", "100", "0", "0");
         typePoint("2", "0", "100", "0");
         typePoint("3", "0", "0", "100");
-        clickGridRow(child<QTableView>("gridKoordinaten"), 1);
+        support::clickRow(child<QTableView>("gridKoordinaten"), 1);
         QCOMPARE(child("nr")->text(), QStringLiteral("2"));
 
         click(child<QPushButton>("loeschen"));
-        QCOMPARE(sqlColumn("select Nr from Koordinaten order by Nr"), (QVariantList{1.0, 3.0}));
+        QCOMPARE(support::column(*m_db, "select Nr from Koordinaten order by Nr"),
+                 (QVariantList{1.0, 3.0}));
         QCOMPARE(m_w->workingView()->position(), 0);
         QCOMPARE(child("nr")->text(), QStringLiteral("1"));
 
         showTab(3); // "löschen" of the Y-B-C tab does the same
         click(child<QPushButton>("loeschen_ybc"));
         click(child<QPushButton>("loeschen_ybc"));
-        QCOMPARE(sqlCount("Koordinaten"), 0);
+        QCOMPARE(support::rowCount(*m_db, "Koordinaten"), 0);
         QCOMPARE(m_w->workingView()->count(), 0);
         QVERIFY(!m_w->workingView()->hasCurrent());
         for (const char* field : {"nr", "bx", "bya", "nr_ybc", "l_ybc"})
@@ -372,7 +338,7 @@ class TstErfass : public QObject {
         typePoint("2", "0", "100", "0");
         typePoint("3", "0", "0", "100");
         typePoint("1", "100", "0", "0");
-        clickGridRow(child<QTableView>("gridKoordinaten"), 1); // rows stand as typed: 2, 3, 1
+        support::clickRow(child<QTableView>("gridKoordinaten"), 1); // rows stand as typed: 2, 3, 1
         QCOMPARE(child("nr")->text(), QStringLiteral("3"));
         showTab(2); // switching tabs by a click does not enter the notes
         auto* grid = child<QTableView>("gridBiegedaten");
@@ -383,14 +349,15 @@ class TstErfass : public QObject {
         QCOMPARE(m_w->workingView()->position(), 0);
         QCOMPARE(child("nr")->text(), QStringLiteral("1"));
         QCOMPARE(grid->selectionModel()->currentIndex().row(), 0);
-        QCOMPARE(gridColumn(grid, 0), (QStringList{"1", "2", "3"}));
+        QCOMPARE(columnTexts(grid, 0), (QStringList{"1", "2", "3"}));
 
         type("Kunde Meier");
         tab(); // leaving stores the row at once
-        QCOMPARE(sqlColumn("select notizen from Koordinaten where Nr = 1"),
+        QCOMPARE(support::column(*m_db, "select notizen from Koordinaten where Nr = 1"),
                  QVariantList{QStringLiteral("Kunde Meier")});
-        QCOMPARE(sqlColumn("select count(*) from Koordinaten where notizen is not null"),
-                 QVariantList{1});
+        QCOMPARE(
+            support::column(*m_db, "select count(*) from Koordinaten where notizen is not null"),
+            QVariantList{1});
     }
 
     void newJobLeavesTheOpenedJobsTable() {
@@ -407,8 +374,8 @@ class TstErfass : public QObject {
         m_w->document().setTubeData("50", "20", "2");
 
         chooseMenu("menuNeuerAuftrag");
-        QCOMPARE(sqlCount("Auftrag1"), 2);
-        QCOMPARE(sqlCount("Koordinaten"), 0);
+        QCOMPARE(support::rowCount(*m_db, "Auftrag1"), 2);
+        QCOMPARE(support::rowCount(*m_db, "Koordinaten"), 0);
         QCOMPARE(view->table().toLower(), QStringLiteral("koordinaten"));
         QCOMPARE(view->count(), 0);
         QCOMPARE(m_w->document().jobNumber(), QStringLiteral("KESTRALUX"));
@@ -459,11 +426,11 @@ class TstErfass : public QObject {
     }
     void damagedDatabaseGivesEmptyViewsQuietly() {
         QFETCH(int, kind);
-        const QString path = m_dir->filePath("other/Torvelin.mdb");
+        const QString path = m_db.filePath("other/Torvelin.mdb");
         const QByteArray garbage = QByteArray("this is no database\n").repeated(200);
         db::Database database;
         if (kind == 1) {
-            QVERIFY(QDir(m_dir->path()).mkpath("other"));
+            QVERIFY(QDir(m_db.folder()).mkpath("other"));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(garbage);
@@ -515,14 +482,14 @@ class TstErfass : public QObject {
         type("20");
         tab();
 
-        QTest::keyClick(focus(), Qt::Key_K, Qt::AltModifier);
+        altKey(Qt::Key_K);
         QCOMPARE(m_w->tabs()->currentIndex(), 0);
         const QStringList points[3] = {
             {"3", "0", "0", "100"}, {"1", "100", "0", "0"}, {"2", "0", "100", "0"}};
         db::Cursor* view = m_w->workingView();
         for (const QStringList& p : points) {
             const int rows = view->count();
-            QTest::keyClick(focus(), Qt::Key_N, Qt::AltModifier);
+            altKey(Qt::Key_N);
             QCOMPARE(view->count(), rows + 1); // a button pressed by its key clicks at once
             QCOMPARE(focus(), child("nr"));
             for (const QString& text : p) {
@@ -530,7 +497,7 @@ class TstErfass : public QObject {
                 tab();
             }
         }
-        QTest::keyClick(focus(), Qt::Key_B, Qt::AltModifier);
+        altKey(Qt::Key_B);
         QCOMPARE(m_w->document().fakt(), 2.5);
         QCOMPARE(m_w->document().maxLength(), 100.0);
         QCOMPARE(m_w->document().runningAbs(), (std::array<double, 3>{100, 100, 100}));
@@ -542,20 +509,20 @@ class TstErfass : public QObject {
         QCOMPARE(order, (QList<double>{1, 2, 3}));
 
         auto* coordinates = child<QTableView>("gridKoordinaten");
-        QCOMPARE(gridColumn(coordinates, 2), (QStringList{"100", "100", "100"}));
-        QCOMPARE(gridColumn(coordinates, 4), (QStringList{"0", "100", "100"}));
-        QCOMPARE(gridColumn(coordinates, 6), (QStringList{"0", "0", "100"}));
-        QCOMPARE(gridColumn(coordinates, 7), (QStringList{"100", "100", "100"}));
+        QCOMPARE(columnTexts(coordinates, 2), (QStringList{"100", "100", "100"}));
+        QCOMPARE(columnTexts(coordinates, 4), (QStringList{"0", "100", "100"}));
+        QCOMPARE(columnTexts(coordinates, 6), (QStringList{"0", "0", "100"}));
+        QCOMPARE(columnTexts(coordinates, 7), (QStringList{"100", "100", "100"}));
 
-        QTest::keyClick(focus(), Qt::Key_T, Qt::AltModifier);
+        altKey(Qt::Key_T);
         QCOMPARE(m_w->tabs()->currentIndex(), 2);
         auto* bending = child<QTableView>("gridBiegedaten");
-        QCOMPARE(gridColumn(bending, 1), (QStringList{"50", "128,5", "257"}));
-        QCOMPARE(gridColumn(bending, 2), (QStringList{"50", "0", "50"}));
-        QCOMPARE(gridColumn(bending, 3), (QStringList{"90", "90", "0"}));
-        QCOMPARE(gridColumn(bending, 5), (QStringList{"0", "90", "90"}));
+        QCOMPARE(columnTexts(bending, 1), (QStringList{"50", "128,5", "257"}));
+        QCOMPARE(columnTexts(bending, 2), (QStringList{"50", "0", "50"}));
+        QCOMPARE(columnTexts(bending, 3), (QStringList{"90", "90", "0"}));
+        QCOMPARE(columnTexts(bending, 5), (QStringList{"0", "90", "90"}));
         QCOMPARE(bending->selectionModel()->currentIndex().row(), 0);
-        QCOMPARE(sqlColumn("select biegeradius from Koordinaten"),
+        QCOMPARE(support::column(*m_db, "select biegeradius from Koordinaten"),
                  (QVariantList{50.0, 50.0, 50.0}));
     }
 
@@ -580,11 +547,11 @@ class TstErfass : public QObject {
         }
         click(child<QPushButton>("berechnen_ybc"));
         QCOMPARE(m_w->document().fakt(), 2.5);
-        QCOMPARE(gridColumn(child<QTableView>("gridYBC"), 0), (QStringList{"1", "2", "3"}));
+        QCOMPARE(columnTexts(child<QTableView>("gridYBC"), 0), (QStringList{"1", "2", "3"}));
         auto* bending = child<QTableView>("gridBiegedaten");
-        QCOMPARE(gridColumn(bending, 1), (QStringList{"50", "128,5", "257"}));
-        QCOMPARE(gridColumn(bending, 2), (QStringList{"50", "0", "50"}));
-        QCOMPARE(gridColumn(bending, 5), (QStringList{"0", "90", "90"}));
+        QCOMPARE(columnTexts(bending, 1), (QStringList{"50", "128,5", "257"}));
+        QCOMPARE(columnTexts(bending, 2), (QStringList{"50", "0", "50"}));
+        QCOMPARE(columnTexts(bending, 5), (QStringList{"0", "90", "90"}));
     }
 
     // Alt+N right after a typed X, without Tab: the X belongs to the row it was typed on.
@@ -604,9 +571,12 @@ class TstErfass : public QObject {
         QCOMPARE(child("bxa")->text(), QString()); // the 100 went to row 1's XA
         tab();
 
-        QCOMPARE(sqlColumn("select XX from Koordinaten where Nr = 1"), QVariantList{-35.36});
-        QCOMPARE(sqlColumn("select XY from Koordinaten where Nr = 1"), QVariantList{35.36});
-        QCOMPARE(sqlColumn("select XA from Koordinaten where Nr = 1"), QVariantList{100.0});
+        QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 1"),
+                 QVariantList{-35.36});
+        QCOMPARE(support::column(*m_db, "select XY from Koordinaten where Nr = 1"),
+                 QVariantList{35.36});
+        QCOMPARE(support::column(*m_db, "select XA from Koordinaten where Nr = 1"),
+                 QVariantList{100.0});
         QCOMPARE(m_w->workingView()->value("XX"), QVariant(0.0)); // row 2, still being typed
         QCOMPARE(m_w->document().runningAbs(), (std::array<double, 3>{100, 0, 0}));
     }
@@ -630,12 +600,12 @@ class TstErfass : public QObject {
         altKey(Qt::Key_B);
         QCOMPARE(m_w->document().fakt(), 2.5);
         QCOMPARE(m_w->workingView()->position(), 0);
-        clickGridRow(child<QTableView>("gridKoordinaten"), 2); // the next row change
-        clickGridRow(child<QTableView>("gridKoordinaten"), 0);
+        support::clickRow(child<QTableView>("gridKoordinaten"), 2); // the next row change
+        support::clickRow(child<QTableView>("gridKoordinaten"), 0);
 
-        QCOMPARE(sqlColumn("select ZA from Koordinaten order by Nr"),
+        QCOMPARE(support::column(*m_db, "select ZA from Koordinaten order by Nr"),
                  (QVariantList{0.0, 0.0, 100.0}));
-        QCOMPARE(sqlColumn("select m from Koordinaten order by Nr"),
+        QCOMPARE(support::column(*m_db, "select m from Koordinaten order by Nr"),
                  (QVariantList{50.0, 128.5, 257.0}));
         QCOMPARE(child("bza")->text(), QStringLiteral("0"));
     }
@@ -698,7 +668,8 @@ class TstErfass : public QObject {
         QCOMPARE(m_w->tabs()->currentIndex(), index);
         QCOMPARE(focus(), m_w->tabs()->tabBar());
         QCOMPARE(m_w->workingView()->position(), 1);
-        QCOMPARE(sqlColumn("select XX from Koordinaten where Nr = 2"), QVariantList{-35.36});
+        QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 2"),
+                 QVariantList{-35.36});
         QCOMPARE(m_w->workingView()->value("XA").toDouble(), 100.0);
     }
 
@@ -711,8 +682,9 @@ class TstErfass : public QObject {
         QCOMPARE(child("bxa")->toolTip(), QStringLiteral("3,69000000000005"));
         QCOMPARE(child("bya")->toolTip(), QStringLiteral("-1234,56"));
         click(child<QPushButton>("neu")); // stores row 1
-        QCOMPARE(sqlColumn("select XA = 3.69000000000005 and YA = -1234.56 from Koordinaten "
-                           "where Nr = 1"),
+        QCOMPARE(support::column(*m_db,
+                                 "select XA = 3.69000000000005 and YA = -1234.56 from Koordinaten "
+                                 "where Nr = 1"),
                  QVariantList{1});
 
         for (int tab : {0, 1, 3}) {

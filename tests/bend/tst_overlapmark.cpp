@@ -4,10 +4,11 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/Grid.h"
+#include "support/TempDatabase.h"
 
 #include <QColor>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <memory>
@@ -15,19 +16,13 @@
 class TstOverlapMark : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<bend::JobDocument> m_job;
     ScriptedDialogs m_dialogs; // outlives the window
     std::unique_ptr<bend::Erfass> m_window;
     QAbstractItemModel* m_grid = nullptr;
 
-    int column(const QString& caption) const {
-        for (int c = 0; c < m_grid->columnCount(); ++c)
-            if (m_grid->headerData(c, Qt::Horizontal).toString() == caption) return c;
-        return -1;
-    }
+    int column(const QString& caption) const { return support::columnOf(m_grid, caption); }
 
     // Points typed on "Koordinaten" (r 50, d 20), then "berechnen".
     void compute(const QList<std::array<double, 3>>& points) {
@@ -50,14 +45,9 @@ class TstOverlapMark : public QObject {
     }
 
   private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
-
     void init() {
         num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
-        m_db = std::make_unique<db::Database>();
-        const QString path = m_dir.filePath(QStringLiteral("t%1.mdb").arg(++m_files));
-        QVERIFY(m_db->open(path, db::Database::OpenMode::CreateIfMissing));
-        QVERIFY(store::create_tables(*m_db));
+        QVERIFY(m_db.make());
         m_job = std::make_unique<bend::JobDocument>(m_db.get());
         m_window = std::make_unique<bend::Erfass>(*m_job, m_dialogs);
         auto* view = m_window->findChild<QTableView*>(QStringLiteral("gridBiegedaten"));

@@ -7,6 +7,10 @@
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/Grid.h"
+#include "support/Keys.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -21,19 +25,20 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 
 using bend::Erfass;
+using support::focus;
+using support::tab;
+using support::type;
 
 class TstPointsEntry : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<bend::JobDocument> m_job;
     std::unique_ptr<Erfass> m_w;
     ScriptedDialogs m_dialogs;
@@ -54,10 +59,6 @@ class TstPointsEntry : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
         m_w->tabs()->setCurrentIndex(0);
     }
-
-    static QWidget* focus() { return QApplication::focusWidget(); }
-    static void type(const QString& text) { QTest::keyClicks(focus(), text); }
-    static void tab() { QTest::keyClick(focus(), Qt::Key_Tab); }
 
     // One point through "&neu" and the keyboard: number, then X, Y, Z, each left with Tab.
     void typePoint(const QString& nr, const QString& x, const QString& y, const QString& z) {
@@ -99,52 +100,30 @@ class TstPointsEntry : public QObject {
     }
 
     QList<double> sqlNumbers(const QString& column) const {
-        QSqlQuery query(m_db->handle());
+        const QString sql = QStringLiteral("select %1 from Koordinaten order by Nr");
         QList<double> values;
-        if (!query.exec(QStringLiteral("select %1 from Koordinaten order by Nr").arg(column)))
-            return {-999999};
-        while (query.next())
-            values << query.value(0).toDouble();
+        for (const QVariant& value : support::column(*m_db, sql.arg(column)))
+            values << (value.userType() == QMetaType::QString ? -999999 : value.toDouble());
         return values;
     }
     // Every column of every row, by Nr, as the file holds them.
     QList<QVariantList> sqlTable() const {
-        QSqlQuery query(m_db->handle());
-        QList<QVariantList> rows;
-        if (!query.exec(QStringLiteral("select * from Koordinaten order by Nr"))) return rows;
-        while (query.next()) {
-            QVariantList row;
-            for (int c = 0; c < query.record().count(); ++c)
-                row << query.value(c);
-            rows << row;
-        }
-        return rows;
+        return support::rows(*m_db, QStringLiteral("select * from Koordinaten order by Nr"));
     }
-    QStringList gridNumbers() const {
-        QStringList texts;
-        for (int row = 0; row < grid()->model()->rowCount(); ++row)
-            texts << grid()->model()->index(row, 0).data().toString();
-        return texts;
-    }
+    QStringList gridNumbers() const { return support::columnTexts(grid(), 0); }
 
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
         m_dialogs = ScriptedDialogs();
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(m_db->open(m_dir->filePath(QLatin1String(schema::kDatabaseFile)),
-                           db::Database::OpenMode::CreateIfMissing));
-        QVERIFY(store::create_tables(*m_db));
+        QVERIFY(m_db.make());
     }
 
     void cleanup() {
         m_w.reset();
         m_job.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void pasteByKeyAndMenuImportByMenu() {
@@ -159,7 +138,7 @@ class TstPointsEntry : public QObject {
         QCOMPARE(gridNumbers(), (QStringList{"1", "2", "3"}));
         QCOMPARE(sqlNumbers("X"), (QList<double>{1, 4, 7}));
 
-        const QString path = m_dir->filePath(QStringLiteral("punkte.csv"));
+        const QString path = m_db.filePath(QStringLiteral("punkte.csv"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\xEF\xBB\xBFNr;X;Y;Z\r\n10;1,5;0;0\r\n11;0;2,5;0\r\n");
@@ -291,7 +270,7 @@ class TstPointsEntry : public QObject {
         const QList<QVariantList> before = sqlTable();
         QCOMPARE(before.size(), 4);
 
-        const QString path = m_dir->filePath(QStringLiteral("biegetabelle.csv"));
+        const QString path = m_db.filePath(QStringLiteral("biegetabelle.csv"));
         QString why;
         QVERIFY2(bend::export_bending_table(*m_w->workingView(), locale, path, why),
                  qPrintable(why));

@@ -7,17 +7,16 @@
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -40,14 +39,11 @@ Q_DECLARE_METATYPE(Refusal)
 class TstStoreFailures : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;    // the program's connection
+    support::TempDatabase m_db;            // the program's connection
     std::unique_ptr<db::Database> m_other; // another program on the same file
     std::unique_ptr<bend::JobDocument> m_job;
     ScriptedDialogs m_dialogs;             // outlives the window
     std::unique_ptr<Erfass> m_w;
-
-    QString path() const { return m_dir->filePath(QLatin1String(schema::kDatabaseFile)); }
 
     void openWindow() {
         m_job = std::make_unique<bend::JobDocument>(m_db.get());
@@ -80,9 +76,8 @@ class TstStoreFailures : public QObject {
             break;
         case Refusal::FullFile: {
             // SQLite's own limit on the file's pages: the same error as a full disk.
-            QSqlQuery q(m_db->handle());
-            QVERIFY(q.exec("PRAGMA page_count") && q.next());
-            const int pages = q.value(0).toInt();
+            const int pages = support::scalar(*m_db, "PRAGMA page_count").toInt();
+            QVERIFY(pages > 0);
             QVERIFY(m_db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
             break;
         }
@@ -100,18 +95,8 @@ class TstStoreFailures : public QObject {
         rows.sort();
         return rows;
     }
-    QStringList fileRows() const {
-        QStringList rows;
-        QSqlQuery q(m_other->handle());
-        if (!q.exec("SELECT * FROM Koordinaten")) return {"unreadable"};
-        while (q.next()) {
-            QStringList values;
-            for (int c = 0; c < q.record().count(); ++c)
-                values << q.value(c).toString();
-            rows << values.join('|');
-        }
-        return sorted(rows);
-    }
+    // What the file holds, read by the other program.
+    QStringList fileRows() const { return support::sortedTableRows(*m_other, "Koordinaten"); }
     QStringList viewRows() const {
         const db::Cursor& view = *m_w->workingView();
         QStringList rows;
@@ -124,12 +109,9 @@ class TstStoreFailures : public QObject {
         return sorted(rows);
     }
     int fileCount(const char* where) const {
-        QSqlQuery q(m_other->handle());
-        if (!q.exec(QStringLiteral("SELECT count(*) FROM Koordinaten WHERE %1")
-                        .arg(QLatin1String(where))) ||
-            !q.next())
-            return -1;
-        return q.value(0).toInt();
+        const QString sql = QStringLiteral("SELECT count(*) FROM Koordinaten WHERE %1");
+        const QVariant n = support::scalar(*m_other, sql.arg(QLatin1String(where)));
+        return n.isValid() ? n.toInt() : -1;
     }
 
     void insertRows(int n) {
@@ -154,15 +136,10 @@ class TstStoreFailures : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        m_db->setBusyTimeout(100); // the wait is real but need not be long here
-        QVERIFY(m_db->open(path(), db::Database::OpenMode::CreateIfMissing));
-        QVERIFY(store::create_tables(*m_db));
-        m_other = std::make_unique<db::Database>();
-        m_other->setBusyTimeout(100);
-        QVERIFY(m_other->open(path()));
+        // The waits for a lock are real but need not be long here.
+        QVERIFY(m_db.make(100));
+        m_other = m_db.openSecond(100);
+        QVERIFY(m_other);
     }
 
     void cleanup() {
@@ -170,7 +147,6 @@ class TstStoreFailures : public QObject {
         m_job.reset();
         m_other.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void refusedNewRowLeavesTheCurrentRow_data() {

@@ -8,12 +8,12 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/TempDatabase.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <cmath>
@@ -57,9 +57,8 @@ QList<std::array<double, 3>> readPoints(const QByteArray& bytes, const QLocale& 
 class TstTableExport : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
+    int m_files = 0; // write folders made in this test
     std::unique_ptr<db::Cursor> m_view;
 
     void insertPoint(double nr, double x, double y, double z) {
@@ -84,20 +83,15 @@ class TstTableExport : public QObject {
 
     // A folder of its own for each write, so that leftovers are seen.
     QString freshFolder() {
-        const QString path = m_dir.filePath(QStringLiteral("out%1").arg(++m_files));
+        const QString path = m_db.filePath(QStringLiteral("out%1").arg(++m_files));
         QDir().mkpath(path);
         return path;
     }
 
   private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
-
     void init() {
         num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
-        m_db = std::make_unique<db::Database>();
-        const QString path = m_dir.filePath(QStringLiteral("t%1.mdb").arg(++m_files));
-        QVERIFY(m_db->open(path, db::Database::OpenMode::CreateIfMissing));
-        QVERIFY(store::create_tables(*m_db));
+        QVERIFY(m_db.make());
         m_view = std::make_unique<db::Cursor>(m_db.get());
     }
 

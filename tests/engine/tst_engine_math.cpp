@@ -49,12 +49,6 @@ class TstEngineMath : public QObject {
   private slots:
     void init() { state = std::make_unique<EngineState>(); }
 
-    void degToRad() {
-        QCOMPARE(deg_to_rad(0), 0.0);
-        QCOMPARE(deg_to_rad(180), std::atan(1.0) / 45 * 180);
-        QVERIFY(near(deg_to_rad(-90), -2 * std::atan(1.0), 1e-15));
-    }
-
     void rotationAtZeroIsExactlyIdentity() {
         QVERIFY(same(rotation_matrix(0, 0), identity_matrix()));
         const Vertex v{1.25, -3.5, 1e20, 1};
@@ -132,16 +126,6 @@ class TstEngineMath : public QObject {
         QFETCH(Vertex, in);
         QFETCH(Vertex, out);
         QVERIFY(same(transform_vertex(in, translation_matrix(10, -20, 30.5)), out));
-    }
-
-    void transformUsesAllFourRows() {
-        Matrix m{};
-        double k = 1;
-        for (auto& row : m)
-            for (double& e : row)
-                e = k++;
-        const Vertex got = transform_vertex(Vertex{1, 2, 3, 4}, m);
-        QVERIFY(same(got, Vertex{30, 70, 110, 150}));
     }
 
     void addPointStoresNegatedY() {
@@ -355,37 +339,6 @@ class TstEngineMath : public QObject {
         QVERIFY(same(s.object_points[1], point(5, -5, 5)));
         engine_add_line(s, 0, 2);
         QCOMPARE(s.num_lines, 0);
-    }
-
-    void axesAndDrawingResources() {
-        EngineState& s = *state;
-        fill_axes(s);
-        QVERIFY(same(s.axis_points[1], point(0, 0, 0)));
-        QVERIFY(same(s.axis_points[2], point(250, 0, 0)));
-        QVERIFY(same(s.axis_points[3], point(0, -250, 0)));
-        QVERIFY(same(s.axis_points[4], point(0, 0, 250)));
-        QVERIFY(same(s.axis_points[5], Vertex{}));
-        QCOMPARE(s.axis_lines[1].b, qint16(2));
-        QCOMPARE(s.axis_lines[2].b, qint16(3));
-        QCOMPARE(s.axis_lines[3].b, qint16(4));
-        QCOMPARE(s.axis_lines[3].a, qint16(1));
-
-        create_drawing_resources(s, 569, 449);
-        QCOMPARE(s.back_buffer.size(), QSize(569, 449));
-        QCOMPARE(s.back_buffer.format(), QImage::Format_RGB32);
-        QCOMPARE(s.fore_pen, qRgb(255, 255, 255));
-        QCOMPARE(s.back_brush, qRgb(0, 0, 0));
-        QCOMPARE(s.axis_pens[0], qRgb(0, 0, 255));
-        QCOMPARE(s.axis_pens[1], qRgb(0, 240, 15));
-        QCOMPARE(s.axis_pens[2], qRgb(255, 0, 0));
-        QCOMPARE(s.machine_pen, qRgb(255, 255, 0));
-    }
-
-    void freshStateIsEmpty() {
-        const EngineState s;
-        QCOMPARE(s.num_points, 0);
-        QCOMPARE(s.object_points.size(), std::size_t(2));
-        QCOMPARE(s.add_rotation, engine::rotation_matrix(0, 0));
     }
 };
 

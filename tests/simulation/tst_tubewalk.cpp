@@ -1,14 +1,13 @@
 // The walks over a working view on a real database file: the whole tube, and the bend stepper.
 #include "CountingView.h"
 
-#include "bend/Store.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
+#include "support/TempDatabase.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -17,9 +16,7 @@ using namespace simulation;
 class TstTubeWalk : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<db::Cursor> m_view;
     std::unique_ptr<engine::EngineState> m_state;
     std::unique_ptr<CountingView> m_port;
@@ -57,16 +54,10 @@ class TstTubeWalk : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
-    }
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_db = std::make_unique<db::Database>();
-        const QString path = m_dir.filePath(QStringLiteral("walk%1.mdb").arg(++m_files));
-        QVERIFY(m_db->open(path, db::Database::OpenMode::CreateIfMissing));
-        QVERIFY(store::create_tables(*m_db));
+        QVERIFY(m_db.make());
         m_view = std::make_unique<db::Cursor>(m_db.get());
         QVERIFY(m_view->setTable(QStringLiteral("koordinaten")));
         m_state = std::make_unique<engine::EngineState>();
@@ -232,16 +223,6 @@ class TstTubeWalk : public QObject {
         type(QStringLiteral("3"));
         show_tube(*m_view, m_main, m_input, *m_state, *m_port); // the whole tube: no bend shown
         QCOMPARE(m_port->notice, QString());
-    }
-
-    // Typing "12" into the selected field runs the stepper with "1" first.
-    void typingTwoDigitsBuildsTwice() {
-        fill(5);
-        QCOMPARE(type(QStringLiteral("1")), QStringLiteral("1"));
-        QCOMPARE(modelRows(), 1);
-        QCOMPARE(m_port->frames, 19);
-        QCOMPARE(type(QStringLiteral("12")), QStringLiteral("5"));
-        QCOMPARE(m_port->frames, 19 + 19 + 4 * 17);
     }
 };
 

@@ -30,3 +30,22 @@ start_program() {
   (cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
   app_pid=$!
 }
+
+# Waits for a state instead of a fixed time: runs the command until it succeeds, for at most
+# about 30 s, and fails the run when it never does or the program has ended.
+# Usage: await "<what is awaited>" command args...
+await() {
+  local what="$1"
+  shift
+  for _ in $(seq 1 300); do
+    "$@" && return 0
+    [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  fail "waited in vain for $what"
+}
+# The first window with exactly this title, or nothing.
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
+# Gives the window the keyboard and waits (bounded) until the X server says it has it.
+# A window just made may not be mapped yet: the focus is asked again until it takes.
+focus_window() { await "the keyboard in window $1" timeout 5 xdotool windowfocus --sync "$1"; }

@@ -52,12 +52,11 @@ kill -0 "$app_pid" 2>/dev/null || { echo "FAIL: the program ended by itself"; ca
 # On a busy machine a key may reach the window before it has the focus: try again then.
 main_id=$(xdotool search --name '^Torvelin - Engine$' | head -1)
 view=""
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; }
 for attempt in 1 2 3; do
-  xdotool windowfocus --sync "$main_id" 2>/dev/null || true
-  sleep 0.5
-  xdotool key alt
-  sleep 0.5
-  xdotool key Right Right Return
+  xdotool windowfocus "$main_id" 2>/dev/null || true
+  for _ in $(seq 1 300); do has_focus "$main_id" && break; sleep 0.1; done
+  xdotool key alt Right Right Return
   for _ in $(seq 1 100); do
     view=$(xwininfo -root -tree 2>/dev/null | grep '"Torvelin - Engine"' | grep -E ' 790x[0-9]+' || true)
     [ -n "$view" ] && break 2

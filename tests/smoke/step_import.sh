@@ -20,8 +20,7 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 [ -n "$main_window" ] || fail "no main window"
-xdotool windowfocus --sync "$main_window"
-sleep 0.5
+focus_window "$main_window"
 
 sql() { sqlite3 "$work/Torvelin.mdb" "$1" 2>/dev/null || true; }
 # Waits until the query gives the text wanted; prints what it gave last.
@@ -36,22 +35,17 @@ wait_for() { # $1: query, $2: text wanted
 }
 
 # "Koordinaten", then the import; the file dialog takes the path typed into its name field.
-xdotool key alt+k
-sleep 0.3
-xdotool key alt+i
-dialog=""
-for _ in $(seq 1 100); do
-  dialog=$(xdotool search --name '^STEP-Modell importieren$' 2>/dev/null | head -n 1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.1
-done
-[ -n "$dialog" ] || fail "no file dialog"
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
+xdotool key alt+k alt+i
+file_dialog() { dialog=$(window_named 'STEP-Modell importieren'); [ -n "$dialog" ]; }
+await "the file dialog" file_dialog
+focus_window "$dialog"
 xdotool type --delay 10 "$work/rohr.step"
 xdotool key Return
-# The question: its default is "Nein", so "Ja" is chosen by its access key.
-sleep 1
+# The question: its default is "Nein", so "Ja" is chosen by its access key once the box is
+# there and has the keyboard (on a loaded machine that takes a while after the file dialog).
+question_box() { question=$(window_named 'Torvelin'); [ -n "$question" ]; }
+await "the question" question_box
+focus_window "$question"
 xdotool key alt+j
 
 count=$(wait_for "SELECT count(*) FROM Koordinaten" 11)
@@ -59,8 +53,7 @@ count=$(wait_for "SELECT count(*) FROM Koordinaten" 11)
 first=$(sql "SELECT XA || ' ' || YA || ' ' || ZA FROM Koordinaten WHERE Nr = 1")
 echo "imported: $count rows, the first at $first"
 
-xdotool windowfocus --sync "$main_window"
-sleep 0.3
+focus_window "$main_window"
 xdotool key alt+b # "&berechnen"
 bends=$(wait_for "SELECT count(*) FROM Koordinaten WHERE bw > 0" 10)
 [ "$bends" = 10 ] || fail "bends after berechnen: '$bends'"

@@ -18,8 +18,7 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 [ -n "$main_window" ] || fail "no main window"
-xdotool windowfocus --sync "$main_window"
-sleep 0.5
+focus_window "$main_window"
 
 # The window opens on "Rohrdaten" with the bend radius selected: radius, diameter, stretch.
 xdotool type --delay 20 "50"; xdotool key Tab
@@ -27,9 +26,11 @@ xdotool type --delay 20 "20"; xdotool key Tab
 xdotool type --delay 20 "0"; xdotool key Tab
 # "Koordinaten": "&neu" puts the cursor into Nr; Tab leads through X, Y, Z (incremental).
 xdotool key alt+k
+rows_stored() { [ "$(sqlite3 "$work/Torvelin.mdb" "SELECT count(*) FROM Koordinaten" 2>/dev/null)" = "$1" ]; }
 for row in "1 100 0 0" "2 0 100 0" "3 0 0 100"; do
   set -- $row
-  xdotool key alt+n; sleep 0.2
+  xdotool key alt+n # "&neu" stores the new row at once
+  await "row $1 in the file" rows_stored "$1"
   for value in "$1" "$2" "$3" "$4"; do
     xdotool type --delay 20 "$value"; xdotool key Tab
   done

@@ -5,6 +5,8 @@
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
 
 #include <QApplication>
@@ -19,7 +21,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -33,14 +34,13 @@ const QString kCopyError = QStringLiteral("Fehler beim Kopieren der DB-Tabelle!\
 class TstAuftrag : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<bend::JobDocument> m_job;
     ScriptedDialogs m_dialogs; // both windows' messages; outlives them
     std::unique_ptr<Erfass> m_main;
     QPointer<Auftrag> m_window;
 
-    QString databaseFile() const { return m_dir->filePath(QLatin1String(schema::kDatabaseFile)); }
+    QString databaseFile() const { return m_db.filePath(QLatin1String(schema::kDatabaseFile)); }
 
     // As the program does on "Datei": a fresh window that goes away when it closes.
     Auftrag* openJobWindow(const QString& file = {}) {
@@ -127,10 +127,10 @@ class TstAuftrag : public QObject {
     }
     QStringList tableNames() const { return rows("SELECT name FROM sqlite_master"); }
     bool hasTable(const QString& name) const {
-        QSqlQuery q(m_db->handle());
-        q.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
-        q.addBindValue(name); // exact, letter case included
-        return q.exec() && q.next() && q.value(0).toInt() == 1;
+        // exact, letter case included
+        return support::scalar(
+                   *m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                   {name}) == 1;
     }
     QStringList jobEntries() const { return rows("SELECT Auftrag FROM Rohrdaten ORDER BY rowid"); }
 
@@ -152,10 +152,7 @@ class TstAuftrag : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(m_db.make());
         m_job = std::make_unique<bend::JobDocument>(m_db.get());
         m_main = std::make_unique<Erfass>(*m_job, m_dialogs);
         m_main->show();
@@ -166,7 +163,6 @@ class TstAuftrag : public QObject {
         m_main.reset();
         m_job.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void layoutAndOwnConnection() {
@@ -469,7 +465,7 @@ class TstAuftrag : public QObject {
     }
 
     void missingDatabase() {
-        const QString missing = m_dir->filePath("fehlt/Torvelin.mdb");
+        const QString missing = m_db.filePath("fehlt/Torvelin.mdb");
         openJobWindow(missing);
         QVERIFY(!m_window->hasCatalogue());
         QCOMPARE(listed(), QStringList{});

@@ -1,12 +1,9 @@
 // Catalogue operations, the make-table copy and the job-name rules against a real database file.
-#include "bend/Schema.h"
-#include "bend/Store.h"
 #include "platform/Cursor.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 #include "workshop/Jobs.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -15,38 +12,20 @@ using namespace workshop;
 class TstCatalogue : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
 
-    QStringList strings(const QString& sql) const {
-        QSqlQuery q(m_db->handle());
-        QStringList out;
-        if (!q.exec(sql)) return {QStringLiteral("failed: ") + sql};
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i).toString();
-            out << row.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList strings(const QString& sql) const { return support::rowTexts(*m_db, sql); }
 
   private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(m_db.make());
         QVERIFY(m_db->exec("CREATE TABLE [Job 1] AS SELECT * FROM Koordinaten"));
         QVERIFY(m_db->exec("CREATE VIEW Ansicht AS SELECT Nr FROM Koordinaten"));
         // Makes the system table sqlite_sequence appear in the catalogue.
         QVERIFY(m_db->exec("CREATE TABLE Zaehler (id INTEGER PRIMARY KEY AUTOINCREMENT)"));
         QVERIFY(m_db->exec("INSERT INTO Zaehler DEFAULT VALUES"));
     }
-    void cleanup() {
-        m_db.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_db.reset(); }
 
     void listKeepsOrdinaryTablesOnly() {
         const std::optional<QStringList> tables = list_tables(*m_db);

@@ -2,9 +2,11 @@
 // corrected through them, and "ZURÜCK".
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/Keys.h"
 #include "workshop/ui/Einstellung.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,9 @@
 #include <QTest>
 #include <memory>
 
+using support::click;
+using support::focus;
+using support::typeInto;
 using workshop::Einstellung;
 
 class TstEinstellung : public QObject {
@@ -20,16 +25,31 @@ class TstEinstellung : public QObject {
     ScriptedDialogs m_dialogs; // outlives the window
     std::unique_ptr<Einstellung> m_w;
 
-    static QWidget* focus() { return QApplication::focusWidget(); }
-    static void click(QWidget* widget) {
-        QTest::mouseClick(widget, Qt::LeftButton);
-        QCoreApplication::processEvents();
+    // The controls in the row of the caption the user reads, left to right after it.
+    QList<QWidget*> besideCaption(const char* caption) const {
+        auto* grid = m_w->findChild<QGridLayout*>();
+        for (int i = 0; grid && i < grid->count(); ++i) {
+            auto* label = qobject_cast<QLabel*>(grid->itemAt(i)->widget());
+            if (!label || label->text() != QString::fromUtf8(caption) || label->isHidden())
+                continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            QList<QWidget*> controls;
+            for (int c = column + columns; c < grid->columnCount(); ++c)
+                if (QLayoutItem* item = grid->itemAtPosition(row, c)) controls << item->widget();
+            return controls;
+        }
+        qFatal("no caption %s", caption);
     }
-    // Into a field by mouse, then the keyboard.
-    static void typeInto(QLineEdit* field, const QString& text) {
-        QTest::mouseClick(field, Qt::LeftButton);
-        field->selectAll();
-        QTest::keyClicks(field, text);
+    bool showsCaption(const char* caption) const {
+        for (QLabel* label : m_w->findChildren<QLabel*>())
+            if (label->text() == QString::fromUtf8(caption) && !label->isHidden()) return true;
+        return false;
+    }
+    QLineEdit* fieldOf(const char* caption) const {
+        auto* field = qobject_cast<QLineEdit*>(besideCaption(caption).value(0));
+        if (!field) qFatal("no field beside %s", caption);
+        return field;
     }
 
   private slots:
@@ -46,17 +66,9 @@ class TstEinstellung : public QObject {
 
     void layout() {
         QCOMPARE(m_w->windowTitle(), QStringLiteral("Einstellung Maschinendaten"));
-        QStringList labels;
-        for (QLabel* l : m_w->findChildren<QLabel*>())
-            if (!l->isHidden()) labels << l->text();
-        for (const char* text :
-             {"Ausgangslänge Material in mm.:", "Rohrdurchmesser in mm.:",
-              "Biegeradius (neutrale Fase) in mm.:", "Start Biegung bei Markierung mm.:",
-              "Soll-Maße nach Biegung 90° in mm.:", "Länge Maß 1 aussen-aussen in mm.:",
-              "Länge Maß 2 aussen-aussen in mm.:"})
-            QVERIFY2(labels.contains(QString::fromUtf8(text)), text);
-        QVERIFY(!labels.contains(QStringLiteral("gestr.Länge in mm.:")));
+        // The arc's length is worked with but neither it nor its caption is shown.
         QVERIFY(m_w->s()->isHidden());
+        QVERIFY(!showsCaption("gestr.Länge in mm.:"));
         QVERIFY(m_w->s()->isReadOnly());
         QVERIFY(m_w->sm1()->font().bold());
         QVERIFY(m_w->sm2()->font().bold());
@@ -67,10 +79,18 @@ class TstEinstellung : public QObject {
 
     // The worked test bend, typed: targets, measured legs, correction.
     void testBendThroughTheWindow() {
+        // Every field is found by the caption beside it, as the user finds it.
         m_w->take_tube_data(QStringLiteral("50"), QStringLiteral("20"));
-        typeInto(m_w->am(), QStringLiteral("1000"));
-        typeInto(m_w->sb(), QStringLiteral("300"));
+        QCOMPARE(fieldOf("Biegeradius (neutrale Fase) in mm.:")->text(), QStringLiteral("50"));
+        QCOMPARE(fieldOf("Rohrdurchmesser in mm.:")->text(), QStringLiteral("20"));
+        typeInto(fieldOf("Ausgangslänge Material in mm.:"), QStringLiteral("1000"));
+        typeInto(fieldOf("Start Biegung bei Markierung mm.:"), QStringLiteral("300"));
         click(m_w->start_button());
+        QVERIFY(showsCaption("Soll-Maße nach Biegung 90° in mm.:"));
+        const QList<QWidget*> leg1 = besideCaption("Länge Maß 1 aussen-aussen in mm.:");
+        const QList<QWidget*> leg2 = besideCaption("Länge Maß 2 aussen-aussen in mm.:");
+        QCOMPARE(leg1, (QList<QWidget*>{m_w->sm1(), m_w->im1()}));
+        QCOMPARE(leg2, (QList<QWidget*>{m_w->sm2(), m_w->im2()}));
         QCOMPARE(m_w->sm1()->text(), QStringLiteral("360"));
         QCOMPARE(m_w->sm2()->text(), QStringLiteral("681,5"));
         QCOMPARE(m_w->im1()->text(), QStringLiteral("0"));
@@ -79,11 +99,11 @@ class TstEinstellung : public QObject {
         // Entering a measured field selects its "0": what is typed replaces it.
         click(m_w->im1());
         QCOMPARE(m_w->im1()->selectedText(), QStringLiteral("0"));
-        QTest::keyClicks(focus(), QStringLiteral("362"));
-        QTest::keyClick(focus(), Qt::Key_Tab);
+        support::type(QStringLiteral("362"));
+        support::tab();
         QCOMPARE(focus(), m_w->im2());
         QCOMPARE(m_w->im2()->selectedText(), QStringLiteral("0"));
-        QTest::keyClicks(focus(), QStringLiteral("690"));
+        support::type(QStringLiteral("690"));
 
         QSignalSpy correction(m_w.get(), &Einstellung::correction);
         QSignalSpy mainWanted(m_w.get(), &Einstellung::mainWindowWanted);

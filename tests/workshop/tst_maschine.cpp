@@ -1,8 +1,10 @@
 // The machine window over a real database file: machines typed, edited and deleted through its
 // widgets, "OK", and closing it.
-#include "bend/Schema.h"
-#include "bend/Store.h"
 #include "platform/NumberText.h"
+#include "support/Grid.h"
+#include "support/Keys.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
 #include "workshop/ui/Maschine.h"
 
 #include <QApplication>
@@ -10,20 +12,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 using workshop::maschine;
 
+using support::click;
+using support::focus;
+using support::tab;
+using support::type;
+
 class TstMaschine : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<maschine> m_w;
 
     void openWindow() {
@@ -33,19 +36,7 @@ class TstMaschine : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
     }
 
-    static QWidget* focus() { return QApplication::focusWidget(); }
-    static void type(const QString& text) { QTest::keyClicks(focus(), text); }
-    static void tab() { QTest::keyClick(focus(), Qt::Key_Tab); }
-    static void click(QWidget* widget) {
-        QTest::mouseClick(widget, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-    void clickGridRow(int row) {
-        QTableView* grid = m_w->grid();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model()->index(row, 0)).center());
-        QCoreApplication::processEvents();
-    }
+    void clickGridRow(int row) { support::clickRow(m_w->grid(), row); }
 
     // A machine through "neu" and the keyboard: the name, then P1 X, Y, Z ... P8 Z.
     void typeMachine(const QString& name, const QStringList& corners) {
@@ -58,13 +49,11 @@ class TstMaschine : public QObject {
         }
     }
 
+    // The values of every row the query gives, one after the other.
     QVariantList sqlRow(const QString& sql) const {
-        QSqlQuery query(m_db->handle());
         QVariantList values;
-        if (!query.exec(sql)) return {QStringLiteral("failed: ") + sql};
-        while (query.next())
-            for (int c = 0; c < query.record().count(); ++c)
-                values << query.value(c);
+        for (const QVariantList& row : support::rows(*m_db, sql))
+            values << row;
         return values;
     }
 
@@ -79,19 +68,11 @@ class TstMaschine : public QObject {
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
-    void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(m_db->open(m_dir->filePath(QLatin1String(schema::kDatabaseFile)),
-                           db::Database::OpenMode::CreateIfMissing));
-        QVERIFY(store::create_tables(*m_db));
-    }
+    void init() { QVERIFY(m_db.make()); }
 
     void cleanup() {
         m_w.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void layout() {

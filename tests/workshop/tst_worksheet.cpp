@@ -1,12 +1,11 @@
 // The worksheet laid out from a real database file: header, row order, both reports'
 // headings and columns, a growing header and many rows over several pages.
 #include "bend/Schema.h"
-#include "bend/Store.h"
 #include "platform/NumberText.h"
+#include "support/TempDatabase.h"
 #include "workshop/Worksheet.h"
 
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -45,8 +44,7 @@ QStringList columnValues(const Layout& layout, const QString& column) {
 class TstWorksheet : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     QString m_file;
 
     void addRow(double nr, double mzb) {
@@ -71,15 +69,10 @@ class TstWorksheet : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
-        m_file = m_dir->filePath(QLatin1String(schema::kDatabaseFile));
+        QVERIFY(m_db.make());
+        m_file = m_db.filePath(QLatin1String(schema::kDatabaseFile));
     }
-    void cleanup() {
-        m_db.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_db.reset(); }
 
     void headerJoinsJobAndTubeData_data() {
         QTest::addColumn<QString>("notes");
@@ -340,7 +333,7 @@ class TstWorksheet : public QObject {
         QFETCH(bool, dropDatabase);
         addRow(1, 10);
         if (dropDatabase) {
-            m_db.reset();
+            m_db->close(); // the folder stays, the file goes
             QVERIFY(QFile::remove(m_file));
         }
         const QStringList connections = QSqlDatabase::connectionNames();

@@ -1,9 +1,9 @@
 // The worksheet's preview window and its PDF: pages shown, the file written through the
 // preview's own button, and the PDF's text read back by pdftotext.
 #include "bend/Schema.h"
-#include "bend/Store.h"
 #include "platform/NumberText.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "support/TempDatabase.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/WorksheetPreview.h"
 
@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -21,8 +20,7 @@
 class TstWorksheetPreview : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<db::Database> m_db;
+    support::TempDatabase m_db;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     QString m_file;
 
@@ -61,17 +59,14 @@ class TstWorksheetPreview : public QObject {
             QFAIL("pdftotext (poppler-utils) is missing; scripts/setup.sh installs it");
     }
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<db::Database>();
+        QVERIFY(m_db.make());
         m_dialogs = std::make_unique<ScriptedDialogs>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
-        m_file = m_dir->filePath(QLatin1String(schema::kDatabaseFile));
-        QDir::setCurrent(m_dir->path());
+        m_file = m_db.filePath(QLatin1String(schema::kDatabaseFile));
+        QDir::setCurrent(m_db.folder());
     }
     void cleanup() {
         m_dialogs.reset();
         m_db.reset();
-        m_dir.reset();
     }
 
     void previewShowsEveryPage() {
@@ -94,8 +89,8 @@ class TstWorksheetPreview : public QObject {
         auto window = preview(QStringLiteral("4711"));
         QVERIFY(window);
         window->show();
-        const QString path = m_dir->filePath(QStringLiteral("blatt.pdf"));
-        m_dialogs->files << m_dir->filePath(QStringLiteral("blatt"));
+        const QString path = m_db.filePath(QStringLiteral("blatt.pdf"));
+        m_dialogs->files << m_db.filePath(QStringLiteral("blatt"));
         window->pdfAction()->trigger();
         QCOMPARE(m_dialogs->calls.size(), 1);
         const ScriptedDialogs::Call offered = m_dialogs->calls.first();
@@ -146,7 +141,7 @@ class TstWorksheetPreview : public QObject {
         addRows(1);
         auto window = preview(QString::fromLatin1(schema::kDefaultJob));
         QVERIFY(window);
-        QVERIFY(!window->save_pdf(m_dir->filePath(QStringLiteral("missing/folder/blatt.pdf"))));
+        QVERIFY(!window->save_pdf(m_db.filePath(QStringLiteral("missing/folder/blatt.pdf"))));
         const QList<ScriptedDialogs::Call> told = m_dialogs->callsOf(ScriptedDialogs::Kind::Tell);
         QCOMPARE(told.size(), 1);
         QCOMPARE(told[0].caption, QStringLiteral("Torvelin"));
@@ -154,7 +149,7 @@ class TstWorksheetPreview : public QObject {
         QVERIFY2(told[0].text.startsWith(QLatin1String("Das Arbeitsblatt konnte nicht")),
                  qPrintable(told[0].text));
         // A PDF written is not told.
-        QVERIFY(window->save_pdf(m_dir->filePath(QStringLiteral("blatt.pdf"))));
+        QVERIFY(window->save_pdf(m_db.filePath(QStringLiteral("blatt.pdf"))));
         QCOMPARE(m_dialogs->calls.size(), 1);
     }
 };
