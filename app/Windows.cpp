@@ -13,7 +13,6 @@
 #include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
-#include "workshop/MachineOutline.h"
 #include "workshop/ui/Maschine.h"
 #include "workshop/ui/WorksheetPreview.h"
 

@@ -35,10 +35,11 @@ class Einstellung;
 namespace app {
 
 // The one place that creates windows and connects them. It owns the job document, which
-// every window works on, and the engine state. The main window lives as long as this object; the 3D view is made on its first use and afterwards only hidden and shown,
-// so the scene and view state it shows persist for the whole run. The job window is made
-// afresh on each "Datei" and goes away when it closes. Every window gets the same dialog
-// door: Qt's dialogs, or the one a test passes in (which must outlive this object).
+// every window works on, and the engine state. The main window lives as long as this object; the 3D
+// view is made on its first use and afterwards only hidden and shown, so the scene and view state
+// it shows persist for the whole run. The job window is made afresh on each "Datei" and goes away
+// when it closes. Every window gets the same dialog door: Qt's dialogs, or the one a test passes in
+// (which must outlive this object).
 class Windows : public QObject {
     Q_OBJECT
   public:
@@ -90,11 +91,11 @@ class Windows : public QObject {
     std::unique_ptr<bend::Erfass> m_erfass;
     std::unique_ptr<engine::Form1> m_form1;
     std::unique_ptr<workshop::WorksheetPreview> m_worksheet;
-    simulation::BendStepper* m_stepper = nullptr;       // a child of the view
-    simulation::BendInput m_bendInput;                  // the view's input of the row built last
-    QPointer<workshop::Auftrag> m_auftrag;              // deletes itself when closed
-    QPointer<workshop::maschine> m_maschine;            // deletes itself when closed
-    QPointer<workshop::Einstellung> m_einstellung;      // deletes itself when closed
+    simulation::BendStepper* m_stepper = nullptr;  // a child of the view
+    simulation::BendInput m_bendInput;             // the view's input of the row built last
+    QPointer<workshop::Auftrag> m_auftrag;         // deletes itself when closed
+    QPointer<workshop::maschine> m_maschine;       // deletes itself when closed
+    QPointer<workshop::Einstellung> m_einstellung; // deletes itself when closed
 };
 
 } // namespace app

@@ -104,8 +104,8 @@ class JobDocument : public QObject {
   signals:
     void jobNumberChanged(const QString& job);
     void tubeDataChanged();
-    void optionsChanged();         // the two direction options
-    void entryModeChanged();       // "Absolutwerte", also when the job view's row changes
+    void optionsChanged();   // the two direction options
+    void entryModeChanged(); // "Absolutwerte", also when the job view's row changes
     void jobTableOpened(const QString& table);
     // A pass over many rows reached the file or did not; a single field's store is told by
     // the views' own storeFinished.

@@ -20,7 +20,7 @@ struct RowTexts {
 // Values of the job that every row is built with.
 struct MainValues {
     double fakt = bend::kDefaultFakt; // display factor
-    QString r, d;           // bend radius and tube diameter as typed
+    QString r, d;                     // bend radius and tube diameter as typed
     bool bendRight = false; // "Biegerichtung rechts": feed and bend negated, the tube mirrored
     bool twistCcw = false;  // "Verdrehwinkel gegen Uhrzeigersinn": twists negated
 };

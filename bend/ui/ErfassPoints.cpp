@@ -44,15 +44,16 @@ void Erfass::show_points_menu(const QPoint& position) {
 }
 
 void Erfass::paste_points() {
-    take_points(
-        read_points_text(QGuiApplication::clipboard()->text(), grid_point_titles(m_document.absolut())));
+    take_points(read_points_text(QGuiApplication::clipboard()->text(),
+                                 grid_point_titles(m_document.absolut())));
 }
 
 void Erfass::import_points() {
     const QString path =
         m_dialogs.openFileName(this, QStringLiteral("Punkte importieren"), QString(),
                                QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
-    if (!path.isEmpty()) take_points(read_points_file(path, grid_point_titles(m_document.absolut())));
+    if (!path.isEmpty())
+        take_points(read_points_file(path, grid_point_titles(m_document.absolut())));
 }
 
 std::optional<double> Erfass::highest_point_number() const {

@@ -8,12 +8,12 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/TubeWalk.h"
+#include "support/ScriptedDialogs.h"
 #include "workshop/MachineOutline.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
 #include "workshop/ui/WorksheetPreview.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
 
@@ -68,7 +68,8 @@ class TstStepImportWindow : public QObject {
             QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, 0, 0)",
                                {nr, nr * 10}));
         QVERIFY(erfass().workingView()->requery());
-        erfass().document().setTubeData(QStringLiteral("30"), QStringLiteral("12"), QStringLiteral("0"));
+        erfass().document().setTubeData(QStringLiteral("30"), QStringLiteral("12"),
+                                        QStringLiteral("0"));
     }
     void cleanup() {
         m_windows.reset();

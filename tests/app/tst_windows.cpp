@@ -8,7 +8,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/WorksheetPreview.h"
@@ -108,7 +108,8 @@ class TstWindows : public QObject {
             QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
                                {nr, nr == 1 ? 100 : 0, nr == 2 ? 100 : 0, nr == 3 ? 100 : 0}));
         QVERIFY(erfass.workingView()->requery());
-        erfass.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        erfass.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                      QStringLiteral("0"));
         erfass.compute_bending_table();
         QCOMPARE(erfass.document().fakt(), 2.5);
         erfass.workingView()->moveLast();
@@ -188,7 +189,8 @@ class TstWindows : public QObject {
             QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, mzb) VALUES (?, ?)"),
                                {nr, nr * 10.5}));
         bend::Erfass& main = m_windows->main_window();
-        main.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"));
+        main.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                    QStringLiteral("1,5"));
         main.findChild<QPlainTextEdit*>(QStringLiteral("info"))
             ->setPlainText(QStringLiteral("entgraten"));
 

@@ -4,9 +4,9 @@
 #include "bend/Store.h"
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
-#include "tests/support/ScriptedDialogs.h"
 #include "support/Grid.h"
 #include "support/Keys.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
 

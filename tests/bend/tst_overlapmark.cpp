@@ -3,8 +3,8 @@
 #include "bend/ui/Erfass.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
-#include "tests/support/ScriptedDialogs.h"
 #include "support/Grid.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
 
 #include <QColor>
@@ -30,7 +30,8 @@ class TstOverlapMark : public QObject {
             QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
                                {i + 1, points[i][0], points[i][1], points[i][2]}));
         QVERIFY(m_window->workingView()->requery());
-        m_window->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        m_window->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                         QStringLiteral("0"));
         m_window->compute_bending_table();
     }
 

@@ -6,9 +6,9 @@
 #include "bend/TableExport.h"
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
-#include "tests/support/ScriptedDialogs.h"
 #include "support/Grid.h"
 #include "support/Keys.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
 
@@ -264,7 +264,8 @@ class TstPointsEntry : public QObject {
         QFETCH(QLocale, locale);
         openWindow();
         if (absolut) QTest::mouseClick(child<QCheckBox>("absolut"), Qt::LeftButton);
-        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                    QStringLiteral("0"));
         pressCtrlV(QStringLiteral("1;100;0;0\n2;0;100,5;0\n3;0;0;-100,25\n4;12,5;0;3"));
         QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
         const QList<QVariantList> before = sqlTable();
@@ -275,7 +276,8 @@ class TstPointsEntry : public QObject {
         QVERIFY2(bend::export_bending_table(*m_w->workingView(), locale, path, why),
                  qPrintable(why));
         m_w->new_job();
-        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                    QStringLiteral("0"));
         m_dialogs.files << path;
         m_w->import_points();
         QCOMPARE(m_dialogs.told(), QStringList());
@@ -295,7 +297,8 @@ class TstPointsEntry : public QObject {
         QFETCH(bool, absolut);
         openWindow();
         if (absolut) QTest::mouseClick(child<QCheckBox>("absolut"), Qt::LeftButton);
-        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0,5"));
+        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                    QStringLiteral("0,5"));
 
         QString pasted = QStringLiteral("X;Y;Z\r\n");
         QList<QStringList> points;
@@ -314,7 +317,8 @@ class TstPointsEntry : public QObject {
 
         m_w->new_job(); // empties the table and the tube data
         QCOMPARE(sqlTable().size(), 0);
-        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0,5"));
+        m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                    QStringLiteral("0,5"));
         pressCtrlV(pasted);
         QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
         const QList<QVariantList> got = sqlTable();

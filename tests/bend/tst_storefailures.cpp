@@ -6,7 +6,7 @@
 #include "bend/Store.h"
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
 
@@ -42,7 +42,7 @@ class TstStoreFailures : public QObject {
     support::TempDatabase m_db;            // the program's connection
     std::unique_ptr<db::Database> m_other; // another program on the same file
     std::unique_ptr<bend::JobDocument> m_job;
-    ScriptedDialogs m_dialogs;             // outlives the window
+    ScriptedDialogs m_dialogs; // outlives the window
     std::unique_ptr<Erfass> m_w;
 
     void openWindow() {
@@ -209,7 +209,7 @@ class TstStoreFailures : public QObject {
         click(button);
         QCOMPARE(fileRows(), before);                         // not one row changed
         QCOMPARE(viewRows(), before);                         // and the window shows just that
-        QCOMPARE(m_w->document().fakt(), 0.1);                           // the run counts as not made
+        QCOMPARE(m_w->document().fakt(), 0.1);                // the run counts as not made
         QCOMPARE(m_w->workingView()->value("Nr").toInt(), 1); // first row, as after a run
         expectStatus(status);
 

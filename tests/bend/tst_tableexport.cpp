@@ -7,7 +7,7 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
 
 #include <QAction>
@@ -284,7 +284,8 @@ class TstTableExport : public QObject {
         insertPoint(2, 0, 100, 0);
         insertPoint(3, 0, 0, 100);
         window.workingView()->requery();
-        window.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        window.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                      QStringLiteral("0"));
         window.compute_bending_table();
 
         auto* grid = window.findChild<QTableView*>(QStringLiteral("gridBiegedaten"));

@@ -3,7 +3,7 @@
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmRotate.h"
 #include "platform/PointerSource.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QLabel>

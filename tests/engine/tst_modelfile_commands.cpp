@@ -5,7 +5,7 @@
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
 #include "engine/ui/ModelFileCommands.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "bend/Store.h"
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
@@ -241,7 +241,8 @@ class TstAuftrag : public QObject {
         QCOMPARE(m_main->document().jobNumber(), QStringLiteral("Bogen 1"));
         QCOMPARE(m_main->workingView()->table(), QStringLiteral("Bogen 1"));
         QCOMPARE(m_main->workingView()->count(), 2);
-        QCOMPARE(m_main->document().radiusText() + m_main->document().diameterText() + m_main->document().stretchText(),
+        QCOMPARE(m_main->document().radiusText() + m_main->document().diameterText() +
+                     m_main->document().stretchText(),
                  QStringLiteral("4012,53"));
 
         // "Absolutwerte" now edits the flag of the row just added, not the first one.

@@ -1,8 +1,8 @@
 // The calibration window on the offscreen platform: its controls, a test bend typed and
 // corrected through them, and "ZURÜCK".
 #include "platform/NumberText.h"
-#include "tests/support/ScriptedDialogs.h"
 #include "support/Keys.h"
+#include "support/ScriptedDialogs.h"
 #include "workshop/ui/Einstellung.h"
 
 #include <QApplication>

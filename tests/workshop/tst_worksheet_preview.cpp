@@ -2,7 +2,7 @@
 // preview's own button, and the PDF's text read back by pdftotext.
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/WorksheetPreview.h"
