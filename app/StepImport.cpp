@@ -21,13 +21,13 @@ void tell(bend::Erfass& window, widgets::Dialogs& dialogs, const QString& text) 
 
 } // namespace
 
-bool import_step_model(bend::Erfass& window, widgets::Dialogs& dialogs) {
+bool importStepModel(bend::Erfass& window, widgets::Dialogs& dialogs) {
     const QString path =
         dialogs.openFileName(&window, QStringLiteral("STEP-Modell importieren"), QString(),
                              QStringLiteral("STEP-Modelle (*.step *.stp *.STEP *.STP)"));
     if (path.isEmpty()) return false;
 
-    const exchange::TubeImport read = exchange::import_step_tube(path);
+    const exchange::TubeImport read = exchange::importStepTube(path);
     if (!read.tube) {
         tell(window, dialogs,
              QStringLiteral("Das STEP-Modell kann nicht übernommen werden:\n%1").arg(read.error));
@@ -45,7 +45,7 @@ bool import_step_model(bend::Erfass& window, widgets::Dialogs& dialogs) {
                      widgets::DefaultAnswer::No))
         return false;
 
-    if (!window.take_centre_line(tube.points, tube.bendRadius, tube.diameter)) {
+    if (!window.takeCentreLine(tube.points, tube.bendRadius, tube.diameter)) {
         tell(window, dialogs,
              QStringLiteral("Die Punkte konnten nicht gespeichert werden; die "
                             "Koordinatentabelle ist unverändert."));

@@ -14,6 +14,6 @@ namespace app {
 // Runs the whole command on the main window: a file dialog, a Ja/Nein question whose default
 // is Nein, and a warning for a model that cannot be taken. The working table and the tube
 // data change only after a readable tube and a "Ja"; the result says whether they did.
-bool import_step_model(bend::Erfass& window, widgets::Dialogs& dialogs);
+bool importStepModel(bend::Erfass& window, widgets::Dialogs& dialogs);
 
 } // namespace app

@@ -34,12 +34,12 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
         m_erfass->activateWindow();
     });
     connect(m_erfass.get(), &bend::Erfass::viewRequested, this, &Windows::show_tube);
-    connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { show_worksheet(); });
-    connect(m_erfass.get(), &bend::Erfass::fileRequested, this, [this] { show_jobs(); });
+    connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { showWorksheet(); });
+    connect(m_erfass.get(), &bend::Erfass::fileRequested, this, [this] { showJobs(); });
     connect(m_erfass.get(), &bend::Erfass::stepImportRequested, this,
-            [this] { import_step_model(*m_erfass, m_dialogs); });
+            [this] { importStepModel(*m_erfass, m_dialogs); });
     connect(m_erfass.get(), &bend::Erfass::calibrationRequested, this,
-            [this] { show_calibration(); });
+            [this] { showCalibration(); });
 }
 
 Windows::~Windows() {
@@ -59,16 +59,16 @@ void Windows::start() {
     m_erfass->show();
 }
 
-engine::Form1& Windows::view_made() {
+engine::Form1& Windows::viewMade() {
     if (m_form1) return *m_form1;
     m_bendInput = simulation::BendInput{}; // the view's input starts with the view
     m_form1 = std::make_unique<engine::Form1>(m_engine, m_dialogs);
-    connect(m_form1.get(), &engine::Form1::closing, this, &Windows::view_closed);
-    connect_machine_menu(*m_form1);
+    connect(m_form1.get(), &engine::Form1::closing, this, &Windows::viewClosed);
+    connectMachineMenu(*m_form1);
 
     // The bend stepper fills the room the view keeps for it below the picture. Each of its
     // steps walks the main window's working view and rebuilds the tube in this view.
-    QWidget* room = m_form1->stepper_area();
+    QWidget* room = m_form1->stepperArea();
     auto* fill = new QVBoxLayout(room);
     fill->setContentsMargins(0, 0, 0, 0);
     m_stepper = new simulation::BendStepper(room);
@@ -76,14 +76,14 @@ engine::Form1& Windows::view_made() {
     // Tab reads the row below the picture from left to right: the stepper, then the scale.
     QWidget::setTabOrder(m_stepper->Command5(), m_form1->sld_Scale());
     widgets::placeOver(m_form1.get(), m_erfass.get());
-    m_stepper->set_step([this](const QString& bno) {
+    m_stepper->setStep([this](const QString& bno) {
         return simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1);
     });
     return *m_form1;
 }
 
-engine::Form1& Windows::show_view() {
-    engine::Form1& view = view_made();
+engine::Form1& Windows::showView() {
+    engine::Form1& view = viewMade();
     view.show(); // without blocking the main window
     view.raise();
     view.activateWindow();
@@ -91,11 +91,11 @@ engine::Form1& Windows::show_view() {
 }
 
 void Windows::show_tube() {
-    engine::Form1& view = show_view();
+    engine::Form1& view = showView();
     simulation::show_tube(*m_document, m_bendInput, m_engine, view);
 }
 
-void Windows::view_closed() {
+void Windows::viewClosed() {
     // Back to the main window, unless the program is ending and has closed it already.
     if (!m_erfass->isVisible()) return;
     m_erfass->setWindowState(m_erfass->windowState() & ~Qt::WindowMinimized);
@@ -103,12 +103,12 @@ void Windows::view_closed() {
     m_erfass->activateWindow();
 }
 
-workshop::WorksheetPreview* Windows::show_worksheet() {
-    const workshop::WorksheetJob job = workshop::worksheet_job(*m_document);
+workshop::WorksheetPreview* Windows::showWorksheet() {
+    const workshop::WorksheetJob job = workshop::worksheetJob(*m_document);
     // The worksheet reads the file on a connection of its own, so what it shows is what
     // the database holds now, not a change still pending in the main window.
     const QString file = m_database ? m_database->path() : QString();
-    std::optional<report::Layout> layout = workshop::prepare_worksheet(file, job);
+    std::optional<report::Layout> layout = workshop::prepareWorksheet(file, job);
     if (!layout) return nullptr;
     m_worksheet =
         std::make_unique<workshop::WorksheetPreview>(std::move(*layout), job.auftragnr, m_dialogs);
@@ -119,7 +119,7 @@ workshop::WorksheetPreview* Windows::show_worksheet() {
     return m_worksheet.get();
 }
 
-workshop::Auftrag& Windows::show_jobs() {
+workshop::Auftrag& Windows::showJobs() {
     if (!m_auftrag) {
         // Its own catalogue connection goes to the file the program opened.
         const QString file = m_database ? m_database->path() : QString();
@@ -135,25 +135,24 @@ workshop::Auftrag& Windows::show_jobs() {
 
 // ---- machines ----
 
-workshop::maschine* Windows::machine_window() const {
+workshop::maschine* Windows::machineWindow() const {
     return m_maschine;
 }
 
-void Windows::connect_machine_menu(engine::Form1& view) {
-    QAction* showMachine = view.action_show_machine();
+void Windows::connectMachineMenu(engine::Form1& view) {
+    QAction* showMachine = view.actionShowMachine();
     connect(showMachine, &QAction::triggered, this, [this, showMachine] {
         // The check mark follows the outline, however often the entry is chosen.
-        showMachine->setChecked(workshop::switch_machine_outline(m_engine, *m_form1));
+        showMachine->setChecked(workshop::switchMachineOutline(m_engine, *m_form1));
     });
-    connect(view.action_edit_machine(), &QAction::triggered, this,
-            [this] { show_machine_window(); });
+    connect(view.actionEditMachine(), &QAction::triggered, this, [this] { showMachineWindow(); });
 }
 
-workshop::maschine& Windows::show_machine_window() {
+workshop::maschine& Windows::showMachineWindow() {
     if (!m_maschine) {
         m_maschine = new workshop::maschine(m_database);
         m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
-        connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::apply_machine);
+        connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::applyMachine);
         m_maschine->adjustSize(); // its size comes from its layout, which placing needs
         widgets::placeOver(m_maschine, m_form1.get());
     }
@@ -163,19 +162,19 @@ workshop::maschine& Windows::show_machine_window() {
     return *m_maschine;
 }
 
-void Windows::apply_machine() {
-    workshop::build_machine_outline(m_engine, m_maschine->corner_texts(), *m_document);
-    engine::Form1& view = show_view(); // the outline shows with the view's next frame
+void Windows::applyMachine() {
+    workshop::build_machine_outline(m_engine, m_maschine->cornerTexts(), *m_document);
+    engine::Form1& view = showView(); // the outline shows with the view's next frame
     view.show_stats();
 }
 
 // ---- calibration ----
 
-workshop::Einstellung* Windows::calibration_window() const {
+workshop::Einstellung* Windows::calibrationWindow() const {
     return m_einstellung;
 }
 
-workshop::Einstellung& Windows::show_calibration() {
+workshop::Einstellung& Windows::showCalibration() {
     if (!m_einstellung) {
         m_einstellung = new workshop::Einstellung(m_dialogs);
         m_einstellung->setAttribute(Qt::WA_DeleteOnClose); // "ZURÜCK" discards it
@@ -186,7 +185,7 @@ workshop::Einstellung& Windows::show_calibration() {
         m_einstellung->adjustSize();
         widgets::placeOver(m_einstellung, m_erfass.get());
     }
-    m_einstellung->work_on(*m_document);
+    m_einstellung->workOn(*m_document);
     m_einstellung->show();
     m_einstellung->raise();
     m_einstellung->activateWindow();

@@ -50,38 +50,38 @@ class Windows : public QObject {
     void start(); // shows the main window
 
     bend::JobDocument& document() const { return *m_document; }
-    bend::Erfass& main_window() const { return *m_erfass; }
+    bend::Erfass& mainWindow() const { return *m_erfass; }
     engine::Form1* view() const { return m_form1.get(); } // nullptr before its first use
     engine::EngineState& engine() { return m_engine; }
     simulation::BendStepper* stepper() const { return m_stepper; } // with the view
-    const simulation::BendInput& bend_input() const { return m_bendInput; }
+    const simulation::BendInput& bendInput() const { return m_bendInput; }
 
-    engine::Form1& show_view(); // made on first use, shown, brought forward
-    void show_tube();           // "3-D Ansicht": the view shown, every row of the job built
+    engine::Form1& showView(); // made on first use, shown, brought forward
+    void show_tube();          // "3-D Ansicht": the view shown, every row of the job built
     // "Datei": a new job window (modeless), or the one still open brought forward.
-    workshop::Auftrag& show_jobs();
+    workshop::Auftrag& showJobs();
     workshop::Auftrag* jobs() const { return m_auftrag; } // nullptr while none is open
 
     // "Druck": the worksheet of the current job, built afresh from the database and shown
     // in a new preview that replaces any earlier one. When the job's rows cannot be read
     // nothing is shown and nothing is said; the result is then nullptr.
-    workshop::WorksheetPreview* show_worksheet();
+    workshop::WorksheetPreview* showWorksheet();
     workshop::WorksheetPreview* worksheet() const { return m_worksheet.get(); }
     // The machine window: made on first use, only hidden by its "OK", made afresh after its
     // title bar closed it. nullptr while there is none.
-    workshop::maschine* machine_window() const;
-    workshop::maschine& show_machine_window(); // "bearbeiten/auswählen"
+    workshop::maschine* machineWindow() const;
+    workshop::maschine& showMachineWindow(); // "bearbeiten/auswählen"
 
     // The calibration window: made on first use, hidden by "Korrektur" (keeping its texts),
     // discarded by "ZURÜCK" or its title bar. nullptr while there is none.
-    workshop::Einstellung* calibration_window() const;
-    workshop::Einstellung& show_calibration(); // "&?" of the main window
+    workshop::Einstellung* calibrationWindow() const;
+    workshop::Einstellung& showCalibration(); // "&?" of the main window
 
   private:
-    engine::Form1& view_made(); // the 3D view with its bend stepper, made on first use
-    void view_closed();
-    void connect_machine_menu(engine::Form1& view);
-    void apply_machine(); // "OK" of the machine window
+    engine::Form1& viewMade(); // the 3D view with its bend stepper, made on first use
+    void viewClosed();
+    void connectMachineMenu(engine::Form1& view);
+    void applyMachine(); // "OK" of the machine window
 
     db::Database* m_database;
     widgets::QtDialogs m_qtDialogs;

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     const QString folder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(folder);
     db::Database database;
-    store::open_program_database(database, folder); // on failure the views stay empty
+    store::openProgramDatabase(database, folder); // on failure the views stay empty
 
     app::Windows windows(&database);
     windows.start();

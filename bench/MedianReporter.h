@@ -15,7 +15,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
     // Milliseconds by "function" or "function/args": the median of the repetitions, or the
     // only run of a benchmark that is not repeated.
     std::map<std::string, double> medians;
-    std::map<std::string, double> cpu_medians; // the same in CPU time: steadier on a busy machine
+    std::map<std::string, double> cpuMedians; // the same in CPU time: steadier on a busy machine
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -24,10 +24,10 @@ class MedianReporter : public benchmark::ConsoleReporter {
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 medians[name] = run.GetAdjustedRealTime();
-                cpu_medians[name] = run.GetAdjustedCPUTime();
+                cpuMedians[name] = run.GetAdjustedCPUTime();
             } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
                 medians[name] = run.GetAdjustedRealTime();
-                cpu_medians[name] = run.GetAdjustedCPUTime();
+                cpuMedians[name] = run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);

@@ -15,7 +15,7 @@ constexpr int kTubePoints = 32120;
 constexpr int kTubeLines = 60544;
 
 // Moves the whole tube built so far, as the tube builder does between its pieces.
-inline void move_all(EngineState& s, const Matrix& m) {
+inline void moveAll(EngineState& s, const Matrix& m) {
     for (int i = 1; i <= s.num_points; ++i)
         s.world_points[i] = transform_vertex(s.object_points[i], m);
     bake_world_points(s);
@@ -35,7 +35,7 @@ struct Lcg {
 // (676 points, 1300 lines), the tube built so far moved so that its free end stays at the
 // origin. The lengths, twists and bends are made up; the amount and shape of the line work is
 // that of a real 44-row job. Fewer rows give the first rows of the same tube.
-inline void build_tube(EngineState& s, int rows = kRows) {
+inline void buildTube(EngineState& s, int rows = kRows) {
     engine_clear_scene(s);
     s.acc_x = s.acc_y = 0;
     Lcg rnd;
@@ -45,7 +45,7 @@ inline void build_tube(EngineState& s, int rows = kRows) {
         const double half = 12.5 + rnd.next() * 112.5; // half feed: feeds 25 to 250
         const double twist = -120 + rnd.next() * 240;  // degrees
         const double bend = 30 + rnd.next() * 120;     // degrees
-        move_all(s, translation_matrix(-half, 0, 0));
+        moveAll(s, translation_matrix(-half, 0, 0));
         const int base = s.num_points + 2;
         engine_add_point(s, 0, 0, half);
         engine_add_point(s, 0, 0, -half);
@@ -61,11 +61,11 @@ inline void build_tube(EngineState& s, int rows = kRows) {
                 engine_add_line(s, base + k - 1, base + k - 3);
             }
         }
-        move_all(s, translation_matrix(-half, 0, 0));
-        move_all(s, rotation_matrix(twist, 0));
+        moveAll(s, translation_matrix(-half, 0, 0));
+        moveAll(s, rotation_matrix(twist, 0));
         const double t = radius / std::tan((180 - bend) / 2 * pi / 180);
-        move_all(s, translation_matrix(-t, 0, 0));
-        move_all(s, rotation_matrix(0, bend));
+        moveAll(s, translation_matrix(-t, 0, 0));
+        moveAll(s, rotation_matrix(0, bend));
         for (int step = 0; step <= 25; ++step) {
             const Matrix sweep = rotation_matrix(0, step * (bend / 25));
             for (int j = 0; j <= 25; ++j) {
@@ -78,7 +78,7 @@ inline void build_tube(EngineState& s, int rows = kRows) {
                 if (step > 0) engine_add_line(s, s.num_points, s.num_points - 26);
             }
         }
-        move_all(s, translation_matrix(-t, 0, 0));
+        moveAll(s, translation_matrix(-t, 0, 0));
     }
 }
 

@@ -53,7 +53,7 @@ Table& table(int rows) {
     t = std::make_unique<Table>();
     const QString path = folder().filePath(QStringLiteral("bench%1.mdb").arg(rows));
     if (!t->database.open(path, db::Database::OpenMode::CreateIfMissing) ||
-        !store::create_tables(t->database)) {
+        !store::createTables(t->database)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
         std::exit(1);
     }
@@ -78,7 +78,7 @@ Table& table(int rows) {
 
 // The baseline: the same sort, read and computation, then every field stored by itself, so
 // each one is a statement and a commit of its own.
-void field_by_field(db::Cursor& view, const bend::JobValues& j) {
+void fieldByField(db::Cursor& view, const bend::JobValues& j) {
     view.sortBy(QLatin1String(col::Nr));
     const bend::RowColumns columns(view, bend::kPointColumns);
     std::vector<bend::PointRow> rows;
@@ -106,7 +106,7 @@ void BM_one_transaction(benchmark::State& state) {
         state.PauseTiming();
         t.view->requery(); // the view as loaded, unsorted
         state.ResumeTiming();
-        const bend::RunOutcome outcome = bend::run_bending_table(*t.view, job(), runningAbs);
+        const bend::RunOutcome outcome = bend::runBendingTable(*t.view, job(), runningAbs);
         benchmark::DoNotOptimize(outcome);
     }
     state.counters["rows"] = static_cast<double>(state.range(0));
@@ -118,7 +118,7 @@ void BM_field_by_field(benchmark::State& state) {
         state.PauseTiming();
         t.view->requery();
         state.ResumeTiming();
-        field_by_field(*t.view, job());
+        fieldByField(*t.view, job());
     }
     state.counters["rows"] = static_cast<double>(state.range(0));
 }

@@ -61,7 +61,7 @@ void BM_RenderOnly(benchmark::State& st) {
         const QPoint p = cursorAt(k++);
         s.view_matrix = engine::rotation_matrix(-(p.y() - 300) / 15.0 * 3.14159265358979,
                                                 (p.x() - 300) / 30.0 * 2 * 3.14159265358979);
-        engine::render_frame(s);
+        engine::renderFrame(s);
         benchmark::DoNotOptimize(s.back_buffer.constBits());
     }
 }
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    bench::build_tube(gState);
+    bench::buildTube(gState);
     gForm = std::make_unique<engine::Form1>(gState, gDialogs);
     gForm->show();
     QCoreApplication::processEvents();

@@ -49,38 +49,38 @@ const Tube& tube(int rows) {
     static std::map<int, Tube> tubes;
     Tube& t = tubes[rows];
     if (t.records == 0) {
-        bench::build_tube(t.scene, rows);
-        t.text = *build_model_text(snapshot_model(t.scene)) + "\r\n";
+        bench::buildTube(t.scene, rows);
+        t.text = *buildModelText(snapshotModel(t.scene)) + "\r\n";
         t.records = qint64(t.scene.num_points) + t.scene.num_lines;
     }
     return t;
 }
 
-void per_record(benchmark::State& st, qint64 records) {
+void perRecord(benchmark::State& st, qint64 records) {
     st.counters["records"] = double(records);
 }
 
 void BM_build_text(benchmark::State& st) {
     const Tube& t = tube(int(st.range(0)));
     for (auto _ : st) {
-        auto text = build_model_text(snapshot_model(t.scene), [](qint64, qint64) { return true; });
+        auto text = buildModelText(snapshotModel(t.scene), [](qint64, qint64) { return true; });
         benchmark::DoNotOptimize(text->constData());
     }
-    per_record(st, t.records);
+    perRecord(st, t.records);
 }
 
 void BM_read_text(benchmark::State& st) {
     const Tube& t = tube(int(st.range(0)));
     EngineState s;
     LoadOptions options; // as the view reads: pending input goes through while it reads
-    options.let_input_through = [] { QCoreApplication::processEvents(); };
+    options.letInputThrough = [] { QCoreApplication::processEvents(); };
     for (auto _ : st) {
         load_model_text(s, t.text, options);
         benchmark::DoNotOptimize(s.object_points.data());
     }
     if (s.num_points != t.scene.num_points || s.num_lines != t.scene.num_lines)
         st.SkipWithError("the text did not read back to the scene");
-    per_record(st, t.records);
+    perRecord(st, t.records);
 }
 
 // "&Speichern" as the user runs it on the 44-row tube: view to rest and a frame, the progress
@@ -93,16 +93,16 @@ void BM_save_command(benchmark::State& st) {
         form = new Form1(state, dialogs);
         form->show();
     }
-    bench::build_tube(state);
+    bench::buildTube(state);
     QTemporaryDir dir;
-    ModelFileCommands& commands = *form->file_commands();
+    ModelFileCommands& commands = *form->fileCommands();
     const QString path = dir.filePath("tube.3df");
     dialogs.path = path;
     for (auto _ : st)
         commands.save();
     if (QFileInfo(path).size() != tube(bench::kRows).text.size())
         st.SkipWithError("the saved file is not the tube's text");
-    per_record(st, tube(bench::kRows).records);
+    perRecord(st, tube(bench::kRows).records);
 }
 
 constexpr int kRepetitions = 9;
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         return it == of.end() ? -1.0 : it->second;
     };
     for (const char* what : {"BM_build_text", "BM_read_text"}) {
-        for (const auto* of : {&reporter.medians, &reporter.cpu_medians}) {
+        for (const auto* of : {&reporter.medians, &reporter.cpuMedians}) {
             std::printf("%s per record (%s):", what, of == &reporter.medians ? "wall" : "cpu");
             for (int rows : kRowCounts) {
                 const double ms = median(*of, std::string(what) + "/" + std::to_string(rows));
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
             std::printf("  (44 rows / 4 rows = %.2f)\n", r44 / r4);
         }
     }
-    for (const auto* of : {&reporter.medians, &reporter.cpu_medians}) {
+    for (const auto* of : {&reporter.medians, &reporter.cpuMedians}) {
         const double build = median(*of, "BM_build_text/44"), read = median(*of, "BM_read_text/44"),
                      save = median(*of, "BM_save_command");
         std::printf("44 rows (%s): text %.2f ms, read %.2f ms (goal < 60 each); save command "

@@ -31,7 +31,7 @@ QString pointsText(int lines) {
 void BM_read_largest_table(benchmark::State& state) {
     const QString text = pointsText(bend::kMaxPointLines);
     for (auto _ : state) {
-        const bend::PointsRead read = bend::read_points_text(text);
+        const bend::PointsRead read = bend::readPointsText(text);
         if (read.points.size() != size_t(bend::kMaxPointLines)) state.SkipWithError("not read");
         benchmark::DoNotOptimize(read);
     }
@@ -40,7 +40,7 @@ void BM_read_largest_table(benchmark::State& state) {
 void BM_refuse_tenfold_text(benchmark::State& state) {
     const QString text = pointsText(10 * bend::kMaxPointLines);
     for (auto _ : state) {
-        const bend::PointsRead read = bend::read_points_text(text);
+        const bend::PointsRead read = bend::readPointsText(text);
         if (read.ok()) state.SkipWithError("not refused");
         benchmark::DoNotOptimize(read);
     }
@@ -54,28 +54,28 @@ struct Table {
     Table() {
         if (!database.open(dir.filePath(QStringLiteral("bench.mdb")),
                            db::Database::OpenMode::CreateIfMissing) ||
-            !store::create_tables(database))
+            !store::createTables(database))
             std::exit(1);
         view = std::make_unique<db::Cursor>(&database);
         view->setTable(QString::fromLatin1(schema::kWorkingTable));
     }
 };
 
-std::vector<bend::EnteredPoint> enteredPoints() {
+std::vector<bend::EnteredPoint> typedPoints() {
     std::array<double, 3> running{0, 0, 0};
-    return bend::entered_points(bend::read_points_text(pointsText(bend::kMaxPointLines)).points,
-                                false, std::nullopt, running);
+    return bend::enteredPoints(bend::readPointsText(pointsText(bend::kMaxPointLines)).points, false,
+                               std::nullopt, running);
 }
 
 void BM_append_points(benchmark::State& state) {
-    const std::vector<bend::EnteredPoint> rows = enteredPoints();
+    const std::vector<bend::EnteredPoint> rows = typedPoints();
     for (auto _ : state) {
         state.PauseTiming();
         auto table = std::make_unique<Table>();
         state.ResumeTiming();
         db::Error error;
-        if (!bend::append_points(table->database, QString::fromLatin1(schema::kWorkingTable),
-                                 table->view->columns(), rows, error))
+        if (!bend::appendPoints(table->database, QString::fromLatin1(schema::kWorkingTable),
+                                table->view->columns(), rows, error))
             state.SkipWithError("not stored");
         table->view->requery();
         state.PauseTiming();
@@ -87,7 +87,7 @@ void BM_append_points(benchmark::State& state) {
 // The baseline: every point a new row of the view, its fields set and the row stored, all in
 // one transaction.
 void BM_rows_through_view(benchmark::State& state) {
-    const std::vector<bend::EnteredPoint> rows = enteredPoints();
+    const std::vector<bend::EnteredPoint> rows = typedPoints();
     const char* columns[9] = {col::Nr, col::X,  col::Y,  col::Z, col::XA,
                               col::YA, col::ZA, col::XX, col::XY};
     for (auto _ : state) {

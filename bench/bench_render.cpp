@@ -18,15 +18,15 @@
 namespace {
 
 using namespace engine;
-using bench::build_tube;
+using bench::buildTube;
 
 constexpr int kWidth = 569, kHeight = 449; // the picture of the 3D view
 
 // The view as it stands after start-up, with the tube built and a machine outline.
-EngineState make_scene() {
+EngineState makeScene() {
     EngineState s;
     engine_start_view(s, kWidth, kHeight);
-    build_tube(s);
+    buildTube(s);
     s.view_matrix = rotation_matrix(0, 180);
     const double corners[8][3] = {{-200, -60, -80}, {60, -60, -80}, {60, 60, -80}, {-200, 60, -80},
                                   {-200, -60, 80},  {60, -60, 80},  {60, 60, 80},  {-200, 60, 80}};
@@ -40,19 +40,19 @@ EngineState make_scene() {
 }
 
 EngineState& scene() {
-    static EngineState s = make_scene();
+    static EngineState s = makeScene();
     return s;
 }
 
 // The same frame with QPainter::drawLine: same projection, same rounding, the painter's own
 // aliased one-pixel pens instead of the scanline writer.
-void render_frame_qpainter(EngineState& s, QImage& image) {
+void renderFrameQpainter(EngineState& s, QImage& image) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(0, 0, kWidth, kHeight, QColor::fromRgb(s.back_brush));
     p.setPen(QPen(QColor::fromRgb(s.fore_pen), 1));
     p.drawRect(0, 0, kWidth - 1, kHeight - 1);
-    project_frame(s);
+    projectFrame(s);
     const double off = s.centre_offset;
     const auto px = [&](double scale, double v) {
         return static_cast<int>(std::clamp(raster::roundPixel(scale * v + off), -1e6, 1e6));
@@ -79,7 +79,7 @@ void render_frame_qpainter(EngineState& s, QImage& image) {
 void BM_frame_own(benchmark::State& state) {
     EngineState& s = scene();
     for (auto _ : state) {
-        render_frame(s);
+        renderFrame(s);
         benchmark::DoNotOptimize(s.back_buffer.constBits());
         benchmark::ClobberMemory();
     }
@@ -90,7 +90,7 @@ void BM_frame_qpainter(benchmark::State& state) {
     EngineState& s = scene();
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
-        render_frame_qpainter(s, image);
+        renderFrameQpainter(s, image);
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();
     }
@@ -104,11 +104,11 @@ BENCHMARK(BM_frame_qpainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepeti
 // Share of the scene's lines with an end inside the picture, and their mean length in pixels
 // (the longer axis, both ends counted), for the summary.
 struct SceneFigures {
-    double visible_share = 0, pixels_per_line = 0;
+    double visibleShare = 0, pixelsPerLine = 0;
 };
 
-SceneFigures scene_figures(EngineState& s) {
-    project_frame(s);
+SceneFigures sceneFigures(EngineState& s) {
+    projectFrame(s);
     int inside = 0;
     double pixels = 0;
     const auto at = [&](int idx) {
@@ -132,10 +132,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     EngineState& s = scene();
-    const SceneFigures figures = scene_figures(s);
+    const SceneFigures figures = sceneFigures(s);
     std::printf(
         "scene: %d points, %d lines, %.0f%% of the lines on screen, %.1f pixels long on average\n",
-        s.num_points, s.num_lines, 100 * figures.visible_share, figures.pixels_per_line);
+        s.num_points, s.num_lines, 100 * figures.visibleShare, figures.pixelsPerLine);
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -17,7 +17,7 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-const QString& ten_bend_file() {
+const QString& tenBendFile() {
     static const QString path = [] {
         tubemodels::Tube t;
         t.points = {{0, 0, 0},        {300, 0, 0},      {500, 250, 0},    {500, 400, 300},
@@ -25,7 +25,7 @@ const QString& ten_bend_file() {
                     {100, -300, 500}, {300, -300, 100}, {700, -100, 50},  {900, 300, 200}};
         t.inner = 16; // a hollow tube: twice the faces
         const QString p = folder().filePath(QStringLiteral("ten_bends.step"));
-        if (!tubemodels::write_step({t}, p)) {
+        if (!tubemodels::writeStep({t}, p)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(p));
             std::exit(1);
         }
@@ -35,7 +35,7 @@ const QString& ten_bend_file() {
 }
 
 void BM_read_and_transfer(benchmark::State& state) {
-    const QByteArray path = ten_bend_file().toUtf8();
+    const QByteArray path = tenBendFile().toUtf8();
     for (auto _ : state) {
         STEPControl_Reader reader;
         reader.ReadFile(path.constData());
@@ -45,9 +45,9 @@ void BM_read_and_transfer(benchmark::State& state) {
 BENCHMARK(BM_read_and_transfer)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_import_step_tube(benchmark::State& state) {
-    const QString path = ten_bend_file();
+    const QString path = tenBendFile();
     for (auto _ : state) {
-        const exchange::TubeImport read = exchange::import_step_tube(path);
+        const exchange::TubeImport read = exchange::importStepTube(path);
         if (!read.tube) state.SkipWithError(qPrintable(read.error));
         benchmark::DoNotOptimize(read.tube);
     }
@@ -57,7 +57,7 @@ BENCHMARK(BM_import_step_tube)->Unit(benchmark::kMillisecond)->Repetitions(5);
 } // namespace
 
 int main(int argc, char** argv) {
-    tubemodels::quiet_library();
+    tubemodels::quietLibrary();
     benchmark::Initialize(&argc, argv);
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -37,38 +37,38 @@ class BenchView : public ViewPort {
     }
     void engine_render() override {
         if (m_painter)
-            paint_with_qpainter();
+            paintWithQpainter();
         else
-            render_frame(m_s);
+            renderFrame(m_s);
         ++frames;
     }
     void show_stats() override { engine::show_stats(m_s); }
     void reset_stats() override { engine::reset_stats(m_s); }
     void reapply_view() override {
         const bool bake = engine_apply_view_angles(m_s, 0, 180); // the dialog's defaults
-        render_with_stats();
-        if (bake) copy_world_into_object(m_s);
+        renderWithStats();
+        if (bake) copyWorldIntoObject(m_s);
     }
     void restore() override {
         restore_world_points(m_s);
         engine_reset_view(m_s);
-        render_with_stats();
+        renderWithStats();
     }
-    void show_notice(const QString&) override {}
+    void showNotice(const QString&) override {}
 
     int frames = 0;
 
   private:
     // The same frame with QPainter::drawLine: same projection and rounding, the painter's own
     // aliased one-pixel pens instead of the scanline writer.
-    void paint_with_qpainter() {
+    void paintWithQpainter() {
         QImage& image = m_s.back_buffer;
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.fillRect(0, 0, kWidth, kHeight, QColor::fromRgb(m_s.back_brush));
         p.setPen(QPen(QColor::fromRgb(m_s.fore_pen), 1));
         p.drawRect(0, 0, kWidth - 1, kHeight - 1);
-        project_frame(m_s);
+        projectFrame(m_s);
         const double off = m_s.centre_offset;
         const auto px = [&](double scale, double v) {
             return static_cast<int>(std::clamp(raster::roundPixel(scale * v + off), -1e6, 1e6));
@@ -102,7 +102,7 @@ struct Job {
     Job() {
         database.open(dir.filePath(QStringLiteral("bench.mdb")),
                       db::Database::OpenMode::CreateIfMissing);
-        store::create_tables(database);
+        store::createTables(database);
         bench::Lcg rnd;
         database.begin();
         for (int nr = 1; nr <= bench::kRows; ++nr) {
@@ -128,7 +128,7 @@ Job& job() {
     return j;
 }
 
-void build_whole_tube(benchmark::State& state, bool painter) {
+void buildWholeTube(benchmark::State& state, bool painter) {
     Job& j = job();
     EngineState s;
     BenchView view(s, painter);
@@ -145,10 +145,10 @@ void build_whole_tube(benchmark::State& state, bool painter) {
 }
 
 void BM_build_own(benchmark::State& state) {
-    build_whole_tube(state, false);
+    buildWholeTube(state, false);
 }
 void BM_build_qpainter(benchmark::State& state) {
-    build_whole_tube(state, true);
+    buildWholeTube(state, true);
 }
 
 // "->" at bend 43 of 44: the field becomes "44", which differs from the counter, so the tube
@@ -185,19 +185,19 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const auto figure = [&](const char* name, double& wall, double& cpu) {
         const auto w = reporter.medians.find(name);
-        const auto c = reporter.cpu_medians.find(name);
-        if (w == reporter.medians.end() || c == reporter.cpu_medians.end()) return false;
+        const auto c = reporter.cpuMedians.find(name);
+        if (w == reporter.medians.end() || c == reporter.cpuMedians.end()) return false;
         wall = w->second;
         cpu = c->second;
         return true;
     };
-    double own = 0, own_cpu = 0, painter = 0, painter_cpu = 0, step = 0, step_cpu = 0;
-    if (figure("BM_build_own", own, own_cpu) && figure("BM_build_qpainter", painter, painter_cpu))
+    double own = 0, ownCpu = 0, painter = 0, painterCpu = 0, step = 0, stepCpu = 0;
+    if (figure("BM_build_own", own, ownCpu) && figure("BM_build_qpainter", painter, painterCpu))
         std::printf("44-row build, median: own %.1f ms (processor %.1f ms), QPainter %.1f ms "
                     "(processor %.1f ms), ratio QPainter/own %.1f (processor %.1f)\n",
-                    own, own_cpu, painter, painter_cpu, painter / own, painter_cpu / own_cpu);
-    if (figure("BM_step_43_to_44", step, step_cpu))
+                    own, ownCpu, painter, painterCpu, painter / own, painterCpu / ownCpu);
+    if (figure("BM_step_43_to_44", step, stepCpu))
         std::printf("one \"->\" at bend 43 of 44, median: %.1f ms (processor %.1f ms)\n", step,
-                    step_cpu);
+                    stepCpu);
     return 0;
 }

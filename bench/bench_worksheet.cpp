@@ -28,7 +28,7 @@ QString databaseWith(int rows) {
     if (QFile::exists(path)) return path;
     QDir(folder().path()).mkpath(sub);
     db::Database database;
-    if (!store::open_program_database(database, folder().filePath(sub))) {
+    if (!store::openProgramDatabase(database, folder().filePath(sub))) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
         std::exit(1);
     }
@@ -55,7 +55,7 @@ void BM_layout(benchmark::State& state) {
     const QString file = databaseWith(static_cast<int>(state.range(0)));
     int pages = 0;
     for (auto _ : state) {
-        const auto layout = workshop::prepare_worksheet(file, kJob);
+        const auto layout = workshop::prepareWorksheet(file, kJob);
         pages = layout ? layout->pageCount : -1;
         benchmark::DoNotOptimize(pages);
     }
@@ -66,7 +66,7 @@ void BM_layout_and_pdf(benchmark::State& state) {
     const QString file = databaseWith(static_cast<int>(state.range(0)));
     const QString pdf = folder().filePath(QStringLiteral("blatt.pdf"));
     for (auto _ : state) {
-        const auto layout = workshop::prepare_worksheet(file, kJob);
+        const auto layout = workshop::prepareWorksheet(file, kJob);
         if (!layout || !report::writePdf(*layout, pdf)) state.SkipWithError("no worksheet");
     }
     state.counters["kB"] = static_cast<double>(QFileInfo(pdf).size()) / 1024.0;

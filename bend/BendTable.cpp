@@ -183,7 +183,7 @@ void marksAndFeeds(const std::vector<PointRow>& cur, const std::vector<Segment>&
         Num arc;
         if (job.r && row.bw) arc = finite(*job.r * num::kPi * *row.bw / 180.0);
         const RowMarks marks =
-            mark_row(row.blxyz, row.bw, arc, job.r, job.s, num::kPi, row.m, carry);
+            markRow(row.blxyz, row.bw, arc, job.r, job.s, num::kPi, row.m, carry);
         out.rows[i].m = marks.m;
         out.rows[i].mzb = marks.mzb;
     }
@@ -205,8 +205,8 @@ void displayScale(const std::vector<PointRow>& cur, BendTableResult& out) {
 
 } // namespace
 
-RowMarks mark_row(Num length, Num bw, Num arc, Num r, Num s, double pi, Num oldMark,
-                  MarkCarry& carry) {
+RowMarks markRow(Num length, Num bw, Num arc, Num r, Num s, double pi, Num oldMark,
+                 MarkCarry& carry) {
     Num half;
     if (bw) {
         double h = (180.0 - *bw) / 2.0; // half the supplement of the bend
@@ -237,7 +237,7 @@ RowMarks mark_row(Num length, Num bw, Num arc, Num r, Num s, double pi, Num oldM
     return out;
 }
 
-JobValues finite_job(JobValues job) {
+JobValues finiteJob(JobValues job) {
     for (Num* v : {&job.r, &job.d, &job.s})
         if (*v && !std::isfinite(**v)) v->reset();
     return job;
@@ -245,7 +245,7 @@ JobValues finite_job(JobValues job) {
 
 BendTableResult compute_bending_table(const std::vector<PointRow>& rows,
                                       const JobValues& typedJob) {
-    const JobValues job = finite_job(typedJob);
+    const JobValues job = finiteJob(typedJob);
     BendTableResult out;
     out.rows.resize(rows.size());
     std::vector<PointRow> cur = rows; // the rows as they stand while the passes walk them

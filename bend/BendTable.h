@@ -60,7 +60,7 @@ BendTableResult compute_bending_table(const std::vector<PointRow>& rows, const J
 
 // The job values with every value that is not a finite number made empty: such a value
 // reads like a field that holds no number.
-JobValues finite_job(JobValues job);
+JobValues finiteJob(JobValues job);
 
 // Values carried from one row's bend to the next when marks and feeds are computed.
 struct MarkCarry {
@@ -77,7 +77,7 @@ struct RowMarks {
 // that bend at the bend radius (before the stretch s in percent is taken off), with the
 // bend radius r and the caller's value of pi. oldMark is the row's mark before the step;
 // it is carried on when no new mark can be computed.
-RowMarks mark_row(Num length, Num bw, Num arc, Num r, Num s, double pi, Num oldMark,
-                  MarkCarry& carry);
+RowMarks markRow(Num length, Num bw, Num arc, Num r, Num s, double pi, Num oldMark,
+                 MarkCarry& carry);
 
 } // namespace bend

@@ -7,7 +7,7 @@
 
 namespace bend {
 
-std::vector<PointResult> centre_line_rows(const std::vector<Point3>& points) {
+std::vector<PointResult> centreLineRows(const std::vector<Point3>& points) {
     std::vector<PointResult> rows;
     for (size_t i = 1; i < points.size(); ++i) {
         PointResult row;
@@ -32,9 +32,9 @@ std::vector<PointResult> centre_line_rows(const std::vector<Point3>& points) {
     return rows;
 }
 
-StoreResult replace_with_centre_line(db::Cursor& view, const std::vector<Point3>& points,
-                                     db::Error& error) {
-    const std::vector<PointResult> rows = centre_line_rows(points);
+StoreResult replaceWithCentreLine(db::Cursor& view, const std::vector<Point3>& points,
+                                  db::Error& error) {
+    const std::vector<PointResult> rows = centreLineRows(points);
     if (rows.empty()) return StoreResult::NothingToStore;
     const RowColumns columns(view, kPointColumns);
     const QString nr = QLatin1String(schema::col::Nr);

@@ -16,12 +16,12 @@ using Point3 = std::array<double, 3>;
 // table's first segment starts at the origin, so every point is taken relative to the first
 // one and the first point itself gets no row. Each row holds the point (XA, YA, ZA) and its
 // step from the point before (X, Y, Z), both rounded to a millionth of a millimetre.
-std::vector<PointResult> centre_line_rows(const std::vector<Point3>& points);
+std::vector<PointResult> centreLineRows(const std::vector<Point3>& points);
 
-// Replaces every row of the view with the rows of `centre_line_rows`, numbered 1, 2, ...,
+// Replaces every row of the view with the rows of `centreLineRows`, numbered 1, 2, ...,
 // in one transaction: the file gets all of them or keeps its old rows, which the view then
 // shows again. Fewer than two points change nothing.
-StoreResult replace_with_centre_line(db::Cursor& view, const std::vector<Point3>& points,
-                                     db::Error& error);
+StoreResult replaceWithCentreLine(db::Cursor& view, const std::vector<Point3>& points,
+                                  db::Error& error);
 
 } // namespace bend

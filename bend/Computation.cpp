@@ -17,7 +17,7 @@ void sortByNr(db::Cursor& view) {
 }
 
 template <class Row, class Result, std::size_t N>
-std::vector<Row> read_rows(const db::Cursor& view, const RowColumns<Row, Result, N>& columns) {
+std::vector<Row> readRows(const db::Cursor& view, const RowColumns<Row, Result, N>& columns) {
     std::vector<Row> rows;
     rows.reserve(static_cast<size_t>(view.count()));
     for (int r = 0; r < view.count(); ++r)
@@ -28,8 +28,8 @@ std::vector<Row> read_rows(const db::Cursor& view, const RowColumns<Row, Result,
 // Every row's new values in one transaction: the file gets all of them or none. After a
 // failure the view reads the file again, so it shows nothing the file does not hold.
 template <class Row, class Result, std::size_t N>
-StoreResult write_rows(db::Cursor& view, const RowColumns<Row, Result, N>& columns,
-                       const std::vector<Result>& results, db::Error& error) {
+StoreResult writeRows(db::Cursor& view, const RowColumns<Row, Result, N>& columns,
+                      const std::vector<Result>& results, db::Error& error) {
     if (view.count() == 0) return StoreResult::NothingToStore;
     bool ok = false;
     {
@@ -54,24 +54,24 @@ StoreResult write_rows(db::Cursor& view, const RowColumns<Row, Result, N>& colum
 
 } // namespace
 
-RunOutcome run_bending_table(db::Cursor& view, const JobValues& job,
-                             std::array<double, 3>& running_abs) {
+RunOutcome runBendingTable(db::Cursor& view, const JobValues& job,
+                           std::array<double, 3>& running_abs) {
     sortByNr(view);
     const RowColumns columns(view, kPointColumns);
-    const BendTableResult result = compute_bending_table(read_rows(view, columns), job);
+    const BendTableResult result = compute_bending_table(readRows(view, columns), job);
     db::Error error;
-    const StoreResult stored = write_rows(view, columns, result.rows, error);
+    const StoreResult stored = writeRows(view, columns, result.rows, error);
     if (stored == StoreResult::Failed) return {std::nullopt, std::nullopt, stored, error};
     running_abs = result.running_abs;
     return {result.fakt, result.maxLength, stored, {}};
 }
 
-RunOutcome run_ybc_marks(db::Cursor& view, const JobValues& job) {
+RunOutcome runYbcMarks(db::Cursor& view, const JobValues& job) {
     sortByNr(view);
     const RowColumns columns(view, kYbcColumns);
-    const YbcMarksResult result = compute_ybc_marks(read_rows(view, columns), job);
+    const YbcMarksResult result = compute_ybc_marks(readRows(view, columns), job);
     db::Error error;
-    const StoreResult stored = write_rows(view, columns, result.rows, error);
+    const StoreResult stored = writeRows(view, columns, result.rows, error);
     if (stored == StoreResult::Failed) return {std::nullopt, std::nullopt, stored, error};
     return {result.fakt, result.maxLength, stored, {}};
 }

@@ -28,10 +28,10 @@ struct RunOutcome {
 // position of the last row. When the rows cannot be stored, the file keeps all of its old
 // values, the view is read again, and neither fakt nor running_abs changes: the run counts
 // as not made.
-RunOutcome run_bending_table(db::Cursor& view, const JobValues& job,
-                             std::array<double, 3>& running_abs);
+RunOutcome runBendingTable(db::Cursor& view, const JobValues& job,
+                           std::array<double, 3>& running_abs);
 
 // The same for a bending table typed as length, rotation and bend.
-RunOutcome run_ybc_marks(db::Cursor& view, const JobValues& job);
+RunOutcome runYbcMarks(db::Cursor& view, const JobValues& job);
 
 } // namespace bend

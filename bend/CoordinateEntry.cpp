@@ -8,36 +8,36 @@
 
 namespace bend {
 
-SketchOffsets sketch_offsets(double x) {
+SketchOffsets sketchOffsets(double x) {
     const double c = std::cos(45.0 * num::kPi / 180.0);
     return {num::roundHalfEven(x * 0.5 * c * -1.0, 2), num::roundHalfEven(x * 0.5 * c, 2)};
 }
 
-double provisional_absolute(double runningAbs, double increment) {
+double provisionalAbsolute(double runningAbs, double increment) {
     return runningAbs + increment;
 }
 
-double next_point_number(std::optional<double> highest) {
+double nextPointNumber(std::optional<double> highest) {
     return highest ? std::floor(*highest) + 1 : 1;
 }
 
-std::vector<EnteredPoint> entered_points(const std::vector<PointLine>& points, bool absolut,
-                                         std::optional<double> highest_nr,
-                                         std::array<double, 3>& running_abs) {
+std::vector<EnteredPoint> enteredPoints(const std::vector<PointLine>& points, bool absolut,
+                                        std::optional<double> highestNr,
+                                        std::array<double, 3>& running_abs) {
     std::vector<EnteredPoint> rows;
     rows.reserve(points.size());
     for (const PointLine& point : points) {
         EnteredPoint row;
-        row.nr = point.nr ? *point.nr : next_point_number(highest_nr);
-        if (!highest_nr || row.nr > *highest_nr) highest_nr = row.nr;
+        row.nr = point.nr ? *point.nr : nextPointNumber(highestNr);
+        if (!highestNr || row.nr > *highestNr) highestNr = row.nr;
         if (absolut) {
             row.abs = point.xyz;
         } else {
             row.inc = point.xyz;
             // Typing "0" into X leaves the offsets "&neu" set.
-            if (point.xyz[0] != 0) row.sketch = sketch_offsets(point.xyz[0]);
+            if (point.xyz[0] != 0) row.sketch = sketchOffsets(point.xyz[0]);
             for (size_t axis = 0; axis < 3; ++axis) {
-                row.abs[axis] = provisional_absolute(running_abs[axis], point.xyz[axis]);
+                row.abs[axis] = provisionalAbsolute(running_abs[axis], point.xyz[axis]);
                 running_abs[axis] = row.abs[axis];
             }
         }

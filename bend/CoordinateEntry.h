@@ -16,10 +16,10 @@ struct SketchOffsets {
     double xx = 0; // horizontal
     double xy = 0; // vertical
 };
-SketchOffsets sketch_offsets(double x);
+SketchOffsets sketchOffsets(double x);
 
 // The absolute coordinate reached by one more incremental step; not rounded.
-double provisional_absolute(double runningAbs, double increment);
+double provisionalAbsolute(double runningAbs, double increment);
 
 // A point row as "&neu" and the coordinate fields store it when its values are typed.
 struct EnteredPoint {
@@ -31,14 +31,14 @@ struct EnteredPoint {
 
 // The number for a point without one: the next whole number after the highest in the table
 // (1 in a table without numbers).
-double next_point_number(std::optional<double> highest);
+double nextPointNumber(std::optional<double> highest);
 
 // The rows of points appended after the table's last row. In incremental mode X, Y, Z are the
 // values given, the absolutes run on from running_abs (which is left at the last one) and X
 // gives the sketch offsets; in absolute mode XA, YA, ZA are the values given and the
 // incremental ones stay 0. Points without a number are numbered on from the highest.
-std::vector<EnteredPoint> entered_points(const std::vector<PointLine>& points, bool absolut,
-                                         std::optional<double> highest_nr,
-                                         std::array<double, 3>& running_abs);
+std::vector<EnteredPoint> enteredPoints(const std::vector<PointLine>& points, bool absolut,
+                                        std::optional<double> highestNr,
+                                        std::array<double, 3>& running_abs);
 
 } // namespace bend

@@ -5,7 +5,7 @@
 
 namespace bend {
 
-QString grid_caption(const char* column) {
+QString gridCaption(const char* column) {
     for (const GridColumn& c : kBendingGrid)
         if (std::strcmp(c.column, column) == 0) return QString::fromUtf8(c.caption);
     for (const GridColumn& c : kCoordinatesGrid)

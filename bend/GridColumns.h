@@ -44,6 +44,6 @@ inline constexpr std::array<GridColumn, 4> kYbcGrid{{
 // The caption a column has in the bending grid, else in the coordinates grid: the title the
 // exported bending table gives it and by which a points table is read back. Empty for a
 // column that neither grid shows.
-QString grid_caption(const char* column);
+QString gridCaption(const char* column);
 
 } // namespace bend

@@ -135,7 +135,7 @@ void JobDocument::start() {
     m_runningAbs = {0, 0, 0};
 }
 
-void JobDocument::new_job() {
+void JobDocument::newJob() {
     m_working->setTable(QLatin1String(schema::kWorkingTable));
     setJobNumber(QLatin1String(schema::kDefaultJob));
     clear_working_table();
@@ -168,21 +168,21 @@ void JobDocument::keep(const RunOutcome& outcome) {
 }
 
 RunOutcome JobDocument::compute_bending_table() {
-    RunOutcome outcome = run_bending_table(*m_working, jobValues(), m_runningAbs);
+    RunOutcome outcome = runBendingTable(*m_working, jobValues(), m_runningAbs);
     keep(outcome);
     return outcome;
 }
 
 RunOutcome JobDocument::compute_ybc_marks() {
-    RunOutcome outcome = run_ybc_marks(*m_working, jobValues());
+    RunOutcome outcome = runYbcMarks(*m_working, jobValues());
     keep(outcome);
     return outcome;
 }
 
-StoreResult JobDocument::take_centre_line(const std::vector<Point3>& points,
-                                          std::optional<double> radius, double diameter) {
+StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
+                                        std::optional<double> radius, double diameter) {
     db::Error error;
-    const StoreResult stored = replace_with_centre_line(*m_working, points, error);
+    const StoreResult stored = replaceWithCentreLine(*m_working, points, error);
     if (stored != StoreResult::Stored) {
         if (stored == StoreResult::Failed) emit storeFinished(false, error);
         return stored;
@@ -193,7 +193,7 @@ StoreResult JobDocument::take_centre_line(const std::vector<Point3>& points,
     return stored;
 }
 
-void JobDocument::add_job_entry(const QString& name) {
+void JobDocument::addJobEntry(const QString& name) {
     // The new row becomes the current row of the job view, so "Absolutwerte" now is the
     // flag of this job's row.
     if (!m_jobs->addNew()) return;
@@ -202,12 +202,12 @@ void JobDocument::add_job_entry(const QString& name) {
     emit entryModeChanged();
 }
 
-void JobDocument::open_job_table(const QString& table) {
+void JobDocument::openJobTable(const QString& table) {
     m_working->setTable(table);
     emit jobTableOpened(table);
 }
 
-void JobDocument::take_tube_data_from_current_row() {
+void JobDocument::takeTubeDataFromCurrentRow() {
     auto text = [this](const char* column) {
         return db::valueText(m_working->value(QLatin1String(column)));
     };

@@ -78,7 +78,7 @@ class JobDocument : public QObject {
     // and the running position at their start values; the job number "KESTRALUX" unless set.
     void start();
     // "neuer Auftrag": back to the working table, emptied, with tube data "0".
-    void new_job();
+    void newJob();
     // Every row of the working view deleted in one transaction, or none.
     void clear_working_table();
 
@@ -89,17 +89,17 @@ class JobDocument : public QObject {
     // A tube's centre line from outside: its points replace every row in one transaction,
     // "Absolutwerte" is set, and the bend radius (when given) and the diameter go into the
     // tube data. Nothing changes unless the rows were stored.
-    StoreResult take_centre_line(const std::vector<Point3>& points, std::optional<double> radius,
-                                 double diameter);
+    StoreResult takeCentreLine(const std::vector<Point3>& points, std::optional<double> radius,
+                               double diameter);
 
     // A new Rohrdaten row naming the job, stored at once; it becomes the job view's current
     // row. The tube data and notes stay as they are.
-    void add_job_entry(const QString& name);
+    void addJobEntry(const QString& name);
     // The working view over every row of `table`, read afresh.
-    void open_job_table(const QString& table);
+    void openJobTable(const QString& table);
     // Tube data from biegeradius, rohrdurch and streckung of the working view's current row,
     // as the row holds them (empty for an empty value).
-    void take_tube_data_from_current_row();
+    void takeTubeDataFromCurrentRow();
 
   signals:
     void jobNumberChanged(const QString& job);

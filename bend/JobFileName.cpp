@@ -3,7 +3,7 @@
 
 namespace bend {
 
-QString job_file_name(const QString& job, const QString& fallback) {
+QString jobFileName(const QString& job, const QString& fallback) {
     QString name = job.trimmed();
     for (QChar& c : name)
         if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');

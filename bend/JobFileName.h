@@ -7,6 +7,6 @@ namespace bend {
 
 // The job number with every character that no file name may hold replaced by '_' and leading
 // dots dropped (they would hide the file, or name a folder); `fallback` when nothing is left.
-QString job_file_name(const QString& job, const QString& fallback);
+QString jobFileName(const QString& job, const QString& fallback);
 
 } // namespace bend

@@ -7,21 +7,21 @@
 
 namespace bend {
 
-std::optional<double> overlap_of_feed(Num mzb) {
+std::optional<double> overlapOfFeed(Num mzb) {
     if (!mzb || !(*mzb < 0)) return std::nullopt;
     return -*mzb;
 }
 
-QString overlap_warning(Num mzb) {
-    const std::optional<double> overlap = overlap_of_feed(mzb);
+QString overlapWarning(Num mzb) {
+    const std::optional<double> overlap = overlapOfFeed(mzb);
     if (!overlap) return {};
     return QStringLiteral("Vorschub negativ: die Bögen davor und danach überschneiden sich um "
                           "%1 mm. So ist das Rohr nicht biegbar.")
         .arg(num::toText(*overlap));
 }
 
-QString overlap_notice(const QString& nr, Num mzb) {
-    const std::optional<double> overlap = overlap_of_feed(mzb);
+QString overlapNotice(const QString& nr, Num mzb) {
+    const std::optional<double> overlap = overlapOfFeed(mzb);
     if (!overlap) return {};
     // Short enough for the one line over the picture.
     return QStringLiteral("Vorschub negativ: Biegung %1 überschneidet die davor um %2 mm, so "
@@ -29,12 +29,12 @@ QString overlap_notice(const QString& nr, Num mzb) {
         .arg(nr, num::toText(*overlap));
 }
 
-std::optional<CellOverlap> overlap_of_cell(const QString& column, const QVariant& value) {
+std::optional<CellOverlap> overlapOfCell(const QString& column, const QVariant& value) {
     if (column.compare(QLatin1String(schema::col::mzb), Qt::CaseInsensitive) != 0) return {};
-    const Num feed = number_of(value);
-    const std::optional<double> overlap = overlap_of_feed(feed);
+    const Num feed = numberOf(value);
+    const std::optional<double> overlap = overlapOfFeed(feed);
     if (!overlap) return {};
-    return CellOverlap{*overlap, overlap_warning(feed)};
+    return CellOverlap{*overlap, overlapWarning(feed)};
 }
 
 } // namespace bend

@@ -11,14 +11,14 @@ namespace bend {
 
 // By how many millimetres the two bends around a straight overlap: the size of a negative
 // feed. No value when the feed is not negative (or empty).
-std::optional<double> overlap_of_feed(Num mzb);
+std::optional<double> overlapOfFeed(Num mzb);
 
 // The sentence that says so, with the millimetres as the grid shows numbers; empty when the
 // bends do not overlap.
-QString overlap_warning(Num mzb);
+QString overlapWarning(Num mzb);
 
 // The same for the 3D view, about the bend with the number `nr` (a row's Nr text).
-QString overlap_notice(const QString& nr, Num mzb);
+QString overlapNotice(const QString& nr, Num mzb);
 
 // The overlap a cell of the working table shows: for a negative feed in the column `mzb`, the
 // millimetres and the warning. No value for every other cell; how a grid marks it is its own.
@@ -26,6 +26,6 @@ struct CellOverlap {
     double mm = 0;
     QString warning;
 };
-std::optional<CellOverlap> overlap_of_cell(const QString& column, const QVariant& value);
+std::optional<CellOverlap> overlapOfCell(const QString& column, const QVariant& value);
 
 } // namespace bend

@@ -33,8 +33,8 @@ constexpr std::array<Written, 9> kWritten{{
 
 } // namespace
 
-bool append_points(db::Database& database, const QString& table, const QStringList& columns,
-                   const std::vector<EnteredPoint>& rows, db::Error& error) {
+bool appendPoints(db::Database& database, const QString& table, const QStringList& columns,
+                  const std::vector<EnteredPoint>& rows, db::Error& error) {
     if (!db::isSafeTableName(table)) {
         error = {-1, QStringLiteral("Ungültiger Tabellenname.")};
         return false;

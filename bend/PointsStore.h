@@ -14,7 +14,7 @@ namespace bend {
 // XY where the table has such a column (columns: the table's names, as the view reads them).
 // An unsafe table name, a failed statement or a failed commit stores nothing and fills
 // error.
-bool append_points(db::Database& database, const QString& table, const QStringList& columns,
-                   const std::vector<EnteredPoint>& rows, db::Error& error);
+bool appendPoints(db::Database& database, const QString& table, const QStringList& columns,
+                  const std::vector<EnteredPoint>& rows, db::Error& error);
 
 } // namespace bend

@@ -270,16 +270,15 @@ int titleIndex(const QStringList& header, const QString& title) {
 
 } // namespace
 
-PointTitles grid_point_titles(bool absolut) {
+PointTitles gridPointTitles(bool absolut) {
     namespace col = schema::col;
     if (absolut)
-        return {grid_caption(col::Nr),
-                {grid_caption(col::XA), grid_caption(col::YA), grid_caption(col::ZA)}};
-    return {grid_caption(col::Nr),
-            {grid_caption(col::X), grid_caption(col::Y), grid_caption(col::Z)}};
+        return {gridCaption(col::Nr),
+                {gridCaption(col::XA), gridCaption(col::YA), gridCaption(col::ZA)}};
+    return {gridCaption(col::Nr), {gridCaption(col::X), gridCaption(col::Y), gridCaption(col::Z)}};
 }
 
-PointsRead read_points_text(QStringView text, const std::optional<PointTitles>& titles) {
+PointsRead readPointsText(QStringView text, const std::optional<PointTitles>& titles) {
     if (text.startsWith(QChar(0xFEFF))) text = text.sliced(1);
     if (text.size() > kMaxPointsBytes)
         return failed(QStringLiteral("Der Text ist zu lang für eine Punkttabelle (mehr als %1 "
@@ -335,7 +334,7 @@ PointsRead read_points_text(QStringView text, const std::optional<PointTitles>& 
     return read;
 }
 
-PointsRead read_points_bytes(QByteArrayView bytes, const std::optional<PointTitles>& titles) {
+PointsRead readPointsBytes(QByteArrayView bytes, const std::optional<PointTitles>& titles) {
     if (bytes.size() > kMaxPointsBytes)
         return failed(QStringLiteral("Die Datei ist zu groß für eine Punkttabelle (mehr als "
                                      "%1 MB).")
@@ -353,10 +352,10 @@ PointsRead read_points_bytes(QByteArrayView bytes, const std::optional<PointTitl
         text = utf8(bytes);
         if (utf8.hasError()) text = QString::fromLatin1(bytes.data(), bytes.size());
     }
-    return read_points_text(text, titles);
+    return readPointsText(text, titles);
 }
 
-PointsRead read_points_file(const QString& path, const std::optional<PointTitles>& titles) {
+PointsRead readPointsFile(const QString& path, const std::optional<PointTitles>& titles) {
     QFile file(path);
     const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly))
@@ -368,7 +367,7 @@ PointsRead read_points_file(const QString& path, const std::optional<PointTitles
     if (file.size() > kMaxPointsBytes) return failed(tooLarge);
     const QByteArray bytes = file.read(kMaxPointsBytes + 1);
     if (bytes.size() > kMaxPointsBytes) return failed(tooLarge);
-    return read_points_bytes(bytes, titles);
+    return readPointsBytes(bytes, titles);
 }
 
 } // namespace bend

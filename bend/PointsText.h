@@ -32,7 +32,7 @@ struct PointTitles {
 
 // The coordinates grid's titles of the entry mode in force (absolute or incremental), which
 // the exported bending table carries too: its points read back from a file of that table.
-PointTitles grid_point_titles(bool absolut);
+PointTitles gridPointTitles(bool absolut);
 
 // More points than anyone types by hand, few enough to store at once.
 inline constexpr int kMaxPointLines = 10000;
@@ -47,13 +47,13 @@ inline constexpr qsizetype kMaxPointsBytes = 4 * 1024 * 1024;
 // lines, a byte order mark and any line ending are accepted. Line numbers in messages
 // count every line of the text from 1. A header naming every coordinate title given picks
 // those columns (letter case aside) from a table of any width instead.
-PointsRead read_points_text(QStringView text, const std::optional<PointTitles>& titles = {});
+PointsRead readPointsText(QStringView text, const std::optional<PointTitles>& titles = {});
 
 // The bytes of a file: UTF-8 (with or without byte order mark), UTF-16 with a byte order
 // mark, else Latin-1. NUL bytes or other control characters: no text file.
-PointsRead read_points_bytes(QByteArrayView bytes, const std::optional<PointTitles>& titles = {});
+PointsRead readPointsBytes(QByteArrayView bytes, const std::optional<PointTitles>& titles = {});
 
 // Reads at most kMaxPointsBytes + 1 bytes, so any file is refused in bounded time and memory.
-PointsRead read_points_file(const QString& path, const std::optional<PointTitles>& titles = {});
+PointsRead readPointsFile(const QString& path, const std::optional<PointTitles>& titles = {});
 
 } // namespace bend

@@ -7,7 +7,7 @@
 
 namespace bend {
 
-Num number_of(const QVariant& value) {
+Num numberOf(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     if (value.typeId() == QMetaType::QString) {
         const Num v = num::fromText(value.toString());

@@ -75,7 +75,7 @@ inline constexpr std::array<TableColumn, 12> kTableColumns{{
 
 // The entry of a column by its exact name; null when the table has none.
 template <class Entry, std::size_t N>
-constexpr const Entry* find_column(const std::array<Entry, N>& table, std::string_view name) {
+constexpr const Entry* findColumn(const std::array<Entry, N>& table, std::string_view name) {
     for (const Entry& e : table)
         if (name == e.column) return &e;
     return nullptr;
@@ -83,7 +83,7 @@ constexpr const Entry* find_column(const std::array<Entry, N>& table, std::strin
 
 // A stored value as a number: numbers as stored, texts as the user's locale reads them;
 // empty, unreadable and not finite values are empty.
-Num number_of(const QVariant& value);
+Num numberOf(const QVariant& value);
 
 // The columns of one table, looked up once in one view. A column the view lacks reads as
 // empty and is not written.
@@ -99,7 +99,7 @@ template <class Row, class Result, std::size_t N> class RowColumns {
         Row out;
         for (std::size_t i = 0; i < N; ++i)
             if (m_table[i].read && m_index[i] >= 0)
-                out.*m_table[i].read = number_of(view.valueAt(row, m_index[i]));
+                out.*m_table[i].read = numberOf(view.valueAt(row, m_index[i]));
         return out;
     }
 

@@ -28,7 +28,7 @@ QStringList workingColumns() {
 
 } // namespace
 
-bool create_tables(db::Database& database) {
+bool createTables(db::Database& database) {
     const QString working = QLatin1String(schema::kWorkingTable);
     const QString jobs = QLatin1String(schema::kJobTable);
     const QString machines = QLatin1String(schema::kMachineTable);
@@ -68,25 +68,25 @@ bool create_tables(db::Database& database) {
     return ok && transaction.commit();
 }
 
-bool has_no_table(db::Database& database) {
+bool hasNoTable(db::Database& database) {
     QSqlQuery q(database.handle());
     return database.exec(
                q, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
            q.next() && q.value(0).toInt() == 0;
 }
 
-bool open_program_database(db::Database& database, const QString& folder) {
+bool openProgramDatabase(db::Database& database, const QString& folder) {
     const QString path = QDir(folder).filePath(QLatin1String(schema::kDatabaseFile));
     if (QFileInfo::exists(path)) {
         if (!database.open(path, db::Database::OpenMode::ExistingOnly)) return false;
         // A 0-byte file (a first start that was cut short) or a database without any table
         // is ours to fill; a file that is no database, or holds tables, stays as it is.
-        if (database.isValidDatabase() && has_no_table(database)) create_tables(database);
+        if (database.isValidDatabase() && hasNoTable(database)) createTables(database);
         return true;
     }
 
     if (!database.open(path, db::Database::OpenMode::CreateIfMissing)) return false;
-    if (create_tables(database)) return true;
+    if (createTables(database)) return true;
     // Leave no half-made file behind: the next start tries again.
     database.close();
     QFile::remove(path);

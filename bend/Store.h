@@ -9,15 +9,15 @@ namespace store {
 
 // Creates the tables Koordinaten, Rohrdaten (with its first row) and Maschine in an
 // open, empty database. Fails (and changes nothing) when any of them already exists.
-bool create_tables(db::Database& database);
+bool createTables(db::Database& database);
 
 // True when the open database holds no table at all (a 0-byte file reads so too).
-bool has_no_table(db::Database& database);
+bool hasNoTable(db::Database& database);
 
 // Opens <folder>/Torvelin.mdb. A missing file, a 0-byte file and a database without any
 // table get their tables; a file that is no database, or a database with tables of its
 // own, is opened as it is and never changed. Returns false when the file could not be
 // opened or made.
-bool open_program_database(db::Database& database, const QString& folder);
+bool openProgramDatabase(db::Database& database, const QString& folder);
 
 } // namespace store

@@ -8,7 +8,7 @@ namespace {
 constexpr int kPerm = 3, kBusy = 5, kLocked = 6, kReadOnly = 8, kFull = 13, kCantOpen = 14;
 } // namespace
 
-QString store_failure_text(const db::Error& error) {
+QString storeFailureText(const db::Error& error) {
     switch (error.number & 0xff) { // extended codes carry the primary code in the low byte
     case kPerm:
     case kBusy:

@@ -8,6 +8,6 @@
 namespace bend {
 
 // A German sentence that names the likely cause and says that the change is lost.
-QString store_failure_text(const db::Error& error);
+QString storeFailureText(const db::Error& error);
 
 } // namespace bend

@@ -38,7 +38,7 @@ const QString kLineEnd = QStringLiteral("\r\n");
 
 } // namespace
 
-QString csv_field(const QString& text, QChar separator) {
+QString csvField(const QString& text, QChar separator) {
     const bool quote = text.contains(separator) || text.contains(QLatin1Char('"')) ||
                        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (!quote) return text;
@@ -47,21 +47,21 @@ QString csv_field(const QString& text, QChar separator) {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QByteArray table_csv(const std::vector<TableRow>& rows, const QLocale& locale) {
+QByteArray tableCsv(const std::vector<TableRow>& rows, const QLocale& locale) {
     // A comma between fields would split every decimal comma.
     const QChar separator = num::decimalPoint(locale) == ',' ? QLatin1Char(';') : QLatin1Char(',');
 
     QString text;
     QStringList fields;
     for (const ExportColumn& c : kColumns)
-        fields << csv_field(grid_caption(c.column), separator);
+        fields << csvField(gridCaption(c.column), separator);
     text += fields.join(separator) + kLineEnd;
 
     for (const TableRow& row : rows) {
         fields.clear();
         for (const ExportColumn& c : kColumns) {
             const Num& v = row.*c.value;
-            fields << (v ? csv_field(num::toText(*v, locale), separator) : QString());
+            fields << (v ? csvField(num::toText(*v, locale), separator) : QString());
         }
         text += fields.join(separator) + kLineEnd;
     }

@@ -23,10 +23,10 @@ struct TableRow {
 // A locale whose decimal separator is a comma gets semicolons between the fields, any
 // other commas; numbers are written as the grids show them, with that locale's separator,
 // and an empty value as an empty field.
-QByteArray table_csv(const std::vector<TableRow>& rows, const QLocale& locale);
+QByteArray tableCsv(const std::vector<TableRow>& rows, const QLocale& locale);
 
 // One field: quoted, with its quotes doubled, when it holds the separator, a quote or a
 // line break.
-QString csv_field(const QString& text, QChar separator);
+QString csvField(const QString& text, QChar separator);
 
 } // namespace bend

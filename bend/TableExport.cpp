@@ -11,7 +11,7 @@
 
 namespace bend {
 
-std::vector<TableRow> read_table_rows(db::Cursor& view) {
+std::vector<TableRow> readTableRows(db::Cursor& view) {
     // Sorting is a step like any other: if it fails, the rows go out as they stand.
     view.sortBy(QLatin1String(schema::col::Nr));
     const RowColumns columns(view, kTableColumns);
@@ -22,11 +22,11 @@ std::vector<TableRow> read_table_rows(db::Cursor& view) {
     return rows;
 }
 
-QString suggested_csv_name(const QString& job) {
-    return job_file_name(job, QStringLiteral("Biegetabelle")) + QStringLiteral(".csv");
+QString suggestedCsvName(const QString& job) {
+    return jobFileName(job, QStringLiteral("Biegetabelle")) + QStringLiteral(".csv");
 }
 
-bool write_whole_file(const QString& path, const QByteArray& bytes, QString& why) {
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& why) {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
@@ -44,9 +44,9 @@ bool write_whole_file(const QString& path, const QByteArray& bytes, QString& why
     return false;
 }
 
-bool export_bending_table(db::Cursor& view, const QLocale& locale, const QString& path,
-                          QString& why) {
-    return write_whole_file(path, table_csv(read_table_rows(view), locale), why);
+bool exportBendingTable(db::Cursor& view, const QLocale& locale, const QString& path,
+                        QString& why) {
+    return writeWholeFile(path, tableCsv(readTableRows(view), locale), why);
 }
 
 } // namespace bend

@@ -13,17 +13,16 @@ namespace bend {
 
 // Every row of the view, sorted by Nr as the computations sort it; a change pending in the
 // current row is stored first, and the current row stays the same row.
-std::vector<TableRow> read_table_rows(db::Cursor& view);
+std::vector<TableRow> readTableRows(db::Cursor& view);
 
 // A file name to offer for a job's table: the job number as a file name, and ".csv".
-QString suggested_csv_name(const QString& job);
+QString suggestedCsvName(const QString& job);
 
 // Writes the bytes whole or not at all: a write that fails leaves no file behind (and an
 // older file of that name as it was). On failure `why` gets a German sentence.
-bool write_whole_file(const QString& path, const QByteArray& bytes, QString& why);
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& why);
 
 // The view's table as CSV for the locale into the file.
-bool export_bending_table(db::Cursor& view, const QLocale& locale, const QString& path,
-                          QString& why);
+bool exportBendingTable(db::Cursor& view, const QLocale& locale, const QString& path, QString& why);
 
 } // namespace bend

@@ -9,7 +9,7 @@
 namespace bend {
 
 YbcMarksResult compute_ybc_marks(const std::vector<YbcRow>& typedRows, const JobValues& typedJob) {
-    const JobValues job = finite_job(typedJob);
+    const JobValues job = finiteJob(typedJob);
     std::vector<YbcRow> rows = typedRows;
     for (YbcRow& row : rows)
         for (Num* v : {&row.blxyz, &row.vw, &row.bw, &row.vwa, &row.m})
@@ -38,7 +38,7 @@ YbcMarksResult compute_ybc_marks(const std::vector<YbcRow>& typedRows, const Job
             if (std::isfinite(a)) arc = a;
         }
         const RowMarks marks =
-            mark_row(row.blxyz, row.bw, arc, job.r, job.s, num::kPiDecimal, row.m, carry);
+            markRow(row.blxyz, row.bw, arc, job.r, job.s, num::kPiDecimal, row.m, carry);
         res.m = marks.m;
         res.mzb = marks.mzb;
 

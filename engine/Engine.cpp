@@ -32,7 +32,7 @@ Matrix rotation_matrix(double a, double b) {
 }
 
 Matrix translation_matrix(double tx, double ty, double tz) {
-    Matrix m = identity_matrix();
+    Matrix m = identityMatrix();
     m[0][3] = tx;
     m[1][3] = ty;
     m[2][3] = tz;
@@ -42,19 +42,19 @@ Matrix translation_matrix(double tx, double ty, double tz) {
 namespace {
 
 // rotation_matrix of the last angles engine_add_point saw, cached in the state.
-const Matrix& add_rotation(EngineState& s, double a, double b) {
+const Matrix& addRotation(EngineState& s, double a, double b) {
     // Compared bit for bit, so the result is always exactly what rotation_matrix(a, b) gives.
-    if (std::memcmp(&a, &s.add_a, sizeof a) != 0 || std::memcmp(&b, &s.add_b, sizeof b) != 0) {
-        s.add_rotation = rotation_matrix(a, b);
-        s.add_a = a;
-        s.add_b = b;
+    if (std::memcmp(&a, &s.addA, sizeof a) != 0 || std::memcmp(&b, &s.addB, sizeof b) != 0) {
+        s.addRotation = rotation_matrix(a, b);
+        s.addA = a;
+        s.addB = b;
     }
-    return s.add_rotation;
+    return s.addRotation;
 }
 
 } // namespace
 
-int points_present(const EngineState& s) {
+int pointsPresent(const EngineState& s) {
     const auto top = std::min(s.object_points.size(), s.world_points.size());
     return static_cast<int>(std::min<std::size_t>(std::max(s.num_points, 0), top ? top - 1 : 0));
 }
@@ -62,10 +62,10 @@ int points_present(const EngineState& s) {
 void engine_add_point(EngineState& s, double x, double y, double z) {
     s.num_points += 1;
     // Exactly num_points + 2 slots; std::vector keeps its capacity, so growth stays amortised.
-    const std::size_t slot_count = static_cast<std::size_t>(s.num_points) + 2;
-    s.object_points.resize(slot_count);
-    s.world_points.resize(slot_count);
-    s.add_matrix = add_rotation(s, s.acc_x, s.acc_y);
+    const std::size_t slotCount = static_cast<std::size_t>(s.num_points) + 2;
+    s.object_points.resize(slotCount);
+    s.world_points.resize(slotCount);
+    s.add_matrix = addRotation(s, s.acc_x, s.acc_y);
     s.object_points[s.num_points] = Vertex{x, -y, z, 1.0};
     s.world_points[s.num_points] = transform_vertex(s.object_points[s.num_points], s.add_matrix);
 }
@@ -81,13 +81,13 @@ void engine_add_line(EngineState& s, int a, int b) {
 }
 
 void restore_world_points(EngineState& s) {
-    const int n = points_present(s);
+    const int n = pointsPresent(s);
     for (int i = 1; i <= n; ++i)
         s.world_points[i] = s.object_points[i];
 }
 
 void bake_world_points(EngineState& s) {
-    const int n = points_present(s);
+    const int n = pointsPresent(s);
     for (int i = 1; i <= n; ++i)
         s.object_points[i] = s.world_points[i];
 }
@@ -97,7 +97,7 @@ void engine_reset_view(EngineState& s) {
     s.acc_y = 0;
     s.disp_x = 0;
     s.disp_y = 0;
-    s.view_matrix = identity_matrix();
+    s.view_matrix = identityMatrix();
 }
 
 void engine_refresh_view(EngineState& s) {
@@ -124,7 +124,7 @@ void engine_clear_scene(EngineState& s) {
     s.world_points.assign(2, Vertex{});
 }
 
-void fill_axes(EngineState& s) {
+void fillAxes(EngineState& s) {
     s.axis_points[1] = Vertex{0, 0, 0, 1};
     s.axis_points[2] = Vertex{250, 0, 0, 1};
     s.axis_points[3] = Vertex{0, -250, 0, 1}; // stored form: 250 above the origin on screen
@@ -134,7 +134,7 @@ void fill_axes(EngineState& s) {
     s.axis_lines[3] = Line{1, 4}; // Z
 }
 
-void create_drawing_resources(EngineState& s, int width, int height) {
+void createDrawingResources(EngineState& s, int width, int height) {
     s.back_buffer = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
     if (!s.back_buffer.isNull()) s.back_buffer.fill(kBackBrush); // a fresh bitmap is black
     s.axis_pens = kAxisPens;
@@ -145,19 +145,19 @@ void create_drawing_resources(EngineState& s, int width, int height) {
 
 void engine_start_view(EngineState& s, int width, int height) {
     s.suppress_lines = false;
-    fill_axes(s);
+    fillAxes(s);
     s.rotXY = true;
     s.movXY = s.movXZ = false;
     s.show_machine = true;
     s.view_scale = 1;
-    create_drawing_resources(s, width, height);
+    createDrawingResources(s, width, height);
     s.camera_pos = {0, 0, -700};
     s.centre_offset = static_cast<std::int32_t>(num::roundToWhole(width / 2.0));
     // Room for the first line; a scene that already has lines keeps them.
     s.line_list.resize(std::max<std::size_t>(3, static_cast<std::size_t>(s.num_lines) + 2));
 }
 
-void copy_world_into_object(EngineState& s) {
+void copyWorldIntoObject(EngineState& s) {
     const std::size_t top = std::min({static_cast<std::size_t>(std::max(s.num_points, 0)) + 1,
                                       s.world_points.size(), s.object_points.size()});
     std::copy_n(s.world_points.begin(), top, s.object_points.begin());
@@ -220,7 +220,7 @@ void engine_mouse_up(EngineState& s) {
     s.acc_x = s.disp_x;
     s.acc_y = s.disp_y;
     s.acc_z = s.disp_z;
-    if (s.object_mode) copy_world_into_object(s); // the dragged position becomes the model
+    if (s.object_mode) copyWorldIntoObject(s); // the dragged position becomes the model
 }
 
 bool engine_apply_view_angles(EngineState& s, double rx, double ry) {

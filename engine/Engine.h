@@ -21,7 +21,7 @@ struct Line {
 // Row-major, acting on column vectors: result[r] = sum_c m[r][c] * v[c].
 using Matrix = std::array<std::array<double, 4>, 4>;
 
-constexpr Matrix identity_matrix() {
+constexpr Matrix identityMatrix() {
     return Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 }
 double deg_to_rad(double degrees);          // pi / 180 * d
@@ -88,28 +88,28 @@ struct EngineState {
     QRgb machine_pen = kMachinePen;
 
     // Texts of the view's two figures, written by show_stats and reset_stats.
-    QString figure_x, figure_y;
+    QString figureX, figureY;
 
     // Caches of the heavy paths, kept with the state they belong to.
     // rotation_matrix(add_a, add_b): a model build adds thousands of points at the same
     // committed angles, and the ten sines and cosines would dominate it.
-    double add_a = 0, add_b = 0;
-    Matrix add_rotation = identity_matrix();
-    std::vector<ScreenPos> line_pixels; // the renderer's per-frame pixel scratch
+    double addA = 0, addB = 0;
+    Matrix addRotation = identityMatrix();
+    std::vector<ScreenPos> linePixels; // the renderer's per-frame pixel scratch
 };
 
 void engine_add_point(EngineState& s, double x, double y, double z); // stores (x, -y, z, 1)
 void engine_add_line(EngineState& s, int a, int b); // ignored unless 0 <= a, b <= num_points
 // Slots 1..n of both point arrays that really exist, n at most num_points (a guard against a
 // count set by hand).
-int points_present(const EngineState& s);
+int pointsPresent(const EngineState& s);
 void restore_world_points(EngineState& s); // world = object, 1..num_points
 void bake_world_points(EngineState& s);    // object = world, 1..num_points
 void engine_reset_view(EngineState& s);
 void engine_refresh_view(EngineState& s);
 void engine_clear_scene(EngineState& s); // counts 0, line_list and world_points cut to 2 slots
 // object_points[i] = world_points[i] for i = 0..num_points: the view's move becomes the model.
-void copy_world_into_object(EngineState& s);
+void copyWorldIntoObject(EngineState& s);
 
 // A mouse drag on the picture. Only the cursor's screen position counts.
 struct DragOptions {
@@ -135,8 +135,8 @@ void engine_mouse_up(EngineState& s);
 bool engine_apply_view_angles(EngineState& s, double rx, double ry);
 
 // Start-up pieces of the view: the axes overlay, and the back buffer of width x height.
-void fill_axes(EngineState& s);
-void create_drawing_resources(EngineState& s, int width, int height);
+void fillAxes(EngineState& s);
+void createDrawingResources(EngineState& s, int width, int height);
 
 // The view's start-up as far as the engine goes, for a picture of width x height pixels:
 // lines shown, axes, rotation mode, machine shown, scale 1, drawing resources, the eye at

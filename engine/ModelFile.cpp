@@ -31,7 +31,7 @@ void append(QByteArray& text, std::string_view tag) {
 
 } // namespace
 
-ModelSnapshot snapshot_model(const EngineState& s) {
+ModelSnapshot snapshotModel(const EngineState& s) {
     ModelSnapshot m;
     m.suppress_lines = s.suppress_lines;
     const auto points = std::clamp<std::size_t>(
@@ -44,8 +44,7 @@ ModelSnapshot snapshot_model(const EngineState& s) {
     return m;
 }
 
-std::optional<QByteArray> build_model_text(const ModelSnapshot& model,
-                                           const SaveProgress& progress) {
+std::optional<QByteArray> buildModelText(const ModelSnapshot& model, const SaveProgress& progress) {
     const auto points = static_cast<qint64>(model.points.size());
     const auto lines = static_cast<qint64>(model.lines.size());
     const qint64 total = points + lines;
@@ -131,12 +130,12 @@ class Reader {
 };
 
 // A count from the text as a loop bound: rounded half to even, never below 0.
-long long count_of(double value) {
+long long countOf(double value) {
     return std::max(0LL, num::roundToWhole(value));
 }
 
 // A line index: rounded half to even; a value outside the 16-bit range names no point.
-std::optional<int> index_of(double value) {
+std::optional<int> indexOf(double value) {
     const long long i = num::roundToWhole(value);
     if (i < std::numeric_limits<qint16>::min() || i > std::numeric_limits<qint16>::max())
         return std::nullopt;
@@ -148,11 +147,11 @@ class Pacer {
     explicit Pacer(const LoadOptions& options)
         : m_options(options), m_last(std::chrono::steady_clock::now()) {}
 
-    void record_done() {
-        if (!m_options.let_input_through) return;
+    void recordDone() {
+        if (!m_options.letInputThrough) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - m_last < m_options.interval) return;
-        m_options.let_input_through();
+        m_options.letInputThrough();
         m_last = std::chrono::steady_clock::now();
     }
 
@@ -182,7 +181,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
     // Point count: up to the line count, or to the end of the text when that is missing.
     long long points = 0;
     if (const auto p = text.find(kPointsTag, 0); p != npos)
-        points = count_of(text.number(p + kPointsTag.size(), text.find(kLinesTag, p)));
+        points = countOf(text.number(p + kPointsTag.size(), text.find(kLinesTag, p)));
 
     // Line count: up to the next blank. An empty scene's file ends right after the count, so
     // a missing blank means the count runs to the end and no record follows.
@@ -190,7 +189,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
     std::size_t e = 0; // where the records start: each search begins behind it
     if (const auto p = text.find(kLinesTag, 0); p != npos) {
         e = text.find(" ", p + kLinesCountOffset);
-        lines = count_of(text.number(p + kLinesCountOffset, e));
+        lines = countOf(text.number(p + kLinesCountOffset, e));
         if (e == npos) e = text.size();
     }
 
@@ -215,7 +214,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
         const double y = text.number(c1 + 1, c2);
         const double z = text.number(c2 + 1, c3);
         engine_add_point(s, x, -y, z); // stored as (x, y, z, 1), as in the file; w is dropped
-        pacer.record_done();
+        pacer.recordDone();
     }
     for (long long i = 0; i < lines; ++i) {
         const auto p = text.find(kLineOpen, e + 1);
@@ -225,13 +224,13 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
         const auto end = text.find(kLineClose, c1 + 1);
         if (end == npos) break;
         e = end;
-        const auto a = index_of(text.number(p + kLineOpen.size(), c1));
-        const auto b = index_of(text.number(c1 + 1, end));
+        const auto a = indexOf(text.number(p + kLineOpen.size(), c1));
+        const auto b = indexOf(text.number(c1 + 1, end));
         if (a && b) engine_add_line(s, *a, *b); // it drops indices of points not yet read
-        pacer.record_done();
+        pacer.recordDone();
     }
 
-    s.view_matrix = identity_matrix();
+    s.view_matrix = identityMatrix();
     s.disp_x = s.disp_y = 0;
     return LoadResult::Loaded;
 }

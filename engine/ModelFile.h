@@ -21,7 +21,7 @@ struct ModelSnapshot {
     std::vector<Line> lines;    // lines 1..n
 };
 
-ModelSnapshot snapshot_model(const EngineState& s);
+ModelSnapshot snapshotModel(const EngineState& s);
 
 // Told after every record how many records are written and how many there are in all
 // (points first, then lines); returning false stops the text.
@@ -30,8 +30,8 @@ using SaveProgress = std::function<bool(qint64 written, qint64 total)>;
 // "3DFILEMODEL<S>0</S>NUM_POINTS = n NUM_LINES = m <P> x, y, z, w</P>... <L> a, b</L>...",
 // every number in invariant text; the caller adds CR LF when writing. Nothing when the
 // progress callback stopped it.
-std::optional<QByteArray> build_model_text(const ModelSnapshot& model,
-                                           const SaveProgress& progress = {});
+std::optional<QByteArray> buildModelText(const ModelSnapshot& model,
+                                         const SaveProgress& progress = {});
 
 // Files larger than this are refused rather than read: a real model of the largest tube is a
 // few megabytes, and the reader needs the whole text in memory.
@@ -45,7 +45,7 @@ std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failu
 struct LoadOptions {
     // Lets pending input through; called between records, at least once per interval of
     // reading. The scene is consistent at every call.
-    std::function<void()> let_input_through;
+    std::function<void()> letInputThrough;
     std::chrono::milliseconds interval{10};
 };
 

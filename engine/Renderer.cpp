@@ -30,7 +30,7 @@ inline bool perspective(const Vertex& w, const std::array<double, 3>& eye, doubl
     return true;
 }
 
-inline Vertex project_point(const Vertex& w, const std::array<double, 3>& eye) {
+inline Vertex projectPoint(const Vertex& w, const std::array<double, 3>& eye) {
     Vertex out;
     perspective(w, eye, kModelNear, out.x, out.y);
     return out;
@@ -47,7 +47,7 @@ inline double pixel(double scale, double v, double offset) {
     return raster::roundPixel(scale * v + offset);
 }
 
-inline Pixel pixel_of(const Vertex& sp, double scale, double offset) {
+inline Pixel pixelOf(const Vertex& sp, double scale, double offset) {
     const double x = pixel(scale, sp.x, offset), y = pixel(scale, sp.y, offset);
     constexpr double reach = raster::Canvas::kReach;
     if (std::fabs(x) <= reach && std::fabs(y) <= reach) return Pixel{int(x), int(y)};
@@ -88,15 +88,15 @@ class PairTransform {
 // The model through view_matrix and the perspective in one pass over the points, and with `pixels`
 // each point's pixel too: a big scene is then read from memory once per frame instead of three
 // times.
-void project_model(EngineState& s, std::vector<Pixel>* pixels) {
+void projectModel(EngineState& s, std::vector<Pixel>* pixels) {
     const int n = std::max(s.num_points, 0);
-    const int present = points_present(s);
+    const int present = pointsPresent(s);
     s.screen_points.resize(static_cast<std::size_t>(n) + 1);
     s.screen_points[0] = Vertex{};
     const double scale = s.view_scale, offset = s.centre_offset;
     if (pixels) {
         pixels->resize(static_cast<std::size_t>(n) + 1);
-        (*pixels)[0] = pixel_of(Vertex{}, scale, offset);
+        (*pixels)[0] = pixelOf(Vertex{}, scale, offset);
     }
     const PairTransform turn(s.view_matrix);
     const std::array<double, 3> eye = s.camera_pos;
@@ -107,17 +107,17 @@ void project_model(EngineState& s, std::vector<Pixel>* pixels) {
         Vertex out;
         if (i <= present) {
             world[i] = turn(object[i]);
-            out = project_point(world[i], eye);
+            out = projectPoint(world[i], eye);
         }
         screen[i] = out;
-        if (pixels) (*pixels)[i] = pixel_of(out, scale, offset);
+        if (pixels) (*pixels)[i] = pixelOf(out, scale, offset);
     }
 }
 
 // World points of an overlay: in object mode the model coordinates serve as screen offsets
 // as they are; otherwise turned by view_matrix and projected wherever dz > 0.
-void place_overlay(const EngineState& s, const std::array<Vertex, kOverlaySlots>& model,
-                   std::array<Vertex, kOverlaySlots>& world) {
+void placeOverlay(const EngineState& s, const std::array<Vertex, kOverlaySlots>& model,
+                  std::array<Vertex, kOverlaySlots>& world) {
     if (s.object_mode) {
         std::copy(model.begin() + 1, model.end(), world.begin() + 1);
         return;
@@ -128,19 +128,19 @@ void place_overlay(const EngineState& s, const std::array<Vertex, kOverlaySlots>
         perspective(world[i], s.camera_pos, kOverlayNear, world[i].x, world[i].y);
 }
 
-void place_overlays(EngineState& s) {
-    place_overlay(s, s.axis_points, s.axis_world_points);
-    if (s.show_machine) place_overlay(s, s.machine_points, s.machine_world_points);
+void placeOverlays(EngineState& s) {
+    placeOverlay(s, s.axis_points, s.axis_world_points);
+    if (s.show_machine) placeOverlay(s, s.machine_points, s.machine_world_points);
 }
 
-void draw_between(raster::Canvas& canvas, const Vertex& a, const Vertex& b, double scale,
-                  double offset, QRgb pen) {
+void drawBetween(raster::Canvas& canvas, const Vertex& a, const Vertex& b, double scale,
+                 double offset, QRgb pen) {
     canvas.line(pixel(scale, a.x, offset), pixel(scale, a.y, offset), pixel(scale, b.x, offset),
                 pixel(scale, b.y, offset), pen);
 }
 
-void draw_model_lines(const EngineState& s, const std::vector<Pixel>& pixels,
-                      raster::Canvas& canvas) {
+void drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels,
+                    raster::Canvas& canvas) {
     // Points 0..num_points; a negative count has no points (and pixels holds only slot 0).
     const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
     const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
@@ -155,16 +155,16 @@ void draw_model_lines(const EngineState& s, const std::vector<Pixel>& pixels,
         if (px[a].x != kFar && px[b].x != kFar)
             canvas.segment(px[a].x, px[a].y, px[b].x, px[b].y, pen);
         else
-            draw_between(canvas, sp[a], sp[b], s.view_scale, s.centre_offset, pen);
+            drawBetween(canvas, sp[a], sp[b], s.view_scale, s.centre_offset, pen);
     }
 }
 
-void draw_overlay_line(const EngineState& s, raster::Canvas& canvas,
-                       const std::array<Vertex, kOverlaySlots>& world, const Line& l, double scale,
-                       QRgb pen) {
+void drawOverlayLine(const EngineState& s, raster::Canvas& canvas,
+                     const std::array<Vertex, kOverlaySlots>& world, const Line& l, double scale,
+                     QRgb pen) {
     const auto valid = [](int index) { return index >= 0 && index < kOverlaySlots; };
     if (!valid(l.a) || !valid(l.b)) return;
-    draw_between(canvas, world[l.a], world[l.b], scale, s.centre_offset, pen);
+    drawBetween(canvas, world[l.a], world[l.b], scale, s.centre_offset, pen);
 }
 
 // Library code that leaves the upper halves of the AVX registers in use makes every SSE
@@ -177,7 +177,7 @@ void clear_avx_upper_state() {
 #endif
 }
 
-QString figure_text(double value, bool degrees) {
+QString figureText(double value, bool degrees) {
     const double t = std::floor(value * 1000) / 1000; // towards minus infinity: -1e-9 -> -.001
     QString text = num::invariantText(t);
     if (degrees) text += QChar(0x00B0); // degree sign
@@ -186,43 +186,43 @@ QString figure_text(double value, bool degrees) {
 
 } // namespace
 
-void project_frame(EngineState& s) {
-    if (s.num_lines != 0 && s.num_points != 0) project_model(s, nullptr);
-    place_overlays(s);
+void projectFrame(EngineState& s) {
+    if (s.num_lines != 0 && s.num_points != 0) projectModel(s, nullptr);
+    placeOverlays(s);
 }
 
-void render_frame(EngineState& s) {
+void renderFrame(EngineState& s) {
     // The projection runs before the background is filled: that changes nothing in the
     // picture, but the freshly filled buffer is then still in the cache when the lines come.
     clear_avx_upper_state();
     const bool model = s.num_lines != 0 && s.num_points != 0;
     const bool lines = model && !s.suppress_lines;
-    std::vector<Pixel>& pixels = s.line_pixels; // scratch, reused from frame to frame
-    if (model) project_model(s, lines ? &pixels : nullptr);
-    place_overlays(s);
+    std::vector<Pixel>& pixels = s.linePixels; // scratch, reused from frame to frame
+    if (model) projectModel(s, lines ? &pixels : nullptr);
+    placeOverlays(s);
 
     const int w = s.back_buffer.width(), h = s.back_buffer.height();
     raster::fillRect(s.back_buffer, 0, 0, w, h, s.back_brush);
     raster::outlineRect(s.back_buffer, 0, 0, w, h, s.fore_pen);
     raster::Canvas canvas(s.back_buffer);
-    if (lines) draw_model_lines(s, pixels, canvas);
+    if (lines) drawModelLines(s, pixels, canvas);
     // The axes keep their size at every scale; the machine outline grows with the model.
     for (int k = 1; k <= 3; ++k)
-        draw_overlay_line(s, canvas, s.axis_world_points, s.axis_lines[k], 1.0, s.axis_pens[k - 1]);
+        drawOverlayLine(s, canvas, s.axis_world_points, s.axis_lines[k], 1.0, s.axis_pens[k - 1]);
     if (s.show_machine)
         for (int i = 1; i < kOverlaySlots; ++i)
-            draw_overlay_line(s, canvas, s.machine_world_points, s.machine_lines[i], s.view_scale,
-                              s.machine_pen);
+            drawOverlayLine(s, canvas, s.machine_world_points, s.machine_lines[i], s.view_scale,
+                            s.machine_pen);
 }
 
 void show_stats(EngineState& s) {
-    s.figure_x = figure_text(s.disp_x, s.rotXY);
-    s.figure_y = figure_text(s.disp_y, s.rotXY);
+    s.figureX = figureText(s.disp_x, s.rotXY);
+    s.figureY = figureText(s.disp_y, s.rotXY);
 }
 
 void reset_stats(EngineState& s) {
-    s.figure_x = QStringLiteral("0");
-    s.figure_y = QStringLiteral("0");
+    s.figureX = QStringLiteral("0");
+    s.figureY = QStringLiteral("0");
     s.view_matrix = Matrix{};
 }
 

@@ -15,11 +15,11 @@ class ViewPort {
     virtual void restore() = 0;       // "&Wiederherstellen"
     // One line of text in the view about what it shows (empty: no line), e.g. why a tube is
     // shown only in part.
-    virtual void show_notice(const QString& text) = 0;
+    virtual void showNotice(const QString& text) = 0;
 
     // A frame on the screen and the two figures beside it, as every step that moves the view
     // shows them (the figures do not depend on the frame, nor the frame on them).
-    void render_with_stats() {
+    void renderWithStats() {
         engine_render();
         show_stats();
     }

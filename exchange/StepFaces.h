@@ -18,11 +18,11 @@ struct ModelFaces {
 
 // Reads the file through the exchange library in this process. A damaged file can make the
 // library itself fail hard, so the import runs this only in a child process.
-ModelFaces read_model_faces(const std::string& path);
+ModelFaces readModelFaces(const std::string& path);
 
 // The records as bytes and back; decoding checks every count against the bytes it has.
-std::string encode_faces(const ModelFaces& faces);
-std::optional<ModelFaces> decode_faces(const std::string& bytes);
+std::string encodeFaces(const ModelFaces& faces);
+std::optional<ModelFaces> decodeFaces(const std::string& bytes);
 
 enum class ChildEnd {
     Done,     // the faces came back
@@ -35,8 +35,8 @@ struct IsolatedRead {
     ModelFaces faces;
 };
 
-// `read_model_faces` in a child process that is stopped after `timeoutMs`: whatever the file
+// `readModelFaces` in a child process that is stopped after `timeoutMs`: whatever the file
 // does to the library, the caller gets an answer and goes on.
-IsolatedRead read_faces_isolated(const std::string& path, int timeoutMs);
+IsolatedRead readFacesIsolated(const std::string& path, int timeoutMs);
 
 } // namespace exchange

@@ -27,14 +27,14 @@ Vec3 take3(const double*& p) {
 }
 
 // A count sent as a double: whole, not negative, and not more than the bytes can hold.
-std::optional<size_t> count_of(double value, size_t most) {
+std::optional<size_t> countOf(double value, size_t most) {
     if (!std::isfinite(value) || value < 0 || value > static_cast<double>(most) ||
         value != std::floor(value))
         return std::nullopt;
     return static_cast<size_t>(value);
 }
 
-void write_all(int fd, const std::string& bytes) {
+void writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -46,7 +46,7 @@ void write_all(int fd, const std::string& bytes) {
 
 } // namespace
 
-std::string encode_faces(const ModelFaces& faces) {
+std::string encodeFaces(const ModelFaces& faces) {
     std::vector<double> v{faces.readable ? 1.0 : 0.0, static_cast<double>(faces.other),
                           static_cast<double>(faces.straights.size()),
                           static_cast<double>(faces.bends.size())};
@@ -63,15 +63,15 @@ std::string encode_faces(const ModelFaces& faces) {
     return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(double));
 }
 
-std::optional<ModelFaces> decode_faces(const std::string& bytes) {
+std::optional<ModelFaces> decodeFaces(const std::string& bytes) {
     if (bytes.size() % sizeof(double) != 0 || bytes.size() < 4 * sizeof(double))
         return std::nullopt;
     std::vector<double> v(bytes.size() / sizeof(double));
     std::memcpy(v.data(), bytes.data(), bytes.size());
     const size_t values = v.size() - 4;
-    const auto other = count_of(v[1], values + 1000000);
-    const auto straights = count_of(v[2], values / kStraightValues);
-    const auto bends = count_of(v[3], values / kBendValues);
+    const auto other = countOf(v[1], values + 1000000);
+    const auto straights = countOf(v[2], values / kStraightValues);
+    const auto bends = countOf(v[3], values / kBendValues);
     if (!other || !straights || !bends ||
         *straights * kStraightValues + *bends * kBendValues != values)
         return std::nullopt;
@@ -98,7 +98,7 @@ std::optional<ModelFaces> decode_faces(const std::string& bytes) {
     return faces;
 }
 
-IsolatedRead read_faces_isolated(const std::string& path, int timeoutMs) {
+IsolatedRead readFacesIsolated(const std::string& path, int timeoutMs) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t child = ::fork();
@@ -113,7 +113,7 @@ IsolatedRead read_faces_isolated(const std::string& path, int timeoutMs) {
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
             std::signal(sig, SIG_DFL);
         ::close(fds[0]);
-        write_all(fds[1], encode_faces(read_model_faces(path)));
+        writeAll(fds[1], encodeFaces(readModelFaces(path)));
         ::close(fds[1]);
         ::_exit(0);
     }
@@ -147,7 +147,7 @@ IsolatedRead read_faces_isolated(const std::string& path, int timeoutMs) {
     }
     if (timedOut) return {ChildEnd::TimedOut, {}};
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    std::optional<ModelFaces> faces = decode_faces(bytes);
+    std::optional<ModelFaces> faces = decodeFaces(bytes);
     if (!faces) return {};
     return {ChildEnd::Done, std::move(*faces)};
 }

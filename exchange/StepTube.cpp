@@ -26,7 +26,7 @@ Vec3 vec(const gp_XYZ& p) {
     return {p.X(), p.Y(), p.Z()};
 }
 
-StraightFace straight_of(const BRepAdaptor_Surface& surface) {
+StraightFace straightOf(const BRepAdaptor_Surface& surface) {
     const gp_Cylinder cylinder = surface.Cylinder();
     const gp_Ax3& axis = cylinder.Position();
     const gp_XYZ origin = axis.Location().XYZ();
@@ -39,7 +39,7 @@ StraightFace straight_of(const BRepAdaptor_Surface& surface) {
     return f;
 }
 
-BendFace bend_of(const BRepAdaptor_Surface& surface) {
+BendFace bendOf(const BRepAdaptor_Surface& surface) {
     const gp_Torus torus = surface.Torus();
     const gp_Ax3& axis = torus.Position();
     const gp_XYZ centre = axis.Location().XYZ();
@@ -62,7 +62,7 @@ BendFace bend_of(const BRepAdaptor_Surface& surface) {
     return f;
 }
 
-ModelFaces faces_of(const TopoDS_Shape& shape) {
+ModelFaces facesOf(const TopoDS_Shape& shape) {
     ModelFaces faces;
     faces.readable = true;
     TopTools_IndexedMapOfShape map; // every face once, however often the model refers to it
@@ -73,10 +73,10 @@ ModelFaces faces_of(const TopoDS_Shape& shape) {
         case GeomAbs_Plane:
             break;
         case GeomAbs_Cylinder:
-            faces.straights.push_back(straight_of(surface));
+            faces.straights.push_back(straightOf(surface));
             break;
         case GeomAbs_Torus:
-            faces.bends.push_back(bend_of(surface));
+            faces.bends.push_back(bendOf(surface));
             break;
         default:
             ++faces.other;
@@ -95,26 +95,26 @@ QString unreadable() {
 
 } // namespace
 
-ModelFaces read_model_faces(const std::string& path) {
+ModelFaces readModelFaces(const std::string& path) {
     // The library reports most of its failures by throwing; none of them may get out.
     try {
         STEPControl_Reader reader; // converts every length into mm, the library's default unit
         if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return {};
         if (reader.TransferRoots() == 0) return {};
-        return faces_of(reader.OneShape());
+        return facesOf(reader.OneShape());
     } catch (...) {
         return {};
     }
 }
 
-TubeImport import_step_tube(const QString& path) {
+TubeImport importStepTube(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return {{}, QStringLiteral("Die Datei lässt sich nicht öffnen.")};
     if (info.size() == 0) return {{}, QStringLiteral("Die Datei ist leer.")};
 
     // A damaged file can crash the library or keep it busy: it reads in a child process.
-    const IsolatedRead read = read_faces_isolated(path.toStdString(), kReadTimeoutMs);
+    const IsolatedRead read = readFacesIsolated(path.toStdString(), kReadTimeoutMs);
     if (read.end == ChildEnd::TimedOut)
         return {{},
                 QStringLiteral("Das Lesen der Datei dauerte länger als %1 Sekunden und wurde "
@@ -128,7 +128,7 @@ TubeImport import_step_tube(const QString& path) {
                                "Torus noch Ebene sind; gelesen werden nur Rohre aus geraden "
                                "Stücken und Kreisbögen.")
                     .arg(faces.other)};
-    return assemble_tube(faces.straights, faces.bends);
+    return assembleTube(faces.straights, faces.bends);
 }
 
 } // namespace exchange

@@ -113,7 +113,7 @@ struct Walk {
 };
 
 // The pieces in the order of the tube, from one free end to the other.
-Walk order_pieces(const std::vector<Piece>& pieces, double joinTolerance) {
+Walk orderPieces(const std::vector<Piece>& pieces, double joinTolerance) {
     const int n = static_cast<int>(pieces.size());
     // Ends 2i (start) and 2i+1 (end) of piece i; the end each one meets, or -1 at a free end.
     std::vector<int> partner(static_cast<size_t>(2 * n), -1);
@@ -164,7 +164,7 @@ Walk order_pieces(const std::vector<Piece>& pieces, double joinTolerance) {
 }
 
 // Joins faces of one straight or one bend along the walk.
-std::vector<Piece> join_continuations(const std::vector<Piece>& walk) {
+std::vector<Piece> joinContinuations(const std::vector<Piece>& walk) {
     std::vector<Piece> out;
     for (const Piece& p : walk) {
         if (!out.empty() && continues(out.back(), p)) {
@@ -181,8 +181,8 @@ std::vector<Piece> join_continuations(const std::vector<Piece>& walk) {
 
 } // namespace
 
-TubeImport assemble_tube(const std::vector<StraightFace>& straightFaces,
-                         const std::vector<BendFace>& bendFaces) {
+TubeImport assembleTube(const std::vector<StraightFace>& straightFaces,
+                        const std::vector<BendFace>& bendFaces) {
     std::vector<Piece> pieces;
     int file = 0;
     for (const StraightFace& f : straightFaces) {
@@ -235,9 +235,9 @@ TubeImport assemble_tube(const std::vector<StraightFace>& straightFaces,
 
     // Ends that miss each other by a fraction of the tube's radius belong together; how far
     // they may miss the exact line is checked below, with a message of its own.
-    Walk walk = order_pieces(unique, 0.25 * outer);
+    Walk walk = orderPieces(unique, 0.25 * outer);
     if (!walk.error.isEmpty()) return {{}, walk.error};
-    const std::vector<Piece> line = join_continuations(walk.pieces);
+    const std::vector<Piece> line = joinContinuations(walk.pieces);
 
     // Straights and bends alternate; where two bends meet, or a bend ends the tube, a straight
     // of length 0 along the tangent keeps the corners where the user would put them.

@@ -42,7 +42,7 @@ struct TubeImport {
 // Orders the faces along the tube and computes its corner points. Faces that repeat another
 // (the two halves of a seam, the inner wall of a hollow tube) count once with the larger
 // radius; straight faces in line and arcs of one bend are joined.
-TubeImport assemble_tube(const std::vector<StraightFace>& straights,
-                         const std::vector<BendFace>& bends);
+TubeImport assembleTube(const std::vector<StraightFace>& straights,
+                        const std::vector<BendFace>& bends);
 
 } // namespace exchange

@@ -7,7 +7,7 @@
 
 namespace simulation {
 
-MainValues main_values(const bend::JobDocument& job) {
+MainValues mainValues(const bend::JobDocument& job) {
     MainValues values;
     values.fakt = job.fakt();
     values.r = job.radiusText();
@@ -17,8 +17,8 @@ MainValues main_values(const bend::JobDocument& job) {
     return values;
 }
 
-std::optional<BendInput> bend_input_for(const RowTexts& row, const MainValues& main,
-                                        const BendInput& previous) {
+std::optional<BendInput> bendInputFor(const RowTexts& row, const MainValues& main,
+                                      const BendInput& previous) {
     const std::optional<double> nr = num::fromText(row.nr);
     const std::optional<double> vw = num::fromText(row.vw);
     const std::optional<double> bw = num::fromText(row.bw);
@@ -38,7 +38,7 @@ std::optional<BendInput> bend_input_for(const RowTexts& row, const MainValues& m
     return in;
 }
 
-RowTexts current_row_texts(const db::Cursor& view) {
+RowTexts currentRowTexts(const db::Cursor& view) {
     namespace col = schema::col;
     return RowTexts{db::valueText(view.value(QLatin1String(col::Nr))),
                     db::valueText(view.value(QLatin1String(col::mzb))),
@@ -47,10 +47,10 @@ RowTexts current_row_texts(const db::Cursor& view) {
 }
 
 HandOver hand_over_row(const db::Cursor& view, const MainValues& main, BendInput& input,
-                       engine::EngineState& s, engine::ViewPort& view_port) {
-    const std::optional<BendInput> next = bend_input_for(current_row_texts(view), main, input);
+                       engine::EngineState& s, engine::ViewPort& viewPort) {
+    const std::optional<BendInput> next = bendInputFor(currentRowTexts(view), main, input);
     if (!next) return HandOver::Unreadable;
-    if (!add_bend_segment(s, view_port, *next)) return HandOver::ModelFull;
+    if (!add_bend_segment(s, viewPort, *next)) return HandOver::ModelFull;
     input = *next;
     return HandOver::Built;
 }

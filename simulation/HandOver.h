@@ -26,16 +26,16 @@ struct MainValues {
 };
 
 // The job's values as the builder takes them.
-MainValues main_values(const bend::JobDocument& job);
+MainValues mainValues(const bend::JobDocument& job);
 
 // The builder's input for a row, read with the user's locale. A radius, diameter or feed
 // that cannot be read keeps its value from `previous` (the row before, or the view's start
 // values). A row whose Nr, twist or bend cannot be read is not built: no value.
-std::optional<BendInput> bend_input_for(const RowTexts& row, const MainValues& main,
-                                        const BendInput& previous);
+std::optional<BendInput> bendInputFor(const RowTexts& row, const MainValues& main,
+                                      const BendInput& previous);
 
 // The current row's texts; a stored number shows as the main window shows it.
-RowTexts current_row_texts(const db::Cursor& view);
+RowTexts currentRowTexts(const db::Cursor& view);
 
 enum class HandOver {
     Built,
@@ -46,6 +46,6 @@ enum class HandOver {
 // Reads the current row into `input` and runs the builder once. On Unreadable and ModelFull
 // neither `input` nor the model changes.
 HandOver hand_over_row(const db::Cursor& view, const MainValues& main, BendInput& input,
-                       engine::EngineState& s, engine::ViewPort& view_port);
+                       engine::EngineState& s, engine::ViewPort& viewPort);
 
 } // namespace simulation

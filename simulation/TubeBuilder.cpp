@@ -19,14 +19,14 @@ constexpr double kRingStep = 14.4; // 360 / 25 degrees between two rings
 
 } // namespace
 
-double bend_angle_for(double Biegung) {
+double bendAngleFor(double Biegung) {
     if (Biegung == 180) return 179.9;
     if (Biegung == -180) return -179.9; // a 180 bend to the right: the mirror of the one above
     return Biegung;
 }
 
-bool row_fits(const EngineState& s, bool new_model) {
-    const int start = new_model ? 0 : std::max(s.num_points, 0);
+bool rowFits(const EngineState& s, bool newModel) {
+    const int start = newModel ? 0 : std::max(s.num_points, 0);
     return start + kRowPoints <= kMaxPointIndex;
 }
 
@@ -43,15 +43,15 @@ void reset_tube_model(EngineState& s, ViewPort& view) {
 
 void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool translation) {
     s.view_matrix = m;
-    view.render_with_stats(); // the frame shows the model moved by m; world_points hold the move
+    view.renderWithStats(); // the frame shows the model moved by m; world_points hold the move
     if (translation) s.mouse_down = false;
     bake_world_points(s);
     engine_reset_view(s);
-    view.render_with_stats();
+    view.renderWithStats();
 }
 
-void feed_step(EngineState& s, ViewPort& view, double half_feed, double diameter) {
-    const double L = half_feed;
+void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
+    const double L = halfFeed;
     commit_matrix(s, view, translation_matrix(-L, 0, 0), true);
 
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
@@ -70,8 +70,8 @@ void feed_step(EngineState& s, ViewPort& view, double half_feed, double diameter
             engine_add_line(s, base + k - 1, base + k - 3); // the end circle at +L
         }
     }
-    s.view_matrix = identity_matrix();
-    view.render_with_stats();
+    s.view_matrix = identityMatrix();
+    view.renderWithStats();
 
     commit_matrix(s, view, translation_matrix(-L, 0, 0), true);
     view.reapply_view();
@@ -102,8 +102,8 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
             if (step > 0) engine_add_line(s, s.num_points, s.num_points - kRings); // along
         }
     }
-    s.view_matrix = identity_matrix();
-    view.render_with_stats();
+    s.view_matrix = identityMatrix();
+    view.renderWithStats();
 
     commit_matrix(s, view, translation_matrix(-T, 0, 0), true); // the arc's end to the origin
     view.reapply_view();
@@ -112,11 +112,11 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
 bool add_bend_segment(EngineState& s, ViewPort& view, const BendInput& input) {
     const std::optional<double> counter = num::fromText(input.zaehler);
     if (!counter) return false;
-    const bool new_model = *counter <= 1;
-    if (!row_fits(s, new_model)) return false;
+    const bool newModel = *counter <= 1;
+    if (!rowFits(s, newModel)) return false;
 
-    if (new_model) reset_tube_model(s, view);
-    const double theta = bend_angle_for(input.Biegung);
+    if (newModel) reset_tube_model(s, view);
+    const double theta = bendAngleFor(input.Biegung);
     feed_step(s, view, input.laenge, input.Durchm);
     twist_step(s, view, input.rotation);
     bend_step(s, view, theta, input.radius, input.Durchm);

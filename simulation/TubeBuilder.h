@@ -25,7 +25,7 @@ constexpr int kMaxRows = kMaxPointIndex / kRowPoints; // 44
 bool add_bend_segment(engine::EngineState& s, engine::ViewPort& view, const BendInput& input);
 
 // True when one more row fits into the model (a new model always fits).
-bool row_fits(const engine::EngineState& s, bool new_model);
+bool rowFits(const engine::EngineState& s, bool newModel);
 
 // The steps of the builder, in the order add_bend_segment runs them.
 void reset_tube_model(engine::EngineState& s, engine::ViewPort& view);
@@ -33,13 +33,13 @@ void reset_tube_model(engine::EngineState& s, engine::ViewPort& view);
 // A translation also ends any drag in progress.
 void commit_matrix(engine::EngineState& s, engine::ViewPort& view, const engine::Matrix& m,
                    bool translation);
-void feed_step(engine::EngineState& s, engine::ViewPort& view, double half_feed, double diameter);
+void feed_step(engine::EngineState& s, engine::ViewPort& view, double halfFeed, double diameter);
 void twist_step(engine::EngineState& s, engine::ViewPort& view, double angle);
 void bend_step(engine::EngineState& s, engine::ViewPort& view, double theta, double radius,
                double diameter);
 
 // The bend angle the arc is built with: exactly 180 (either way round) becomes 179.9, whose
 // tangent length is finite; at 180 the legs would run off to infinity.
-double bend_angle_for(double Biegung);
+double bendAngleFor(double Biegung);
 
 } // namespace simulation

@@ -12,9 +12,9 @@ namespace simulation {
 namespace {
 
 // Hands over the current row and counts what came of it.
-HandOver hand_over_counted(db::Cursor& view, const MainValues& main, BendInput& input,
-                           engine::EngineState& s, engine::ViewPort& view_port, WalkResult& walk) {
-    const HandOver outcome = hand_over_row(view, main, input, s, view_port);
+HandOver handOverCounted(db::Cursor& view, const MainValues& main, BendInput& input,
+                         engine::EngineState& s, engine::ViewPort& viewPort, WalkResult& walk) {
+    const HandOver outcome = hand_over_row(view, main, input, s, viewPort);
     switch (outcome) {
     case HandOver::Built:
         ++walk.built;
@@ -23,22 +23,21 @@ HandOver hand_over_counted(db::Cursor& view, const MainValues& main, BendInput& 
         ++walk.unreadable;
         break;
     case HandOver::ModelFull:
-        walk.model_full = true;
+        walk.modelFull = true;
         break;
     }
     return outcome;
 }
 
-void tell(const WalkResult& walk, engine::ViewPort& view_port) {
-    if (walk.built + walk.unreadable > 0 || walk.model_full)
-        view_port.show_notice(walk_notice(walk));
+void tell(const WalkResult& walk, engine::ViewPort& viewPort) {
+    if (walk.built + walk.unreadable > 0 || walk.modelFull) viewPort.showNotice(walkNotice(walk));
 }
 
 } // namespace
 
-QString walk_notice(const WalkResult& walk) {
+QString walkNotice(const WalkResult& walk) {
     QString text;
-    if (walk.model_full)
+    if (walk.modelFull)
         text = QStringLiteral("Es werden nur %1 von %2 Biegungen gezeigt: Das 3D-Modell fasst "
                               "höchstens %3 Biegungen.")
                    .arg(walk.built)
@@ -61,24 +60,23 @@ QString walk_notice(const WalkResult& walk) {
 }
 
 WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
-                     engine::EngineState& s, engine::ViewPort& view_port) {
+                     engine::EngineState& s, engine::ViewPort& viewPort) {
     WalkResult walk;
     walk.rows = view.count();
     if (view.moveFirst()) {
         while (!view.isEof()) {
-            if (hand_over_counted(view, main, input, s, view_port, walk) == HandOver::ModelFull)
-                break;
+            if (handOverCounted(view, main, input, s, viewPort, walk) == HandOver::ModelFull) break;
             if (!view.moveNext()) break; // a failing move ends the walk like the end of rows
         }
     }
     view.moveFirst();
-    tell(walk, view_port);
+    tell(walk, viewPort);
     return walk;
 }
 
 std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const MainValues& main,
                                     BendInput& input, engine::EngineState& s,
-                                    engine::ViewPort& view_port) {
+                                    engine::ViewPort& viewPort) {
     const std::optional<double> wanted = num::fromText(bno);
     if (!wanted || *wanted < 0) return QStringLiteral("0"); // which runs the stepper again
 
@@ -88,30 +86,30 @@ std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const 
         for (;;) {
             // Compared as text before anything is built: the bend already shown costs nothing.
             if (bno == input.zaehler) {
-                tell(walk, view_port);
+                tell(walk, viewPort);
                 return std::nullopt;
             }
-            const HandOver outcome = hand_over_counted(view, main, input, s, view_port, walk);
+            const HandOver outcome = handOverCounted(view, main, input, s, viewPort, walk);
             if (outcome == HandOver::ModelFull) break;
             if (outcome == HandOver::Built)
-                walk.overlap = bend::overlap_notice(
-                    input.zaehler, bend::number_of(view.value(QLatin1String(schema::col::mzb))));
+                walk.overlap = bend::overlapNotice(
+                    input.zaehler, bend::numberOf(view.value(QLatin1String(schema::col::mzb))));
             if (!view.moveNext() || view.isEof()) break;
         }
     }
-    tell(walk, view_port);
+    tell(walk, viewPort);
     if (bno == input.zaehler) return std::nullopt;
     return input.zaehler;
 }
 
 WalkResult show_tube(bend::JobDocument& job, BendInput& input, engine::EngineState& s,
-                     engine::ViewPort& view_port) {
-    return show_tube(*job.workingView(), main_values(job), input, s, view_port);
+                     engine::ViewPort& viewPort) {
+    return show_tube(*job.workingView(), mainValues(job), input, s, viewPort);
 }
 
 std::optional<QString> step_to_bend(const QString& bno, bend::JobDocument& job, BendInput& input,
-                                    engine::EngineState& s, engine::ViewPort& view_port) {
-    return step_to_bend(bno, *job.workingView(), main_values(job), input, s, view_port);
+                                    engine::EngineState& s, engine::ViewPort& viewPort) {
+    return step_to_bend(bno, *job.workingView(), mainValues(job), input, s, viewPort);
 }
 
 } // namespace simulation

@@ -14,24 +14,24 @@ namespace simulation {
 
 // What one walk did.
 struct WalkResult {
-    int built = 0;           // rows built
-    int unreadable = 0;      // rows left out: Nr, twist or bend not a number
-    bool model_full = false; // the walk stopped at a row the model had no room for
-    int rows = 0;            // rows in the working view
-    QString overlap;         // stepper: the bend shown overlaps the one before (empty: no)
+    int built = 0;          // rows built
+    int unreadable = 0;     // rows left out: Nr, twist or bend not a number
+    bool modelFull = false; // the walk stopped at a row the model had no room for
+    int rows = 0;           // rows in the working view
+    QString overlap;        // stepper: the bend shown overlaps the one before (empty: no)
 };
 
 // The line the view shows about a walk: empty when every row handed over was built.
-QString walk_notice(const WalkResult& walk);
+QString walkNotice(const WalkResult& walk);
 
 // Hands over every row of the working view in its current order, from the first, and moves
 // the view back to its first row. Stops before a row the model has no room for. The view's
 // notice line tells about rows left out; a walk that hands over nothing leaves it alone.
 WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
-                     engine::EngineState& s, engine::ViewPort& view_port);
+                     engine::EngineState& s, engine::ViewPort& viewPort);
 // "3-D Ansicht" of a job: its working view built with its values.
 WalkResult show_tube(bend::JobDocument& job, BendInput& input, engine::EngineState& s,
-                     engine::ViewPort& view_port);
+                     engine::ViewPort& viewPort);
 
 // The bend stepper, for a new text `bno` of its number field: rebuilds the tube from the first
 // row up to the row whose Nr text equals `bno`, unless the counter already shows it. Returns
@@ -40,9 +40,9 @@ WalkResult show_tube(bend::JobDocument& job, BendInput& input, engine::EngineSta
 // built last is negative, the view's notice line says that its bend overlaps the one before.
 std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const MainValues& main,
                                     BendInput& input, engine::EngineState& s,
-                                    engine::ViewPort& view_port);
+                                    engine::ViewPort& viewPort);
 // The same over a job's working view, built with its values.
 std::optional<QString> step_to_bend(const QString& bno, bend::JobDocument& job, BendInput& input,
-                                    engine::EngineState& s, engine::ViewPort& view_port);
+                                    engine::EngineState& s, engine::ViewPort& viewPort);
 
 } // namespace simulation

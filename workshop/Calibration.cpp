@@ -29,7 +29,7 @@ double arc(double radius) {
 
 // The leg beyond the bend: the piece after the mark, less the arc, plus the tangent and half
 // the tube. The arc is read back from its text, as the window shows it.
-Value far_leg(const CalibrationTexts& t, Value tangentLength) {
+Value farLeg(const CalibrationTexts& t, Value tangentLength) {
     const Value am = read(t.am), sb = read(t.sb), s = read(t.s), d = read(t.d);
     if (!am || !sb || !s || !d) return std::nullopt;
     return (((*am - *sb) - *s) + tangentLength.value_or(0)) + *d / 2;
@@ -37,20 +37,20 @@ Value far_leg(const CalibrationTexts& t, Value tangentLength) {
 
 } // namespace
 
-CalibrationTexts calibration_start(const CalibrationTexts& in) {
+CalibrationTexts calibrationStart(const CalibrationTexts& in) {
     CalibrationTexts out = in;
     const Value r = read(in.r), sb = read(in.sb), d = read(in.d);
 
     const Value t = r ? tangent(*r) : std::nullopt;
     if (r) out.s = num::toText(arc(*r));
     if (sb && r && d) out.sm1 = num::toText((*sb + *r) + *d / 2);
-    if (const Value leg = far_leg(out, t)) out.sm2 = num::toText(num::roundHalfEven(*leg, 1));
+    if (const Value leg = farLeg(out, t)) out.sm2 = num::toText(num::roundHalfEven(*leg, 1));
     out.im1 = QStringLiteral("0");
     out.im2 = QStringLiteral("0");
     return out;
 }
 
-CalibrationResult calibration_correct(const CalibrationTexts& in) {
+CalibrationResult calibrationCorrect(const CalibrationTexts& in) {
     CalibrationResult result;
     CalibrationTexts& out = result.texts;
     out = in;
@@ -66,7 +66,7 @@ CalibrationResult calibration_correct(const CalibrationTexts& in) {
     out.s = num::toText(arc(rho));
 
     Value expected;
-    if (const Value leg = far_leg(out, t)) expected = num::roundHalfEven(*leg, 0);
+    if (const Value leg = farLeg(out, t)) expected = num::roundHalfEven(*leg, 0);
 
     // Whatever leg 2 is longer than expected is the material's stretch.
     double stretch = 0;

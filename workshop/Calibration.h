@@ -22,7 +22,7 @@ struct CalibrationTexts {
 // have written keeps its text, and a value it would have produced counts as 0 further on.
 
 // "START": the arc, both target legs, and "0" in both measured fields.
-CalibrationTexts calibration_start(const CalibrationTexts& in);
+CalibrationTexts calibrationStart(const CalibrationTexts& in);
 
 struct CalibrationResult {
     CalibrationTexts texts; // the window's texts afterwards (the arc is recomputed)
@@ -33,6 +33,6 @@ struct CalibrationResult {
 
 // "Korrektur": the actual radius from measured leg 1 against target 1, the stretch from
 // measured leg 2 against the leg expected for that radius (rounded to whole millimetres).
-CalibrationResult calibration_correct(const CalibrationTexts& in);
+CalibrationResult calibrationCorrect(const CalibrationTexts& in);
 
 } // namespace workshop

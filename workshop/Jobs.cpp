@@ -51,7 +51,7 @@ bool dbCopyTableExtern(db::Database& connection, const QString& name) {
     return connection.copyTable(QLatin1String(schema::kWorkingTable), name);
 }
 
-QStringList job_names(const QStringList& tables) {
+QStringList jobNames(const QStringList& tables) {
     QStringList jobs;
     for (const QString& t : tables) {
         if (!hidden(t, Qt::CaseSensitive)) jobs << t;
@@ -59,49 +59,49 @@ QStringList job_names(const QStringList& tables) {
     return jobs;
 }
 
-bool refused_by_save(const QString& name) {
+bool refusedBySave(const QString& name) {
     // Save lets "Notiz" through: a job may bear that name, it is only never listed.
     return reserved(name, Qt::CaseSensitive) || hasBracket(name);
 }
 
-bool refused_by_open(const QString& name) {
+bool refusedByOpen(const QString& name) {
     return hidden(name, Qt::CaseInsensitive) || hasBracket(name);
 }
 
-QString copy_error_text(const db::Error& error) {
+QString copyErrorText(const db::Error& error) {
     return QStringLiteral("Fehler beim Kopieren der DB-Tabelle!\r\n") +
            QString::number(error.number) + QStringLiteral(", ") + error.text;
 }
 
-SaveResult save_job(const QString& name, bend::JobDocument& job, const QString& databaseFile) {
+SaveResult saveJob(const QString& name, bend::JobDocument& job, const QString& databaseFile) {
     if (name.isEmpty()) return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage)};
-    if (refused_by_save(name)) return {SaveOutcome::Refused, {}};
+    if (refusedBySave(name)) return {SaveOutcome::Refused, {}};
 
-    job.add_job_entry(name);
+    job.addJobEntry(name);
 
     // The copy runs on a connection of its own, released when this function returns.
     db::Database copy;
     if (!copy.open(databaseFile, db::Database::OpenMode::ExistingOnly) ||
         !dbCopyTableExtern(copy, name))
-        return {SaveOutcome::CopyFailed, copy_error_text(copy.lastError())};
+        return {SaveOutcome::CopyFailed, copyErrorText(copy.lastError())};
     return {SaveOutcome::Saved, {}};
 }
 
-void point_main_window_at_job(const QString& name, bend::JobDocument& job) {
-    job.open_job_table(name);
+void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {
+    job.openJobTable(name);
     job.setJobNumber(name);
 }
 
-bool open_job(const QString& name, bend::JobDocument& job) {
-    if (refused_by_open(name)) return false;
-    job.open_job_table(name);
+bool openJob(const QString& name, bend::JobDocument& job) {
+    if (refusedByOpen(name)) return false;
+    job.openJobTable(name);
     job.setJobNumber(name);
-    job.take_tube_data_from_current_row();
+    job.takeTubeDataFromCurrentRow();
     return true;
 }
 
-bool delete_job(const QString& name, bool entrySelected, db::Database& catalogue) {
-    if (!entrySelected || refused_by_open(name)) return false;
+bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue) {
+    if (!entrySelected || refusedByOpen(name)) return false;
     drop_table(name, catalogue); // a failed deletion is skipped without a word
     return true;
 }

@@ -26,16 +26,16 @@ bool drop_table(const QString& name, db::Database& connection);
 bool dbCopyTableExtern(db::Database& connection, const QString& name);
 
 // The tables that are jobs, in the order given: the five reserved names are left out.
-QStringList job_names(const QStringList& tables);
+QStringList jobNames(const QStringList& tables);
 // Save refuses four reserved names (letter case counts) and any name with a bracket.
-bool refused_by_save(const QString& name);
+bool refusedBySave(const QString& name);
 // Open and delete refuse the five reserved names in any letter case, and brackets.
-bool refused_by_open(const QString& name);
+bool refusedByOpen(const QString& name);
 
 inline constexpr const char* kEmptyNameMessage =
     "Bitte geben Sie eine Auftragsnummer / -bezeichnung ein";
 // "Fehler beim Kopieren der DB-Tabelle!", CR LF, the error number, ", ", its description.
-QString copy_error_text(const db::Error& error);
+QString copyErrorText(const db::Error& error);
 
 enum class SaveOutcome {
     EmptyName,  // nothing done; the user is asked for a name
@@ -52,14 +52,14 @@ struct SaveResult {
 // Save up to and including the copy: the job's Rohrdaten row in the document's job view,
 // then the copy on a connection of its own to `databaseFile`, released before returning.
 // The caller refreshes its list and then calls point_main_window_at_job on success.
-SaveResult save_job(const QString& name, bend::JobDocument& job, const QString& databaseFile);
+SaveResult saveJob(const QString& name, bend::JobDocument& job, const QString& databaseFile);
 // After a successful save: the document's working view over the job's table, under its number.
-void point_main_window_at_job(const QString& name, bend::JobDocument& job);
+void pointMainWindowAtJob(const QString& name, bend::JobDocument& job);
 // Open: false (nothing done) for a refused name; otherwise the document's working view shows
 // the table, even one that does not exist (then without rows), and takes its tube data.
-bool open_job(const QString& name, bend::JobDocument& job);
+bool openJob(const QString& name, bend::JobDocument& job);
 // Delete: only with an entry of the job list selected and never a refused name; no question
 // is asked. True when the deletion was tried (the caller then refreshes its list).
-bool delete_job(const QString& name, bool entrySelected, db::Database& catalogue);
+bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue);
 
 } // namespace workshop

@@ -47,10 +47,10 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
     build_machine_outline(s, corners, job.fakt(), job.diameter(), job.radius());
 }
 
-bool switch_machine_outline(engine::EngineState& s, engine::ViewPort& view) {
+bool switchMachineOutline(engine::EngineState& s, engine::ViewPort& view) {
     s.show_machine = !s.show_machine;
     engine::engine_refresh_view(s);
-    view.render_with_stats();
+    view.renderWithStats();
     return s.show_machine;
 }
 

@@ -37,6 +37,6 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
 // "zeige Maschine": the outline on or off (its arrays stay as they are), the view rebuilt
 // from the committed values, the figures and a frame. Returns whether the outline shows now,
 // for the menu's check mark.
-bool switch_machine_outline(engine::EngineState& s, engine::ViewPort& view);
+bool switchMachineOutline(engine::EngineState& s, engine::ViewPort& view);
 
 } // namespace workshop

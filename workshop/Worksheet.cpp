@@ -138,7 +138,7 @@ report::Definition worksheet(const QString& name, double width, const Columns& c
 std::optional<report::Layout> layOutJob(report::Definition definition, const QString& databaseFile,
                                         const WorksheetJob& job,
                                         const report::LayoutOptions& options) {
-    const std::optional<report::RowSource> rows = worksheet_rows(databaseFile, job.auftragnr);
+    const std::optional<report::RowSource> rows = worksheetRows(databaseFile, job.auftragnr);
     if (!rows) return std::nullopt;
     definition.title = worksheet_header(job);
     return report::layOut(definition, *rows, options);
@@ -146,7 +146,7 @@ std::optional<report::Layout> layOutJob(report::Definition definition, const QSt
 
 } // namespace
 
-WorksheetJob worksheet_job(const bend::JobDocument& job) {
+WorksheetJob worksheetJob(const bend::JobDocument& job) {
     return {job.jobNumber(), job.radiusText(), job.diameterText(), job.stretchText(), job.notes()};
 }
 
@@ -174,8 +174,8 @@ report::Definition DataReport1() {
     return worksheet(QStringLiteral("DataReport1"), kDataReportWidth, columns);
 }
 
-std::optional<report::RowSource> worksheet_rows(const QString& databaseFile,
-                                                const QString& auftragnr) {
+std::optional<report::RowSource> worksheetRows(const QString& databaseFile,
+                                               const QString& auftragnr) {
     const QString table = auftragnr == QLatin1String(schema::kDefaultJob)
                               ? QString::fromLatin1(schema::kWorkingTable)
                               : auftragnr;
@@ -206,17 +206,16 @@ std::optional<report::Layout> druckspeicher(const QString& databaseFile, const W
     return layOutJob(DataReport1(), databaseFile, job, options);
 }
 
-std::optional<report::Layout> prepare_worksheet(const QString& databaseFile,
-                                                const WorksheetJob& job,
-                                                const report::LayoutOptions& options) {
+std::optional<report::Layout> prepareWorksheet(const QString& databaseFile, const WorksheetJob& job,
+                                               const report::LayoutOptions& options) {
     if (job.auftragnr == QLatin1String(schema::kDefaultJob))
         return layOutJob(Arbeitsblatt(), databaseFile, job, options);
     return druckspeicher(databaseFile, job, options);
 }
 
-QString suggested_pdf_name(const QString& auftragnr) {
+QString suggestedPdfName(const QString& auftragnr) {
     return QStringLiteral("Arbeitsblatt ") +
-           bend::job_file_name(auftragnr, QStringLiteral("Arbeitsblatt")) + QStringLiteral(".pdf");
+           bend::jobFileName(auftragnr, QStringLiteral("Arbeitsblatt")) + QStringLiteral(".pdf");
 }
 
 } // namespace workshop

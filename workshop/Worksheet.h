@@ -20,7 +20,7 @@ struct WorksheetJob {
 };
 
 // The header's values of the job as it stands: number, tube data as typed, notes.
-WorksheetJob worksheet_job(const bend::JobDocument& job);
+WorksheetJob worksheetJob(const bend::JobDocument& job);
 
 // "<job> *** Biegeradius:<r> *** Rohrdurchm.:<d> *** Materialstreckung:<s> *** <notes>"
 QString worksheet_header(const WorksheetJob& job);
@@ -33,20 +33,19 @@ report::Definition DataReport1();
 // The rows of a job in ascending Nr, read on a connection of their own that is closed
 // again before this returns. The default job reads the working table; any other name its
 // own table. Nothing when the file, the table or the name cannot be used.
-std::optional<report::RowSource> worksheet_rows(const QString& databaseFile,
-                                                const QString& auftragnr);
+std::optional<report::RowSource> worksheetRows(const QString& databaseFile,
+                                               const QString& auftragnr);
 
 // "Druck": the worksheet laid out afresh from what the database holds now, through
 // Arbeitsblatt for the default job and DataReport1 (druckspeicher) for a saved one.
 // Nothing when the rows cannot be read.
-std::optional<report::Layout> prepare_worksheet(const QString& databaseFile,
-                                                const WorksheetJob& job,
-                                                const report::LayoutOptions& options = {});
+std::optional<report::Layout> prepareWorksheet(const QString& databaseFile, const WorksheetJob& job,
+                                               const report::LayoutOptions& options = {});
 std::optional<report::Layout> druckspeicher(const QString& databaseFile, const WorksheetJob& job,
                                             const report::LayoutOptions& options = {});
 
 // The file name offered when the worksheet is saved as PDF, made from the job number
 // with every character that a file name cannot hold replaced.
-QString suggested_pdf_name(const QString& auftragnr);
+QString suggestedPdfName(const QString& auftragnr);
 
 } // namespace workshop

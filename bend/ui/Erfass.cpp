@@ -63,10 +63,10 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
     // work; the next change that is stored takes the line away again.
     for (db::Cursor* view : {workingView(), jobView()})
         connect(view, &db::Cursor::storeFinished, this,
-                [this, view](bool ok) { show_store_result(ok, view->lastError()); });
-    connect(&m_document, &JobDocument::storeFinished, this, &Erfass::show_store_result);
+                [this, view](bool ok) { showStoreResult(ok, view->lastError()); });
+    connect(&m_document, &JobDocument::storeFinished, this, &Erfass::showStoreResult);
 
-    start_up();
+    startUp();
     // Bound after the table was emptied, so the coordinate fields keep their "0"
     // until the first row arrives.
     bindFields();
@@ -96,9 +96,9 @@ void Erfass::bindFields() {
         m_absField[axis] =
             new widgets::BoundField(m_abs[axis], working, QLatin1String(absColumns[axis]));
         connect(widgets::FocusWatch::on(m_inc[axis]), &widgets::FocusWatch::left, this,
-                [this, axis] { leave_incremental(axis); });
+                [this, axis] { leaveIncremental(axis); });
         connect(widgets::FocusWatch::on(m_abs[axis]), &widgets::FocusWatch::left, this,
-                [this, axis] { leave_absolute(axis); });
+                [this, axis] { leaveAbsolute(axis); });
     }
     m_infoField = new widgets::BoundField(m_info, working, QLatin1String(col::notizen));
     m_nrYbcField = new widgets::BoundField(m_nrYbc, working, QLatin1String(col::Nr));
@@ -110,11 +110,10 @@ void Erfass::bindFields() {
                             m_d, m_msp, m_lYbc, m_vwYbc, m_bwYbc})
         widgets::FocusWatch::on(edit)->setSelectAllOnEntry(true);
 
-    connect(widgets::FocusWatch::on(m_r), &widgets::FocusWatch::left, this, &Erfass::leave_radius);
+    connect(widgets::FocusWatch::on(m_r), &widgets::FocusWatch::left, this, &Erfass::leaveRadius);
     connect(widgets::FocusWatch::on(m_info), &widgets::FocusWatch::entered, this,
-            &Erfass::enter_notes);
-    connect(widgets::FocusWatch::on(m_info), &widgets::FocusWatch::left, this,
-            &Erfass::leave_notes);
+            &Erfass::enterNotes);
+    connect(widgets::FocusWatch::on(m_info), &widgets::FocusWatch::left, this, &Erfass::leaveNotes);
 
     connect(m_absolut, &QCheckBox::clicked, &m_document, &JobDocument::setAbsolut);
     connect(m_newButton, &QPushButton::clicked, this, &Erfass::new_point_row);
@@ -158,13 +157,13 @@ void Erfass::bindDocument() {
     connect(m_check2, &QCheckBox::toggled, &m_document, &JobDocument::setTwistCcw);
 }
 
-void Erfass::start_up() {
+void Erfass::startUp() {
     m_document.start();
     m_calibrate->setEnabled(false);
 }
 
-void Erfass::new_job() {
-    m_document.new_job();
+void Erfass::newJob() {
+    m_document.newJob();
 }
 
 // A failed add ends the command while there is a current row: the steps after it would
@@ -206,14 +205,14 @@ void Erfass::apply_entry_mode() {
     }
 }
 
-void Erfass::leave_incremental(int axis) {
+void Erfass::leaveIncremental(int axis) {
     widgets::BoundField* field = m_incField[axis];
     if (isBlank(field->text())) field->setText(kZero);
 
     // The sketch offsets are kept only for X, and only for a step that was typed.
     if (axis == 0 && field->text() != kZero) {
         if (const auto x = num::fromText(field->text())) {
-            const SketchOffsets offsets = sketch_offsets(*x);
+            const SketchOffsets offsets = sketchOffsets(*x);
             workingView()->setValue(QLatin1String(col::XX), offsets.xx);
             workingView()->setValue(QLatin1String(col::XY), offsets.xy);
             workingView()->update();
@@ -224,16 +223,16 @@ void Erfass::leave_incremental(int axis) {
         m_absField[axis]->setText(num::toText(m_document.advanceRunningAbs(axis, *step)));
 }
 
-void Erfass::leave_absolute(int axis) {
+void Erfass::leaveAbsolute(int axis) {
     if (isBlank(m_absField[axis]->text())) m_absField[axis]->setText(kZero);
 }
 
-void Erfass::leave_radius() {
+void Erfass::leaveRadius() {
     const auto radius = num::fromText(m_r->text());
     m_calibrate->setEnabled(radius && *radius > 0);
 }
 
-void Erfass::enter_notes() {
+void Erfass::enterNotes() {
     // The job's notes are those of its first row.
     db::Cursor* const view = workingView();
     if (view->count() < 1) return;
@@ -241,7 +240,7 @@ void Erfass::enter_notes() {
     view->moveFirst();
 }
 
-void Erfass::leave_notes() {
+void Erfass::leaveNotes() {
     if (workingView()->count() > 0) workingView()->update();
 }
 
@@ -249,8 +248,8 @@ QString Erfass::storeStatus() const {
     return m_storeStatus->text();
 }
 
-void Erfass::show_store_result(bool stored, const db::Error& error) {
-    const QString text = stored ? QString() : store_failure_text(error);
+void Erfass::showStoreResult(bool stored, const db::Error& error) {
+    const QString text = stored ? QString() : storeFailureText(error);
     if (text == m_storeStatus->text()) return;
     m_storeStatus->setText(text);
     statusBar()->setVisible(!text.isEmpty());
@@ -264,14 +263,14 @@ void Erfass::compute_ybc_marks() {
     m_document.compute_ybc_marks();
 }
 
-bool Erfass::take_centre_line(const std::vector<std::array<double, 3>>& points,
-                              std::optional<double> radius, double diameter) {
-    if (m_document.take_centre_line(points, radius, diameter) != StoreResult::Stored) return false;
-    leave_radius(); // as if typed: "&?" follows the new radius
+bool Erfass::takeCentreLine(const std::vector<std::array<double, 3>>& points,
+                            std::optional<double> radius, double diameter) {
+    if (m_document.takeCentreLine(points, radius, diameter) != StoreResult::Stored) return false;
+    leaveRadius(); // as if typed: "&?" follows the new radius
     return true;
 }
 
-void Erfass::end_program() {
+void Erfass::endProgram() {
     if (m_ending) return;
     m_ending = true;
     // Every window goes at once; nothing is asked and nothing further is stored.
@@ -285,7 +284,7 @@ void Erfass::end_program() {
 
 void Erfass::closeEvent(QCloseEvent* event) {
     event->accept();
-    end_program();
+    endProgram();
 }
 
 } // namespace bend

@@ -46,7 +46,7 @@ class Erfass : public QMainWindow {
     QString storeStatus() const;
 
     // Commands of the window, also reachable through its buttons and menus.
-    void new_job();
+    void newJob();
     void new_point_row();
     void delete_point_row();
     void new_ybc_row();
@@ -56,20 +56,20 @@ class Erfass : public QMainWindow {
 
     // Points from the clipboard or a point file, appended after the last row as typing them
     // would store them, all in one go or none (ErfassPoints.cpp).
-    void paste_points();
-    void import_points();
+    void pastePoints();
+    void importPoints();
     // A cancelled file dialog ends the import; a bad table is told and nothing is stored.
 
     // "Biegetabelle exportieren..." in the bending grid's context menu: the working view's
     // table as a CSV file under a name suggested from the job. A cancelled file dialog ends
     // the command; a failed write is told.
-    void export_bending_table();
+    void exportBendingTable();
 
     // A tube's centre line from outside (a CAD model) taken into the job document as if
     // typed: "&?" then follows the new radius. When the rows cannot be stored, nothing
     // changes and the status line says why; the result is then false.
-    bool take_centre_line(const std::vector<std::array<double, 3>>& points,
-                          std::optional<double> radius, double diameter);
+    bool takeCentreLine(const std::vector<std::array<double, 3>>& points,
+                        std::optional<double> radius, double diameter);
 
   signals:
     void fileRequested();        // "Datei": the job window
@@ -91,24 +91,24 @@ class Erfass : public QMainWindow {
     QWidget* buildJobLine();
     void buildStatusLine();
     void buildBendingGridExtras(); // export menu and overlap mark (ErfassExport.cpp)
-    QString run_export_dialog(const QString& suggested);
+    QString runExportDialog(const QString& suggested);
     void buildPointsActions();
     void bindFields();
     void styleWindow();
 
     // Behaviour (Erfass.cpp).
-    void start_up();
+    void startUp();
     void bindDocument();
-    void leave_incremental(int axis);
-    void leave_absolute(int axis);
-    void leave_radius();
-    void enter_notes();
-    void leave_notes();
-    void end_program();
-    void show_store_result(bool stored, const db::Error& error);
-    void show_points_menu(const QPoint& position);
-    void take_points(const PointsRead& read);
-    std::optional<double> highest_point_number() const;
+    void leaveIncremental(int axis);
+    void leaveAbsolute(int axis);
+    void leaveRadius();
+    void enterNotes();
+    void leaveNotes();
+    void endProgram();
+    void showStoreResult(bool stored, const db::Error& error);
+    void showPointsMenu(const QPoint& position);
+    void takePoints(const PointsRead& read);
+    std::optional<double> highestPointNumber() const;
 
     JobDocument& m_document;
     bool m_ending = false;

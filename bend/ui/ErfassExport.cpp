@@ -20,9 +20,9 @@ namespace {
 
 // A negative feed shows in red with the overlap's warning as its tooltip; every other cell and
 // role keeps its usual look.
-QVariant overlap_mark(const QString& column, const QVariant& value, int role) {
+QVariant overlapMark(const QString& column, const QVariant& value, int role) {
     if (role != Qt::ForegroundRole && role != Qt::ToolTipRole) return {};
-    const std::optional<CellOverlap> overlap = overlap_of_cell(column, value);
+    const std::optional<CellOverlap> overlap = overlapOfCell(column, value);
     if (!overlap) return {};
     if (role == Qt::ForegroundRole) return QColor(Qt::red);
     return overlap->warning;
@@ -32,16 +32,16 @@ QVariant overlap_mark(const QString& column, const QVariant& value, int role) {
 
 void Erfass::buildBendingGridExtras() {
     if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model()))
-        model->setCellRole(&overlap_mark);
+        model->setCellRole(&overlapMark);
 
     auto* exportAction = new QAction(QStringLiteral("Biegetabelle exportieren..."), m_bendingGrid);
     exportAction->setObjectName(QStringLiteral("actBiegetabelleExportieren"));
-    connect(exportAction, &QAction::triggered, this, &Erfass::export_bending_table);
+    connect(exportAction, &QAction::triggered, this, &Erfass::exportBendingTable);
     m_bendingGrid->addAction(exportAction);
     m_bendingGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-QString Erfass::run_export_dialog(const QString& suggested) {
+QString Erfass::runExportDialog(const QString& suggested) {
     QString folder = m_exportFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -52,14 +52,14 @@ QString Erfass::run_export_dialog(const QString& suggested) {
     return name;
 }
 
-void Erfass::export_bending_table() {
-    const QString suggested = suggested_csv_name(m_document.jobNumber());
-    const QString name = run_export_dialog(suggested);
+void Erfass::exportBendingTable() {
+    const QString suggested = suggestedCsvName(m_document.jobNumber());
+    const QString name = runExportDialog(suggested);
     if (name.isEmpty()) return;
     m_exportFolder = QFileInfo(name).absolutePath();
 
     QString why;
-    if (bend::export_bending_table(*workingView(), num::userLocale(), name, why)) return;
+    if (bend::exportBendingTable(*workingView(), num::userLocale(), name, why)) return;
     const QString text =
         QStringLiteral("Die Biegetabelle konnte nicht als \"%1\" gespeichert werden.\n%2")
             .arg(QDir::toNativeSeparators(name), why);

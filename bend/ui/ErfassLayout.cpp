@@ -62,7 +62,7 @@ QLabel* label(const QString& text, QWidget* parent) {
     return l;
 }
 
-template <size_t N> Columns columns_of(const std::array<GridColumn, N>& grid) {
+template <size_t N> Columns columnsOf(const std::array<GridColumn, N>& grid) {
     Columns columns;
     for (const GridColumn& c : grid)
         columns.append({QString::fromUtf8(c.caption), QLatin1String(c.column)});
@@ -134,9 +134,9 @@ void Erfass::buildMenus() {
     connect(item(QStringLiteral("3-D Ansicht"), "menuAnsicht"), &QAction::triggered, this,
             &Erfass::viewRequested);
     connect(item(QStringLiteral("neuer Auftrag"), "menuNeuerAuftrag"), &QAction::triggered, this,
-            &Erfass::new_job);
+            &Erfass::newJob);
     connect(item(QStringLiteral("ENDE"), "menuEnde"), &QAction::triggered, this,
-            &Erfass::end_program);
+            &Erfass::endProgram);
 }
 
 QWidget* Erfass::buildCoordinatesTab() {
@@ -189,7 +189,7 @@ QWidget* Erfass::buildCoordinatesTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_coordinatesGrid = grid(workingView(), columns_of(kCoordinatesGrid), "gridKoordinaten", page);
+    m_coordinatesGrid = grid(workingView(), columnsOf(kCoordinatesGrid), "gridKoordinaten", page);
     buildPointsActions();
 
     auto* layout = new QVBoxLayout(page);
@@ -268,7 +268,7 @@ QWidget* Erfass::buildBendingDataTab() {
     m_info->setTabChangesFocus(true);
     m_info->setFixedHeight(72);
 
-    m_bendingGrid = grid(workingView(), columns_of(kBendingGrid), "gridBiegedaten", page);
+    m_bendingGrid = grid(workingView(), columnsOf(kBendingGrid), "gridBiegedaten", page);
     buildBendingGridExtras();
 
     auto* layout = new QVBoxLayout(page);
@@ -318,7 +318,7 @@ QWidget* Erfass::buildYbcTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_ybcGrid = grid(workingView(), columns_of(kYbcGrid), "gridYBC", page);
+    m_ybcGrid = grid(workingView(), columnsOf(kYbcGrid), "gridYBC", page);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargins);

@@ -24,18 +24,17 @@ void Erfass::buildPointsActions() {
     m_pastePoints->setShortcut(QKeySequence::Paste);
     m_pastePoints->setShortcutContext(Qt::WidgetShortcut);
     m_coordinatesGrid->addAction(m_pastePoints);
-    connect(m_pastePoints, &QAction::triggered, this, &Erfass::paste_points);
+    connect(m_pastePoints, &QAction::triggered, this, &Erfass::pastePoints);
 
     m_importPoints = new QAction(QStringLiteral("Punkte importieren..."), m_coordinatesGrid);
     m_importPoints->setObjectName(QStringLiteral("punkteImportieren"));
-    connect(m_importPoints, &QAction::triggered, this, &Erfass::import_points);
+    connect(m_importPoints, &QAction::triggered, this, &Erfass::importPoints);
 
     m_coordinatesGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_coordinatesGrid, &QWidget::customContextMenuRequested, this,
-            &Erfass::show_points_menu);
+    connect(m_coordinatesGrid, &QWidget::customContextMenuRequested, this, &Erfass::showPointsMenu);
 }
 
-void Erfass::show_points_menu(const QPoint& position) {
+void Erfass::showPointsMenu(const QPoint& position) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("punkteMenu"));
     menu.addAction(m_pastePoints);
@@ -43,31 +42,30 @@ void Erfass::show_points_menu(const QPoint& position) {
     menu.exec(m_coordinatesGrid->viewport()->mapToGlobal(position));
 }
 
-void Erfass::paste_points() {
-    take_points(read_points_text(QGuiApplication::clipboard()->text(),
-                                 grid_point_titles(m_document.absolut())));
+void Erfass::pastePoints() {
+    takePoints(readPointsText(QGuiApplication::clipboard()->text(),
+                              gridPointTitles(m_document.absolut())));
 }
 
-void Erfass::import_points() {
+void Erfass::importPoints() {
     const QString path =
         m_dialogs.openFileName(this, QStringLiteral("Punkte importieren"), QString(),
                                QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
-    if (!path.isEmpty())
-        take_points(read_points_file(path, grid_point_titles(m_document.absolut())));
+    if (!path.isEmpty()) takePoints(readPointsFile(path, gridPointTitles(m_document.absolut())));
 }
 
-std::optional<double> Erfass::highest_point_number() const {
+std::optional<double> Erfass::highestPointNumber() const {
     std::optional<double> highest;
     const int column = workingView()->columnIndex(QLatin1String(col::Nr));
     if (column < 0) return highest;
     for (int row = 0; row < workingView()->count(); ++row) {
-        const Num nr = number_of(workingView()->valueAt(row, column));
+        const Num nr = numberOf(workingView()->valueAt(row, column));
         if (nr && (!highest || *nr > *highest)) highest = nr;
     }
     return highest;
 }
 
-void Erfass::take_points(const PointsRead& read) {
+void Erfass::takePoints(const PointsRead& read) {
     // The field being typed in is left, and its row stored, as a click into the grid does.
     m_coordinatesGrid->setFocus(Qt::OtherFocusReason);
     if (workingView()->isDirty()) workingView()->update();
@@ -79,10 +77,10 @@ void Erfass::take_points(const PointsRead& read) {
 
     std::array<double, 3> running = m_document.runningAbs();
     const std::vector<EnteredPoint> rows =
-        entered_points(read.points, m_document.absolut(), highest_point_number(), running);
+        enteredPoints(read.points, m_document.absolut(), highestPointNumber(), running);
     db::Error error;
-    const bool stored = append_points(*workingView()->database(), workingView()->table(),
-                                      workingView()->columns(), rows, error);
+    const bool stored = appendPoints(*workingView()->database(), workingView()->table(),
+                                     workingView()->columns(), rows, error);
     // The view reads the file again, so the grid shows what it holds (after a failure: the
     // rows as they were), sorted as "&neu" leaves it, on the last point added.
     workingView()->requery();
@@ -91,13 +89,13 @@ void Erfass::take_points(const PointsRead& read) {
         m_document.setRunningAbs(running);
         const int column = workingView()->columnIndex(QLatin1String(col::Nr));
         for (int row = workingView()->count() - 1; row >= 0; --row) {
-            if (number_of(workingView()->valueAt(row, column)) == rows.back().nr) {
+            if (numberOf(workingView()->valueAt(row, column)) == rows.back().nr) {
                 workingView()->moveTo(row);
                 break;
             }
         }
     }
-    show_store_result(stored, error);
+    showStoreResult(stored, error);
 }
 
 } // namespace bend

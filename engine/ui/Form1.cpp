@@ -29,7 +29,7 @@ constexpr int kPictureWidth = 569;
 constexpr int kPictureHeight = 449;
 constexpr int kPictureLeft = 10;
 
-QLabel* figure_label(QWidget* parent) {
+QLabel* figureLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
@@ -62,10 +62,10 @@ void PictureBox::mousePressEvent(QMouseEvent*) {
     emit mouse_down();
 }
 void PictureBox::mouseMoveEvent(QMouseEvent*) {
-    emit mouse_move();
+    emit mouseMove();
 }
 void PictureBox::mouseReleaseEvent(QMouseEvent*) {
-    emit mouse_up();
+    emit mouseUp();
 }
 
 // ---- window ----
@@ -75,12 +75,12 @@ Form1::Form1(EngineState& state, widgets::Dialogs& dialogs, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       m_state(state) {
     setWindowTitle(QStringLiteral("Torvelin - Engine"));
-    build_controls();
-    build_menus();
+    buildControls();
+    buildMenus();
     m_fileCommands = new ModelFileCommands(*this, m_state, dialogs);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed single border
     widgets::closeOnEscape(this); // as the close box: hidden, and the main window comes back
-    start_up();
+    startUp();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -89,7 +89,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     emit closing();
 }
 
-void Form1::build_controls() {
+void Form1::buildControls() {
     auto* central = new QWidget(this);
     central->setFixedSize(790, 550);
     setCentralWidget(central);
@@ -97,9 +97,9 @@ void Form1::build_controls() {
     m_picture = new PictureBox(m_state, central);
     m_picture->setObjectName(QStringLiteral("Picture1"));
     m_picture->setGeometry(0, 10, kPictureWidth, kPictureHeight); // moved into place at start-up
-    connect(m_picture, &PictureBox::mouse_down, this, &Form1::picture_mouse_down);
-    connect(m_picture, &PictureBox::mouse_move, this, &Form1::picture_mouse_move);
-    connect(m_picture, &PictureBox::mouse_up, this, &Form1::picture_mouse_up);
+    connect(m_picture, &PictureBox::mouse_down, this, &Form1::pictureMouseDown);
+    connect(m_picture, &PictureBox::mouseMove, this, &Form1::pictureMouseMove);
+    connect(m_picture, &PictureBox::mouseUp, this, &Form1::pictureMouseUp);
 
     // A line about what the picture shows, e.g. why a tube is shown only in part; on the
     // picture, so it is read where the tube is missing, and hidden while it is empty.
@@ -140,11 +140,11 @@ void Form1::build_controls() {
     const int row = 10 + kPictureHeight + 10;
     auto* xCaption = new QLabel(QStringLiteral("X - Axis"), central);
     xCaption->setGeometry(kPictureLeft, row, 90, 18);
-    m_figureX = figure_label(central);
+    m_figureX = figureLabel(central);
     m_figureX->setGeometry(kPictureLeft, row + 20, 90, 20);
     auto* yCaption = new QLabel(QStringLiteral("Y - Axis"), central);
     yCaption->setGeometry(kPictureLeft + 100, row, 90, 18);
-    m_figureY = figure_label(central);
+    m_figureY = figureLabel(central);
     m_figureY->setGeometry(kPictureLeft + 100, row + 20, 90, 20);
 
     // The bend stepper (a number field between two arrow buttons) goes here.
@@ -163,7 +163,7 @@ void Form1::build_controls() {
     m_scaleLabel = new QLabel(QStringLiteral("1:1"), central);
     m_scaleLabel->setGeometry(kPictureLeft + 540, row + 20, 60, 20);
     // Every change of the value counts, whether dragged, clicked in the track or keyed.
-    connect(m_sldScale, &QSlider::valueChanged, this, &Form1::scale_changed);
+    connect(m_sldScale, &QSlider::valueChanged, this, &Form1::scaleChanged);
 
     auto* maker = new QLabel(QStringLiteral("Rohrbiegetechnik – 3D-Ansicht"), central);
     maker->setGeometry(kPictureLeft, 525, 400, 18);
@@ -172,7 +172,7 @@ void Form1::build_controls() {
     maker->setPalette(grey);
 }
 
-void Form1::build_menus() {
+void Form1::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
     m_actNew = file->addAction(QStringLiteral("&Neu"));
     m_actNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -190,7 +190,7 @@ void Form1::build_menus() {
     m_actRestore = tools->addAction(QStringLiteral("&Wiederherstellen"));
     connect(m_actRestore, &QAction::triggered, this, &Form1::restore);
     m_actViewAngles = tools->addAction(QStringLiteral("&Betrachtung"));
-    connect(m_actViewAngles, &QAction::triggered, this, &Form1::show_view_angles);
+    connect(m_actViewAngles, &QAction::triggered, this, &Form1::showViewAngles);
 
     QMenu* machine = menuBar()->addMenu(QStringLiteral("&Maschine"));
     m_actShowMachine = machine->addAction(QStringLiteral("zeige Maschine"));
@@ -199,25 +199,25 @@ void Form1::build_menus() {
     m_actEditMachine = machine->addAction(QStringLiteral("bearbeiten/auswählen"));
 }
 
-void Form1::start_up() {
+void Form1::startUp() {
     engine_start_view(m_state, m_picture->width(), m_picture->height());
     m_picture->move(kPictureLeft, m_picture->y());
     reapply_view();
 }
 
-frm_Rotate* Form1::rotate_dialog() {
+frm_Rotate* Form1::rotateDialog() {
     if (!m_rotate) m_rotate = new frm_Rotate(*this, this);
     return m_rotate;
 }
 
-double Form1::scale_for(int sliderValue) {
+double Form1::scaleFor(int sliderValue) {
     if (sliderValue > 0) return sliderValue;
     if (sliderValue < 0) return std::abs(1.0 / sliderValue);
     return 1;
 }
 
 void Form1::engine_render() {
-    render_frame(m_state);
+    renderFrame(m_state);
     // repaint, not update: the frame must reach the screen now, also in the middle of a
     // tube build that does not return to the event loop.
     m_picture->repaint();
@@ -226,39 +226,39 @@ void Form1::engine_render() {
 void Form1::show_stats() {
     EngineState& s = m_state;
     engine::show_stats(s);
-    m_figureX->setText(s.figure_x);
-    m_figureY->setText(s.figure_y);
+    m_figureX->setText(s.figureX);
+    m_figureY->setText(s.figureY);
 }
 
 void Form1::reset_stats() {
     EngineState& s = m_state;
     engine::reset_stats(s);
-    m_figureX->setText(s.figure_x);
-    m_figureY->setText(s.figure_y);
+    m_figureX->setText(s.figureX);
+    m_figureY->setText(s.figureY);
 }
 
-void Form1::show_notice(const QString& text) {
+void Form1::showNotice(const QString& text) {
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
     m_notice->raise(); // above the picture, which is moved into place at start-up
 }
 
 void Form1::reapply_view() {
-    frm_Rotate* dialog = rotate_dialog();
-    const bool bake = engine_apply_view_angles(m_state, dialog->angle_x(), dialog->angle_y());
-    render_with_stats();
-    if (bake) copy_world_into_object(m_state); // the model itself has turned
+    frm_Rotate* dialog = rotateDialog();
+    const bool bake = engine_apply_view_angles(m_state, dialog->angleX(), dialog->angleY());
+    renderWithStats();
+    if (bake) copyWorldIntoObject(m_state); // the model itself has turned
 }
 
 void Form1::restore() {
     EngineState& s = m_state;
     restore_world_points(s);
     engine_reset_view(s);
-    render_with_stats();
+    renderWithStats();
 }
 
-void Form1::show_view_angles() {
-    frm_Rotate* dialog = rotate_dialog();
+void Form1::showViewAngles() {
+    frm_Rotate* dialog = rotateDialog();
     dialog->show(); // modeless: the view stays usable while the dialog is open
     dialog->raise();
     dialog->activateWindow();
@@ -270,32 +270,32 @@ void Form1::show_view_angles() {
 // The picture keeps no retained image to switch on or off around a drag: every repaint
 // copies the back buffer.
 
-void Form1::picture_mouse_down() {
+void Form1::pictureMouseDown() {
     DragOptions options;
-    options.view_scale = scale_for(m_sldScale->value());
+    options.view_scale = scaleFor(m_sldScale->value());
     options.object_mode = m_option1->isChecked();
     options.rotXY = m_optRotXy->isChecked();
     options.movXY = m_optMovXy->isChecked();
     options.movXZ = m_optMovXz->isChecked();
     if (!engine_mouse_down(m_state, options)) return;
-    render_with_stats();
+    renderWithStats();
     const QPoint p = pointer::position();
     engine_drag_started(m_state, {p.x(), p.y()});
 }
 
-void Form1::picture_mouse_move() {
+void Form1::pictureMouseMove() {
     const QPoint p = pointer::position();
     if (!engine_mouse_move(m_state, {p.x(), p.y()})) return;
-    render_with_stats();
+    renderWithStats();
     engine_move_done(m_state);
 }
 
-void Form1::picture_mouse_up() {
+void Form1::pictureMouseUp() {
     engine_mouse_up(m_state);
     // No frame: the picture already shows the last move.
 }
 
-void Form1::scale_changed(int value) {
+void Form1::scaleChanged(int value) {
     EngineState& s = m_state;
     if (value > 0)
         m_scaleLabel->setText(QStringLiteral("1:") + num::toText(value));
@@ -303,8 +303,8 @@ void Form1::scale_changed(int value) {
         m_scaleLabel->setText(num::toText(std::abs(value)) + QStringLiteral(":1"));
     else
         m_scaleLabel->setText(QStringLiteral("1:1"));
-    s.view_scale = scale_for(value);
-    render_with_stats();
+    s.view_scale = scaleFor(value);
+    renderWithStats();
 }
 
 } // namespace engine

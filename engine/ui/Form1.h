@@ -29,8 +29,8 @@ class PictureBox : public QWidget {
 
   signals:
     void mouse_down();
-    void mouse_move();
-    void mouse_up();
+    void mouseMove();
+    void mouseUp();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,12 +54,12 @@ class Form1 : public QMainWindow, public ViewPort {
     EngineState& state() const { return m_state; }
 
     // Drawing and view operations, also used by the tube builder and the model file.
-    void engine_render() override; // draw a frame and put it on the screen at once
-    void show_stats() override;    // the two figures from the current drag values
-    void reapply_view() override;  // add the view-angle dialog's angles and draw
-    void restore() override;       // "&Wiederherstellen": back to the identity view
-    void reset_stats() override;   // figures "0" and an all-zero view matrix
-    void show_notice(const QString& text) override; // a line over the top of the picture
+    void engine_render() override;                 // draw a frame and put it on the screen at once
+    void show_stats() override;                    // the two figures from the current drag values
+    void reapply_view() override;                  // add the view-angle dialog's angles and draw
+    void restore() override;                       // "&Wiederherstellen": back to the identity view
+    void reset_stats() override;                   // figures "0" and an all-zero view matrix
+    void showNotice(const QString& text) override; // a line over the top of the picture
 
     PictureBox* Picture1() const { return m_picture; }
     QRadioButton* Option1() const { return m_option1; } // "Objekt ändern"
@@ -68,27 +68,27 @@ class Form1 : public QMainWindow, public ViewPort {
     QRadioButton* opt_movXY() const { return m_optMovXy; }
     QRadioButton* opt_movXZ() const { return m_optMovXz; }
     QSlider* sld_Scale() const { return m_sldScale; }
-    QLabel* scale_label() const { return m_scaleLabel; }
-    QLabel* figure_x() const { return m_figureX; }
-    QLabel* figure_y() const { return m_figureY; }
+    QLabel* scaleLabel() const { return m_scaleLabel; }
+    QLabel* figureX() const { return m_figureX; }
+    QLabel* figureY() const { return m_figureY; }
     QLabel* notice() const { return m_notice; }
-    QWidget* stepper_area() const { return m_stepperArea; } // room for the bend stepper
+    QWidget* stepperArea() const { return m_stepperArea; } // room for the bend stepper
 
-    frm_Rotate* rotate_dialog(); // the view-angle dialog, created on first use
-    ModelFileCommands* file_commands() const { return m_fileCommands; } // menu "&Datei"
+    frm_Rotate* rotateDialog(); // the view-angle dialog, created on first use
+    ModelFileCommands* fileCommands() const { return m_fileCommands; } // menu "&Datei"
 
-    QAction* action_new() const { return m_actNew; }
-    QAction* action_open() const { return m_actOpen; }
-    QAction* action_save() const { return m_actSave; }
-    QAction* action_export_picture() const { return m_actExport; }
-    QAction* action_end() const { return m_actEnd; }
-    QAction* action_restore() const { return m_actRestore; }
-    QAction* action_view_angles() const { return m_actViewAngles; }
-    QAction* action_show_machine() const { return m_actShowMachine; }
-    QAction* action_edit_machine() const { return m_actEditMachine; }
+    QAction* actionNew() const { return m_actNew; }
+    QAction* actionOpen() const { return m_actOpen; }
+    QAction* actionSave() const { return m_actSave; }
+    QAction* actionExportPicture() const { return m_actExport; }
+    QAction* actionEnd() const { return m_actEnd; }
+    QAction* actionRestore() const { return m_actRestore; }
+    QAction* actionViewAngles() const { return m_actViewAngles; }
+    QAction* actionShowMachine() const { return m_actShowMachine; }
+    QAction* actionEditMachine() const { return m_actEditMachine; }
 
     // View scale for a slider value: v above 0 magnifies v-fold, below 0 reduces to 1/|v|.
-    static double scale_for(int sliderValue);
+    static double scaleFor(int sliderValue);
 
   signals:
     // The user closes the view with its close box; it is only hidden, and whoever shows the
@@ -99,15 +99,15 @@ class Form1 : public QMainWindow, public ViewPort {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void build_controls();
-    void build_menus();
-    void start_up();
+    void buildControls();
+    void buildMenus();
+    void startUp();
 
-    void picture_mouse_down();
-    void picture_mouse_move();
-    void picture_mouse_up();
-    void scale_changed(int value);
-    void show_view_angles();
+    void pictureMouseDown();
+    void pictureMouseMove();
+    void pictureMouseUp();
+    void scaleChanged(int value);
+    void showViewAngles();
 
     EngineState& m_state;
     PictureBox* m_picture = nullptr;

@@ -19,14 +19,14 @@ class frm_Progress : public QWidget {
   public:
     frm_Progress(QWidget* owner, widgets::Dialogs& dialogs);
 
-    QProgressBar* ProgressBar1() const { return m_progress_bar; }
+    QProgressBar* ProgressBar1() const { return m_progressBar; }
 
     // Shows the window centred on its owner without blocking, the bar at 0 and the flag clear.
     void start();
 
     // Percent done. The bar and the window are repainted only when the shown whole percent
     // changes; returns whether it did.
-    bool set_progress(float percent);
+    bool setProgress(float percent);
 
     bool save_cancelled() const { return m_save_cancelled; }
 
@@ -36,10 +36,10 @@ class frm_Progress : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void ask_abort();
+    void askAbort();
 
     widgets::Dialogs& m_dialogs;
-    QProgressBar* m_progress_bar;
+    QProgressBar* m_progressBar;
     bool m_save_cancelled = false;
     bool m_asking = false;
 };

@@ -59,14 +59,14 @@ frm_Rotate::frm_Rotate(ViewPort& view, QWidget* owner)
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::hide);
 }
 
-double frm_Rotate::angle_x() const {
+double frm_Rotate::angleX() const {
     return num::readNumber(m_rotX->text());
 }
-double frm_Rotate::angle_y() const {
+double frm_Rotate::angleY() const {
     return num::readNumber(m_rotY->text());
 }
 
-bool frm_Rotate::angle_key_passes(const QString& keyText) {
+bool frm_Rotate::angleKeyPasses(const QString& keyText) {
     for (const QChar c : keyText) {
         const char16_t code = c.unicode();
         const bool control = code < 32 || code == 127; // editing and navigation, no character
@@ -79,7 +79,7 @@ bool frm_Rotate::angle_key_passes(const QString& keyText) {
 bool frm_Rotate::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_rotX || watched == m_rotY) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!angle_key_passes(key->text())) return true; // swallowed: the field never sees it
+        if (!angleKeyPasses(key->text())) return true; // swallowed: the field never sees it
     }
     return QDialog::eventFilter(watched, event);
 }

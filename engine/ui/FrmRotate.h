@@ -22,12 +22,12 @@ class frm_Rotate : public QDialog {
     QPushButton* cancelButton() const { return m_cancel; }
 
     // The angles as typed, read leniently: "12,5" is 12 and an empty field 0.
-    double angle_x() const;
-    double angle_y() const;
+    double angleX() const;
+    double angleY() const;
 
     // Whether a key press with this text may reach an angle field: digits, "-", "." and
     // backspace, plus keys that type nothing printable (arrows, Delete, Tab, Enter, Ctrl+...).
-    static bool angle_key_passes(const QString& keyText);
+    static bool angleKeyPasses(const QString& keyText);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -24,7 +24,7 @@ namespace {
 // How long the save may go without letting the abort question through.
 constexpr qint64 kInputIntervalMs = 20;
 
-QString shown_name(const QString& path) {
+QString shownName(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
@@ -32,19 +32,19 @@ QString shown_name(const QString& path) {
 
 ModelFileCommands::ModelFileCommands(Form1& view, EngineState& state, widgets::Dialogs& dialogs)
     : QObject(&view), m_view(view), m_state(state), m_dialogs(dialogs) {
-    connect(view.action_new(), &QAction::triggered, this, &ModelFileCommands::new_scene);
-    connect(view.action_open(), &QAction::triggered, this, &ModelFileCommands::open);
-    connect(view.action_save(), &QAction::triggered, this, &ModelFileCommands::save);
-    connect(view.action_export_picture(), &QAction::triggered, this,
-            &ModelFileCommands::export_picture);
+    connect(view.actionNew(), &QAction::triggered, this, &ModelFileCommands::newScene);
+    connect(view.actionOpen(), &QAction::triggered, this, &ModelFileCommands::open);
+    connect(view.actionSave(), &QAction::triggered, this, &ModelFileCommands::save);
+    connect(view.actionExportPicture(), &QAction::triggered, this,
+            &ModelFileCommands::exportPicture);
 }
 
-frm_Progress* ModelFileCommands::progress_window() {
+frm_Progress* ModelFileCommands::progressWindow() {
     if (!m_progress) m_progress = new frm_Progress(&m_view, m_dialogs);
     return m_progress;
 }
 
-QString ModelFileCommands::filter_for(FileDialogKind kind) {
+QString ModelFileCommands::filterFor(FileDialogKind kind) {
     // "All Files" is "*": on this system a name need not have an extension.
     if (kind == FileDialogKind::SavePicture)
         return QStringLiteral("Windows Bitmaps (*.bmp);;All Files (*)");
@@ -54,13 +54,13 @@ QString ModelFileCommands::filter_for(FileDialogKind kind) {
 QString ModelFileCommands::choose(FileDialogKind kind) {
     // No default suffix: the name is used as typed. Saving overwrites without asking, as the
     // save's own description of the command has it.
-    const QString filter = filter_for(kind);
+    const QString filter = filterFor(kind);
     const QString name =
         kind == FileDialogKind::OpenModel // the open dialog accepts only existing files
-            ? m_dialogs.openFileName(&m_view, QString(), m_last_folder, filter)
-            : m_dialogs.saveFileName(&m_view, QString(), m_last_folder, filter,
+            ? m_dialogs.openFileName(&m_view, QString(), m_lastFolder, filter)
+            : m_dialogs.saveFileName(&m_view, QString(), m_lastFolder, filter,
                                      widgets::Overwrite::Replace);
-    if (!name.isEmpty()) m_last_folder = QFileInfo(name).absolutePath();
+    if (!name.isEmpty()) m_lastFolder = QFileInfo(name).absolutePath();
     return name;
 }
 
@@ -68,15 +68,15 @@ void ModelFileCommands::tell(const QString& message) {
     m_dialogs.tell(&m_view, kProgramTitle, message, widgets::MessageIcon::Warning);
 }
 
-void ModelFileCommands::new_scene() {
+void ModelFileCommands::newScene() {
     if (m_busy) return;
     engine_clear_scene(m_state); // both counts 0; lines and world points cut to slots 0 and 1
     m_state.rotXY = true;        // the option buttons stay as they are
     m_state.movXY = m_state.movXZ = false;
     m_view.reset_stats();
     m_view.restore();
-    m_view.engine_render();        // a frame starts with the filled and outlined background
-    m_view.show_notice(QString()); // a note on a tube shown in part no longer applies
+    m_view.engine_render();       // a frame starts with the filled and outlined background
+    m_view.showNotice(QString()); // a note on a tube shown in part no longer applies
 }
 
 void ModelFileCommands::open() {
@@ -88,16 +88,16 @@ void ModelFileCommands::open() {
     if (!text) {
         tell(why == ReadFailure::TooLarge
                  ? QStringLiteral("Die Datei \"%1\" ist zu groß für ein Drahtmodell.")
-                       .arg(shown_name(name))
+                       .arg(shownName(name))
                  : QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.")
-                       .arg(shown_name(name)));
+                       .arg(shownName(name)));
         return;
     }
 
     m_busy = true; // input goes through while reading, but no second file command
     const auto done = qScopeGuard([this] { m_busy = false; });
     LoadOptions options;
-    options.let_input_through = [] { QCoreApplication::processEvents(); };
+    options.letInputThrough = [] { QCoreApplication::processEvents(); };
     if (load_model_text(m_state, *text, options) == LoadResult::NotAModel) {
         m_dialogs.tell(&m_view, QStringLiteral("Error Loading File!"),
                        QStringLiteral("The specified file is not a 3D wireframe model, "
@@ -105,23 +105,23 @@ void ModelFileCommands::open() {
                        widgets::MessageIcon::Warning);
         return;
     }
-    m_view.show_notice(QString()); // the scene is the file's now
-    m_view.render_with_stats();
+    m_view.showNotice(QString()); // the scene is the file's now
+    m_view.renderWithStats();
 }
 
-bool ModelFileCommands::build_text_with_progress(QByteArray& text) {
-    frm_Progress* progress = progress_window();
+bool ModelFileCommands::buildTextWithProgress(QByteArray& text) {
+    frm_Progress* progress = progressWindow();
     progress->start();
-    QElapsedTimer since_input;
-    since_input.start();
+    QElapsedTimer sinceInput;
+    sinceInput.start();
     // The text comes from a copy: input that runs for the abort question cannot change it.
     std::optional<QByteArray> built =
-        build_model_text(snapshot_model(m_state), [&](qint64 written, qint64 total) {
+        buildModelText(snapshotModel(m_state), [&](qint64 written, qint64 total) {
             const float percent = static_cast<float>(written) / static_cast<float>(total) * 100;
-            const bool moved = progress->set_progress(percent);
-            if (moved || since_input.elapsed() >= kInputIntervalMs) {
+            const bool moved = progress->setProgress(percent);
+            if (moved || sinceInput.elapsed() >= kInputIntervalMs) {
                 QCoreApplication::processEvents();
-                since_input.restart();
+                sinceInput.restart();
             }
             return !progress->save_cancelled();
         });
@@ -139,10 +139,10 @@ void ModelFileCommands::save() {
     // The view comes to rest, so the stored points are written as built or baked.
     restore_world_points(m_state);
     engine_reset_view(m_state);
-    m_view.render_with_stats();
+    m_view.renderWithStats();
 
     QByteArray text;
-    if (!build_text_with_progress(text)) return; // aborted: nothing is written
+    if (!buildTextWithProgress(text)) return; // aborted: nothing is written
     const QString name = choose(FileDialogKind::SaveModel);
     if (name.isEmpty()) return;
 
@@ -153,10 +153,10 @@ void ModelFileCommands::save() {
                          file.write("\r\n", 2) == 2 && file.commit();
     if (!written)
         tell(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\n%2")
-                 .arg(shown_name(name), file.errorString()));
+                 .arg(shownName(name), file.errorString()));
 }
 
-void ModelFileCommands::export_picture() {
+void ModelFileCommands::exportPicture() {
     if (m_busy) return;
     const QString name = choose(FileDialogKind::SavePicture);
     if (name.isEmpty()) return;
@@ -176,7 +176,7 @@ void ModelFileCommands::export_picture() {
         file.open(QIODevice::WriteOnly) && picture.save(&file, "BMP") && file.commit();
     if (!written)
         tell(QStringLiteral("Das Bild \"%1\" konnte nicht gespeichert werden.\n%2")
-                 .arg(shown_name(name), file.errorString()));
+                 .arg(shownName(name), file.errorString()));
 }
 
 } // namespace engine

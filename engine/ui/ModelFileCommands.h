@@ -24,28 +24,28 @@ class ModelFileCommands : public QObject {
   public:
     ModelFileCommands(Form1& view, EngineState& state, widgets::Dialogs& dialogs);
 
-    void new_scene();      // "&Neu"
-    void open();           // "&Öffnen"
-    void save();           // "&Speichern"
-    void export_picture(); // "Export &Bild"
+    void newScene();      // "&Neu"
+    void open();          // "&Öffnen"
+    void save();          // "&Speichern"
+    void exportPicture(); // "Export &Bild"
 
-    QString last_folder() const { return m_last_folder; }
-    frm_Progress* progress_window(); // created on first save
+    QString lastFolder() const { return m_lastFolder; }
+    frm_Progress* progressWindow(); // created on first save
 
     // The dialogs' filters, in the form Qt's file dialogs take them.
-    static QString filter_for(FileDialogKind kind);
+    static QString filterFor(FileDialogKind kind);
 
   private:
     QString choose(FileDialogKind kind);
-    bool build_text_with_progress(QByteArray& text);
+    bool buildTextWithProgress(QByteArray& text);
     void tell(const QString& message);
 
     Form1& m_view;
     EngineState& m_state;
     widgets::Dialogs& m_dialogs;
     frm_Progress* m_progress = nullptr;
-    QString m_last_folder; // shared by all three dialogs for the rest of the run
-    bool m_busy = false;   // a save or load is running and lets input through
+    QString m_lastFolder; // shared by all three dialogs for the rest of the run
+    bool m_busy = false;  // a save or load is running and lets input through
 };
 
 } // namespace engine

@@ -12,7 +12,7 @@ namespace simulation {
 
 namespace {
 
-QPushButton* arrow_button(const QString& caption, QWidget* parent) {
+QPushButton* arrowButton(const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     QFont font = button->font();
     font.setBold(true);
@@ -25,12 +25,12 @@ QPushButton* arrow_button(const QString& caption, QWidget* parent) {
 } // namespace
 
 BendStepper::BendStepper(QWidget* parent) : QWidget(parent) {
-    m_command6 = arrow_button(QStringLiteral("<-"), this);
+    m_command6 = arrowButton(QStringLiteral("<-"), this);
     m_command6->setObjectName(QStringLiteral("Command6"));
     m_bno = new QLineEdit(QStringLiteral("0"), this);
     m_bno->setObjectName(QStringLiteral("bno"));
     m_bno->setAlignment(Qt::AlignCenter);
-    m_command5 = arrow_button(QStringLiteral("->"), this);
+    m_command5 = arrowButton(QStringLiteral("->"), this);
     m_command5->setObjectName(QStringLiteral("Command5"));
     widgets::FocusWatch::on(m_bno)->setSelectAllOnEntry(true); // typing replaces the number
 
@@ -40,19 +40,19 @@ BendStepper::BendStepper(QWidget* parent) : QWidget(parent) {
     row->addWidget(m_bno, 1);
     row->addWidget(m_command5);
 
-    connect(m_bno, &QLineEdit::textChanged, this, &BendStepper::bno_changed);
-    connect(m_command5, &QPushButton::clicked, this, [this] { step_by(+1); });
-    connect(m_command6, &QPushButton::clicked, this, [this] { step_by(-1); });
+    connect(m_bno, &QLineEdit::textChanged, this, &BendStepper::bnoChanged);
+    connect(m_command5, &QPushButton::clicked, this, [this] { stepBy(+1); });
+    connect(m_command6, &QPushButton::clicked, this, [this] { stepBy(-1); });
 }
 
-void BendStepper::bno_changed(const QString& text) {
+void BendStepper::bnoChanged(const QString& text) {
     if (!m_step) return;
     const std::optional<QString> next = m_step(text);
     // Setting the text runs this handler again, for the new text, before setText returns.
     if (next && *next != m_bno->text()) m_bno->setText(*next);
 }
 
-void BendStepper::step_by(int delta) {
+void BendStepper::stepBy(int delta) {
     const std::optional<double> number = num::fromText(m_bno->text());
     if (!number) return; // nothing to count from: the step is skipped
     m_bno->setText(num::toText(*number + delta));

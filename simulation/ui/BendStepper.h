@@ -19,15 +19,15 @@ class BendStepper : public QWidget {
     using Step = std::function<std::optional<QString>(const QString& bno)>;
 
     explicit BendStepper(QWidget* parent = nullptr);
-    void set_step(Step step) { m_step = std::move(step); }
+    void setStep(Step step) { m_step = std::move(step); }
 
     QLineEdit* bno() const { return m_bno; }
     QPushButton* Command5() const { return m_command5; } // "->"
     QPushButton* Command6() const { return m_command6; } // "<-"
 
   private:
-    void bno_changed(const QString& text);
-    void step_by(int delta); // the number plus delta, written in the user's locale
+    void bnoChanged(const QString& text);
+    void stepBy(int delta); // the number plus delta, written in the user's locale
 
     Step m_step;
     QLineEdit* m_bno = nullptr;

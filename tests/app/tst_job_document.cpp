@@ -66,7 +66,7 @@ class TstJobDocument : public QObject {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_db = std::make_unique<db::Database>();
-        QVERIFY(store::open_program_database(*m_db, m_dir->path()));
+        QVERIFY(store::openProgramDatabase(*m_db, m_dir->path()));
         m_job = std::make_unique<JobDocument>(m_db.get());
         m_job->start();
     }
@@ -116,11 +116,11 @@ class TstJobDocument : public QObject {
                                                QStringLiteral("Muster")));
         QVERIFY(m_job->workingView()->update());
 
-        const workshop::WorksheetJob job = workshop::worksheet_job(*m_job);
+        const workshop::WorksheetJob job = workshop::worksheetJob(*m_job);
         const QString header = QStringLiteral(
             "KESTRALUX *** Biegeradius:40 *** Rohrdurchm.:12,5 *** Materialstreckung:3 *** Muster");
         QCOMPARE(workshop::worksheet_header(job), header);
-        std::optional<report::Layout> layout = workshop::prepare_worksheet(databaseFile(), job);
+        std::optional<report::Layout> layout = workshop::prepareWorksheet(databaseFile(), job);
         QVERIFY(layout);
         bool found = false;
         for (const report::Item& item : layout->items)
@@ -129,7 +129,7 @@ class TstJobDocument : public QObject {
 
         workshop::WorksheetPreview preview(std::move(*layout), job.auftragnr, m_dialogs);
         const QString pdf = m_dir->filePath(QStringLiteral("blatt.pdf"));
-        QVERIFY(preview.save_pdf(pdf));
+        QVERIFY(preview.savePdf(pdf));
         QVERIFY(QFileInfo(pdf).size() > 0);
     }
 
@@ -145,7 +145,7 @@ class TstJobDocument : public QObject {
         workshop::maschine window(m_db.get());
         QVERIFY(window.view()->moveFirst());
         engine::EngineState engine;
-        workshop::build_machine_outline(engine, window.corner_texts(), *m_job);
+        workshop::build_machine_outline(engine, window.cornerTexts(), *m_job);
 
         // P2 = (200, 0, 300) with f = 0.1, D = 20, R = 50: (20, 1, 25); P6 lies 400 higher.
         const engine::Vertex& p2 = engine.machine_points[3];
@@ -155,7 +155,7 @@ class TstJobDocument : public QObject {
         QCOMPARE(engine.machine_points[7].y, 2.0 + 40.0);
 
         m_job->setDiameterText(QStringLiteral("40"));
-        workshop::build_machine_outline(engine, window.corner_texts(), *m_job);
+        workshop::build_machine_outline(engine, window.cornerTexts(), *m_job);
         QCOMPARE(engine.machine_points[3].y, 2.0);
     }
 
@@ -164,7 +164,7 @@ class TstJobDocument : public QObject {
     void calibrationWritesIntoTheDocument() {
         m_job->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
         workshop::Einstellung window(m_dialogs);
-        window.work_on(*m_job);
+        window.workOn(*m_job);
         window.show();
         QCOMPARE(window.r()->text(), QStringLiteral("50"));
         QCOMPARE(window.d()->text(), QStringLiteral("20"));
@@ -172,10 +172,10 @@ class TstJobDocument : public QObject {
         QSignalSpy changed(m_job.get(), &JobDocument::tubeDataChanged);
         typeInto(window.am(), QStringLiteral("1000"));
         typeInto(window.sb(), QStringLiteral("300"));
-        QTest::mouseClick(window.start_button(), Qt::LeftButton);
+        QTest::mouseClick(window.startButton(), Qt::LeftButton);
         typeInto(window.im1(), QStringLiteral("362"));
         typeInto(window.im2(), QStringLiteral("690"));
-        QTest::mouseClick(window.korrektur_button(), Qt::LeftButton);
+        QTest::mouseClick(window.korrekturButton(), Qt::LeftButton);
 
         QCOMPARE(m_job->radiusText(), QStringLiteral("52"));
         QCOMPARE(m_job->stretchText(), QStringLiteral("1,47"));
@@ -194,7 +194,7 @@ class TstJobDocument : public QObject {
         m_job->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1"));
         m_job->setJobNumber(QStringLiteral("4711"));
         QSignalSpy stored(m_job.get(), &JobDocument::storeFinished);
-        m_job->new_job();
+        m_job->newJob();
         QCOMPARE(m_job->jobNumber(), QStringLiteral("KESTRALUX"));
         QCOMPARE(m_job->workingView()->count(), 0);
         QCOMPARE(scalar("select count(*) from Koordinaten").toInt(), 0);
@@ -205,7 +205,7 @@ class TstJobDocument : public QObject {
 
         m_job->setAbsolut(false);
         const std::vector<bend::Point3> line{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}};
-        QCOMPARE(m_job->take_centre_line(line, 30.0, 12.0), bend::StoreResult::Stored);
+        QCOMPARE(m_job->takeCentreLine(line, 30.0, 12.0), bend::StoreResult::Stored);
         QVERIFY(m_job->absolut());
         QCOMPARE(m_job->radiusText(), QStringLiteral("30"));
         QCOMPARE(m_job->diameterText(), QStringLiteral("12"));
@@ -215,7 +215,7 @@ class TstJobDocument : public QObject {
         m_job->setAbsolut(false);
         QVERIFY(m_db->exec("create trigger refuse before insert on Koordinaten "
                            "begin select raise(abort, 'voll'); end"));
-        QCOMPARE(m_job->take_centre_line(line, 80.0, 40.0), bend::StoreResult::Failed);
+        QCOMPARE(m_job->takeCentreLine(line, 80.0, 40.0), bend::StoreResult::Failed);
         QVERIFY(!m_job->absolut());
         QCOMPARE(m_job->radiusText(), QStringLiteral("30"));
         QCOMPARE(m_job->workingView()->count(), 2);

@@ -67,7 +67,7 @@ class TstKeyboard : public QObject {
     std::unique_ptr<ScriptedDialogs> m_dialogs; // every window's dialogs; outlives them
     std::unique_ptr<app::Windows> m_windows;
 
-    bend::Erfass& main() { return m_windows->main_window(); }
+    bend::Erfass& main() { return m_windows->mainWindow(); }
     template <typename T = QWidget> T* child(QWidget* window, const char* name) {
         T* w = window->findChild<T*>(QString::fromUtf8(name));
         if (!w) qFatal("no control %s", name);
@@ -91,29 +91,29 @@ class TstKeyboard : public QObject {
             return &main();
         }
         case Win::Form1: {
-            m_windows->show_view();
+            m_windows->showView();
             engine::Form1* view = m_windows->view();
             *first = view->Option2();
             return view;
         }
         case Win::Rotate: {
-            engine::Form1& view = m_windows->show_view();
-            view.action_view_angles()->trigger();
-            *first = view.rotate_dialog()->Rot_x();
-            return view.rotate_dialog();
+            engine::Form1& view = m_windows->showView();
+            view.actionViewAngles()->trigger();
+            *first = view.rotateDialog()->Rot_x();
+            return view.rotateDialog();
         }
         case Win::Auftrag:
-            *first = m_windows->show_jobs().jobList();
+            *first = m_windows->showJobs().jobList();
             return m_windows->jobs();
         case Win::Maschine: {
-            m_windows->show_view();
-            workshop::maschine& machines = m_windows->show_machine_window();
+            m_windows->showView();
+            workshop::maschine& machines = m_windows->showMachineWindow();
             *first = machines.grid();
             return &machines;
         }
         case Win::Einstellung:
-            *first = m_windows->show_calibration().am();
-            return m_windows->calibration_window();
+            *first = m_windows->showCalibration().am();
+            return m_windows->calibrationWindow();
         }
         return nullptr;
     }
@@ -211,7 +211,7 @@ class TstKeyboard : public QObject {
     void viewMenusOpenOnTheirKeys() {
         QFETCH(int, key);
         QFETCH(QString, menu);
-        engine::Form1& view = m_windows->show_view();
+        engine::Form1& view = m_windows->showView();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QTest::keyClick(focus(), Qt::Key(key), Qt::AltModifier);
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -220,22 +220,22 @@ class TstKeyboard : public QObject {
         QTest::keyClick(popup, Qt::Key_Escape);
     }
     void viewAngleDialogThroughTheKeyboard() {
-        engine::Form1& view = m_windows->show_view();
+        engine::Form1& view = m_windows->showView();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QTest::keyClick(focus(), Qt::Key_W, Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_B); // "&Betrachtung"
-        QTRY_VERIFY(view.rotate_dialog()->isVisible());
+        QTRY_VERIFY(view.rotateDialog()->isVisible());
     }
 
     // Enter presses a window's default button from its fields; Escape does what its close box
     // does. The main window keeps its guard: Escape does not end the program.
     void enterPressesTheDefaultButton() {
         // frm_Rotate: "OK" turns the view further and hides the dialog.
-        engine::Form1& view = m_windows->show_view();
+        engine::Form1& view = m_windows->showView();
         const double accX = m_windows->engine().acc_x;
-        view.action_view_angles()->trigger();
-        engine::frm_Rotate* rotate = view.rotate_dialog();
+        view.actionViewAngles()->trigger();
+        engine::frm_Rotate* rotate = view.rotateDialog();
         QVERIFY(QTest::qWaitForWindowActive(rotate));
         rotate->Rot_x()->setFocus();
         rotate->Rot_x()->setText(QStringLiteral("10"));
@@ -244,11 +244,11 @@ class TstKeyboard : public QObject {
         QCOMPARE(m_windows->engine().acc_x, accX + 10);
 
         // maschine: "OK" hides the window and shows the view; the typed corner is kept.
-        workshop::maschine& machines = m_windows->show_machine_window();
+        workshop::maschine& machines = m_windows->showMachineWindow();
         QVERIFY(QTest::qWaitForWindowActive(&machines));
         machines.neu();
         QSignalSpy ok(&machines, &workshop::maschine::okPressed);
-        machines.corner_field(1, 0)->setFocus();
+        machines.cornerField(1, 0)->setFocus();
         QTest::keyClicks(focus(), QStringLiteral("12,5"));
         QTest::keyClick(focus(), Qt::Key_Enter);
         QCOMPARE(ok.count(), 1);
@@ -256,7 +256,7 @@ class TstKeyboard : public QObject {
         QCOMPARE(machines.view()->value(QStringLiteral("p1x")).toDouble(), 12.5);
 
         // Einstellung: Enter after the piece's data is "START", after the measures "Korrektur".
-        workshop::Einstellung& calibration = m_windows->show_calibration();
+        workshop::Einstellung& calibration = m_windows->showCalibration();
         QVERIFY(QTest::qWaitForWindowActive(&calibration));
         m_dialogs->calls.clear();
         const std::pair<QLineEdit*, const char*> piece[] = {{calibration.am(), "1000"},
@@ -279,7 +279,7 @@ class TstKeyboard : public QObject {
         QCOMPARE(main().document().stretchText(), QStringLiteral("1,47"));
 
         // Auftrag: Enter in the name is "speichern".
-        workshop::Auftrag& jobs = m_windows->show_jobs();
+        workshop::Auftrag& jobs = m_windows->showJobs();
         QVERIFY(QTest::qWaitForWindowActive(&jobs));
         QPointer<workshop::Auftrag> alive(&jobs);
         jobs.tname()->setFocus();
@@ -295,10 +295,10 @@ class TstKeyboard : public QObject {
         QVERIFY(main().isVisible());
 
         // The view angles are not applied on Escape.
-        engine::Form1& view = m_windows->show_view();
+        engine::Form1& view = m_windows->showView();
         const double accX = m_windows->engine().acc_x;
-        view.action_view_angles()->trigger();
-        engine::frm_Rotate* rotate = view.rotate_dialog();
+        view.actionViewAngles()->trigger();
+        engine::frm_Rotate* rotate = view.rotateDialog();
         QVERIFY(QTest::qWaitForWindowActive(rotate));
         rotate->Rot_x()->setText(QStringLiteral("10"));
         rotate->Rot_x()->setFocus();
@@ -307,28 +307,28 @@ class TstKeyboard : public QObject {
         QCOMPARE(m_windows->engine().acc_x, accX);
 
         // The machine window goes away with its title bar's checks: the edited row is stored.
-        workshop::maschine* machines = &m_windows->show_machine_window();
+        workshop::maschine* machines = &m_windows->showMachineWindow();
         QVERIFY(QTest::qWaitForWindowActive(machines));
         machines->neu();
-        machines->corner_field(2, 1)->setFocus();
+        machines->cornerField(2, 1)->setFocus();
         QTest::keyClicks(focus(), QStringLiteral("-1234,56"));
         QTest::keyClick(focus(), Qt::Key_Escape);
-        QTRY_VERIFY(!m_windows->machine_window());
+        QTRY_VERIFY(!m_windows->machineWindow());
         db::Cursor stored(m_db.get());
         QVERIFY(stored.setTable(QStringLiteral("Maschine")));
         QCOMPARE(stored.count(), 1);
         QCOMPARE(stored.value(QStringLiteral("p2y")).toDouble(), -1234.56);
 
         // The calibration window closes as "ZURÜCK": nothing reaches the main window.
-        workshop::Einstellung& calibration = m_windows->show_calibration();
+        workshop::Einstellung& calibration = m_windows->showCalibration();
         QVERIFY(QTest::qWaitForWindowActive(&calibration));
         calibration.im1()->setFocus();
         QTest::keyClick(focus(), Qt::Key_Escape);
-        QTRY_VERIFY(!m_windows->calibration_window());
+        QTRY_VERIFY(!m_windows->calibrationWindow());
         QCOMPARE(main().document().radiusText(), QStringLiteral("0"));
 
         // The job window closes as "zurück", nothing saved.
-        workshop::Auftrag& jobs = m_windows->show_jobs();
+        workshop::Auftrag& jobs = m_windows->showJobs();
         QVERIFY(QTest::qWaitForWindowActive(&jobs));
         jobs.tname()->setText(QStringLiteral("4712"));
         jobs.tname()->setFocus();
@@ -337,14 +337,14 @@ class TstKeyboard : public QObject {
         QCOMPARE(main().document().jobNumber(), QStringLiteral("KESTRALUX"));
 
         // The worksheet preview closes.
-        workshop::WorksheetPreview* preview = m_windows->show_worksheet();
+        workshop::WorksheetPreview* preview = m_windows->showWorksheet();
         QVERIFY(preview);
         QVERIFY(QTest::qWaitForWindowActive(preview));
         QTest::keyClick(focus() ? focus() : preview, Qt::Key_Escape);
         QVERIFY(!preview->isVisible());
 
         // The 3D view hides, as "Ende" does, and the main window comes back.
-        m_windows->show_view();
+        m_windows->showView();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         m_windows->stepper()->bno()->setFocus();
         QTest::keyClick(focus(), Qt::Key_Escape);
@@ -360,8 +360,8 @@ class TstKeyboard : public QObject {
     }
     void escapeAsksToAbortTheSave() {
         QFETCH(bool, answer);
-        engine::Form1& view = m_windows->show_view();
-        engine::frm_Progress* progress = view.file_commands()->progress_window();
+        engine::Form1& view = m_windows->showView();
+        engine::frm_Progress* progress = view.fileCommands()->progressWindow();
         progress->start();
         m_dialogs->answers << answer;
         QTest::keyClick(progress, Qt::Key_Escape);

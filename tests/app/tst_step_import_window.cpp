@@ -27,7 +27,7 @@ class TstStepImportWindow : public QObject {
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<app::Windows> m_windows;
 
-    bend::Erfass& erfass() { return m_windows->main_window(); }
+    bend::Erfass& erfass() { return m_windows->mainWindow(); }
 
     // Every row of the working table in the file, by Nr: "Nr|XA|YA|ZA|X|Y|Z".
     QStringList fileRows() const {
@@ -52,7 +52,7 @@ class TstStepImportWindow : public QObject {
   private slots:
     void initTestCase() {
         num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
-        tubemodels::quiet_library();
+        tubemodels::quietLibrary();
     }
 
     void init() {
@@ -84,7 +84,7 @@ class TstStepImportWindow : public QObject {
         tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
         tube.offset = {5, -6, 7};
         const QString chosen = m_db.filePath(QStringLiteral("rohr.stp"));
-        QVERIFY(tubemodels::write_step({tube}, chosen));
+        QVERIFY(tubemodels::writeStep({tube}, chosen));
         m_dialogs->files << chosen;
         m_dialogs->answers << true;
 
@@ -153,10 +153,10 @@ class TstStepImportWindow : public QObject {
             tubemodels::Tube tube;
             tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
             chosen = m_db.filePath(QStringLiteral("rohr.step"));
-            QVERIFY(tubemodels::write_step({tube}, chosen));
+            QVERIFY(tubemodels::writeStep({tube}, chosen));
         } else if (file == QLatin1String("box")) {
             chosen = m_db.filePath(QStringLiteral("kiste.step"));
-            QVERIFY(tubemodels::write_box_step(chosen));
+            QVERIFY(tubemodels::writeBoxStep(chosen));
         }
         m_dialogs->files << chosen;
         if (questions > 0) m_dialogs->answers << answer;

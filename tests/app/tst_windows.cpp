@@ -32,7 +32,7 @@ class TstWindows : public QObject {
     std::unique_ptr<app::Windows> m_windows;
 
     QAction* menu(const char* name) {
-        auto* action = m_windows->main_window().findChild<QAction*>(QLatin1String(name));
+        auto* action = m_windows->mainWindow().findChild<QAction*>(QLatin1String(name));
         if (!action) qFatal("no menu item %s", name);
         return action;
     }
@@ -66,7 +66,7 @@ class TstWindows : public QObject {
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
         m_windows->start();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_windows->main_window()));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_windows->mainWindow()));
     }
     void cleanup() {
         m_windows.reset();
@@ -85,9 +85,9 @@ class TstWindows : public QObject {
 
         // A scene change between the two openings must survive: the same window, same state.
         engine::engine_add_point(m_windows->engine(), 1, 2, 3);
-        first->action_end()->trigger(); // "Ende" only hides the view
+        first->actionEnd()->trigger(); // "Ende" only hides the view
         QVERIFY(first->isHidden());
-        QVERIFY(m_windows->main_window().isVisible());
+        QVERIFY(m_windows->mainWindow().isVisible());
 
         menu("menuAnsicht")->trigger();
         QVERIFY(first);
@@ -103,7 +103,7 @@ class TstWindows : public QObject {
     // "3-D Ansicht" builds the computed job in the view; the stepper below the picture
     // rebuilds it up to a bend; the view's close box hides it and brings the main window back.
     void viewShowsTheJobsTubeAndSteps() {
-        bend::Erfass& erfass = m_windows->main_window();
+        bend::Erfass& erfass = m_windows->mainWindow();
         for (int nr = 1; nr <= 3; ++nr)
             QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
                                {nr, nr == 1 ? 100 : 0, nr == 2 ? 100 : 0, nr == 3 ? 100 : 0}));
@@ -118,12 +118,12 @@ class TstWindows : public QObject {
         engine::Form1* view = m_windows->view();
         QVERIFY(view && view->isVisible());
         QCOMPARE(m_windows->engine().num_points, 3 * 730);
-        QCOMPARE(m_windows->bend_input().zaehler, QStringLiteral("3"));
-        QCOMPARE(m_windows->bend_input().radius, 125.0); // 2.5 x 50
+        QCOMPARE(m_windows->bendInput().zaehler, QStringLiteral("3"));
+        QCOMPARE(m_windows->bendInput().radius, 125.0); // 2.5 x 50
         QCOMPARE(erfass.workingView()->position(), 0);
 
         simulation::BendStepper* stepper = m_windows->stepper();
-        QVERIFY(stepper && view->stepper_area()->isAncestorOf(stepper));
+        QVERIFY(stepper && view->stepperArea()->isAncestorOf(stepper));
         QCOMPARE(stepper->bno()->text(), QStringLiteral("0")); // the whole tube, field untouched
         stepper->Command5()->click();
         QCOMPARE(stepper->bno()->text(), QStringLiteral("1"));
@@ -172,15 +172,15 @@ class TstWindows : public QObject {
         QCOMPARE(second->jobList()->count(), 2);
         second->tname()->setText("Bogen 3");
         second->findChild<QPushButton*>("save")->click();
-        QCOMPARE(m_windows->main_window().document().jobNumber(), QStringLiteral("Bogen 3"));
-        QCOMPARE(m_windows->main_window().workingView()->table(), QStringLiteral("Bogen 3"));
+        QCOMPARE(m_windows->mainWindow().document().jobNumber(), QStringLiteral("Bogen 3"));
+        QCOMPARE(m_windows->mainWindow().workingView()->table(), QStringLiteral("Bogen 3"));
     }
 
     void endClosesEveryWindow() {
         menu("menuAnsicht")->trigger();
         QVERIFY(m_windows->view()->isVisible());
         menu("menuEnde")->trigger();
-        QVERIFY(!m_windows->main_window().isVisible());
+        QVERIFY(!m_windows->mainWindow().isVisible());
         QVERIFY(!m_windows->view()->isVisible());
     }
 
@@ -188,7 +188,7 @@ class TstWindows : public QObject {
         for (int nr : {2, 1})
             QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, mzb) VALUES (?, ?)"),
                                {nr, nr * 10.5}));
-        bend::Erfass& main = m_windows->main_window();
+        bend::Erfass& main = m_windows->mainWindow();
         main.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
                                     QStringLiteral("1,5"));
         main.findChild<QPlainTextEdit*>(QStringLiteral("info"))
@@ -215,7 +215,7 @@ class TstWindows : public QObject {
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, vw) VALUES (1, 12.5)")));
         QVERIFY(m_db->copyTable(QStringLiteral("Koordinaten"), QStringLiteral("4711")));
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Koordinaten")));
-        m_windows->main_window().document().setJobNumber(QStringLiteral("4711"));
+        m_windows->mainWindow().document().setJobNumber(QStringLiteral("4711"));
         menu("menuDruck")->trigger();
         QVERIFY(m_windows->worksheet());
         QCOMPARE(printed("vw"), QStringList{"12,5"});
@@ -229,7 +229,7 @@ class TstWindows : public QObject {
     void deletedJobShowsNothing() {
         QVERIFY(m_db->copyTable(QStringLiteral("Koordinaten"), QStringLiteral("4711")));
         QVERIFY(m_db->dropTable(QStringLiteral("4711")));
-        m_windows->main_window().document().setJobNumber(QStringLiteral("4711"));
+        m_windows->mainWindow().document().setJobNumber(QStringLiteral("4711"));
         menu("menuDruck")->trigger();
         QCoreApplication::processEvents();
         QVERIFY(m_windows->worksheet() == nullptr);

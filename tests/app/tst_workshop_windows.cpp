@@ -28,7 +28,7 @@ class TstWorkshopWindows : public QObject {
     std::unique_ptr<ScriptedDialogs> m_dialogs; // every window's dialogs; outlives them
     std::unique_ptr<app::Windows> m_windows;
 
-    bend::Erfass& erfass() { return m_windows->main_window(); }
+    bend::Erfass& erfass() { return m_windows->mainWindow(); }
     QAction* menu(const char* name) {
         auto* action = erfass().findChild<QAction*>(QLatin1String(name));
         if (!action) qFatal("no menu item %s", name);
@@ -85,38 +85,38 @@ class TstWorkshopWindows : public QObject {
     // Made on the first "bearbeiten/auswählen", kept by "OK", made afresh after closing.
     void machineWindowLifetime() {
         engine::Form1& view = openView();
-        QVERIFY(!m_windows->machine_window());
-        view.action_edit_machine()->trigger();
-        QPointer<workshop::maschine> first = m_windows->machine_window();
+        QVERIFY(!m_windows->machineWindow());
+        view.actionEditMachine()->trigger();
+        QPointer<workshop::maschine> first = m_windows->machineWindow();
         QVERIFY(first && first->isVisible());
         QVERIFY(!view.findChild<workshop::maschine*>()); // not a child of the 3D view
 
         first->view()->moveTo(1);
-        support::click(first->ok_button());
+        support::click(first->okButton());
         settle();
         QVERIFY(first && first->isHidden());
-        view.action_edit_machine()->trigger();
-        QCOMPARE(m_windows->machine_window(), first.data());
+        view.actionEditMachine()->trigger();
+        QCOMPARE(m_windows->machineWindow(), first.data());
         QCOMPARE(first->masch()->text(), QStringLiteral("B")); // still on its row
 
         first->close(); // the title bar
         settle();
         QVERIFY(!first);
-        QVERIFY(!m_windows->machine_window());
-        view.action_edit_machine()->trigger();
-        QVERIFY(m_windows->machine_window());
-        QCOMPARE(m_windows->machine_window()->masch()->text(), QStringLiteral("A"));
+        QVERIFY(!m_windows->machineWindow());
+        view.actionEditMachine()->trigger();
+        QVERIFY(m_windows->machineWindow());
+        QCOMPARE(m_windows->machineWindow()->masch()->text(), QStringLiteral("A"));
     }
 
     // "OK" on the all-zero box with the main window's tube: the outline rests on the tube's end.
     void okPutsTheOutlineIntoTheView() {
         typeTubeData(QStringLiteral("50"), QStringLiteral("20")); // fakt is 0.1 at start
         engine::Form1& view = openView();
-        view.action_edit_machine()->trigger();
-        support::click(m_windows->machine_window()->ok_button());
+        view.actionEditMachine()->trigger();
+        support::click(m_windows->machineWindow()->okButton());
 
         QVERIFY(view.isVisible());
-        QVERIFY(m_windows->machine_window()->isHidden());
+        QVERIFY(m_windows->machineWindow()->isHidden());
         const engine::EngineState& s = m_windows->engine();
         for (int k = 1; k <= 8; ++k) {
             const engine::Vertex& p = s.machine_points[k + 1];
@@ -131,11 +131,11 @@ class TstWorkshopWindows : public QObject {
     void showMachineSwitchesTheYellowOutline() {
         typeTubeData(QStringLiteral("50"), QStringLiteral("20"));
         engine::Form1& view = openView();
-        QAction* show = view.action_show_machine();
+        QAction* show = view.actionShowMachine();
         QVERIFY(show->isCheckable() && show->isChecked()); // on from the start
-        view.action_edit_machine()->trigger();
-        m_windows->machine_window()->view()->moveTo(1);
-        support::click(m_windows->machine_window()->ok_button());
+        view.actionEditMachine()->trigger();
+        m_windows->machineWindow()->view()->moveTo(1);
+        support::click(m_windows->machineWindow()->okButton());
         view.engine_render();
         const QImage shown = m_windows->engine().back_buffer.copy();
         QVERIFY(yellowPixels(shown) > 100);
@@ -156,17 +156,17 @@ class TstWorkshopWindows : public QObject {
         auto* calibrate = erfass().findChild<QPushButton*>(QStringLiteral("kalibrieren"));
         QVERIFY(calibrate->isEnabled());
         support::click(calibrate);
-        QPointer<workshop::Einstellung> w = m_windows->calibration_window();
+        QPointer<workshop::Einstellung> w = m_windows->calibrationWindow();
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->r()->text(), QStringLiteral("50"));
         QCOMPARE(w->d()->text(), QStringLiteral("20"));
 
         support::typeAndLeave(w->am(), QStringLiteral("1000"));
         support::typeAndLeave(w->sb(), QStringLiteral("300"));
-        support::click(w->start_button());
+        support::click(w->startButton());
         support::typeAndLeave(w->im1(), QStringLiteral("362"));
         support::typeAndLeave(w->im2(), QStringLiteral("690"));
-        support::click(w->korrektur_button());
+        support::click(w->korrekturButton());
 
         QCOMPARE(erfass().document().radiusText(), QStringLiteral("52"));
         QCOMPARE(erfass().document().stretchText(), QStringLiteral("1,47"));
@@ -178,20 +178,20 @@ class TstWorkshopWindows : public QObject {
 
         // Opened again: the earlier texts, with the radius found now in r.
         support::click(calibrate);
-        QCOMPARE(m_windows->calibration_window(), w.data());
+        QCOMPARE(m_windows->calibrationWindow(), w.data());
         QCOMPARE(w->r()->text(), QStringLiteral("52"));
         QCOMPARE(w->sm2()->text(), QStringLiteral("681,5"));
         QCOMPARE(w->im1()->text(), QStringLiteral("362"));
 
         // "ZURÜCK" discards it and changes nothing; the next "&?" starts empty.
-        support::click(w->zurueck_button());
+        support::click(w->zurueckButton());
         settle();
         QVERIFY(!w);
         QCOMPARE(erfass().document().radiusText(), QStringLiteral("52"));
         support::click(calibrate);
-        QVERIFY(m_windows->calibration_window());
-        QCOMPARE(m_windows->calibration_window()->am()->text(), QString());
-        QCOMPARE(m_windows->calibration_window()->r()->text(), QStringLiteral("52"));
+        QVERIFY(m_windows->calibrationWindow());
+        QCOMPARE(m_windows->calibrationWindow()->am()->text(), QString());
+        QCOMPARE(m_windows->calibrationWindow()->r()->text(), QStringLiteral("52"));
     }
 };
 

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)localeSet;
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const bend::PointsRead read = bend::read_points_bytes(bytes);
+    const bend::PointsRead read = bend::readPointsBytes(bytes);
     if (read.ok() == read.points.empty()) std::abort();
     if (read.points.size() > std::size_t(bend::kMaxPointLines)) std::abort();
 
     // The same bytes as a wider table whose header names its coordinates.
-    const bend::PointsRead picked = bend::read_points_bytes(
+    const bend::PointsRead picked = bend::readPointsBytes(
         bytes, bend::PointTitles{QStringLiteral("Nr"),
                                  {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}});
     if (picked.ok() == picked.points.empty()) std::abort();
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text += u'\n';
     }
     if (read.points.empty()) return 0;
-    const bend::PointsRead again = bend::read_points_text(text);
+    const bend::PointsRead again = bend::readPointsText(text);
     if (!again.ok() || again.points.size() != read.points.size()) std::abort();
     for (std::size_t i = 0; i < read.points.size(); ++i)
         if (again.points[i].nr != read.points[i].nr || again.points[i].xyz != read.points[i].xyz)

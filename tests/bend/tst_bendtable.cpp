@@ -51,7 +51,7 @@ QString mismatch(const QString& column, const std::vector<Num>& actual,
 // One result column of every row, found through the columns' shared table.
 template <class Result, class Table>
 std::vector<Num> column(const std::vector<Result>& rows, const Table& table, const QString& name) {
-    const auto* entry = bend::find_column(table, name.toStdString());
+    const auto* entry = bend::findColumn(table, name.toStdString());
     std::vector<Num> out;
     if (!entry || !entry->write) return {Num(std::nan(""))}; // no such column: never matches
     for (const Result& r : rows)

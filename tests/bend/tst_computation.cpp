@@ -95,7 +95,7 @@ class TstComputation : public QObject {
         m_view->moveLast();
 
         std::array<double, 3> runningAbs{5, 5, 5};
-        const bend::RunOutcome outcome = bend::run_bending_table(*m_view, job(), runningAbs);
+        const bend::RunOutcome outcome = bend::runBendingTable(*m_view, job(), runningAbs);
 
         const QList<std::pair<const char*, QList<double>>> expected = {
             {"Nr", numbers},         {"XA", {100, 100, 100}},       {"YA", {0, 100, 100}},
@@ -124,7 +124,7 @@ class TstComputation : public QObject {
         QVERIFY(m_view->setTable("Koordinaten"));
 
         std::array<double, 3> runningAbs{};
-        bend::run_bending_table(*m_view, job(), runningAbs);
+        bend::runBendingTable(*m_view, job(), runningAbs);
 
         const double E = std::nan("");
         for (const auto& [column, values] : QList<std::pair<const char*, QList<double>>>{
@@ -138,8 +138,8 @@ class TstComputation : public QObject {
     void emptyTableChangesNothing() {
         QVERIFY(m_view->setTable("Koordinaten"));
         std::array<double, 3> runningAbs{5, 5, 5};
-        const bend::RunOutcome table = bend::run_bending_table(*m_view, job(), runningAbs);
-        const bend::RunOutcome ybc = bend::run_ybc_marks(*m_view, job());
+        const bend::RunOutcome table = bend::runBendingTable(*m_view, job(), runningAbs);
+        const bend::RunOutcome ybc = bend::runYbcMarks(*m_view, job());
         QVERIFY(!table.fakt && !ybc.fakt);
         QCOMPARE(runningAbs, (std::array<double, 3>{0, 0, 0})); // reset at the start of a run
         QCOMPARE(m_view->count(), 0);
@@ -155,7 +155,7 @@ class TstComputation : public QObject {
 
         bend::JobValues j = job();
         j.s = 2.0;
-        const bend::RunOutcome outcome = bend::run_ybc_marks(*m_view, j);
+        const bend::RunOutcome outcome = bend::runYbcMarks(*m_view, j);
 
         for (const auto& [column, values] : QList<std::pair<const char*, QList<double>>>{
                  {"vwa", {0, 90, 90}},

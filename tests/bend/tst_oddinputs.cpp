@@ -143,9 +143,9 @@ class TstOddInputs : public QObject {
         });
         QTest::newRow("a frame with a negative point count") << Check([](db::Database&) {
             engine::EngineState bad = frameState(-3, 2);
-            engine::render_frame(bad);
+            engine::renderFrame(bad);
             engine::EngineState none = frameState(3, 0); // the same frame without the tube
-            engine::render_frame(none);
+            engine::renderFrame(none);
             return bad.back_buffer == none.back_buffer ? QString()
                                                        : QStringLiteral("lines were drawn");
         });

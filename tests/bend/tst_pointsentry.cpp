@@ -155,7 +155,7 @@ class TstPointsEntry : public QObject {
         QCOMPARE(sqlNumbers("Y"), (QList<double>{2, 5, 8, 0, 2.5}));
 
         m_dialogs.files << QString(); // the dialog cancelled
-        m_w->import_points();
+        m_w->importPoints();
         QCOMPARE(gridNumbers().size(), 5);
         QCOMPARE(m_dialogs.calls.size(), 2); // the second file dialog, and no message
         QCOMPARE(m_dialogs.unexpected(), 0);
@@ -273,13 +273,12 @@ class TstPointsEntry : public QObject {
 
         const QString path = m_db.filePath(QStringLiteral("biegetabelle.csv"));
         QString why;
-        QVERIFY2(bend::export_bending_table(*m_w->workingView(), locale, path, why),
-                 qPrintable(why));
-        m_w->new_job();
+        QVERIFY2(bend::exportBendingTable(*m_w->workingView(), locale, path, why), qPrintable(why));
+        m_w->newJob();
         m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
                                     QStringLiteral("0"));
         m_dialogs.files << path;
-        m_w->import_points();
+        m_w->importPoints();
         QCOMPARE(m_dialogs.told(), QStringList());
         QCOMPARE(sqlNumbers(absolut ? "XA" : "X"), (QList<double>{100, 0, 0, 12.5}));
         QTest::mouseClick(child<QPushButton>("berechnen"), Qt::LeftButton);
@@ -315,7 +314,7 @@ class TstPointsEntry : public QObject {
         const QList<QVariantList> typed = sqlTable();
         QCOMPARE(typed.size(), 44);
 
-        m_w->new_job(); // empties the table and the tube data
+        m_w->newJob(); // empties the table and the tube data
         QCOMPARE(sqlTable().size(), 0);
         m_w->document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
                                     QStringLiteral("0,5"));

@@ -79,7 +79,7 @@ class TstPointsText : public QObject {
         QFETCH(Points, points);
         num::setUserLocale(localeNamed(locale));
 
-        const PointsRead read = bend::read_points_text(text);
+        const PointsRead read = bend::readPointsText(text);
         QCOMPARE(read.error, QString());
         const Points got = pointsOf(read);
         QCOMPARE(got.size(), points.size());
@@ -162,7 +162,7 @@ class TstPointsText : public QObject {
         QFETCH(QString, error);
         num::setUserLocale(localeNamed(locale));
 
-        const PointsRead read = bend::read_points_text(text);
+        const PointsRead read = bend::readPointsText(text);
         QCOMPARE(read.error, error);
         QVERIFY(read.points.empty());
     }
@@ -174,16 +174,16 @@ class TstPointsText : public QObject {
         const QString text = QStringLiteral("Nr;Markierung;X inkr.;Y inkr.;Z inkr.;x ABS.;Y abs.;"
                                             "Z abs.\r\n1;50;100;0;0;100;0;0,5\r\n2;;0;100;0;"
                                             "100;100;1\r\n");
-        PointsRead read = bend::read_points_text(text, titles);
+        PointsRead read = bend::readPointsText(text, titles);
         QCOMPARE(read.error, QString());
         QCOMPARE(pointsOf(read), (Points{{1, 100, 0, 0.5}, {2, 100, 100, 1}}));
 
         // A missing last field is an empty one, named by its column.
-        read = bend::read_points_text(QString(text).replace(";1\r\n", ";\r\n"), titles);
+        read = bend::readPointsText(QString(text).replace(";1\r\n", ";\r\n"), titles);
         QCOMPARE(read.error, QStringLiteral("Zeile 3, Spalte 8: leer, erwartet wird eine Zahl."));
 
         // Without every title the shape rule holds.
-        read = bend::read_points_text(text, bend::PointTitles{"Nr", {"X", "Y", "Z"}});
+        read = bend::readPointsText(text, bend::PointTitles{"Nr", {"X", "Y", "Z"}});
         QCOMPARE(read.error, QStringLiteral("Zeile 2: 8 Spalten gefunden, erwartet werden 3 (X, Y, "
                                             "Z) oder 4 (Nr, X, Y, Z)."));
     }
@@ -193,13 +193,13 @@ class TstPointsText : public QObject {
         QString text = QStringLiteral("Nr;X;Y;Z\n");
         for (int i = 1; i <= 100000; ++i)
             text += QStringLiteral("%1;1;2;3\n").arg(i);
-        const PointsRead read = bend::read_points_text(text);
+        const PointsRead read = bend::readPointsText(text);
         QCOMPARE(read.error, QStringLiteral("Zeile 10002: mehr als 10000 Punkte; so viele Punkte "
                                             "werden nicht übernommen."));
         QVERIFY(read.points.empty());
 
         text.truncate(text.indexOf(QStringLiteral("\n10001;")) + 1);
-        QCOMPARE(bend::read_points_text(text).points.size(), size_t(10000));
+        QCOMPARE(bend::readPointsText(text).points.size(), size_t(10000));
     }
 
     void files() {
@@ -213,13 +213,12 @@ class TstPointsText : public QObject {
         };
 
         // A spreadsheet's export: Latin-1 header, CRLF.
-        PointsRead read =
-            bend::read_points_file(write("alt.csv", "Nr;X;Y;H\xf6he\r\n1;2,5;3;4\r\n"));
+        PointsRead read = bend::readPointsFile(write("alt.csv", "Nr;X;Y;H\xf6he\r\n1;2,5;3;4\r\n"));
         QCOMPARE(read.error, QString());
         QCOMPARE(pointsOf(read), (Points{{1, 2.5, 3, 4}}));
 
         // UTF-8 with byte order mark.
-        read = bend::read_points_file(write("utf8.csv", "\xEF\xBB\xBFX;Y;H\xC3\xB6he\n1;2;3\n"));
+        read = bend::readPointsFile(write("utf8.csv", "\xEF\xBB\xBFX;Y;H\xC3\xB6he\n1;2;3\n"));
         QCOMPARE(read.error, QString());
         QCOMPARE(read.points.size(), size_t(1));
 
@@ -227,7 +226,7 @@ class TstPointsText : public QObject {
         const QString utf16Text = QStringLiteral("X\tY\tZ\r\n7\t8\t9\r\n");
         QByteArray utf16("\xFF\xFE", 2);
         utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
-        read = bend::read_points_file(write("unicode.txt", utf16));
+        read = bend::readPointsFile(write("unicode.txt", utf16));
         QCOMPARE(read.error, QString());
         QCOMPARE(read.points.size(), size_t(1));
         QCOMPARE(read.points[0].xyz[2], 9.0);
@@ -235,20 +234,20 @@ class TstPointsText : public QObject {
         QByteArray garbage(4096, '\0');
         for (int i = 0; i < garbage.size(); ++i)
             garbage[i] = char((i * 7919) % 256);
-        QCOMPARE(bend::read_points_file(write("bild.csv", garbage)).error,
+        QCOMPARE(bend::readPointsFile(write("bild.csv", garbage)).error,
                  QStringLiteral("Die Datei ist keine Textdatei."));
         garbage.replace('\0', '\x01');
-        QVERIFY(bend::read_points_file(write("bild2.csv", garbage))
+        QVERIFY(bend::readPointsFile(write("bild2.csv", garbage))
                     .error.contains(QStringLiteral("Steuerzeichen")));
 
         QByteArray big;
         while (big.size() <= bend::kMaxPointsBytes)
             big += "1;2;3\n";
-        QCOMPARE(bend::read_points_file(write("gross.csv", big)).error,
+        QCOMPARE(bend::readPointsFile(write("gross.csv", big)).error,
                  QStringLiteral("Die Datei „gross.csv“ ist zu groß für eine Punkttabelle (mehr als "
                                 "4 MB)."));
 
-        QCOMPARE(bend::read_points_file(dir.filePath("fehlt.csv")).error,
+        QCOMPARE(bend::readPointsFile(dir.filePath("fehlt.csv")).error,
                  QStringLiteral("Die Datei „fehlt.csv“ lässt sich nicht lesen."));
     }
 };

@@ -77,8 +77,7 @@ class TstTableExport : public QObject {
         job.d = 20.0;
         job.s = 0.0;
         std::array<double, 3> runningAbs{};
-        QCOMPARE(bend::run_bending_table(*m_view, job, runningAbs).stored,
-                 bend::StoreResult::Stored);
+        QCOMPARE(bend::runBendingTable(*m_view, job, runningAbs).stored, bend::StoreResult::Stored);
     }
 
     // A folder of its own for each write, so that leftovers are seen.
@@ -122,7 +121,7 @@ class TstTableExport : public QObject {
 
         const QString path = QDir(freshFolder()).filePath(QStringLiteral("tabelle.csv"));
         QString why;
-        QVERIFY(bend::export_bending_table(*m_view, locale, path, why));
+        QVERIFY(bend::exportBendingTable(*m_view, locale, path, why));
         QCOMPARE(why, QString());
         const QString data = qEnvironmentVariable("TORVELIN_TEST_DATA");
         QCOMPARE(fileBytes(path), fileBytes(QDir(data).filePath(golden)));
@@ -146,7 +145,7 @@ class TstTableExport : public QObject {
             rows.append({double(i + 1), typed[i][0], typed[i][1], typed[i][2]});
         computeTable(rows);
 
-        const QByteArray csv = bend::table_csv(bend::read_table_rows(*m_view), locale);
+        const QByteArray csv = bend::tableCsv(bend::readTableRows(*m_view), locale);
         const auto incremental =
             readPoints(csv, locale, {QStringLiteral("X inkr."), "Y inkr.", "Z inkr."});
         const auto absolute =
@@ -174,17 +173,17 @@ class TstTableExport : public QObject {
         row.mzb = -0.5;
         row.za = 1e-6;
         const QByteArray csv =
-            bend::table_csv({row}, QLocale(QLocale::German, QLocale::Germany)).mid(3);
+            bend::tableCsv({row}, QLocale(QLocale::German, QLocale::Germany)).mid(3);
         QCOMPARE(csv.split('\n').value(1), QByteArray("7;;-0,5;;;;;;;;;1E-06\r"));
 
         const QChar semicolon(';');
-        QCOMPARE(bend::csv_field(QStringLiteral("Rotation abs."), semicolon),
+        QCOMPARE(bend::csvField(QStringLiteral("Rotation abs."), semicolon),
                  QStringLiteral("Rotation abs."));
-        QCOMPARE(bend::csv_field(QStringLiteral("a;b"), semicolon), QStringLiteral("\"a;b\""));
-        QCOMPARE(bend::csv_field(QStringLiteral("1,5"), QChar(',')), QStringLiteral("\"1,5\""));
-        QCOMPARE(bend::csv_field(QStringLiteral("Zoll \"x\""), semicolon),
+        QCOMPARE(bend::csvField(QStringLiteral("a;b"), semicolon), QStringLiteral("\"a;b\""));
+        QCOMPARE(bend::csvField(QStringLiteral("1,5"), QChar(',')), QStringLiteral("\"1,5\""));
+        QCOMPARE(bend::csvField(QStringLiteral("Zoll \"x\""), semicolon),
                  QStringLiteral("\"Zoll \"\"x\"\"\""));
-        QCOMPARE(bend::csv_field(QStringLiteral("zwei\nZeilen"), semicolon),
+        QCOMPARE(bend::csvField(QStringLiteral("zwei\nZeilen"), semicolon),
                  QStringLiteral("\"zwei\nZeilen\""));
     }
 
@@ -205,7 +204,7 @@ class TstTableExport : public QObject {
     void suggestedName() {
         QFETCH(QString, job);
         QFETCH(QString, name);
-        QCOMPARE(bend::suggested_csv_name(job), name);
+        QCOMPARE(bend::suggestedCsvName(job), name);
     }
 
     // A write that cannot be made leaves nothing in the folder (no file, no half file) and
@@ -258,7 +257,7 @@ class TstTableExport : public QObject {
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         }
         QString why;
-        const bool written = bend::write_whole_file(path, QByteArray(64 * 1024, 'x'), why);
+        const bool written = bend::writeWholeFile(path, QByteArray(64 * 1024, 'x'), why);
         setrlimit(RLIMIT_FSIZE, &oldLimit);
         std::signal(SIGXFSZ, oldSignal);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

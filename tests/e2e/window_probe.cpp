@@ -34,7 +34,7 @@ bool inky(QRgb p) {
     return qGray(p) < 120;
 }
 
-Mask ink_of(const QImage& image) {
+Mask inkOf(const QImage& image) {
     Mask mask;
     mask.width = image.width();
     mask.height = image.height();
@@ -46,7 +46,7 @@ Mask ink_of(const QImage& image) {
 }
 
 // The text as the window's widgets draw it, cut down to its inked pixels.
-Mask text_mask(const QString& text, const QFont& font) {
+Mask textMask(const QString& text, const QFont& font) {
     const QFontMetrics metrics(font);
     const QRect bounds = metrics.boundingRect(text).adjusted(-4, -4, 4, 4);
     QImage image(bounds.size(), QImage::Format_RGB32);
@@ -57,7 +57,7 @@ Mask text_mask(const QString& text, const QFont& font) {
         painter.setPen(Qt::black);
         painter.drawText(-bounds.left(), -bounds.top(), text);
     }
-    const Mask full = ink_of(image);
+    const Mask full = inkOf(image);
     int left = full.width, right = -1, top = full.height, bottom = -1;
     for (int y = 0; y < full.height; ++y)
         for (int x = 0; x < full.width; ++x)
@@ -84,7 +84,7 @@ struct Match {
 
 // The places where the window shows the text, in reading order (top to bottom, left to right):
 // those as close to the text as the best one, so a similar word elsewhere is not taken for it.
-QVector<QRect> find_text(const Mask& window, const Mask& text) {
+QVector<QRect> findText(const Mask& window, const Mask& text) {
     QVector<Match> found;
     if (text.width == 0) return {};
     const long inked = std::count(text.dark.begin(), text.dark.end(), 1);
@@ -92,7 +92,7 @@ QVector<QRect> find_text(const Mask& window, const Mask& text) {
     const long allowed = std::max(2L, inked / 8);
     // Glyphs sit on fractions of a pixel, so a stroke may land one pixel aside: a pixel counts
     // as missed only when neither it nor its horizontal neighbours agree.
-    const auto dark_near = [](const Mask& m, int x, int y) {
+    const auto darkNear = [](const Mask& m, int x, int y) {
         for (int dx = -1; dx <= 1; ++dx)
             if (x + dx >= 0 && x + dx < m.width && m.at(x + dx, y)) return true;
         return false;
@@ -105,7 +105,7 @@ QVector<QRect> find_text(const Mask& window, const Mask& text) {
                     const bool want = text.at(tx, ty), got = window.at(x + tx, y + ty);
                     if (want == got) continue;
                     const bool near =
-                        want ? dark_near(window, x + tx, y + ty) : dark_near(text, tx, ty);
+                        want ? darkNear(window, x + tx, y + ty) : darkNear(text, tx, ty);
                     if (!near && ++misses > allowed) break;
                 }
             if (misses > allowed) continue;
@@ -139,7 +139,7 @@ QVector<QRect> find_text(const Mask& window, const Mask& text) {
 }
 
 // White areas of entry-field size: the insides of text fields.
-QVector<QRect> find_fields(const QImage& shot) {
+QVector<QRect> findFields(const QImage& shot) {
     const int w = shot.width(), h = shot.height();
     std::vector<char> seen(static_cast<size_t>(w * h), 0);
     const QRgb white = qRgb(255, 255, 255);
@@ -178,7 +178,7 @@ QVector<QRect> find_fields(const QImage& shot) {
     return fields;
 }
 
-void print_centre(const QRect& r) {
+void printCentre(const QRect& r) {
     std::printf("%d %d\n", r.center().x(), r.center().y());
 }
 
@@ -207,25 +207,25 @@ int main(int argc, char** argv) {
         if (argc > 4) font.setBold(QByteArray(argv[4]) == "bold");
         if (argc > 5 && std::atoi(argv[5]) > 0) font.setPointSize(std::atoi(argv[5]));
         const int n = argc > 6 ? std::max(1, std::atoi(argv[6])) : 1;
-        const QVector<QRect> found = find_text(ink_of(shot), text_mask(text, font));
+        const QVector<QRect> found = findText(inkOf(shot), textMask(text, font));
         if (found.size() < n) {
             std::printf("none\n");
             return 1;
         }
-        print_centre(found[n - 1]);
+        printCentre(found[n - 1]);
         return 0;
     }
     if (command == "field") {
         const int k = argc > 4 ? std::max(0, std::atoi(argv[4])) : 1; // 0: all of them
         const QVector<QRect> labels =
-            find_text(ink_of(shot), text_mask(text, QGuiApplication::font()));
+            findText(inkOf(shot), textMask(text, QGuiApplication::font()));
         if (labels.isEmpty()) {
             std::printf("none\n");
             return 1;
         }
         const QRect label = labels.first();
         QVector<QRect> beside;
-        for (const QRect& field : find_fields(shot))
+        for (const QRect& field : findFields(shot))
             if (field.left() > label.right() && field.top() <= label.center().y() + 4 &&
                 field.bottom() >= label.center().y() - 4)
                 beside.append(field);
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (k > 0) {
-            print_centre(beside[k - 1]);
+            printCentre(beside[k - 1]);
             return 0;
         }
         for (const QRect& field : beside)

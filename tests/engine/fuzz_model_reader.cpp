@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int yields = 0;
     LoadOptions options;
     options.interval = std::chrono::milliseconds(0);
-    options.let_input_through = [&] {
+    options.letInputThrough = [&] {
         // The scene is whole at every pause: the arrays cover the counts.
         if (s.object_points.size() < std::size_t(s.num_points) + 2 ||
             s.world_points.size() < std::size_t(s.num_points) + 2 ||
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             s.line_list[i].b > s.num_points)
             std::abort();
 
-    const auto written = build_model_text(snapshot_model(s));
+    const auto written = buildModelText(snapshotModel(s));
     EngineState again;
     if (!written || load_model_text(again, *written) != LoadResult::Loaded) std::abort();
     if (again.num_points != s.num_points || again.num_lines != s.num_lines ||

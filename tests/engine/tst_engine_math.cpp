@@ -50,7 +50,7 @@ class TstEngineMath : public QObject {
     void init() { state = std::make_unique<EngineState>(); }
 
     void rotationAtZeroIsExactlyIdentity() {
-        QVERIFY(same(rotation_matrix(0, 0), identity_matrix()));
+        QVERIFY(same(rotation_matrix(0, 0), identityMatrix()));
         const Vertex v{1.25, -3.5, 1e20, 1};
         QVERIFY(same(transform_vertex(v, rotation_matrix(0, 0)), v));
     }
@@ -303,7 +303,7 @@ class TstEngineMath : public QObject {
         QCOMPARE(s.disp_y, 0.0);
         QCOMPARE(s.acc_z, 3.0);
         QCOMPARE(s.disp_z, 6.0);
-        QVERIFY(same(s.view_matrix, identity_matrix()));
+        QVERIFY(same(s.view_matrix, identityMatrix()));
     }
 
     void restoreAndBake() {

@@ -110,8 +110,8 @@ class TstForm1 : public QObject {
             ->setChecked(true);
     }
     void applyAngles(const QString& x, const QString& y) {
-        form->action_view_angles()->trigger();
-        engine::frm_Rotate* dialog = form->rotate_dialog();
+        form->actionViewAngles()->trigger();
+        engine::frm_Rotate* dialog = form->rotateDialog();
         dialog->Rot_x()->setText(x);
         dialog->Rot_y()->setText(y);
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
@@ -150,15 +150,15 @@ class TstForm1 : public QObject {
         QCOMPARE(form->Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32),
                  s.back_buffer.convertToFormat(QImage::Format_RGB32));
 
-        QCOMPARE(form->figure_x()->text(), QStringLiteral(" 0°"));
-        QCOMPARE(form->figure_y()->text(), QStringLiteral(" 0°"));
-        QCOMPARE(form->figure_x()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QVERIFY(!form->figure_x()->autoFillBackground());
+        QCOMPARE(form->figureX()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(form->figureY()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(form->figureX()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(!form->figureX()->autoFillBackground());
 
         QVERIFY(form->Option2()->isChecked() && form->opt_rotXY()->isChecked());
         QCOMPARE(form->sld_Scale()->value(), 0);
-        QCOMPARE(form->scale_label()->text(), QStringLiteral("1:1"));
-        QVERIFY(!form->rotate_dialog()->isVisible());
+        QCOMPARE(form->scaleLabel()->text(), QStringLiteral("1:1"));
+        QVERIFY(!form->rotateDialog()->isVisible());
 
         QCOMPARE(form->windowTitle(), QStringLiteral("Torvelin - Engine"));
         QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint); // closing only hides it
@@ -207,7 +207,7 @@ class TstForm1 : public QObject {
                                                   : engine::translation_matrix(dispX, 0, dispZ);
         QVERIFY(matricesClose(s.view_matrix, shown));
         QCOMPARE(paintCounter.paints, paintsBeforeMove + 1); // on screen before the handler ends
-        QCOMPARE(form->figure_x()->text(), s.figure_x);
+        QCOMPARE(form->figureX()->text(), s.figureX);
 
         release();
         QVERIFY(!s.mouse_down);
@@ -232,8 +232,8 @@ class TstForm1 : public QObject {
         QVERIFY(nearlyEqual(state().acc_y, 150.0 / 30 * 2 * kDragPi));
 
         press(QPoint(10, 10));
-        QVERIFY(state().view_matrix == engine::identity_matrix());
-        QCOMPARE(form->figure_x()->text(), QStringLiteral(" 0°"));
+        QVERIFY(state().view_matrix == engine::identityMatrix());
+        QCOMPARE(form->figureX()->text(), QStringLiteral(" 0°"));
         moveTo(QPoint(10, 40)); // a second turn works on the baked model
         release();
         const Matrix second = engine::rotation_matrix(-30.0 / 15 * kDragPi, 0);
@@ -312,8 +312,8 @@ class TstForm1 : public QObject {
         QFETCH(double, accY);
         addBox();
         const std::vector<Vertex> model = modelPoints();
-        form->action_view_angles()->trigger();
-        engine::frm_Rotate* dialog = form->rotate_dialog();
+        form->actionViewAngles()->trigger();
+        engine::frm_Rotate* dialog = form->rotateDialog();
         QVERIFY(dialog->isVisible());
         QVERIFY(!dialog->isModal());
         const int paints = paintCounter.paints;
@@ -328,19 +328,19 @@ class TstForm1 : public QObject {
     }
 
     void dialogKeepsItsTextAndCancelChangesNothing() {
-        engine::frm_Rotate* dialog = form->rotate_dialog();
-        form->action_view_angles()->trigger();
+        engine::frm_Rotate* dialog = form->rotateDialog();
+        form->actionViewAngles()->trigger();
         dialog->Rot_x()->setText("35");
         dialog->Rot_y()->setText("0");
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(state().acc_x, 0.0);
 
-        form->action_view_angles()->trigger();
-        QCOMPARE(form->rotate_dialog(), dialog);
+        form->actionViewAngles()->trigger();
+        QCOMPARE(form->rotateDialog(), dialog);
         QCOMPARE(dialog->Rot_x()->text(), QStringLiteral("35"));
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-        form->action_view_angles()->trigger();
+        form->actionViewAngles()->trigger();
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QCOMPARE(state().acc_x, 70.0); // each "OK" adds the angles again
         QCOMPARE(state().acc_y, 180.0);
@@ -376,7 +376,7 @@ class TstForm1 : public QObject {
     void angleFieldsTakeOnlyNumberKeys() {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        engine::frm_Rotate* dialog = form->rotate_dialog();
+        engine::frm_Rotate* dialog = form->rotateDialog();
         for (QLineEdit* field : {dialog->Rot_x(), dialog->Rot_y()}) {
             field->clear();
             QTest::keyClicks(field, typed);
@@ -385,7 +385,7 @@ class TstForm1 : public QObject {
     }
 
     void angleFieldsKeepTheirEditingKeys() {
-        QLineEdit* field = form->rotate_dialog()->Rot_y();
+        QLineEdit* field = form->rotateDialog()->Rot_y();
         field->clear();
         QTest::keyClicks(field, "12");
         QTest::keyClick(field, Qt::Key_Left);
@@ -416,7 +416,7 @@ class TstForm1 : public QObject {
         slider->setValue(value == 5 ? 4 : 5);
         const int paints = paintCounter.paints;
         slider->setValue(value);
-        QCOMPARE(form->scale_label()->text(), label);
+        QCOMPARE(form->scaleLabel()->text(), label);
         QCOMPARE(state().view_scale, scale);
         QCOMPARE(paintCounter.paints, paints + 1);
 
@@ -432,13 +432,13 @@ class TstForm1 : public QObject {
         drag(QPoint(100, 100), QPoint(190, 40));
         QVERIFY(state().acc_x != 0);
         const int paints = paintCounter.paints;
-        form->action_restore()->trigger();
+        form->actionRestore()->trigger();
         const EngineState& s = state();
-        QVERIFY(s.view_matrix == engine::identity_matrix());
+        QVERIFY(s.view_matrix == engine::identityMatrix());
         QCOMPARE(s.acc_x, 0.0);
         QCOMPARE(s.acc_y, 0.0);
         QCOMPARE(s.disp_x, 0.0);
-        QCOMPARE(form->figure_y()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(form->figureY()->text(), QStringLiteral(" 0°"));
         QVERIFY(paintCounter.paints > paints);
         for (int i = 1; i <= s.num_points; ++i) {
             QVERIFY(verticesClose(s.object_points[i], model[i]));
@@ -447,8 +447,8 @@ class TstForm1 : public QObject {
     }
 
     void endHidesTheWindow() {
-        QCOMPARE(form->action_end()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-        form->action_end()->trigger();
+        QCOMPARE(form->actionEnd()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+        form->actionEnd()->trigger();
         QVERIFY(!form->isVisible());
     }
 };

@@ -12,7 +12,7 @@ namespace {
 
 // Three points and two lines; the values need a blank, a minus sign, no leading 0 and both
 // exponent forms. The third line names a point that does not exist and is not kept.
-void small_scene(EngineState& s) {
+void smallScene(EngineState& s) {
     engine_clear_scene(s);
     engine_add_point(s, 1, 2, 3);       // stored (1, -2, 3)
     engine_add_point(s, 0.5, 0, -0.25); // stored y is -0, written " 0"
@@ -28,7 +28,7 @@ const char kSmallSceneText[] = "3DFILEMODEL<S>0</S>NUM_POINTS = 3 NUM_LINES = 2"
                                " <L> 1, 2</L> <L> 0, 3</L>";
 
 // A scene that must survive a refused file untouched.
-void other_scene(EngineState& s) {
+void otherScene(EngineState& s) {
     engine_clear_scene(s);
     engine_add_point(s, 7, 8, 9);
     engine_add_point(s, -7, -8, -9);
@@ -57,26 +57,26 @@ class TestModelFile : public QObject {
   private slots:
     void writesTheGoldenTextByteForByte() {
         EngineState s;
-        small_scene(s);
-        const auto text = build_model_text(snapshot_model(s));
+        smallScene(s);
+        const auto text = buildModelText(snapshotModel(s));
         QVERIFY(text);
         QCOMPARE(*text, QByteArray(kSmallSceneText));
 
         s.suppress_lines = true;
-        QVERIFY(build_model_text(snapshot_model(s))->startsWith("3DFILEMODEL<S>1</S>NUM_POINTS"));
+        QVERIFY(buildModelText(snapshotModel(s))->startsWith("3DFILEMODEL<S>1</S>NUM_POINTS"));
     }
 
     void writesAnEmptySceneAsHeaderOnly() {
         EngineState s;
-        QCOMPARE(*build_model_text(snapshot_model(s)),
+        QCOMPARE(*buildModelText(snapshotModel(s)),
                  QByteArray("3DFILEMODEL<S>0</S>NUM_POINTS = 0 NUM_LINES = 0"));
     }
 
     void progressCountsEveryRecordAndCanStop() {
         EngineState s;
-        small_scene(s);
+        smallScene(s);
         QList<qint64> seen;
-        auto text = build_model_text(snapshot_model(s), [&](qint64 written, qint64 total) {
+        auto text = buildModelText(snapshotModel(s), [&](qint64 written, qint64 total) {
             if (total != 5) return false;
             seen << written;
             return true;
@@ -85,7 +85,7 @@ class TestModelFile : public QObject {
         QCOMPARE(seen, (QList<qint64>{1, 2, 3, 4, 5}));
 
         seen.clear();
-        text = build_model_text(snapshot_model(s), [&](qint64 written, qint64) {
+        text = buildModelText(snapshotModel(s), [&](qint64 written, qint64) {
             seen << written;
             return written < 2;
         });
@@ -117,7 +117,7 @@ class TestModelFile : public QObject {
         QCOMPARE(s.line_list[1].b, qint16(2));
         QCOMPARE(s.line_list[2].a, qint16(2));
         QCOMPARE(s.line_list[2].b, qint16(0));
-        QCOMPARE(s.view_matrix, identity_matrix());
+        QCOMPARE(s.view_matrix, identityMatrix());
     }
 
     void roundTrip_data() {
@@ -128,16 +128,16 @@ class TestModelFile : public QObject {
     void roundTrip() {
         QFETCH(bool, suppress);
         EngineState original;
-        small_scene(original);
+        smallScene(original);
         engine_add_point(original, -123456.789012345, 2.0 / 3.0, -1e-300);
         engine_add_point(original, 4e-5, -9.87654321098765e20, 0);
         engine_add_line(original, 4, 5);
         original.suppress_lines = suppress;
-        const QByteArray text = *build_model_text(snapshot_model(original)) + "\r\n";
+        const QByteArray text = *buildModelText(snapshotModel(original)) + "\r\n";
 
         // Read into a scene that is larger and turned, as a second file opened would be.
         EngineState s;
-        other_scene(s);
+        otherScene(s);
         for (int i = 0; i < 10; ++i)
             engine_add_point(s, i, i, i);
         s.suppress_lines = !suppress;
@@ -162,7 +162,7 @@ class TestModelFile : public QObject {
         QCOMPARE(s.acc_x, 0.0);
         QCOMPARE(s.acc_y, 0.0);
         QCOMPARE(s.disp_x, 0.0);
-        QCOMPARE(s.view_matrix, identity_matrix());
+        QCOMPARE(s.view_matrix, identityMatrix());
     }
 
     void refusesTextsWithoutTheMagic_data() {
@@ -177,7 +177,7 @@ class TestModelFile : public QObject {
     void refusesTextsWithoutTheMagic() {
         QFETCH(QByteArray, text);
         EngineState s;
-        other_scene(s);
+        otherScene(s);
         const Matrix turned = s.view_matrix;
         QCOMPARE(load_model_text(s, text), LoadResult::NotAModel);
         QCOMPARE(s.num_points, 2);
@@ -251,7 +251,7 @@ class TestModelFile : public QObject {
         QFETCH(int, lines);
         QFETCH(bool, suppress);
         EngineState s;
-        other_scene(s);
+        otherScene(s);
         s.suppress_lines = true; // kept when the flag cannot be read
         QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
         QCOMPARE(s.num_points, points);
@@ -280,13 +280,13 @@ class TestModelFile : public QObject {
 
     void letsInputThroughWithTheSceneConsistent() {
         EngineState original;
-        small_scene(original);
-        const QByteArray text = *build_model_text(snapshot_model(original));
+        smallScene(original);
+        const QByteArray text = *buildModelText(snapshotModel(original));
         EngineState s;
         QList<QPair<int, int>> seen;
         LoadOptions options;
         options.interval = std::chrono::milliseconds(0); // after every record
-        options.let_input_through = [&] {
+        options.letInputThrough = [&] {
             QVERIFY(s.object_points.size() == std::size_t(s.num_points) + 2);
             QVERIFY(s.line_list.size() == std::size_t(s.num_lines) + 2);
             seen << qMakePair(s.num_points, s.num_lines);

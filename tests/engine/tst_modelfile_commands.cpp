@@ -23,12 +23,12 @@ using namespace engine;
 
 namespace {
 
-QByteArray file_bytes(const QString& path) {
+QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void write_file(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -51,10 +51,10 @@ class TestModelFileCommands : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
 
     EngineState& state() { return *m_state; }
-    ModelFileCommands& commands() { return *m_form->file_commands(); }
+    ModelFileCommands& commands() { return *m_form->fileCommands(); }
 
     // The next `count` file dialogs answer with this name (empty: cancelled).
-    void answer_dialogs_with(const QString& name, int count = 1) {
+    void answerDialogsWith(const QString& name, int count = 1) {
         for (int i = 0; i < count; ++i)
             m_dialogs->files << name;
     }
@@ -63,17 +63,17 @@ class TestModelFileCommands : public QObject {
         QList<FileDialogKind> kinds;
         for (const ScriptedDialogs::Call& call : m_dialogs->calls) {
             if (call.kind == ScriptedDialogs::Kind::Open &&
-                call.filters == ModelFileCommands::filter_for(FileDialogKind::OpenModel))
+                call.filters == ModelFileCommands::filterFor(FileDialogKind::OpenModel))
                 kinds << FileDialogKind::OpenModel;
             for (FileDialogKind kind : {FileDialogKind::SaveModel, FileDialogKind::SavePicture})
                 if (call.kind == ScriptedDialogs::Kind::Save &&
-                    call.filters == ModelFileCommands::filter_for(kind))
+                    call.filters == ModelFileCommands::filterFor(kind))
                     kinds << kind;
         }
         return kinds;
     }
 
-    void small_scene() {
+    void smallScene() {
         engine_clear_scene(state());
         engine_add_point(state(), 1, 2, 3);
         engine_add_point(state(), 0.5, 0, -0.25);
@@ -82,13 +82,13 @@ class TestModelFileCommands : public QObject {
         engine_add_line(state(), 0, 3);
     }
 
-    void many_points(int n) {
+    void manyPoints(int n) {
         engine_clear_scene(state());
         for (int i = 0; i < n; ++i)
             engine_add_point(state(), i, -i, 2 * i);
     }
 
-    QStringList files_in_dir() const { return QDir(m_dir->path()).entryList(QDir::Files); }
+    QStringList filesInDir() const { return QDir(m_dir->path()).entryList(QDir::Files); }
 
   private slots:
     void init() {
@@ -106,21 +106,21 @@ class TestModelFileCommands : public QObject {
     }
 
     void menuEntriesRunTheCommands() {
-        small_scene();
+        smallScene();
         const QString path = m_dir->filePath("menu.3df");
-        answer_dialogs_with(path, 3);
-        m_form->action_save()->trigger();
+        answerDialogsWith(path, 3);
+        m_form->actionSave()->trigger();
         QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
-        m_form->show_notice(
+        m_form->showNotice(
             QStringLiteral("Es werden nur 44 von 50 Biegungen gezeigt.")); // left from a tube build
-        m_form->action_new()->trigger();
+        m_form->actionNew()->trigger();
         QCOMPARE(state().num_points, 0);
         QVERIFY(m_form->notice()->isHidden()); // about a tube no longer shown
-        m_form->show_notice(QStringLiteral("Es werden nur 44 von 50 Biegungen gezeigt."));
-        m_form->action_open()->trigger();
+        m_form->showNotice(QStringLiteral("Es werden nur 44 von 50 Biegungen gezeigt."));
+        m_form->actionOpen()->trigger();
         QCOMPARE(state().num_points, 3);
         QVERIFY(m_form->notice()->isHidden());
-        m_form->action_export_picture()->trigger();
+        m_form->actionExportPicture()->trigger();
         QCOMPARE(asked().last(), FileDialogKind::SavePicture);
         QCOMPARE(m_dialogs->calls[1].text, m_dir->path()); // the folder of the file saved
         QCOMPARE(m_dialogs->unexpected(), 0);
@@ -128,7 +128,7 @@ class TestModelFileCommands : public QObject {
     }
 
     void saveBringsTheViewToRestAndWritesTheText() {
-        small_scene();
+        smallScene();
         // A turned perspective view: the model must be written as built, not as shown.
         state().acc_x = 30;
         state().acc_y = 40;
@@ -141,29 +141,29 @@ class TestModelFileCommands : public QObject {
         m_dialogs->whileOpen = [&](const ScriptedDialogs::Call& call) {
             // The dialog comes after the text: the progress window is full and gone.
             progressDoneFirst = call.kind == ScriptedDialogs::Kind::Save &&
-                                commands().progress_window()->ProgressBar1()->value() == 100 &&
-                                !commands().progress_window()->isVisible();
+                                commands().progressWindow()->ProgressBar1()->value() == 100 &&
+                                !commands().progressWindow()->isVisible();
         };
-        answer_dialogs_with(path);
+        answerDialogsWith(path);
         commands().save();
 
         QVERIFY(progressDoneFirst);
         QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
-        QCOMPARE(file_bytes(path), kSmallSceneFile);
-        QCOMPARE(state().view_matrix, identity_matrix());
+        QCOMPARE(fileBytes(path), kSmallSceneFile);
+        QCOMPARE(state().view_matrix, identityMatrix());
         QCOMPARE(state().acc_x, 0.0);
         QCOMPARE(state().acc_y, 0.0);
         QCOMPARE(state().world_points[1].x, state().object_points[1].x);
         QCOMPARE(state().object_points[1].y, -2.0);
-        QCOMPARE(commands().last_folder(), QFileInfo(path).absolutePath());
+        QCOMPARE(commands().lastFolder(), QFileInfo(path).absolutePath());
     }
 
     void cancelledDialogsReadAndWriteNothing() {
-        small_scene();
+        smallScene();
         state().back_buffer.fill(Qt::red);
-        answer_dialogs_with(QString(), 3);
+        answerDialogsWith(QString(), 3);
         commands().save();
-        commands().export_picture();
+        commands().exportPicture();
         commands().open();
         QCOMPARE(asked(),
                  (QList<FileDialogKind>{FileDialogKind::SaveModel, FileDialogKind::SavePicture,
@@ -177,10 +177,10 @@ class TestModelFileCommands : public QObject {
                 QCOMPARE(call.overwrite, widgets::Overwrite::Replace);
         }
         QCOMPARE(m_dialogs->unexpected(), 0);
-        QCOMPARE(files_in_dir(), QStringList());
+        QCOMPARE(filesInDir(), QStringList());
         QCOMPARE(state().num_points, 3);
         QCOMPARE(state().num_lines, 2);
-        QVERIFY(commands().last_folder().isEmpty());
+        QVERIFY(commands().lastFolder().isEmpty());
     }
 
     void abortQuestion_data() {
@@ -190,11 +190,11 @@ class TestModelFileCommands : public QObject {
     }
     void abortQuestion() {
         QFETCH(bool, confirm);
-        many_points(500);
+        manyPoints(500);
         const QString path = m_dir->filePath("aborted.3df");
-        answer_dialogs_with(path);
+        answerDialogsWith(path);
         m_dialogs->answers << confirm;
-        frm_Progress* progress = commands().progress_window();
+        frm_Progress* progress = commands().progressWindow();
         // A click into the bar as soon as the save lets input through.
         QTimer::singleShot(0, progress, [progress] {
             QTest::mouseClick(progress->ProgressBar1(), Qt::LeftButton);
@@ -212,22 +212,22 @@ class TestModelFileCommands : public QObject {
         QVERIFY(!progress->isVisible());
         if (confirm) {
             QVERIFY(asked().isEmpty()); // no dialog after an abort
-            QCOMPARE(files_in_dir(), QStringList());
+            QCOMPARE(filesInDir(), QStringList());
         } else {
             QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
-            QVERIFY(file_bytes(path).contains("NUM_POINTS = 500 NUM_LINES = 0"));
+            QVERIFY(fileBytes(path).contains("NUM_POINTS = 500 NUM_LINES = 0"));
         }
         // The next save starts without the old answer.
         m_dialogs->calls.clear();
         m_dialogs->files.clear();
-        answer_dialogs_with(path);
+        answerDialogsWith(path);
         commands().save();
         QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
     }
 
     void progressWindowRepaintsOnlyForNewPercent() {
-        many_points(3000);
-        frm_Progress* progress = commands().progress_window();
+        manyPoints(3000);
+        frm_Progress* progress = commands().progressWindow();
         QCOMPARE(progress->windowTitle(), QStringLiteral("speichern..."));
         QVERIFY(progress->windowFlags().testFlag(Qt::Tool));
         QVERIFY(!progress->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -250,7 +250,7 @@ class TestModelFileCommands : public QObject {
         m_dialogs->whileOpen = [&](const ScriptedDialogs::Call&) {
             centre = progress->geometry().center();
         };
-        answer_dialogs_with(QString());
+        answerDialogsWith(QString());
         commands().save();
         QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
 
@@ -260,15 +260,15 @@ class TestModelFileCommands : public QObject {
     }
 
     void commandsWaitWhileASaveLetsInputThrough() {
-        many_points(500);
+        manyPoints(500);
         const QString path = m_dir->filePath("whole.3df");
-        answer_dialogs_with(path);
+        answerDialogsWith(path);
         // "&Neu" arrives while the text is being built; it must not cut the scene short.
-        QTimer::singleShot(0, m_form.get(), [this] { m_form->action_new()->trigger(); });
+        QTimer::singleShot(0, m_form.get(), [this] { m_form->actionNew()->trigger(); });
         commands().save();
         QCOMPARE(state().num_points, 500);
         EngineState back;
-        QCOMPARE(load_model_text(back, file_bytes(path)), LoadResult::Loaded);
+        QCOMPARE(load_model_text(back, fileBytes(path)), LoadResult::Loaded);
         QCOMPARE(back.num_points, 500);
     }
 
@@ -280,48 +280,48 @@ class TestModelFileCommands : public QObject {
     void failedWriteKeepsTheOldFile() {
         QFETCH(QString, target);
         QVERIFY(QDir(m_dir->path()).mkdir("taken"));
-        write_file(m_dir->filePath("taken/keep.3df"), "old");
-        small_scene();
+        writeFile(m_dir->filePath("taken/keep.3df"), "old");
+        smallScene();
         const QString path = m_dir->filePath(target);
-        answer_dialogs_with(path);
+        answerDialogsWith(path);
         commands().save();
         const QStringList told = m_dialogs->told();
         QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].startsWith(QStringLiteral("Die Datei \"")) &&
                      told[0].contains(QStringLiteral("konnte nicht gespeichert werden.")),
                  qPrintable(told[0]));
-        QCOMPARE(file_bytes(m_dir->filePath("taken/keep.3df")), QByteArray("old"));
+        QCOMPARE(fileBytes(m_dir->filePath("taken/keep.3df")), QByteArray("old"));
         QCOMPARE(QDir(m_dir->filePath("taken")).entryList(QDir::Files), QStringList{"keep.3df"});
     }
 
     void overwritesAnExistingFileWhole() {
         const QString path = m_dir->filePath("old.3df");
-        write_file(path, QByteArray(100000, 'x'));
-        small_scene();
-        answer_dialogs_with(path);
+        writeFile(path, QByteArray(100000, 'x'));
+        smallScene();
+        answerDialogsWith(path);
         commands().save();
-        QCOMPARE(file_bytes(path), kSmallSceneFile);
-        QCOMPARE(files_in_dir(), QStringList{"old.3df"});
+        QCOMPARE(fileBytes(path), kSmallSceneFile);
+        QCOMPARE(filesInDir(), QStringList{"old.3df"});
     }
 
     void openReadsTheFileAndDraws() {
         const QString path = m_dir->filePath("small.3df");
-        write_file(path, kSmallSceneFile);
-        many_points(10);
+        writeFile(path, kSmallSceneFile);
+        manyPoints(10);
         state().acc_x = 12;
         state().disp_x = 12;
-        answer_dialogs_with(path);
+        answerDialogsWith(path);
         commands().open();
         QCOMPARE(state().num_points, 3);
         QCOMPARE(state().num_lines, 2);
         QCOMPARE(state().object_points[3].z, 1.0 / 3.0);
-        QCOMPARE(state().view_matrix, identity_matrix());
-        QCOMPARE(m_form->figure_x()->text(), QStringLiteral(" 0°"));
-        QCOMPARE(commands().last_folder(), m_dir->path());
+        QCOMPARE(state().view_matrix, identityMatrix());
+        QCOMPARE(m_form->figureX()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(commands().lastFolder(), m_dir->path());
 
         // What is on screen is the frame of the loaded scene.
         EngineState expected = state();
-        render_frame(expected);
+        renderFrame(expected);
         QCOMPARE(state().back_buffer, expected.back_buffer);
     }
 
@@ -343,11 +343,11 @@ class TestModelFileCommands : public QObject {
         if (content.isEmpty())
             QVERIFY(QDir(m_dir->path()).mkdir("model.3df"));
         else
-            write_file(path, content);
-        small_scene();
+            writeFile(path, content);
+        smallScene();
         const Matrix before = rotation_matrix(10, 10);
         state().view_matrix = before;
-        answer_dialogs_with(path);
+        answerDialogsWith(path);
         commands().open();
         const QList<ScriptedDialogs::Call> told = m_dialogs->callsOf(ScriptedDialogs::Kind::Tell);
         QCOMPARE(told.size(), 1);
@@ -359,7 +359,7 @@ class TestModelFileCommands : public QObject {
     }
 
     void newEmptiesTheSceneAndRestoresTheView() {
-        small_scene();
+        smallScene();
         m_form->opt_movXY()->setChecked(true);
         state().rotXY = false;
         state().movXY = true;
@@ -368,32 +368,32 @@ class TestModelFileCommands : public QObject {
         state().view_matrix = translation_matrix(5, 7, 0);
         m_form->engine_render();
 
-        commands().new_scene();
+        commands().newScene();
         QCOMPARE(state().num_points, 0);
         QCOMPARE(state().num_lines, 0);
         QCOMPARE(state().line_list.size(), std::size_t(2));
         QCOMPARE(state().world_points.size(), std::size_t(2));
         QVERIFY(state().rotXY && !state().movXY && !state().movXZ);
-        QVERIFY(m_form->opt_movXY()->isChecked());        // the option buttons are left alone
-        QCOMPARE(state().view_matrix, identity_matrix()); // restore follows reset_stats
+        QVERIFY(m_form->opt_movXY()->isChecked());       // the option buttons are left alone
+        QCOMPARE(state().view_matrix, identityMatrix()); // restore follows reset_stats
         QCOMPARE(state().acc_x, 0.0);
-        QCOMPARE(m_form->figure_y()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(m_form->figureY()->text(), QStringLiteral(" 0°"));
 
         EngineState empty = state();
-        render_frame(empty);
+        renderFrame(empty);
         QCOMPARE(state().back_buffer, empty.back_buffer);
     }
 
     void exportWritesTheFrameAsBitmap() {
-        small_scene();
+        smallScene();
         state().view_scale = 40; // lines across the picture
         m_form->engine_render();
         const QString path = m_dir->filePath("bild"); // used as typed, no ".bmp" added
-        answer_dialogs_with(path);
-        commands().export_picture();
+        answerDialogsWith(path);
+        commands().exportPicture();
 
         QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SavePicture});
-        QVERIFY(file_bytes(path).startsWith("BM"));
+        QVERIFY(fileBytes(path).startsWith("BM"));
         QImage written(path, "BMP");
         QCOMPARE(written.size(), QSize(569, 449));
         QCOMPARE(written.convertToFormat(QImage::Format_RGB32), state().back_buffer);

@@ -23,21 +23,21 @@ const QRgb kMachine = qRgb(255, 255, 0);
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The state as the 3D view's start-up leaves it, with the view-angle dialog's defaults 0 / 180.
-void start_up(EngineState& s) {
+void startUp(EngineState& s) {
     engine_start_view(s, kWidth, kHeight);
     s.acc_y = 180;
     s.view_matrix = rotation_matrix(0, 180);
 }
 
-QImage empty_frame() {
+QImage emptyFrame() {
     EngineState s;
-    start_up(s);
-    render_frame(s);
+    startUp(s);
+    renderFrame(s);
     return s.back_buffer;
 }
 
 // A piece of tube as the builder adds one: two rings of 26 points, 26 lines along it.
-void add_tube_piece(EngineState& s, double half, double radius) {
+void addTubePiece(EngineState& s, double half, double radius) {
     const int base = s.num_points + 2;
     engine_add_point(s, 0, 0, half);
     engine_add_point(s, 0, 0, -half);
@@ -55,7 +55,7 @@ void add_tube_piece(EngineState& s, double half, double radius) {
 }
 
 // A box of the machine outline, corners at +-(hx, hy, hz), in lines 1 to 12.
-void add_machine_box(EngineState& s, double hx, double hy, double hz) {
+void addMachineBox(EngineState& s, double hx, double hy, double hz) {
     for (int i = 0; i < 8; ++i)
         s.machine_points[i + 1] = Vertex{i & 1 ? hx : -hx, i & 2 ? hy : -hy, i & 4 ? hz : -hz, 1};
     const int edges[12][2] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {1, 3}, {2, 4},
@@ -64,7 +64,7 @@ void add_machine_box(EngineState& s, double hx, double hy, double hz) {
         s.machine_lines[i + 1] = Line{qint16(edges[i][0]), qint16(edges[i][1])};
 }
 
-QString data_dir() {
+QString dataDir() {
     const QString dir = qEnvironmentVariable("TORVELIN_TEST_DATA");
     return dir.isEmpty() ? QStringLiteral(TORVELIN_ENGINE_TEST_DATA) : dir;
 }
@@ -72,10 +72,10 @@ QString data_dir() {
 // Compares a frame with data/<name>.png exactly. TORVELIN_UPDATE_REFERENCES=1 rewrites the
 // reference instead. On a difference the frame and a diff image (red where pixels differ,
 // the frame dimmed elsewhere) are written to the temp folder; `why` names them.
-bool matches_reference(const QImage& frame, const QString& name, QString* why) {
-    const QString path = QDir(data_dir()).filePath(name + QStringLiteral(".png"));
+bool matchesReference(const QImage& frame, const QString& name, QString* why) {
+    const QString path = QDir(dataDir()).filePath(name + QStringLiteral(".png"));
     if (qEnvironmentVariableIntValue("TORVELIN_UPDATE_REFERENCES") == 1) {
-        QDir().mkpath(data_dir());
+        QDir().mkpath(dataDir());
         if (frame.save(path)) return true;
         *why = QStringLiteral("cannot write ") + path;
         return false;
@@ -109,7 +109,7 @@ bool matches_reference(const QImage& frame, const QString& name, QString* why) {
 #define COMPARE_REFERENCE(frame, name)                                                             \
     do {                                                                                           \
         QString why_;                                                                              \
-        QVERIFY2(matches_reference(frame, name, &why_), qPrintable(why_));                         \
+        QVERIFY2(matchesReference(frame, name, &why_), qPrintable(why_));                          \
     } while (false)
 
 bool same(const Vertex& a, const Vertex& b) {
@@ -117,7 +117,7 @@ bool same(const Vertex& a, const Vertex& b) {
 }
 
 // Lit pixels of the frame that are not on its border.
-int inner_lit(const QImage& frame) {
+int innerLit(const QImage& frame) {
     int lit = 0;
     for (int y = 1; y < frame.height() - 1; ++y)
         for (int x = 1; x < frame.width() - 1; ++x)
@@ -134,13 +134,13 @@ class TstRenderer : public QObject {
   private slots:
     void init() {
         state = std::make_unique<EngineState>();
-        start_up(*state);
+        startUp(*state);
     }
 
     void emptySceneAtStartUp() {
         EngineState& s = *state;
         QCOMPARE(s.centre_offset, kCentre);
-        render_frame(s);
+        renderFrame(s);
         const QImage& f = s.back_buffer;
         for (int x = 0; x < kWidth; ++x) {
             QCOMPARE(f.pixel(x, 0), kWhite);
@@ -179,7 +179,7 @@ class TstRenderer : public QObject {
         QFETCH(QRgb, colour);
         EngineState& s = *state;
         s.show_machine = machine;
-        render_frame(s);
+        renderFrame(s);
         QCOMPARE(s.back_buffer.pixel(pixel), colour);
     }
 
@@ -188,7 +188,7 @@ class TstRenderer : public QObject {
         s.object_mode = true;
         s.show_machine = false;
         s.view_scale = 8; // the axes never scale
-        render_frame(s);
+        renderFrame(s);
         const QImage& f = s.back_buffer;
         QCOMPARE(f.pixel(kCentre + 250, kCentre), kAxisX);
         QCOMPARE(f.pixel(kCentre + 251, kCentre), kBlack);
@@ -198,7 +198,7 @@ class TstRenderer : public QObject {
         QCOMPARE(f.pixel(kCentre, kCentre), kAxisZ);
         QCOMPARE(f.pixel(kCentre - 1, kCentre), kBlack);
         QCOMPARE(f.pixel(kCentre, kCentre + 1), kBlack);
-        QCOMPARE(inner_lit(f), 250 + 250 + 1);
+        QCOMPARE(innerLit(f), 250 + 250 + 1);
         COMPARE_REFERENCE(f, "object_mode_cross");
     }
 
@@ -225,7 +225,7 @@ class TstRenderer : public QObject {
         s.machine_points[2] = Vertex{0, 20, 0, 1};
         s.machine_lines[1] = Line{1, 2};
         s.view_scale = scale;
-        render_frame(s);
+        renderFrame(s);
         const QImage& f = s.back_buffer;
         QCOMPARE(f.pixel(modelEnd, modelEnd), kWhite);
         QCOMPARE(f.pixel(modelEnd - 1, modelEnd - 1), kBlack);
@@ -236,7 +236,7 @@ class TstRenderer : public QObject {
 
         // Hiding the outline leaves model and axes.
         s.show_machine = false;
-        render_frame(s);
+        renderFrame(s);
         QCOMPARE(f.pixel(kCentre, outlineEnd), kBlack);
         QCOMPARE(f.pixel(modelEnd, modelEnd), kWhite);
         QCOMPARE(f.pixel(105, kCentre), kAxisX);
@@ -245,14 +245,14 @@ class TstRenderer : public QObject {
     void modelAtScale() {
         EngineState& s = *state;
         s.acc_y = 0;
-        add_tube_piece(s, 60, 20);
-        add_machine_box(s, 100, 40, 40);
+        addTubePiece(s, 60, 20);
+        addMachineBox(s, 100, 40, 40);
         // The view turned further by the dialog's suggestion 35 / -150.
         s.acc_x = 35;
         s.acc_y = 30;
         s.view_matrix = rotation_matrix(35, 30);
         s.view_scale = 2;
-        render_frame(s);
+        renderFrame(s);
         COMPARE_REFERENCE(s.back_buffer, "model_scale_2");
     }
 
@@ -269,13 +269,13 @@ class TstRenderer : public QObject {
         QFETCH(QPoint, onLine);
         EngineState& s = *state;
         s.acc_y = 0;
-        s.view_matrix = identity_matrix();
+        s.view_matrix = identityMatrix();
         s.show_machine = false;
         s.view_scale = scale;
         engine_add_point(s, 100, 100, 0);
         engine_add_point(s, 0, 0, -699.5); // dz = 0.5
         engine_add_line(s, 1, 2);
-        render_frame(s);
+        renderFrame(s);
         QVERIFY(same(s.screen_points[2], Vertex{}));
         QCOMPARE(s.back_buffer.pixel(onLine), kWhite);
         QCOMPARE(s.back_buffer.pixel(onLine + QPoint(1, 0)), kBlack);
@@ -302,12 +302,12 @@ class TstRenderer : public QObject {
         QFETCH(double, sy);
         EngineState& s = *state;
         s.screen_points.assign(10, Vertex{9, 9, 9, 9}); // stale slots from a bigger scene
-        s.view_matrix = identity_matrix();
+        s.view_matrix = identityMatrix();
         engine_add_point(s, 3, 3, 3);
         engine_add_point(s, 0, 0, 0);
         engine_add_line(s, 1, 2);
         s.object_points[1] = Vertex{x, y, z, 1};
-        project_frame(s);
+        projectFrame(s);
         QCOMPARE(s.screen_points.size(), std::size_t(3));
         QVERIFY(same(s.screen_points[0], Vertex{}));
         QVERIFY(same(s.screen_points[1], Vertex{sx, sy, 0, 0}));
@@ -317,10 +317,10 @@ class TstRenderer : public QObject {
     // An overlay point projects wherever dz > 0, also when dz <= 1; otherwise it stays turned.
     void overlayNearLimit() {
         EngineState& s = *state;
-        s.view_matrix = identity_matrix();
+        s.view_matrix = identityMatrix();
         s.machine_points[1] = Vertex{1, 2, -699.5, 1}; // dz = 0.5
         s.machine_points[2] = Vertex{3, 4, -700, 1};   // dz = 0
-        render_frame(s);
+        renderFrame(s);
         QVERIFY(same(s.machine_world_points[1], Vertex{1000, 2000, -699.5, 1}));
         QVERIFY(same(s.machine_world_points[2], Vertex{3, 4, -700, 1}));
     }
@@ -337,7 +337,7 @@ class TstRenderer : public QObject {
         s.view_matrix = rotation_matrix(35.5, -150.25);
         s.view_matrix[0][3] = 12.5; // and a move
         s.view_matrix[3][0] = 1e-3; // and a bottom row that is not (0, 0, 0, 1)
-        render_frame(s);
+        renderFrame(s);
         EngineState check = s;
         check.screen_points.assign(s.screen_points.size(), Vertex{});
         for (int i = 1; i <= s.num_points; ++i) {
@@ -361,18 +361,18 @@ class TstRenderer : public QObject {
     void farPoints() {
         EngineState& s = *state;
         s.acc_y = 0;
-        s.view_matrix = identity_matrix();
+        s.view_matrix = identityMatrix();
         s.show_machine = false;
         engine_add_point(s, 0, 0, 0);
         engine_add_point(s, 1e300, 5e299, 0); // up and right, slope 1/2 on screen
         engine_add_line(s, 1, 2);
-        render_frame(s);
+        renderFrame(s);
         const QImage& f = s.back_buffer;
         QCOMPARE(f.pixel(500, 176), kWhite); // 284 + 216, 284 - 108
         QCOMPARE(f.pixel(567, 142), kWhite); // the last column inside the border
         QCOMPARE(f.pixel(500, 175), kBlack);
         // The far line from x 284 to 567, the X axis from 285 to 463, the Y axis 105 to 283.
-        QCOMPARE(inner_lit(f), 284 + 179 + 179);
+        QCOMPARE(innerLit(f), 284 + 179 + 179);
         COMPARE_REFERENCE(f, "far_line");
 
         // From millions of pixels off the left edge to 1e300 on the right, at the largest
@@ -381,7 +381,7 @@ class TstRenderer : public QObject {
         engine_add_point(s, -1e6, 0, 0);
         engine_add_point(s, 1e300, 0, 0);
         engine_add_line(s, 3, 4);
-        render_frame(s);
+        renderFrame(s);
         QCOMPARE(f.pixel(1, kCentre), kWhite);
         QCOMPARE(f.pixel(kWidth - 2, kCentre), kWhite);
         QCOMPARE(f.pixel(1, kCentre - 1), kBlack);
@@ -392,13 +392,13 @@ class TstRenderer : public QObject {
     void nanAndInfinitePointsLandAtTheOrigin() {
         EngineState& s = *state;
         s.acc_y = 0;
-        s.view_matrix = identity_matrix();
+        s.view_matrix = identityMatrix();
         engine_add_point(s, -100, -100, 0); // pixel (213, 355)
         engine_add_point(s, std::numeric_limits<double>::quiet_NaN(), 10, 0);
         engine_add_point(s, 10, -std::numeric_limits<double>::infinity(), 0);
         engine_add_line(s, 1, 2);
         engine_add_line(s, 3, 1);
-        render_frame(s);
+        renderFrame(s);
         QVERIFY(same(s.screen_points[2], Vertex{}));
         QVERIFY(same(s.screen_points[3], Vertex{}));
         QCOMPARE(s.back_buffer.pixel(250, 318), kWhite); // (213 + 37, 355 - 37)
@@ -408,10 +408,10 @@ class TstRenderer : public QObject {
     void suppressedLinesStillProject() {
         EngineState& s = *state;
         s.acc_y = 0;
-        add_tube_piece(s, 50, 10);
+        addTubePiece(s, 50, 10);
         s.suppress_lines = true;
-        render_frame(s);
-        QCOMPARE(s.back_buffer, empty_frame());
+        renderFrame(s);
+        QCOMPARE(s.back_buffer, emptyFrame());
         QVERIFY(same(s.world_points[5], transform_vertex(s.object_points[5], s.view_matrix)));
         QCOMPARE(s.screen_points.size(), std::size_t(s.num_points + 1));
         QVERIFY(s.screen_points[5].x != 0);
@@ -423,16 +423,16 @@ class TstRenderer : public QObject {
         engine_add_point(s, 100, 0, 0);
         engine_add_point(s, 0, 100, 0);
         s.world_points[1] = Vertex{1, 2, 3, 4}; // untouched while no line exists
-        render_frame(s);
+        renderFrame(s);
         QVERIFY(same(s.world_points[1], Vertex{1, 2, 3, 4}));
-        QCOMPARE(s.back_buffer, empty_frame());
+        QCOMPARE(s.back_buffer, emptyFrame());
 
         EngineState t;
-        start_up(t);
+        startUp(t);
         engine_add_line(t, 0, 0); // a line, but no points
         QCOMPARE(t.num_lines, 1);
-        render_frame(t);
-        QCOMPARE(t.back_buffer, empty_frame());
+        renderFrame(t);
+        QCOMPARE(t.back_buffer, emptyFrame());
     }
 
     void strayIndicesAreSkipped() {
@@ -443,7 +443,7 @@ class TstRenderer : public QObject {
         s.line_list = {Line{}, Line{-5, 1}, Line{0, 1}, Line{1, 30000}, Line{}};
         s.num_lines = 3;
         s.machine_lines[1] = Line{-1, 200};
-        render_frame(s);
+        renderFrame(s);
         QCOMPARE(s.back_buffer.pixel(277, 277), kWhite);
     }
 
@@ -477,8 +477,8 @@ class TstRenderer : public QObject {
         s.disp_y = dispY;
         s.rotXY = degrees;
         show_stats(s);
-        QCOMPARE(s.figure_x, textX);
-        QCOMPARE(s.figure_y, textY);
+        QCOMPARE(s.figureX, textX);
+        QCOMPARE(s.figureY, textY);
     }
 
     void resetStats() {
@@ -486,8 +486,8 @@ class TstRenderer : public QObject {
         s.disp_x = 3;
         show_stats(s);
         reset_stats(s);
-        QCOMPARE(s.figure_x, QStringLiteral("0"));
-        QCOMPARE(s.figure_y, QStringLiteral("0"));
+        QCOMPARE(s.figureX, QStringLiteral("0"));
+        QCOMPARE(s.figureY, QStringLiteral("0"));
         for (const auto& row : s.view_matrix)
             for (double e : row)
                 QCOMPARE(e, 0.0);

@@ -41,8 +41,8 @@ TopoDS_Shape walled(const TopoDS_Shape& outer, const TopoDS_Shape& inner, bool h
     return hollow ? BRepAlgoAPI_Cut(outer, inner).Shape() : outer;
 }
 
-void add_straight(BRep_Builder& b, TopoDS_Compound& c, const Tube& t, gp_Pnt from, gp_Pnt to,
-                  gp_Vec side) {
+void addStraight(BRep_Builder& b, TopoDS_Compound& c, const Tube& t, gp_Pnt from, gp_Pnt to,
+                 gp_Vec side) {
     from.Translate(side);
     to.Translate(side);
     const gp_Vec along(from, to);
@@ -72,7 +72,7 @@ void add_straight(BRep_Builder& b, TopoDS_Compound& c, const Tube& t, gp_Pnt fro
 
 } // namespace
 
-bool write_step(const std::vector<Tube>& tubes, const QString& path, const char* unit) {
+bool writeStep(const std::vector<Tube>& tubes, const QString& path, const char* unit) {
     BRep_Builder b;
     TopoDS_Compound c;
     b.MakeCompound(c);
@@ -97,8 +97,8 @@ bool write_step(const std::vector<Tube>& tubes, const QString& path, const char*
             const double tangent = r * std::tan(theta / 2);
             const gp_Pnt bendStart = p1.Translated(-din * tangent);
             const gp_Pnt bendEnd = p1.Translated(dout * tangent);
-            add_straight(b, c, t, straightStart, bendStart,
-                         sideOf(straight, straightStart, bendStart));
+            addStraight(b, c, t, straightStart, bendStart,
+                        sideOf(straight, straightStart, bendStart));
             ++straight;
             // The bend: a torus segment starting at its x axis and turning towards din.
             const gp_Vec inward = (dout - din * din.Dot(dout)).Normalized();
@@ -120,7 +120,7 @@ bool write_step(const std::vector<Tube>& tubes, const QString& path, const char*
             straightStart = bendEnd;
         }
         const gp_Pnt last = pnt(t.points[n - 1], t.offset);
-        add_straight(b, c, t, straightStart, last, sideOf(straight, straightStart, last));
+        addStraight(b, c, t, straightStart, last, sideOf(straight, straightStart, last));
     }
 
     Interface_Static::SetCVal("write.step.unit", unit);
@@ -131,11 +131,11 @@ bool write_step(const std::vector<Tube>& tubes, const QString& path, const char*
     return ok;
 }
 
-void quiet_library() {
+void quietLibrary() {
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
 }
 
-bool write_box_step(const QString& path) {
+bool writeBoxStep(const QString& path) {
     STEPControl_Writer writer;
     return writer.Transfer(BRepPrimAPI_MakeBox(40, 30, 20).Shape(), STEPControl_AsIs) ==
                IFSelect_RetDone &&

@@ -22,12 +22,12 @@ struct Tube {
 };
 
 // One model holding every tube given; `unit` is the length unit of the file ("MM", "INCH").
-bool write_step(const std::vector<Tube>& tubes, const QString& path, const char* unit = "MM");
+bool writeStep(const std::vector<Tube>& tubes, const QString& path, const char* unit = "MM");
 
 // Keeps the library's progress and error lines out of the test log.
-void quiet_library();
+void quietLibrary();
 
 // A plain box, which has no tube faces at all.
-bool write_box_step(const QString& path);
+bool writeBoxStep(const QString& path);
 
 } // namespace tubemodels

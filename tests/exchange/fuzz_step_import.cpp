@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
-    const exchange::TubeImport read = exchange::import_step_tube(path);
+    const exchange::TubeImport read = exchange::importStepTube(path);
     // Exactly one of the two, whatever the bytes were.
     if (read.tube.has_value() == !read.error.isEmpty()) __builtin_trap();
     return 0;

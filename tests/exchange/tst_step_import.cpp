@@ -21,14 +21,14 @@ Q_DECLARE_METATYPE(Tube)
 namespace {
 
 // The worked example: three segments at right angles, R 50, d 20.
-Tube three_points() {
+Tube threePoints() {
     Tube t;
     t.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
     return t;
 }
 
 // Ten bends at assorted angles in all three directions, far from the origin.
-Tube ten_bends() {
+Tube tenBends() {
     Tube t;
     t.points = {{12.5, -40, 7},     {312.5, -40, 7},    {512.5, 210, 7},    {512.5, 360, 307},
                 {212.5, 560, 357},  {162.5, 560, 757},  {-187.5, 260, 807}, {-237.5, -140, 707},
@@ -39,9 +39,9 @@ Tube ten_bends() {
 }
 
 // The bending table a user would get from these points typed in absolute mode.
-bend::BendTableResult table_of(const std::vector<Point>& points, double r, double d) {
+bend::BendTableResult tableOf(const std::vector<Point>& points, double r, double d) {
     std::vector<bend::PointRow> rows;
-    for (const bend::PointResult& p : bend::centre_line_rows(points)) {
+    for (const bend::PointResult& p : bend::centreLineRows(points)) {
         bend::PointRow row;
         row.xa = p.xa;
         row.ya = p.ya;
@@ -65,24 +65,24 @@ class TstStepImport : public QObject {
     QString path(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
 
   private slots:
-    void initTestCase() { tubemodels::quiet_library(); }
+    void initTestCase() { tubemodels::quietLibrary(); }
 
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
     }
 
-    void reads_tube_data() {
+    void readsTube_data() {
         QTest::addColumn<Tube>("tube");
         QTest::addColumn<QString>("unit");
 
-        QTest::newRow("three points") << three_points() << "MM";
-        QTest::newRow("ten bends in 3D") << ten_bends() << "MM";
-        Tube hollow = three_points();
+        QTest::newRow("three points") << threePoints() << "MM";
+        QTest::newRow("ten bends in 3D") << tenBends() << "MM";
+        Tube hollow = threePoints();
         hollow.inner = 16;
         QTest::newRow("hollow") << hollow << "MM";
-        QTest::newRow("inches") << ten_bends() << "INCH";
-        Tube split = ten_bends();
+        QTest::newRow("inches") << tenBends() << "INCH";
+        Tube split = tenBends();
         split.splitFaces = true;
         split.inner = 12;
         QTest::newRow("faces split at seams, hollow") << split << "MM";
@@ -93,18 +93,18 @@ class TstStepImport : public QObject {
         onlyBends.points = {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}, {100, 100, 0}};
         QTest::newRow("bends at both ends") << onlyBends << "MM";
     }
-    void reads_tube() {
+    void readsTube() {
         QFETCH(Tube, tube);
         QFETCH(QString, unit);
         const QString file = path("tube.step");
-        QVERIFY(tubemodels::write_step({tube}, file, unit.toLatin1().constData()));
+        QVERIFY(tubemodels::writeStep({tube}, file, unit.toLatin1().constData()));
         if (unit == QLatin1String("INCH")) { // the file really holds inches
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll().contains("INCH"));
         }
 
-        const exchange::TubeImport read = exchange::import_step_tube(file);
+        const exchange::TubeImport read = exchange::importStepTube(file);
         QVERIFY2(read.tube, qPrintable(read.error));
         std::vector<Point> points = read.tube->points;
         QCOMPARE(points.size(), tube.points.size());
@@ -124,9 +124,9 @@ class TstStepImport : public QObject {
         QVERIFY(std::abs(*read.tube->bendRadius / tube.bendRadius - 1) < 1e-9);
         QVERIFY(std::abs(read.tube->diameter / tube.diameter - 1) < 1e-9);
 
-        const bend::BendTableResult want = table_of(tube.points, tube.bendRadius, tube.diameter);
+        const bend::BendTableResult want = tableOf(tube.points, tube.bendRadius, tube.diameter);
         const bend::BendTableResult got =
-            table_of(points, *read.tube->bendRadius, read.tube->diameter);
+            tableOf(points, *read.tube->bendRadius, read.tube->diameter);
         QCOMPARE(got.rows.size(), want.rows.size());
         for (size_t i = 0; i < want.rows.size(); ++i) {
             const bend::PointResult &g = got.rows[i], &w = want.rows[i];
@@ -139,7 +139,7 @@ class TstStepImport : public QObject {
         QCOMPARE(got.fakt, want.fakt);
     }
 
-    void refuses_file_data() {
+    void refusesFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("said");
 
@@ -157,7 +157,7 @@ class TstStepImport : public QObject {
         // A damaged model on which the library itself dies (found by fuzzing).
         QTest::newRow("crashes the library") << "crash" << QStringList{"kein lesbares STEP-Modell"};
     }
-    void refuses_file() {
+    void refusesFile() {
         QFETCH(QString, kind);
         QFETCH(QStringList, said);
         const QString file = path("bad.step");
@@ -170,18 +170,18 @@ class TstStepImport : public QObject {
         threeBends.points = {
             {0, 0, 0}, {200, 0, 0}, {200, 200, 0}, {200, 200, 200}, {400, 200, 300}};
         if (kind == QLatin1String("box")) {
-            QVERIFY(tubemodels::write_box_step(file));
+            QVERIFY(tubemodels::writeBoxStep(file));
         } else if (kind == QLatin1String("two tubes")) {
-            Tube other = three_points();
+            Tube other = threePoints();
             other.offset = {0, 0, 500};
-            QVERIFY(tubemodels::write_step({three_points(), other}, file));
+            QVERIFY(tubemodels::writeStep({threePoints(), other}, file));
         } else if (kind == QLatin1String("other radius")) {
             threeBends.bendRadii = {50, 60, 50};
-            QVERIFY(tubemodels::write_step({threeBends}, file));
+            QVERIFY(tubemodels::writeStep({threeBends}, file));
         } else if (kind == QLatin1String("miss")) {
             threeBends.shiftedStraight = 1;
             threeBends.shift = 0.05;
-            QVERIFY(tubemodels::write_step({threeBends}, file));
+            QVERIFY(tubemodels::writeStep({threeBends}, file));
         } else if (kind == QLatin1String("text")) {
             writeBytes("Rohr 1: 100, 0, 0\nRohr 2: 100, 100, 0\n");
         } else if (kind == QLatin1String("empty")) {
@@ -199,14 +199,14 @@ class TstStepImport : public QObject {
             writeBytes(f.readAll());
         } else if (kind == QLatin1String("truncated")) {
             const QString whole = path("whole.step");
-            QVERIFY(tubemodels::write_step({ten_bends()}, whole));
+            QVERIFY(tubemodels::writeStep({tenBends()}, whole));
             QFile f(whole);
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
             writeBytes(bytes.left(bytes.size() / 2));
         }
 
-        const exchange::TubeImport read = exchange::import_step_tube(file);
+        const exchange::TubeImport read = exchange::importStepTube(file);
         QVERIFY(!read.tube);
         QVERIFY(!read.error.isEmpty());
         for (const QString& part : said)
@@ -216,11 +216,10 @@ class TstStepImport : public QObject {
     // A read that does not end in time is stopped, and says so.
     void stopsAReadThatTakesTooLong() {
         const QString file = path("tube.step");
-        QVERIFY(tubemodels::write_step({ten_bends()}, file));
-        QCOMPARE(exchange::read_faces_isolated(file.toStdString(), 1).end,
+        QVERIFY(tubemodels::writeStep({tenBends()}, file));
+        QCOMPARE(exchange::readFacesIsolated(file.toStdString(), 1).end,
                  exchange::ChildEnd::TimedOut);
-        const exchange::IsolatedRead read =
-            exchange::read_faces_isolated(file.toStdString(), 60000);
+        const exchange::IsolatedRead read = exchange::readFacesIsolated(file.toStdString(), 60000);
         QCOMPARE(read.end, exchange::ChildEnd::Done);
         QCOMPARE(read.faces.bends.size(), size_t(10));
     }

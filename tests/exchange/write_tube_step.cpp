@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: write_tube_step <file.step> [three]\n");
         return 2;
     }
-    tubemodels::quiet_library();
+    tubemodels::quietLibrary();
     tubemodels::Tube t;
     t.points = {{0, 0, 0},        {300, 0, 0},      {500, 250, 0},    {500, 400, 300},
                 {200, 600, 350},  {150, 600, 750},  {-200, 300, 800}, {-250, -100, 700},
@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
         t.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
         t.inner = 0;
     }
-    return tubemodels::write_step({t}, QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    return tubemodels::writeStep({t}, QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

@@ -37,7 +37,7 @@ class TstDatabase : public QObject {
         QVERIFY(m_dir.isValid());
         m_db = std::make_unique<db::Database>();
         QFile::remove(m_dir.filePath(QStringLiteral("Torvelin.mdb")));
-        QVERIFY(store::open_program_database(*m_db, m_dir.path()));
+        QVERIFY(store::openProgramDatabase(*m_db, m_dir.path()));
     }
     void cleanup() { m_db.reset(); }
 
@@ -53,7 +53,7 @@ class TstDatabase : public QObject {
         QCOMPARE(m_db->columns("koordinaten").size(), 23);
         QCOMPARE(m_db->columns("Maschine").size(), 25);
         QCOMPARE(stored("SELECT count(*) FROM Rohrdaten").toInt(), 1);
-        QVERIFY(!store::create_tables(*m_db)); // never a second time over existing tables
+        QVERIFY(!store::createTables(*m_db)); // never a second time over existing tables
     }
 
     void existingFileIsNeverOverwritten() {
@@ -64,7 +64,7 @@ class TstDatabase : public QObject {
         f.write("not a database, but someone's file");
         f.close();
         db::Database garbage;
-        QVERIFY(store::open_program_database(garbage, m_dir.filePath("other")));
+        QVERIFY(store::openProgramDatabase(garbage, m_dir.filePath("other")));
         QVERIFY(!garbage.isValidDatabase());
         db::Cursor view(&garbage);
         QVERIFY(!view.setTable("koordinaten"));
@@ -139,7 +139,7 @@ class TstDatabase : public QObject {
         const QByteArray before = content();
 
         db::Database database;
-        QVERIFY(store::open_program_database(database, folder));
+        QVERIFY(store::openProgramDatabase(database, folder));
         const QStringList names = {"Koordinaten", "Rohrdaten", "Maschine"};
         for (const QString& name : names)
             QCOMPARE(database.tableExists(name), ours);

@@ -19,26 +19,26 @@ class CountingView : public engine::ViewPort {
     }
 
     void engine_render() override {
-        engine::render_frame(m_s);
+        engine::renderFrame(m_s);
         ++frames;
     }
     void show_stats() override { engine::show_stats(m_s); }
     void reset_stats() override { engine::reset_stats(m_s); }
     void reapply_view() override {
-        const bool bake = engine::engine_apply_view_angles(m_s, rot_x, rot_y);
-        render_with_stats();
-        if (bake) engine::copy_world_into_object(m_s);
+        const bool bake = engine::engine_apply_view_angles(m_s, rotX, rotY);
+        renderWithStats();
+        if (bake) engine::copyWorldIntoObject(m_s);
     }
     void restore() override {
         engine::restore_world_points(m_s);
         engine::engine_reset_view(m_s);
-        render_with_stats();
+        renderWithStats();
     }
-    void show_notice(const QString& text) override { notice = text; }
+    void showNotice(const QString& text) override { notice = text; }
 
     int frames = 0;
     QString notice;
-    double rot_x = 0, rot_y = 180; // the view-angle dialog's fields
+    double rotX = 0, rotY = 180; // the view-angle dialog's fields
 
   private:
     engine::EngineState& m_s;

@@ -52,7 +52,7 @@ class TstBendStepper : public QObject {
         m_main.d = QStringLiteral("8");
         m_stepper = std::make_unique<BendStepper>();
         m_runs.clear();
-        m_stepper->set_step([this](const QString& bno) {
+        m_stepper->setStep([this](const QString& bno) {
             m_runs << bno;
             return step_to_bend(bno, *m_view, m_main, m_input, *m_state, *m_port);
         });

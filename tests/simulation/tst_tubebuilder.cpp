@@ -42,7 +42,7 @@ struct Table {
     double fakt = 0;
 };
 
-Table table_of(const Increments& increments, double r, double d) {
+Table tableOf(const Increments& increments, double r, double d) {
     std::vector<bend::PointRow> points;
     for (const Vec& v : increments) {
         bend::PointRow p;
@@ -69,7 +69,7 @@ Table table_of(const Increments& increments, double r, double d) {
 // Where the straight pieces of the tube through these points lie: from the end of the bend
 // before to the start of the bend after, each bend cutting its tangent length r tan(b / 2)
 // off both segments it joins.
-std::vector<Vec> piece_ends(const Increments& increments, double r) {
+std::vector<Vec> pieceEnds(const Increments& increments, double r) {
     std::vector<double> tangent(increments.size(), 0.0);
     for (std::size_t i = 0; i + 1 < increments.size(); ++i) {
         const Vec a = increments[i], b = increments[i + 1];
@@ -91,7 +91,7 @@ std::vector<Vec> piece_ends(const Increments& increments, double r) {
 
 // The same ends in the built model: the centres of each straight piece's two end rings (the
 // 25 distinct points of each), piece k being the first 54 points of the k-th row's 730.
-std::vector<Vec> model_piece_ends(const EngineState& s, int rows) {
+std::vector<Vec> modelPieceEnds(const EngineState& s, int rows) {
     std::vector<Vec> ends;
     for (int k = 0; k < rows; ++k) {
         const int b = k * kRowPoints;
@@ -109,7 +109,7 @@ std::vector<Vec> model_piece_ends(const EngineState& s, int rows) {
 }
 
 // Largest difference of all pairwise distances, relative to the largest distance.
-double shape_error(const std::vector<Vec>& got, const std::vector<Vec>& expected, double scale) {
+double shapeError(const std::vector<Vec>& got, const std::vector<Vec>& expected, double scale) {
     double worst = 0, largest = 0;
     for (std::size_t i = 0; i < got.size(); ++i)
         for (std::size_t j = i + 1; j < got.size(); ++j) {
@@ -130,8 +130,8 @@ int handedness(const std::vector<Vec>& ends) {
     return volume > 1e-9 ? 1 : volume < -1e-9 ? -1 : 0;
 }
 
-MainValues main_values(double fakt, double r, double d, bool bendRight = false,
-                       bool twistCcw = false) {
+MainValues mainValues(double fakt, double r, double d, bool bendRight = false,
+                      bool twistCcw = false) {
     MainValues m;
     m.fakt = fakt;
     m.r = num::toText(r);
@@ -146,7 +146,7 @@ int build(const std::vector<RowTexts>& rows, const MainValues& main, BendInput& 
           EngineState& s, CountingView& view) {
     int built = 0;
     for (const RowTexts& row : rows) {
-        const std::optional<BendInput> next = bend_input_for(row, main, input);
+        const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next || !add_bend_segment(s, view, *next)) continue;
         input = *next;
         ++built;
@@ -190,14 +190,14 @@ class TstTubeBuilder : public QObject {
         QFETCH(Increments, increments);
         QFETCH(double, tolerance);
         const double r = 40, d = 12;
-        const Table table = table_of(increments, r, d);
+        const Table table = tableOf(increments, r, d);
         BendInput input;
-        const int rows = build(table.rows, main_values(table.fakt, r, d), input, *m_state, *m_view);
+        const int rows = build(table.rows, mainValues(table.fakt, r, d), input, *m_state, *m_view);
         QCOMPARE(rows, int(increments.size()));
 
-        const std::vector<Vec> got = model_piece_ends(*m_state, rows);
-        const std::vector<Vec> expected = piece_ends(increments, r);
-        const double error = shape_error(got, expected, table.fakt);
+        const std::vector<Vec> got = modelPieceEnds(*m_state, rows);
+        const std::vector<Vec> expected = pieceEnds(increments, r);
+        const double error = shapeError(got, expected, table.fakt);
         QVERIFY2(error < tolerance, qPrintable(QStringLiteral("relative error %1").arg(error)));
         // Distances cannot tell a tube from its mirror image, which every twist turned the
         // wrong way round would give: the model keeps the handedness of the points.
@@ -207,14 +207,14 @@ class TstTubeBuilder : public QObject {
     // "Biegerichtung rechts" mirrors every point on a line in x, a 180-degree bend included.
     void bendRightMirrorsTheModel() {
         const Increments points{{100, 0, 0}, {0, 80, 30}, {-100, 0, 0}, {0, 0, 90}};
-        Table table = table_of(points, 30, 10);
+        Table table = tableOf(points, 30, 10);
         table.rows[1].bw = QStringLiteral("180"); // as typed on the Y-B-C tab
         BendInput plain, right;
-        build(table.rows, main_values(table.fakt, 30, 10), plain, *m_state, *m_view);
+        build(table.rows, mainValues(table.fakt, 30, 10), plain, *m_state, *m_view);
         const EngineState left = *m_state;
 
         init();
-        build(table.rows, main_values(table.fakt, 30, 10, true), right, *m_state, *m_view);
+        build(table.rows, mainValues(table.fakt, 30, 10, true), right, *m_state, *m_view);
         QCOMPARE(m_state->num_points, left.num_points);
         QCOMPARE(m_state->num_lines, left.num_lines);
         for (int i = 1; i <= left.num_points; ++i) {
@@ -250,8 +250,8 @@ class TstTubeBuilder : public QObject {
             {QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("0"), bend},
             {QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0")}};
         BendInput input;
-        QCOMPARE(build(rows, main_values(1, 20, 10, bendRight), input, *m_state, *m_view), 2);
-        const std::vector<Vec> ends = model_piece_ends(*m_state, 2);
+        QCOMPARE(build(rows, mainValues(1, 20, 10, bendRight), input, *m_state, *m_view), 2);
+        const std::vector<Vec> ends = modelPieceEnds(*m_state, 2);
         // The two legs: start and end of each piece, 100 long, about 40 apart, side by side.
         const double gap = distance(ends[1], ends[2]);
         QVERIFY2(std::fabs(gap - 40) < 0.1, qPrintable(QString::number(gap)));
@@ -277,7 +277,7 @@ class TstTubeBuilder : public QObject {
             table.push_back({QString::number(i), QStringLiteral("40"), QStringLiteral("33,5"),
                              i == rows ? QStringLiteral("0") : QStringLiteral("75")});
         BendInput input;
-        QCOMPARE(build(table, main_values(0.5, 30, 10), input, *m_state, *m_view), rows);
+        QCOMPARE(build(table, mainValues(0.5, 30, 10), input, *m_state, *m_view), rows);
         QCOMPARE(m_state->num_points, rows * 730);
         QCOMPARE(m_state->num_lines, rows * 1376);
         QCOMPARE(m_view->frames, 19 + 17 * (rows - 1));
@@ -304,7 +304,7 @@ class TstTubeBuilder : public QObject {
         QFETCH(int, points);
         QFETCH(int, frames);
         BendInput input;
-        const MainValues main = main_values(1, 20, 10);
+        const MainValues main = mainValues(1, 20, 10);
         build({{QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("0"),
                 QStringLiteral("90")}},
               main, input, *m_state, *m_view);
@@ -322,11 +322,11 @@ class TstTubeBuilder : public QObject {
             table.push_back({QString::number(i), QStringLiteral("10"), QStringLiteral("0"),
                              QStringLiteral("10")});
         BendInput input;
-        QCOMPARE(build(table, main_values(1, 5, 2), input, *m_state, *m_view), 44);
+        QCOMPARE(build(table, mainValues(1, 5, 2), input, *m_state, *m_view), 44);
         QCOMPARE(m_state->num_points, 32120);
         QCOMPARE(input.zaehler, QStringLiteral("44"));
-        QVERIFY(!row_fits(*m_state, false));
-        QVERIFY(row_fits(*m_state, true));
+        QVERIFY(!rowFits(*m_state, false));
+        QVERIFY(rowFits(*m_state, true));
         QVERIFY(add_bend_segment(*m_state, *m_view, input) == false); // "44" appends: no room
         BendInput first = input;
         first.zaehler = QStringLiteral("1");
@@ -375,7 +375,7 @@ class TstTubeBuilder : public QObject {
         QFETCH(QList<double>, expected);
         BendInput previous{7, 8, 9, 1, 2, QStringLiteral("2")};
         const std::optional<BendInput> in =
-            bend_input_for(row, main_values(0.25, 100, 40, bendRight, twistCcw), previous);
+            bendInputFor(row, mainValues(0.25, 100, 40, bendRight, twistCcw), previous);
         QCOMPARE(in.has_value(), built);
         if (!in) return;
         QCOMPARE(in->radius, expected[0]);
@@ -388,11 +388,11 @@ class TstTubeBuilder : public QObject {
 
     // Tube data that cannot be read keeps the radius and diameter of the row before.
     void unreadableTubeDataKeepsPreviousValues() {
-        MainValues main = main_values(2, 10, 6);
+        MainValues main = mainValues(2, 10, 6);
         main.r = QStringLiteral("zehn");
         main.d = QString();
         const BendInput previous{7, 8, 9, 1, 2, QStringLiteral("1")};
-        const auto in = bend_input_for(
+        const auto in = bendInputFor(
             {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0")},
             main, previous);
         QVERIFY(in);

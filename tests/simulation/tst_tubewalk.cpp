@@ -104,7 +104,7 @@ class TstTubeWalk : public QObject {
         fill(50);
         const WalkResult walk = show_tube(*m_view, m_main, m_input, *m_state, *m_port);
         QCOMPARE(walk.built, 44);
-        QVERIFY(walk.model_full);
+        QVERIFY(walk.modelFull);
         QCOMPARE(m_state->num_points, 32120);
         QCOMPARE(m_state->num_lines, 44 * kRowLines);
         for (int i = 1; i <= m_state->num_lines; ++i) {

@@ -44,7 +44,7 @@ void settle() {
 }
 
 // One window: its place on the screen, and over whom it opened.
-void look_at(const char* name, QWidget* window, const QWidget* owner = nullptr) {
+void lookAt(const char* name, QWidget* window, const QWidget* owner = nullptr) {
     settle();
     const QScreen* screen = window->screen();
     const QRect area = screen->availableGeometry();
@@ -82,7 +82,7 @@ void look_at(const char* name, QWidget* window, const QWidget* owner = nullptr) 
         window->grab().save(QDir(g_folder).filePath(name + QStringLiteral(".png")));
 }
 
-void fill_job(bend::Erfass& main) {
+void fillJob(bend::Erfass& main) {
     namespace col = schema::col;
     main.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"));
     const double points[][4] = {
@@ -113,57 +113,57 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     db::Database database;
-    if (!dir.isValid() || !store::open_program_database(database, dir.path())) return 2;
+    if (!dir.isValid() || !store::openProgramDatabase(database, dir.path())) return 2;
     QDir::setCurrent(dir.path());
 
     app::Windows windows(&database);
     windows.start();
-    bend::Erfass& main = windows.main_window();
-    fill_job(main);
+    bend::Erfass& main = windows.mainWindow();
+    fillJob(main);
     const char* tabs[] = {"erfass-koordinaten", "erfass-rohrdaten", "erfass-biegedaten",
                           "erfass-ybc"};
     for (int i = 0; i < 4; ++i) {
         main.tabs()->setCurrentIndex(i);
-        look_at(tabs[i], &main);
+        lookAt(tabs[i], &main);
     }
 
     windows.show_tube();
     engine::Form1& view = *windows.view();
-    look_at("form1", &view, &main);
-    view.action_view_angles()->trigger();
-    look_at("frm_rotate", view.rotate_dialog(), &view);
-    view.rotate_dialog()->hide();
-    engine::frm_Progress* progress = view.file_commands()->progress_window();
+    lookAt("form1", &view, &main);
+    view.actionViewAngles()->trigger();
+    lookAt("frm_rotate", view.rotateDialog(), &view);
+    view.rotateDialog()->hide();
+    engine::frm_Progress* progress = view.fileCommands()->progressWindow();
     progress->start();
-    progress->set_progress(40);
-    look_at("frm_progress", progress, &view);
+    progress->setProgress(40);
+    lookAt("frm_progress", progress, &view);
     progress->hide();
 
-    workshop::maschine& machine = windows.show_machine_window();
+    workshop::maschine& machine = windows.showMachineWindow();
     machine.neu();
     machine.masch()->setText(QStringLiteral("Biegemaschine 1"));
     for (int k = 1; k <= 8; ++k)
         for (int axis = 0; axis < 3; ++axis)
-            machine.corner_field(k, axis)->setText(num::toText(k % 2 ? -1234.56 : 800));
-    look_at("maschine", &machine, &view);
+            machine.cornerField(k, axis)->setText(num::toText(k % 2 ? -1234.56 : 800));
+    lookAt("maschine", &machine, &view);
     machine.ok();
 
     main.tabs()->setCurrentIndex(1);
     main.raise();
-    workshop::Auftrag& jobs = windows.show_jobs();
-    look_at("auftrag", &jobs, &main);
+    workshop::Auftrag& jobs = windows.showJobs();
+    lookAt("auftrag", &jobs, &main);
     jobs.close();
 
-    workshop::Einstellung& calibration = windows.show_calibration();
+    workshop::Einstellung& calibration = windows.showCalibration();
     calibration.am()->setText(QStringLiteral("1000"));
     calibration.sb()->setText(QStringLiteral("300"));
     calibration.start();
     calibration.im1()->setText(QStringLiteral("-1234,56")); // the widest measure a field holds
-    look_at("einstellung", &calibration, &main);
+    lookAt("einstellung", &calibration, &main);
     calibration.close();
 
-    if (workshop::WorksheetPreview* preview = windows.show_worksheet())
-        look_at("arbeitsblatt", preview, &main);
+    if (workshop::WorksheetPreview* preview = windows.showWorksheet())
+        lookAt("arbeitsblatt", preview, &main);
     else {
         std::printf("arbeitsblatt: not shown\n");
         ++g_failures;

@@ -12,7 +12,7 @@ bool TempDatabase::make(int busyTimeoutMs) {
     if (!m_dir->isValid()) return false;
     m_db = std::make_unique<db::Database>();
     m_db->setBusyTimeout(busyTimeoutMs);
-    return store::open_program_database(*m_db, m_dir->path());
+    return store::openProgramDatabase(*m_db, m_dir->path());
 }
 
 void TempDatabase::reset() {

@@ -141,7 +141,7 @@ class TstAuftrag : public QObject {
             " VALUES (1, 100, 0, 0, 40, 12.5, 'Muster'), (2, 0, 50, 0, 40, 12.5, NULL)"));
         QVERIFY(m_main->workingView()->requery());
     }
-    void saveJob(const QString& name) {
+    void saveThroughWindow(const QString& name) {
         openJobWindow();
         typeName(name);
         press("save");
@@ -233,7 +233,7 @@ class TstAuftrag : public QObject {
         const QStringList working = tableRows("Koordinaten");
         const QStringList entries = jobEntries();
 
-        saveJob("Bogen 1");
+        saveThroughWindow("Bogen 1");
         QVERIFY(m_dialogs.calls.isEmpty());
         QCOMPARE(tableRows("Bogen 1"), working);
         QCOMPARE(tableRows("Koordinaten"), working); // the working table keeps its rows
@@ -251,7 +251,7 @@ class TstAuftrag : public QObject {
                  (QStringList{"qlonglong:0", "qlonglong:1"}));
 
         // Open restores the tube data from the job's first row; the stretch there is empty.
-        m_main->new_job();
+        m_main->newJob();
         m_main->document().setTubeData("1", "2", "3");
         openJobWindow();
         QCOMPARE(listed(), QStringList{"Bogen 1"});
@@ -423,7 +423,7 @@ class TstAuftrag : public QObject {
 
     void newJobLeavesTheOpenedJobAlone() {
         fillWorkingTable();
-        saveJob("Bogen 1");
+        saveThroughWindow("Bogen 1");
         const QStringList job = tableRows("Bogen 1");
         QAction* newJob = m_main->menuBar()->findChild<QAction*>("menuNeuerAuftrag");
         QVERIFY(newJob);
@@ -435,7 +435,7 @@ class TstAuftrag : public QObject {
 
     void anOpenedJobTakesPointsComputationAndDeletion() {
         fillWorkingTable();
-        saveJob("Bogen 1");
+        saveThroughWindow("Bogen 1");
         m_main->document().setTubeData("0", "0", "0");
         const QStringList working = tableRows("Koordinaten");
         openJobWindow();

@@ -13,7 +13,7 @@ class TestCalibration : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     // A piece of 1000 mm, tube 20, radius 50, bend starting at 300 mm.
-    void start_then_correct_data() {
+    void startThenCorrect_data() {
         QTest::addColumn<bool>("start");
         QTest::addColumn<QString>("im1");
         QTest::addColumn<QString>("im2");
@@ -71,7 +71,7 @@ class TestCalibration : public QObject {
                                             << "Biegeradius Ist =  Materialstreckung = -2,82 %";
     }
 
-    void start_then_correct() {
+    void startThenCorrect() {
         QFETCH(bool, start);
         QFETCH(QString, im1);
         QFETCH(QString, im2);
@@ -85,7 +85,7 @@ class TestCalibration : public QObject {
         t.r = QStringLiteral("50");
         t.sb = QStringLiteral("300");
         if (start) {
-            t = workshop::calibration_start(t);
+            t = workshop::calibrationStart(t);
             QCOMPARE(t.s, QStringLiteral("78,5398163397448"));
             QCOMPARE(t.sm1, QStringLiteral("360"));
             QCOMPARE(t.sm2, QStringLiteral("681,5"));
@@ -95,7 +95,7 @@ class TestCalibration : public QObject {
         t.im1 = im1;
         t.im2 = im2;
 
-        const workshop::CalibrationResult result = workshop::calibration_correct(t);
+        const workshop::CalibrationResult result = workshop::calibrationCorrect(t);
         QCOMPARE(result.radius, radius);
         QCOMPARE(result.stretch, stretch);
         QCOMPARE(result.message, message);
@@ -109,7 +109,7 @@ class TestCalibration : public QObject {
 
     // START with a radius that is no number: arc and target 1 keep their texts, target 2 is
     // computed from the arc shown and a tangent of 0.
-    void start_skips_what_has_no_number() {
+    void startSkipsWhatHasNoNumber() {
         CalibrationTexts t;
         t.am = QStringLiteral("1000");
         t.d = QStringLiteral("20");
@@ -120,14 +120,14 @@ class TestCalibration : public QObject {
         t.sm2 = QStringLiteral("alt");
         t.im1 = QStringLiteral("362");
 
-        CalibrationTexts out = workshop::calibration_start(t);
+        CalibrationTexts out = workshop::calibrationStart(t);
         QCOMPARE(out.s, QStringLiteral("100"));
         QCOMPARE(out.sm1, QStringLiteral("alt"));
         QCOMPARE(out.sm2, QStringLiteral("610"));
         QCOMPARE(out.im1, QStringLiteral("0"));
 
         t.am.clear(); // and now target 2 cannot be computed either
-        out = workshop::calibration_start(t);
+        out = workshop::calibrationStart(t);
         QCOMPARE(out.sm2, QStringLiteral("alt"));
     }
 };

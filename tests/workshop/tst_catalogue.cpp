@@ -100,11 +100,11 @@ class TstCatalogue : public QObject {
         QCOMPARE(strings("SELECT name, sql FROM sqlite_master ORDER BY name"), before);
     }
 
-    void copyErrorText() {
+    void copyErrorTextJoinsNumberAndText() {
         QCOMPARE(
-            copy_error_text({1, "table x already exists"}),
+            copyErrorText({1, "table x already exists"}),
             QStringLiteral("Fehler beim Kopieren der DB-Tabelle!\r\n1, table x already exists"));
-        QCOMPARE(copy_error_text({-1, "Keine Verbindung"}),
+        QCOMPARE(copyErrorText({-1, "Keine Verbindung"}),
                  QStringLiteral("Fehler beim Kopieren der DB-Tabelle!\r\n-1, Keine Verbindung"));
     }
 
@@ -132,10 +132,10 @@ class TstCatalogue : public QObject {
         QFETCH(bool, listed);
         QFETCH(bool, saveRefuses);
         QFETCH(bool, openRefuses);
-        QCOMPARE(job_names({"A", name, "B"}),
+        QCOMPARE(jobNames({"A", name, "B"}),
                  listed ? QStringList({"A", name, "B"}) : QStringList({"A", "B"}));
-        QCOMPARE(refused_by_save(name), saveRefuses);
-        QCOMPARE(refused_by_open(name), openRefuses);
+        QCOMPARE(refusedBySave(name), saveRefuses);
+        QCOMPARE(refusedByOpen(name), openRefuses);
     }
 };
 

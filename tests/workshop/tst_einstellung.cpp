@@ -72,20 +72,20 @@ class TstEinstellung : public QObject {
         QVERIFY(m_w->s()->isReadOnly());
         QVERIFY(m_w->sm1()->font().bold());
         QVERIFY(m_w->sm2()->font().bold());
-        QCOMPARE(m_w->start_button()->text(), QStringLiteral("START"));
-        QCOMPARE(m_w->korrektur_button()->text(), QStringLiteral("Korrektur"));
-        QCOMPARE(m_w->zurueck_button()->text(), QStringLiteral("ZURÜCK"));
+        QCOMPARE(m_w->startButton()->text(), QStringLiteral("START"));
+        QCOMPARE(m_w->korrekturButton()->text(), QStringLiteral("Korrektur"));
+        QCOMPARE(m_w->zurueckButton()->text(), QStringLiteral("ZURÜCK"));
     }
 
     // The worked test bend, typed: targets, measured legs, correction.
     void testBendThroughTheWindow() {
         // Every field is found by the caption beside it, as the user finds it.
-        m_w->take_tube_data(QStringLiteral("50"), QStringLiteral("20"));
+        m_w->takeTube_data(QStringLiteral("50"), QStringLiteral("20"));
         QCOMPARE(fieldOf("Biegeradius (neutrale Fase) in mm.:")->text(), QStringLiteral("50"));
         QCOMPARE(fieldOf("Rohrdurchmesser in mm.:")->text(), QStringLiteral("20"));
         typeInto(fieldOf("Ausgangslänge Material in mm.:"), QStringLiteral("1000"));
         typeInto(fieldOf("Start Biegung bei Markierung mm.:"), QStringLiteral("300"));
-        click(m_w->start_button());
+        click(m_w->startButton());
         QVERIFY(showsCaption("Soll-Maße nach Biegung 90° in mm.:"));
         const QList<QWidget*> leg1 = besideCaption("Länge Maß 1 aussen-aussen in mm.:");
         const QList<QWidget*> leg2 = besideCaption("Länge Maß 2 aussen-aussen in mm.:");
@@ -107,7 +107,7 @@ class TstEinstellung : public QObject {
 
         QSignalSpy correction(m_w.get(), &Einstellung::correction);
         QSignalSpy mainWanted(m_w.get(), &Einstellung::mainWindowWanted);
-        click(m_w->korrektur_button());
+        click(m_w->korrekturButton());
         QCOMPARE(correction.count(), 1);
         QCOMPARE(correction[0][0].toString(), QStringLiteral("52"));
         QCOMPARE(correction[0][1].toString(), QStringLiteral("1,47"));
@@ -126,9 +126,9 @@ class TstEinstellung : public QObject {
     }
 
     void zurueckClosesWithoutAChange() {
-        m_w->take_tube_data(QStringLiteral("50"), QStringLiteral("20"));
+        m_w->takeTube_data(QStringLiteral("50"), QStringLiteral("20"));
         QSignalSpy correction(m_w.get(), &Einstellung::correction);
-        click(m_w->zurueck_button());
+        click(m_w->zurueckButton());
         QVERIFY(!m_w->isVisible());
         QCOMPARE(correction.count(), 0);
         QVERIFY(m_dialogs.calls.isEmpty());

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kFakt = 0.1, kD = 20, kR = 50;
 
-CornerTexts corners_of(const std::array<std::array<double, 3>, 8>& values) {
+CornerTexts cornersOf(const std::array<std::array<double, 3>, 8>& values) {
     CornerTexts texts;
     for (int k = 0; k < 8; ++k)
         for (int c = 0; c < 3; ++c)
@@ -24,7 +24,7 @@ CornerTexts corners_of(const std::array<std::array<double, 3>, 8>& values) {
     return texts;
 }
 
-CornerTexts all_zero() {
+CornerTexts allZero() {
     CornerTexts texts;
     for (auto& row : texts)
         row.fill(QStringLiteral("0"));
@@ -33,7 +33,7 @@ CornerTexts all_zero() {
 
 // A box of 400 x 300 x 200 as the window describes it: P1, P2 on the tube's edge on both sides
 // in X, P3, P4 on the opposite edge, P5..P8 under P1..P4; the pairs differ in X only.
-std::array<std::array<double, 3>, 8> sample_box() {
+std::array<std::array<double, 3>, 8> sampleBox() {
     return {{{-200, 0, 0},
              {200, 0, 0},
              {200, 0, 300},
@@ -68,7 +68,7 @@ double length(const Segment& seg) {
     return std::hypot(ax - bx, ay - by, az - bz);
 }
 
-bool same_vertex(const Vertex& a, const Vertex& b) {
+bool sameVertex(const Vertex& a, const Vertex& b) {
     return qFuzzyCompare(1 + a.x, 1 + b.x) && qFuzzyCompare(1 + a.y, 1 + b.y) &&
            qFuzzyCompare(1 + a.z, 1 + b.z) && a.w == b.w;
 }
@@ -81,31 +81,31 @@ class TestMachineOutline : public QObject {
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
-    void zero_box_rests_on_the_tube() {
+    void zeroBoxRestsOnTheTube() {
         EngineState s;
         s.suppress_lines = true;
-        workshop::build_machine_outline(s, all_zero(), kFakt, kD, kR);
+        workshop::build_machine_outline(s, allZero(), kFakt, kD, kR);
 
         QVERIFY(!s.suppress_lines); // the tube's lines show again
-        QVERIFY(same_vertex(s.machine_points[1], Vertex{0, 0, 0, 1}));
+        QVERIFY(sameVertex(s.machine_points[1], Vertex{0, 0, 0, 1}));
         // Half the diameter for P1..P3, the whole diameter from P4 on.
         for (int k = 1; k <= 3; ++k)
-            QVERIFY2(same_vertex(s.machine_points[k + 1], Vertex{0, 1, -5, 1}),
+            QVERIFY2(sameVertex(s.machine_points[k + 1], Vertex{0, 1, -5, 1}),
                      qPrintable(QString::number(k)));
         for (int k = 4; k <= 8; ++k)
-            QVERIFY2(same_vertex(s.machine_points[k + 1], Vertex{0, 2, -5, 1}),
+            QVERIFY2(sameVertex(s.machine_points[k + 1], Vertex{0, 2, -5, 1}),
                      qPrintable(QString::number(k)));
         for (int i = 10; i < kOverlaySlots; ++i)
-            QVERIFY(same_vertex(s.machine_points[i], Vertex{}));
+            QVERIFY(sameVertex(s.machine_points[i], Vertex{}));
         QCOMPARE(s.machine_lines[0].a, 0);
         QCOMPARE(s.machine_lines[23].a + s.machine_lines[23].b, 0);
     }
 
     // Twelve edges of the box and ten face diagonals: none across the body, none on the far
     // face, none at the origin.
-    void lines_are_the_box_edges_and_five_faces_diagonals() {
+    void linesAreTheBoxEdgesAndFiveFacesDiagonals() {
         EngineState s;
-        workshop::build_machine_outline(s, corners_of(sample_box()), 1, 0, 0);
+        workshop::build_machine_outline(s, cornersOf(sampleBox()), 1, 0, 0);
 
         QCOMPARE(int(segments(s).size()), workshop::kMachineLines); // no line twice
         int edges = 0, diagonals = 0;
@@ -130,18 +130,18 @@ class TestMachineOutline : public QObject {
 
     // Exchanging X within each pair mirrors the box onto itself: the same drawing. Without a
     // tube, since P4 is lifted by the whole diameter and P3 by half of it.
-    void line_set_symmetric_under_exchanging_x_in_pairs() {
-        auto box = sample_box();
+    void lineSetSymmetricUnderExchangingXInPairs() {
+        auto box = sampleBox();
         EngineState a, b;
-        workshop::build_machine_outline(a, corners_of(box), kFakt, 0, kR);
+        workshop::build_machine_outline(a, cornersOf(box), kFakt, 0, kR);
         for (int pair = 0; pair < 8; pair += 2)
             std::swap(box[pair][0], box[pair + 1][0]);
-        workshop::build_machine_outline(b, corners_of(box), kFakt, 0, kR);
+        workshop::build_machine_outline(b, cornersOf(box), kFakt, 0, kR);
         QVERIFY(segments(a) == segments(b));
-        QVERIFY(!same_vertex(a.machine_points[2], b.machine_points[2])); // the points did move
+        QVERIFY(!sameVertex(a.machine_points[2], b.machine_points[2])); // the points did move
     }
 
-    void missing_number_keeps_the_previous_coordinate_data() {
+    void missingNumberKeepsThePreviousCoordinate_data() {
         QTest::addColumn<int>("corner"); // 1..8, the field changed; 0: none
         QTest::addColumn<int>("axis");
         QTest::addColumn<QString>("text");
@@ -159,7 +159,7 @@ class TestMachineOutline : public QObject {
         QTest::newRow("all numbers") << 0 << 0 << "" << true << true << true << "";
     }
 
-    void missing_number_keeps_the_previous_coordinate() {
+    void missingNumberKeepsThePreviousCoordinate() {
         QFETCH(int, corner);
         QFETCH(int, axis);
         QFETCH(QString, text);
@@ -169,15 +169,15 @@ class TestMachineOutline : public QObject {
         QFETCH(QString, kept);
 
         EngineState s;
-        workshop::build_machine_outline(s, corners_of(sample_box()), kFakt, kD, kR);
+        workshop::build_machine_outline(s, cornersOf(sampleBox()), kFakt, kD, kR);
         const auto before = s.machine_points;
 
         // The second "OK": every corner moved by 10 mm in each direction, the tube changed.
-        auto moved = sample_box();
+        auto moved = sampleBox();
         for (auto& p : moved)
             for (double& c : p)
                 c += 10;
-        CornerTexts texts = corners_of(moved);
+        CornerTexts texts = cornersOf(moved);
         if (corner) texts[corner - 1][axis] = text;
         const double f = 0.2, d = 30, r = 70;
         for (int i = 2; i <= 9; ++i)
@@ -208,14 +208,14 @@ class TestMachineOutline : public QObject {
         }
     }
 
-    void same_input_twice_gives_the_same_outline() {
+    void sameInputTwiceGivesTheSameOutline() {
         EngineState s;
-        workshop::build_machine_outline(s, corners_of(sample_box()), kFakt, kD, kR);
+        workshop::build_machine_outline(s, cornersOf(sampleBox()), kFakt, kD, kR);
         const auto points = s.machine_points;
         const auto lines = s.machine_lines;
-        workshop::build_machine_outline(s, corners_of(sample_box()), kFakt, kD, kR);
+        workshop::build_machine_outline(s, cornersOf(sampleBox()), kFakt, kD, kR);
         for (int i = 0; i < kOverlaySlots; ++i) {
-            QVERIFY(same_vertex(s.machine_points[i], points[i]));
+            QVERIFY(sameVertex(s.machine_points[i], points[i]));
             QCOMPARE(s.machine_lines[i].a, lines[i].a);
             QCOMPARE(s.machine_lines[i].b, lines[i].b);
         }
@@ -223,12 +223,12 @@ class TestMachineOutline : public QObject {
 
     // The frame shows the outline in the machine pen while it is switched on, and none of it
     // while it is off; the axes stay either way.
-    void outline_drawn_yellow_in_the_back_buffer() {
+    void outlineDrawnYellowInTheBackBuffer() {
         EngineState s;
         engine_start_view(s, 569, 449);
         s.acc_y = 180;
         s.view_matrix = rotation_matrix(0, 180);
-        workshop::build_machine_outline(s, corners_of(sample_box()), 0.5, kD, kR);
+        workshop::build_machine_outline(s, cornersOf(sampleBox()), 0.5, kD, kR);
 
         const QRgb yellow = qRgb(255, 255, 0);
         const auto count = [&](QRgb colour) {
@@ -238,18 +238,18 @@ class TestMachineOutline : public QObject {
                     n += s.back_buffer.pixel(x, y) == colour;
             return n;
         };
-        render_frame(s);
+        renderFrame(s);
         QVERIFY(count(yellow) > 400); // 22 lines of a box some hundred pixels wide
 
         s.show_machine = false;
-        render_frame(s);
+        renderFrame(s);
         QCOMPARE(count(yellow), 0);
         EngineState bare; // the same view without any outline
         engine_start_view(bare, 569, 449);
         bare.acc_y = 180;
         bare.view_matrix = rotation_matrix(0, 180);
         bare.show_machine = false;
-        render_frame(bare);
+        renderFrame(bare);
         QVERIFY(s.back_buffer == bare.back_buffer);
     }
 };

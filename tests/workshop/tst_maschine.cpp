@@ -40,7 +40,7 @@ class TstMaschine : public QObject {
 
     // A machine through "neu" and the keyboard: the name, then P1 X, Y, Z ... P8 Z.
     void typeMachine(const QString& name, const QStringList& corners) {
-        click(m_w->neu_button());
+        click(m_w->neuButton());
         QCOMPARE(focus(), m_w->masch());
         type(name);
         for (const QString& text : corners) {
@@ -96,9 +96,9 @@ class TstMaschine : public QObject {
             if (!l->pixmap().isNull() && l->pixmap().toImage().pixelColor(0, 0) == Qt::white)
                 ++pictures;
         QCOMPARE(pictures, 2);
-        QCOMPARE(m_w->neu_button()->text(), QStringLiteral("neu"));
-        QCOMPARE(m_w->loeschen_button()->text(), QStringLiteral("löschen"));
-        QCOMPARE(m_w->ok_button()->text(), QStringLiteral("OK"));
+        QCOMPARE(m_w->neuButton()->text(), QStringLiteral("neu"));
+        QCOMPARE(m_w->loeschenButton()->text(), QStringLiteral("löschen"));
+        QCOMPARE(m_w->okButton()->text(), QStringLiteral("OK"));
     }
 
     void machinesTypedEditedAndDeletedReachTheFile() {
@@ -114,8 +114,8 @@ class TstMaschine : public QObject {
 
         // Edit machine A (row 0) and leave it through the grid.
         QCOMPARE(m_w->masch()->text(), QStringLiteral("Biegemaschine A"));
-        QCOMPARE(m_w->corner_field(3, 1)->text(), QStringLiteral("3,5"));
-        m_w->corner_field(3, 1)->setFocus();
+        QCOMPARE(m_w->cornerField(3, 1)->text(), QStringLiteral("3,5"));
+        m_w->cornerField(3, 1)->setFocus();
         QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
         type(QStringLiteral("-42,25"));
         click(m_w->masch());
@@ -127,7 +127,7 @@ class TstMaschine : public QObject {
 
         // Delete the second machine: gone from the file at once, no question.
         QCOMPARE(m_w->masch()->text(), QStringLiteral("Handbieger"));
-        click(m_w->loeschen_button());
+        click(m_w->loeschenButton());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(sqlRow("select name from Maschine"), QVariantList{"Biegemaschine A neu"});
         QCOMPARE(m_w->grid()->model()->rowCount(), 1);
@@ -138,16 +138,16 @@ class TstMaschine : public QObject {
         QVERIFY(m_db->exec("insert into Maschine (name, p2z) values ('A', 1), ('B', 2)"));
         openWindow();
         clickGridRow(1);
-        m_w->corner_field(2, 2)->setFocus();
+        m_w->cornerField(2, 2)->setFocus();
         QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
         type(QStringLiteral("7"));
 
         QSignalSpy ok(m_w.get(), &maschine::okPressed);
-        click(m_w->ok_button());
+        click(m_w->okButton());
         QCOMPARE(ok.count(), 1);
         QVERIFY(!m_w->isVisible());
-        QCOMPARE(m_w->corner_texts()[1][2], QStringLiteral("7"));
-        QCOMPARE(m_w->corner_texts()[0][0], QString());
+        QCOMPARE(m_w->cornerTexts()[1][2], QStringLiteral("7"));
+        QCOMPARE(m_w->cornerTexts()[0][0], QString());
         QCOMPARE(sqlRow("select p2z from Maschine where name = 'B'"), QVariantList{7.0});
 
         m_w->show();

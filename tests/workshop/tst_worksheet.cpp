@@ -60,7 +60,7 @@ class TstWorksheet : public QObject {
     }
 
     Layout prepare(const workshop::WorksheetJob& j) {
-        const auto layout = workshop::prepare_worksheet(m_file, j, {QDate(2026, 12, 14)});
+        const auto layout = workshop::prepareWorksheet(m_file, j, {QDate(2026, 12, 14)});
         if (!layout) qFatal("no worksheet for %s", qPrintable(j.auftragnr));
         return *layout;
     }
@@ -93,14 +93,14 @@ class TstWorksheet : public QObject {
         // The same text is the report's title, printed after "Auftrag *** Info:".
         addRow(1, 10);
         QVERIFY(m_db->copyTable("Koordinaten", "4711"));
-        const auto header_items = inBand(prepare(job("4711", notes)), Band::ReportHeader);
-        const Item* info = find(header_items, QStringLiteral("Auftrag *** Info:"));
-        const Item* title = find(header_items, header);
+        const auto headerItems = inBand(prepare(job("4711", notes)), Band::ReportHeader);
+        const Item* info = find(headerItems, QStringLiteral("Auftrag *** Info:"));
+        const Item* title = find(headerItems, header);
         QVERIFY(info && title);
         QVERIFY(title->rect.left() >= info->rect.right());
         QCOMPARE(title->rect.top(), info->rect.top());
-        QVERIFY(find(header_items, QStringLiteral("TORVELIN - ARBEITSBLATT")));
-        QVERIFY(find(header_items, QStringLiteral("14.12.26"))); // "%d", German short date
+        QVERIFY(find(headerItems, QStringLiteral("TORVELIN - ARBEITSBLATT")));
+        QVERIFY(find(headerItems, QStringLiteral("14.12.26"))); // "%d", German short date
     }
 
     // Both reports list the rows by ascending Nr, whatever order they were typed in, and
@@ -337,7 +337,7 @@ class TstWorksheet : public QObject {
             QVERIFY(QFile::remove(m_file));
         }
         const QStringList connections = QSqlDatabase::connectionNames();
-        QVERIFY(!workshop::prepare_worksheet(m_file, job(auftragnr)));
+        QVERIFY(!workshop::prepareWorksheet(m_file, job(auftragnr)));
         QCOMPARE(QSqlDatabase::connectionNames(), connections);
         QCOMPARE(QFile::exists(m_file), !dropDatabase); // never made by printing
     }
@@ -345,7 +345,7 @@ class TstWorksheet : public QObject {
     void connectionIsReleasedAfterPrinting() {
         addRow(1, 10);
         const QStringList connections = QSqlDatabase::connectionNames();
-        QVERIFY(workshop::prepare_worksheet(m_file, job(schema::kDefaultJob)));
+        QVERIFY(workshop::prepareWorksheet(m_file, job(schema::kDefaultJob)));
         QCOMPARE(QSqlDatabase::connectionNames(), connections);
     }
 
@@ -362,7 +362,7 @@ class TstWorksheet : public QObject {
     void pdfNameFromJobNumber() {
         QFETCH(QString, auftragnr);
         QFETCH(QString, name);
-        QCOMPARE(workshop::suggested_pdf_name(auftragnr), name);
+        QCOMPARE(workshop::suggestedPdfName(auftragnr), name);
     }
 };
 

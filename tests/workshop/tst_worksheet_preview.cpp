@@ -39,7 +39,7 @@ class TstWorksheetPreview : public QObject {
     std::unique_ptr<workshop::WorksheetPreview> preview(const QString& auftragnr) {
         const workshop::WorksheetJob job{auftragnr, QStringLiteral("50"), QStringLiteral("20"),
                                          QStringLiteral("1,5"), QStringLiteral("Probebiegung")};
-        auto layout = workshop::prepare_worksheet(m_file, job, {QDate(2026, 12, 14)});
+        auto layout = workshop::prepareWorksheet(m_file, job, {QDate(2026, 12, 14)});
         if (!layout) return nullptr;
         return std::make_unique<workshop::WorksheetPreview>(*layout, auftragnr, *m_dialogs);
     }
@@ -141,7 +141,7 @@ class TstWorksheetPreview : public QObject {
         addRows(1);
         auto window = preview(QString::fromLatin1(schema::kDefaultJob));
         QVERIFY(window);
-        QVERIFY(!window->save_pdf(m_db.filePath(QStringLiteral("missing/folder/blatt.pdf"))));
+        QVERIFY(!window->savePdf(m_db.filePath(QStringLiteral("missing/folder/blatt.pdf"))));
         const QList<ScriptedDialogs::Call> told = m_dialogs->callsOf(ScriptedDialogs::Kind::Tell);
         QCOMPARE(told.size(), 1);
         QCOMPARE(told[0].caption, QStringLiteral("Torvelin"));
@@ -149,7 +149,7 @@ class TstWorksheetPreview : public QObject {
         QVERIFY2(told[0].text.startsWith(QLatin1String("Das Arbeitsblatt konnte nicht")),
                  qPrintable(told[0].text));
         // A PDF written is not told.
-        QVERIFY(window->save_pdf(m_db.filePath(QStringLiteral("blatt.pdf"))));
+        QVERIFY(window->savePdf(m_db.filePath(QStringLiteral("blatt.pdf"))));
         QCOMPARE(m_dialogs->calls.size(), 1);
     }
 };

@@ -49,7 +49,7 @@ void Auftrag::buildControls() {
     connect(back, &QAction::triggered, this, &QWidget::close);
     QAction* drop = bar->addAction(QStringLiteral("löschen"));
     drop->setObjectName(QStringLiteral("menuLoeschen"));
-    connect(drop, &QAction::triggered, this, &Auftrag::delete_selected);
+    connect(drop, &QAction::triggered, this, &Auftrag::deleteSelected);
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -89,7 +89,7 @@ void Auftrag::buildControls() {
         if (!chosen.isEmpty()) m_tname->setText(chosen.first()->text());
     });
     m_tname->setFocus(Qt::OtherFocusReason);
-    connect(m_open, &QPushButton::clicked, this, &Auftrag::open_selected);
+    connect(m_open, &QPushButton::clicked, this, &Auftrag::openSelected);
     connect(m_save, &QPushButton::clicked, this, &Auftrag::save);
 
     // The name is typed, then saved: Enter in the name field is "speichern". Escape is
@@ -105,13 +105,13 @@ void Auftrag::fill_job_list() {
     const std::optional<QStringList> tables = list_tables(m_catalogue);
     m_jobList->clear();
     if (!tables) return;
-    for (const QString& name : job_names(*tables))
+    for (const QString& name : jobNames(*tables))
         m_jobList->addItem(name);
 }
 
 void Auftrag::save() {
     const QString name = m_tname->text();
-    const SaveResult result = save_job(name, m_job, m_databaseFile);
+    const SaveResult result = saveJob(name, m_job, m_databaseFile);
     switch (result.outcome) {
     case SaveOutcome::EmptyName:
         tell(result.message);
@@ -128,17 +128,17 @@ void Auftrag::save() {
     }
     fill_job_list();
     m_jobList->setFocus(Qt::OtherFocusReason);
-    point_main_window_at_job(name, m_job);
+    pointMainWindowAtJob(name, m_job);
     close();
 }
 
-void Auftrag::open_selected() {
-    if (open_job(m_tname->text(), m_job)) close();
+void Auftrag::openSelected() {
+    if (openJob(m_tname->text(), m_job)) close();
 }
 
-void Auftrag::delete_selected() {
+void Auftrag::deleteSelected() {
     const bool selected = !m_jobList->selectedItems().isEmpty();
-    if (delete_job(m_tname->text(), selected, m_catalogue)) fill_job_list();
+    if (deleteJob(m_tname->text(), selected, m_catalogue)) fill_job_list();
 }
 
 void Auftrag::closeEvent(QCloseEvent* event) {

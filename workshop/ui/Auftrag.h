@@ -33,8 +33,8 @@ class Auftrag : public QMainWindow {
     void fill_job_list();
     // The window's commands, also reachable through its buttons and menu.
     void save();
-    void open_selected();
-    void delete_selected();
+    void openSelected();
+    void deleteSelected();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

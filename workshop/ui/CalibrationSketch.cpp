@@ -7,7 +7,7 @@
 
 namespace workshop {
 
-QPixmap test_piece_sketch() {
+QPixmap testPieceSketch() {
     // Drawn at the screen's pixel density, so that a scaled screen shows sharp lines.
     const qreal density = qGuiApp->devicePixelRatio();
     QPixmap pixmap(QSize(150, 170) * density);

@@ -7,6 +7,6 @@ namespace workshop {
 
 // An L: the upright leg "1" with an arrow head at its free end, the lying leg "2", a circle
 // at the bend.
-QPixmap test_piece_sketch();
+QPixmap testPieceSketch();
 
 } // namespace workshop

@@ -94,7 +94,7 @@ Einstellung::Einstellung(widgets::Dialogs& dialogs, QWidget* parent)
     widgets::closeOnEscape(this);
 
     auto* sketch = new QLabel(this);
-    sketch->setPixmap(test_piece_sketch());
+    sketch->setPixmap(testPieceSketch());
 
     auto* left = new QVBoxLayout;
     left->addLayout(grid);
@@ -113,14 +113,14 @@ QLineEdit* Einstellung::field(const char* name) {
     return edit;
 }
 
-void Einstellung::take_tube_data(const QString& radius, const QString& diameter) {
+void Einstellung::takeTube_data(const QString& radius, const QString& diameter) {
     m_r->setText(radius);
     m_d->setText(diameter);
 }
 
-void Einstellung::work_on(bend::JobDocument& job) {
+void Einstellung::workOn(bend::JobDocument& job) {
     m_job = &job;
-    take_tube_data(job.radiusText(), job.diameterText());
+    takeTube_data(job.radiusText(), job.diameterText());
 }
 
 CalibrationTexts Einstellung::texts() const {
@@ -128,7 +128,7 @@ CalibrationTexts Einstellung::texts() const {
             m_sm1->text(), m_sm2->text(), m_im1->text(), m_im2->text()};
 }
 
-void Einstellung::show_texts(const CalibrationTexts& t) {
+void Einstellung::showTexts(const CalibrationTexts& t) {
     m_am->setText(t.am);
     m_d->setText(t.d);
     m_r->setText(t.r);
@@ -141,12 +141,12 @@ void Einstellung::show_texts(const CalibrationTexts& t) {
 }
 
 void Einstellung::start() {
-    show_texts(calibration_start(texts()));
+    showTexts(calibrationStart(texts()));
 }
 
 void Einstellung::korrektur() {
-    const CalibrationResult result = calibration_correct(texts());
-    show_texts(result.texts);
+    const CalibrationResult result = calibrationCorrect(texts());
+    showTexts(result.texts);
     if (m_job) m_job->setTubeData(result.radius, m_job->diameterText(), result.stretch);
     emit correction(result.radius, result.stretch);
     m_dialogs.tell(this, QLatin1String(kProgramTitle), result.message,

@@ -36,18 +36,18 @@ class Einstellung : public QWidget {
     QLabel* sm2() const { return m_sm2; }
     QLineEdit* im1() const { return m_im1; }
     QLineEdit* im2() const { return m_im2; }
-    QPushButton* start_button() const { return m_start; }
-    QPushButton* korrektur_button() const { return m_korrektur; }
-    QPushButton* zurueck_button() const { return m_zurueck; }
+    QPushButton* startButton() const { return m_start; }
+    QPushButton* korrekturButton() const { return m_korrektur; }
+    QPushButton* zurueckButton() const { return m_zurueck; }
 
     // The main window's bend radius and tube diameter, put in before the window opens.
-    void take_tube_data(const QString& radius, const QString& diameter);
+    void takeTube_data(const QString& radius, const QString& diameter);
     // Calibrates for this job: its bend radius and diameter now, and "Korrektur" writes the
     // radius and stretch found into its tube data.
-    void work_on(bend::JobDocument& job);
+    void workOn(bend::JobDocument& job);
 
     CalibrationTexts texts() const;
-    void show_texts(const CalibrationTexts& texts);
+    void showTexts(const CalibrationTexts& texts);
 
     void start();
     void korrektur();

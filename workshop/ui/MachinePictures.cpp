@@ -34,7 +34,7 @@ QPixmap blank(int width, int height) {
 
 } // namespace
 
-QPixmap axis_cross_picture() {
+QPixmap axisCrossPicture() {
     QPixmap pixmap = blank(170, 130);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -54,7 +54,7 @@ QPixmap axis_cross_picture() {
     return pixmap;
 }
 
-QPixmap machine_box_picture() {
+QPixmap machineBoxPicture() {
     QPixmap pixmap = blank(240, 190);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

@@ -6,10 +6,10 @@
 namespace workshop {
 
 // X+ to the left, Y+ down, Z+ towards the viewer.
-QPixmap axis_cross_picture();
+QPixmap axisCrossPicture();
 
 // The box in perspective, corners P1..P8, the origin 0,0,0 in the middle of the edge P1-P2
 // and the tube's feed direction m along that edge.
-QPixmap machine_box_picture();
+QPixmap machineBoxPicture();
 
 } // namespace workshop

@@ -23,7 +23,7 @@
 namespace workshop {
 namespace {
 
-QString corner_column(int corner, int axis) {
+QString cornerColumn(int corner, int axis) {
     return QLatin1String(schema::col::machineCorner[corner - 1][axis]);
 }
 
@@ -62,18 +62,18 @@ maschine::maschine(db::Database* database, QWidget* parent)
 
     auto* entry = new QVBoxLayout;
     entry->addLayout(nameLine);
-    entry->addWidget(build_corner_rows());
+    entry->addWidget(buildCornerRows());
     entry->addStretch(1);
-    entry->addWidget(build_buttons());
+    entry->addWidget(buildButtons());
 
     // Two fixed illustrations: which way the axes point, and where the corners sit.
-    m_axes_picture = new QLabel(this);
-    m_axes_picture->setPixmap(axis_cross_picture());
-    m_box_picture = new QLabel(this);
-    m_box_picture->setPixmap(machine_box_picture());
+    m_axesPicture = new QLabel(this);
+    m_axesPicture->setPixmap(axisCrossPicture());
+    m_boxPicture = new QLabel(this);
+    m_boxPicture->setPixmap(machineBoxPicture());
     auto* pictures = new QVBoxLayout;
-    pictures->addWidget(m_axes_picture);
-    pictures->addWidget(m_box_picture);
+    pictures->addWidget(m_axesPicture);
+    pictures->addWidget(m_boxPicture);
     pictures->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
@@ -93,7 +93,7 @@ maschine::maschine(db::Database* database, QWidget* parent)
 
 maschine::~maschine() = default;
 
-QWidget* maschine::build_corner_rows() {
+QWidget* maschine::buildCornerRows() {
     auto* rows = new QWidget(this);
     auto* grid = new QGridLayout(rows);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -106,11 +106,11 @@ QWidget* maschine::build_corner_rows() {
         grid->addWidget(new QLabel(QStringLiteral("P%1").arg(k), rows), k, 0);
         for (int axis = 0; axis < 3; ++axis) {
             auto* field = new QLineEdit(rows);
-            field->setObjectName(corner_column(k, axis));
+            field->setObjectName(cornerColumn(k, axis));
             field->setAlignment(Qt::AlignRight |
                                 Qt::AlignVCenter); // numbers, as in the main window
             field->setFixedWidth(std::max(70, widgets::fieldWidth(field, widgets::kWidestMeasure)));
-            new widgets::BoundField(field, m_view, corner_column(k, axis));
+            new widgets::BoundField(field, m_view, cornerColumn(k, axis));
             grid->addWidget(field, k, axis + 1);
             m_corners[k - 1][axis] = field;
         }
@@ -118,7 +118,7 @@ QWidget* maschine::build_corner_rows() {
     return rows;
 }
 
-QWidget* maschine::build_buttons() {
+QWidget* maschine::buildButtons() {
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
@@ -138,11 +138,11 @@ QWidget* maschine::build_buttons() {
     return buttons;
 }
 
-QLineEdit* maschine::corner_field(int corner, int axis) const {
+QLineEdit* maschine::cornerField(int corner, int axis) const {
     return m_corners.at(corner - 1).at(axis);
 }
 
-CornerTexts maschine::corner_texts() const {
+CornerTexts maschine::cornerTexts() const {
     CornerTexts texts;
     for (int k = 0; k < kMachineCorners; ++k)
         for (int axis = 0; axis < 3; ++axis)

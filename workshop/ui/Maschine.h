@@ -30,12 +30,12 @@ class maschine : public QWidget {
     db::Cursor* view() const { return m_view; }
     QTableView* grid() const { return m_grid; }
     QLineEdit* masch() const { return m_masch; }
-    QLineEdit* corner_field(int corner, int axis) const; // corner 1..8, axis 0..2 = X, Y, Z
-    QPushButton* neu_button() const { return m_neu; }
-    QPushButton* loeschen_button() const { return m_loeschen; }
-    QPushButton* ok_button() const { return m_ok; }
+    QLineEdit* cornerField(int corner, int axis) const; // corner 1..8, axis 0..2 = X, Y, Z
+    QPushButton* neuButton() const { return m_neu; }
+    QPushButton* loeschenButton() const { return m_loeschen; }
+    QPushButton* okButton() const { return m_ok; }
 
-    CornerTexts corner_texts() const; // the fields of the rows P1..P8 as they stand
+    CornerTexts cornerTexts() const; // the fields of the rows P1..P8 as they stand
 
     void neu();      // a new, empty machine; the focus goes to its name
     void loeschen(); // deletes the current machine without a question
@@ -48,8 +48,8 @@ class maschine : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QWidget* build_corner_rows();
-    QWidget* build_buttons();
+    QWidget* buildCornerRows();
+    QWidget* buildButtons();
 
     db::Cursor* m_view = nullptr;
     QTableView* m_grid = nullptr;
@@ -58,8 +58,8 @@ class maschine : public QWidget {
     QPushButton* m_neu = nullptr;
     QPushButton* m_loeschen = nullptr;
     QPushButton* m_ok = nullptr;
-    QLabel* m_axes_picture = nullptr;
-    QLabel* m_box_picture = nullptr;
+    QLabel* m_axesPicture = nullptr;
+    QLabel* m_boxPicture = nullptr;
 };
 
 } // namespace workshop

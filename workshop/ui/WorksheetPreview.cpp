@@ -21,7 +21,7 @@ WorksheetPreview::WorksheetPreview(report::Layout layout, const QString& auftrag
     // The layout is measured at this resolution; printing at it keeps every line in place.
     printer()->setResolution(1200);
     printer()->setFullPage(true);
-    printer()->setDocName(suggested_pdf_name(m_auftragnr).chopped(4));
+    printer()->setDocName(suggestedPdfName(m_auftragnr).chopped(4));
     report::preparePages(*printer(), m_layout);
     connect(this, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* target) { report::paint(m_layout, *target); });
@@ -29,7 +29,7 @@ WorksheetPreview::WorksheetPreview(report::Layout layout, const QString& auftrag
     m_pdfAction = new QAction(QStringLiteral("Als PDF speichern \u2026"), this);
     m_pdfAction->setObjectName(QStringLiteral("savePdf"));
     m_pdfAction->setToolTip(QStringLiteral("Arbeitsblatt als PDF-Datei speichern"));
-    connect(m_pdfAction, &QAction::triggered, this, &WorksheetPreview::ask_and_save_pdf);
+    connect(m_pdfAction, &QAction::triggered, this, &WorksheetPreview::askAndSavePdf);
     if (auto* bar = findChild<QToolBar*>()) {
         bar->addSeparator();
         bar->addAction(m_pdfAction);
@@ -39,7 +39,7 @@ WorksheetPreview::WorksheetPreview(report::Layout layout, const QString& auftrag
     resize(900, 1000);
 }
 
-bool WorksheetPreview::save_pdf(const QString& path) {
+bool WorksheetPreview::savePdf(const QString& path) {
     if (report::writePdf(m_layout, path, QStringLiteral("Arbeitsblatt ") + m_auftragnr))
         return true;
     m_dialogs.tell(this, kProgramTitle,
@@ -49,14 +49,14 @@ bool WorksheetPreview::save_pdf(const QString& path) {
     return false;
 }
 
-void WorksheetPreview::ask_and_save_pdf() {
-    const QString suggested = QDir::current().filePath(suggested_pdf_name(m_auftragnr));
+void WorksheetPreview::askAndSavePdf() {
+    const QString suggested = QDir::current().filePath(suggestedPdfName(m_auftragnr));
     QString path = m_dialogs.saveFileName(this, QStringLiteral("Arbeitsblatt als PDF speichern"),
                                           suggested, QStringLiteral("PDF-Dateien (*.pdf)"),
                                           widgets::Overwrite::Ask, widgets::FileDialogLook::QtOwn);
     if (path.isEmpty()) return; // cancelled
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QLatin1String(".pdf");
-    save_pdf(path);
+    savePdf(path);
 }
 
 } // namespace workshop

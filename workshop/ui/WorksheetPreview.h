@@ -24,10 +24,10 @@ class WorksheetPreview : public QPrintPreviewDialog {
     QAction* pdfAction() const { return m_pdfAction; }
 
     // Writes the worksheet to the file; a failure is shown to the user and reported.
-    bool save_pdf(const QString& path);
+    bool savePdf(const QString& path);
 
   private:
-    void ask_and_save_pdf(); // the toolbar button: a save dialog, then save_pdf
+    void askAndSavePdf(); // the toolbar button: a save dialog, then save_pdf
 
     report::Layout m_layout;
     QString m_auftragnr;
