@@ -11,10 +11,30 @@ namespace exchange {
 
 namespace {
 
-constexpr double kSamePoint = 1e-3;  // mm: two faces' ends that are one point
-constexpr double kAxisMiss = 0.01;   // mm: how far an axis may pass a bend or another axis
-constexpr double kSameRadius = 1e-6; // mm: radii that are one radius
-constexpr double kParallel = 1e-9;   // 1 - |cos| of two directions that are one direction
+// The assembly's tolerances: each says what it compares and in which unit.
+
+// mm: distance up to which two ends, middles or bend centres of faces are one point; also how
+// far two faces' bend radii may differ and still be halves of one bend, and the length up
+// to which a straight face is too short to have a direction.
+constexpr double kSamePointTolerance = 1e-3;
+// mm: difference up to which two tube radii, or two bend radii, are one radius.
+constexpr double kSameRadiusTolerance = 1e-6;
+// Fraction of the tube's radius (no unit): how far two pieces' ends may miss each other and
+// still be joined in the walk; how far they miss the exact line is judged later.
+constexpr double kEndJoinTolerance = 0.25;
+// 1 - cos of the angle between two unit directions (no unit) up to which they are one.
+constexpr double kParallelTolerance = 1e-9;
+// Radians: how far a bend's sweep may fall short of a full turn and still be a full circle.
+constexpr double kFullCircleTolerance = 1e-9;
+// mm: how far a straight's axis may pass the end of its bend, and two consecutive straights'
+// axes each other.
+constexpr double kAxisMissTolerance = 0.01;
+// 1 - cos^2 of the angle between two consecutive straights' axes (no unit) up to which they
+// are parallel and meet nowhere.
+constexpr double kParallelAxesTolerance = 1e-12;
+
+// Decimals of the lengths the messages show.
+constexpr int kShownDecimals = 6;
 
 Vec3 operator+(const Vec3& a, const Vec3& b) {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -42,8 +62,15 @@ Vec3 unit(const Vec3& a) {
     return n > 0 ? (1.0 / n) * a : Vec3{0, 0, 0};
 }
 
+// A length as the messages show it, in the user's locale.
 QString mm(double value) {
-    return num::toText(num::roundHalfEven(value, 6)) + QStringLiteral(" mm");
+    return num::toText(num::roundHalfEven(value, kShownDecimals)) + QStringLiteral(" mm");
+}
+
+// A tolerance as the messages state it: with a decimal comma whatever the user's locale, so
+// the sentence reads the same everywhere.
+QString allowedMm(double tolerance) {
+    return num::toText(tolerance, QLocale(QLocale::German)) + QStringLiteral(" mm");
 }
 
 // A piece of the centre line as walked: straight from `start` to `end`, or an arc.
@@ -70,14 +97,14 @@ struct Piece {
 };
 
 bool samePoint(const Vec3& a, const Vec3& b) {
-    return distance(a, b) <= kSamePoint;
+    return distance(a, b) <= kSamePointTolerance;
 }
 
 // The same stretch of centre line: a seam's other half or the inner wall of a hollow tube.
 bool repeats(const Piece& a, const Piece& b) {
     if (a.bend != b.bend || !samePoint(a.middle, b.middle)) return false;
-    if (a.bend &&
-        (!samePoint(a.centre, b.centre) || std::abs(a.bendRadius - b.bendRadius) > kSamePoint))
+    if (a.bend && (!samePoint(a.centre, b.centre) ||
+                   std::abs(a.bendRadius - b.bendRadius) > kSamePointTolerance))
         return false;
     return (samePoint(a.start, b.start) && samePoint(a.end, b.end)) ||
            (samePoint(a.start, b.end) && samePoint(a.end, b.start));
@@ -94,23 +121,97 @@ bool continues(const Piece& a, const Piece& b) {
     if (a.bend != b.bend) return false;
     if (!a.bend) {
         const Vec3 d = a.endTangent();
-        if (norm(a.end - a.start) <= kSamePoint || norm(b.end - b.start) <= kSamePoint)
+        if (norm(a.end - a.start) <= kSamePointTolerance ||
+            norm(b.end - b.start) <= kSamePointTolerance)
             return false;
-        return 1.0 - dot(d, b.startTangent()) <= kParallel &&
-               lineDistance(b.end, a.start, d) <= kSamePoint;
+        return 1.0 - dot(d, b.startTangent()) <= kParallelTolerance &&
+               lineDistance(b.end, a.start, d) <= kSamePointTolerance;
     }
-    return samePoint(a.centre, b.centre) && 1.0 - dot(a.normal, b.normal) <= kParallel &&
-           std::abs(a.bendRadius - b.bendRadius) <= kSameRadius;
+    return samePoint(a.centre, b.centre) && 1.0 - dot(a.normal, b.normal) <= kParallelTolerance &&
+           std::abs(a.bendRadius - b.bendRadius) <= kSameRadiusTolerance;
 }
 
 struct Straight {
     Vec3 start{}, end{}, direction{};
 };
 
+// The tube's one radius (the outer wall's), or why it has none.
+struct Radius {
+    double outer = 0;
+    QString error;
+};
+
 struct Walk {
     std::vector<Piece> pieces;
     QString error;
 };
+
+// Straights and bends taking turns: straight k comes before bend k, straight k+1 after it.
+struct Axes {
+    std::vector<Straight> straights;
+    std::vector<Piece> bends;
+};
+
+// The phases of the assembly, in the order they run.
+
+// Each face as a piece of centre line, numbered in the order of the file (straights first).
+std::vector<Piece> piecesOf(const std::vector<StraightFace>& straightFaces,
+                            const std::vector<BendFace>& bendFaces) {
+    std::vector<Piece> pieces;
+    int file = 0;
+    for (const StraightFace& f : straightFaces) {
+        Piece p;
+        p.start = f.start;
+        p.end = f.end;
+        p.middle = 0.5 * (f.start + f.end);
+        p.radius = f.radius;
+        p.file = file++;
+        pieces.push_back(p);
+    }
+    for (const BendFace& f : bendFaces) {
+        Piece p;
+        p.bend = true;
+        p.start = f.start;
+        p.end = f.end;
+        p.middle = f.middle;
+        p.radius = f.tubeRadius;
+        p.centre = f.centre;
+        p.normal = unit(f.normal);
+        p.sweep = f.sweep;
+        p.bendRadius = f.bendRadius;
+        p.file = file++;
+        pieces.push_back(p);
+    }
+    return pieces;
+}
+
+// A face that repeats another counts once, with the larger radius (the outer wall).
+std::vector<Piece> dropRepeats(const std::vector<Piece>& pieces) {
+    std::vector<Piece> unique;
+    for (const Piece& p : pieces) {
+        auto same = std::find_if(unique.begin(), unique.end(),
+                                 [&](const Piece& u) { return repeats(u, p); });
+        if (same == unique.end())
+            unique.push_back(p);
+        else
+            same->radius = std::max(same->radius, p.radius);
+    }
+    return unique;
+}
+
+// The largest radius, which every piece must share: one tube has one diameter.
+Radius outerRadius(const std::vector<Piece>& pieces) {
+    double outer = 0;
+    for (const Piece& p : pieces)
+        outer = std::max(outer, p.radius);
+    for (const Piece& p : pieces)
+        if (std::abs(p.radius - outer) > kSameRadiusTolerance)
+            return {outer,
+                    QStringLiteral("Der Rohrdurchmesser ändert sich entlang des Rohrs (%1 und "
+                                   "%2); es wird nur ein durchgehender Durchmesser gelesen.")
+                        .arg(mm(2 * p.radius), mm(2 * outer))};
+    return {outer, {}};
+}
 
 // The pieces in the order of the tube, from one free end to the other.
 Walk orderPieces(const std::vector<Piece>& pieces, double joinTolerance) {
@@ -179,122 +280,70 @@ std::vector<Piece> joinContinuations(const std::vector<Piece>& walk) {
     return out;
 }
 
-} // namespace
-
-TubeImport assembleTube(const std::vector<StraightFace>& straightFaces,
-                        const std::vector<BendFace>& bendFaces) {
-    std::vector<Piece> pieces;
-    int file = 0;
-    for (const StraightFace& f : straightFaces) {
-        Piece p;
-        p.start = f.start;
-        p.end = f.end;
-        p.middle = 0.5 * (f.start + f.end);
-        p.radius = f.radius;
-        p.file = file++;
-        pieces.push_back(p);
-    }
-    for (const BendFace& f : bendFaces) {
-        Piece p;
-        p.bend = true;
-        p.start = f.start;
-        p.end = f.end;
-        p.middle = f.middle;
-        p.radius = f.tubeRadius;
-        p.centre = f.centre;
-        p.normal = unit(f.normal);
-        p.sweep = f.sweep;
-        p.bendRadius = f.bendRadius;
-        p.file = file++;
-        pieces.push_back(p);
-    }
-    if (pieces.empty())
-        return {{},
-                QStringLiteral("Das Modell enthält keine Rohrflächen (weder Zylinder noch "
-                               "Torus).")};
-
-    // A face that repeats another counts once, with the larger radius (the outer wall).
-    std::vector<Piece> unique;
-    for (const Piece& p : pieces) {
-        auto same = std::find_if(unique.begin(), unique.end(),
-                                 [&](const Piece& u) { return repeats(u, p); });
-        if (same == unique.end())
-            unique.push_back(p);
-        else
-            same->radius = std::max(same->radius, p.radius);
-    }
-    double outer = 0;
-    for (const Piece& p : unique)
-        outer = std::max(outer, p.radius);
-    for (const Piece& p : unique)
-        if (std::abs(p.radius - outer) > kSameRadius)
-            return {{},
-                    QStringLiteral("Der Rohrdurchmesser ändert sich entlang des Rohrs (%1 und "
-                                   "%2); es wird nur ein durchgehender Durchmesser gelesen.")
-                        .arg(mm(2 * p.radius), mm(2 * outer))};
-
-    // Ends that miss each other by a fraction of the tube's radius belong together; how far
-    // they may miss the exact line is checked below, with a message of its own.
-    Walk walk = orderPieces(unique, 0.25 * outer);
-    if (!walk.error.isEmpty()) return {{}, walk.error};
-    const std::vector<Piece> line = joinContinuations(walk.pieces);
-
-    // Straights and bends alternate; where two bends meet, or a bend ends the tube, a straight
-    // of length 0 along the tangent keeps the corners where the user would put them.
-    std::vector<Straight> straights;
-    std::vector<Piece> bends;
+// The walk as straight axes and bends taking turns.
+Axes axesOf(const std::vector<Piece>& line) {
+    // Where two bends meet, or a bend ends the tube, a straight of length 0 along the tangent
+    // keeps the corners where the user would put them.
+    Axes axes;
     auto zeroStraight = [](const Vec3& at, const Vec3& direction) {
         return Straight{at, at, direction};
     };
     for (size_t i = 0; i < line.size(); ++i) {
         const Piece& p = line[i];
         if (!p.bend) {
-            straights.push_back({p.start, p.end, unit(p.end - p.start)});
+            axes.straights.push_back({p.start, p.end, unit(p.end - p.start)});
             continue;
         }
         if (i == 0 || line[i - 1].bend)
-            straights.push_back(zeroStraight(p.start, p.startTangent()));
-        bends.push_back(p);
-        if (i + 1 == line.size()) straights.push_back(zeroStraight(p.end, p.endTangent()));
+            axes.straights.push_back(zeroStraight(p.start, p.startTangent()));
+        axes.bends.push_back(p);
+        if (i + 1 == line.size()) axes.straights.push_back(zeroStraight(p.end, p.endTangent()));
     }
+    return axes;
+}
 
+// Why the bends cannot be made as read, or nothing: one bend radius, no full turn, on the axes.
+QString checkBends(const Axes& axes) {
+    const std::vector<Piece>& bends = axes.bends;
     for (size_t k = 0; k < bends.size(); ++k) {
         const Piece& b = bends[k];
-        if (std::abs(b.bendRadius - bends.front().bendRadius) > kSameRadius)
-            return {{},
-                    QStringLiteral("Biegung %1 hat den Biegeradius %2, Biegung 1 aber %3. "
-                                   "Ein veränderlicher Biegeradius wird nicht unterstützt.")
-                        .arg(k + 1)
-                        .arg(mm(b.bendRadius), mm(bends.front().bendRadius))};
-        if (b.sweep >= 2 * std::acos(-1.0) - 1e-9)
-            return {{}, QStringLiteral("Biegung %1 ist ein voller Kreis.").arg(k + 1)};
-        // Straight k comes before bend k, straight k+1 after it.
-        const Straight& before = straights[k];
-        const Straight& after = straights[k + 1];
+        if (std::abs(b.bendRadius - bends.front().bendRadius) > kSameRadiusTolerance)
+            return QStringLiteral("Biegung %1 hat den Biegeradius %2, Biegung 1 aber %3. "
+                                  "Ein veränderlicher Biegeradius wird nicht unterstützt.")
+                .arg(k + 1)
+                .arg(mm(b.bendRadius), mm(bends.front().bendRadius));
+        if (b.sweep >= 2 * std::acos(-1.0) - kFullCircleTolerance)
+            return QStringLiteral("Biegung %1 ist ein voller Kreis.").arg(k + 1);
+        const Straight& before = axes.straights[k];
+        const Straight& after = axes.straights[k + 1];
         const double missIn = lineDistance(b.start, before.end, before.direction);
         const double missOut = lineDistance(b.end, after.start, after.direction);
-        if (missIn > kAxisMiss || missOut > kAxisMiss) {
-            const bool in = missIn > kAxisMiss;
-            return {{},
-                    QStringLiteral("Die Achse des geraden Stücks %1 verfehlt Biegung %2 um "
-                                   "%3 (erlaubt sind 0,01 mm).")
-                        .arg(in ? k + 1 : k + 2)
-                        .arg(k + 1)
-                        .arg(mm(in ? missIn : missOut))};
+        if (missIn > kAxisMissTolerance || missOut > kAxisMissTolerance) {
+            const bool in = missIn > kAxisMissTolerance;
+            return QStringLiteral("Die Achse des geraden Stücks %1 verfehlt Biegung %2 um "
+                                  "%3 (erlaubt sind %4).")
+                .arg(in ? k + 1 : k + 2)
+                .arg(k + 1)
+                .arg(mm(in ? missIn : missOut), allowedMm(kAxisMissTolerance));
         }
     }
+    return {};
+}
 
+// The tube with the points a user would type, or why two consecutive axes do not meet.
+TubeImport tubeOf(const Axes& axes, double outer) {
+    const std::vector<Straight>& straights = axes.straights;
     TubeLine tube;
     tube.diameter = 2 * outer;
-    if (!bends.empty()) tube.bendRadius = bends.front().bendRadius;
+    if (!axes.bends.empty()) tube.bendRadius = axes.bends.front().bendRadius;
     tube.points.push_back(straights.front().start);
     for (size_t k = 0; k + 1 < straights.size(); ++k) {
-        // The corner: the closest points of the two axes, which must meet.
         const Straight& a = straights[k];
         const Straight& b = straights[k + 1];
+        // The corner: the middle of the closest points of the two axes, which must meet.
         const double c = dot(a.direction, b.direction);
         const double den = 1.0 - c * c;
-        if (den <= 1e-12)
+        if (den <= kParallelAxesTolerance)
             return {{},
                     QStringLiteral("Biegung %1 wendet das Rohr um 180°: die Achsen davor und "
                                    "danach schneiden sich nicht.")
@@ -304,17 +353,37 @@ TubeImport assembleTube(const std::vector<StraightFace>& straightFaces,
         const double t = (dot(b.direction, w) - c * dot(a.direction, w)) / den;
         const Vec3 pa = a.end + s * a.direction;
         const Vec3 pb = b.start + t * b.direction;
-        if (distance(pa, pb) > kAxisMiss)
+        if (distance(pa, pb) > kAxisMissTolerance)
             return {{},
                     QStringLiteral("Die Achsen der geraden Stücke %1 und %2 verfehlen sich um "
-                                   "%3 (erlaubt sind 0,01 mm).")
+                                   "%3 (erlaubt sind %4).")
                         .arg(k + 1)
                         .arg(k + 2)
-                        .arg(mm(distance(pa, pb)))};
+                        .arg(mm(distance(pa, pb)), allowedMm(kAxisMissTolerance))};
         tube.points.push_back(0.5 * (pa + pb));
     }
     tube.points.push_back(straights.back().end);
     return {std::move(tube), {}};
+}
+
+} // namespace
+
+TubeImport assembleTube(const std::vector<StraightFace>& straightFaces,
+                         const std::vector<BendFace>& bendFaces) {
+    const std::vector<Piece> pieces = piecesOf(straightFaces, bendFaces);
+    if (pieces.empty())
+        return {{},
+                QStringLiteral("Das Modell enthält keine Rohrflächen (weder Zylinder noch "
+                               "Torus).")};
+    const std::vector<Piece> unique = dropRepeats(pieces);
+    const Radius radius = outerRadius(unique);
+    if (!radius.error.isEmpty()) return {{}, radius.error};
+    const Walk walk = orderPieces(unique, kEndJoinTolerance * radius.outer);
+    if (!walk.error.isEmpty()) return {{}, walk.error};
+    const Axes axes = axesOf(joinContinuations(walk.pieces));
+    const QString bendError = checkBends(axes);
+    if (!bendError.isEmpty()) return {{}, bendError};
+    return tubeOf(axes, radius.outer);
 }
 
 } // namespace exchange
