@@ -130,9 +130,8 @@ front() {
 }
 
 # A menu opened from the keyboard is a window of its own: keys meant for its entries wait until
-# it is shown.
-# Its window bears no caption a search by name would find: it is one more of the program's
-# visible windows.
+# it is shown. It bears no caption a search by name would find, so it counts as one more of the
+# program's visible windows.
 shown_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 more_shown_than() { [ "$(shown_windows)" -gt "$1" ]; }
 menu() { # $1: the key that opens it
