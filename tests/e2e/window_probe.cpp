@@ -5,6 +5,8 @@
 //   window_probe text <window id> <text> [bold] [point size] [n]  -> "x y" centre of the nth match
 //   window_probe field <window id> <label> [k]  -> "x y" centre of the kth field right of the label
 //                                                  (k = 0: "x y x y ..." of all of them)
+//   window_probe shows <window id> <x> <y> <text>  -> "x y" of the text inside the entry field
+//                                                     at x y, so typed keys can be seen to land
 // Prints "none" and ends with 1 when nothing is found.
 #include <QFont>
 #include <QFontMetrics>
@@ -213,6 +215,26 @@ int main(int argc, char** argv) {
             return 1;
         }
         printCentre(found[n - 1]);
+        return 0;
+    }
+    if (command == "shows") {
+        if (argc < 6) return 2;
+        const QPoint at(std::atoi(argv[3]), std::atoi(argv[4]));
+        const QVector<QRect> fields = find_fields(shot);
+        const auto field = std::find_if(fields.begin(), fields.end(),
+                                        [&](const QRect& r) { return r.contains(at); });
+        // Only the field's inside is searched: the same digits on a label or in the table do
+        // not count.
+        const QVector<QRect> found =
+            field == fields.end()
+                ? QVector<QRect>()
+                : find_text(ink_of(shot.copy(*field)),
+                            text_mask(QString::fromUtf8(argv[5]), QGuiApplication::font()));
+        if (found.isEmpty()) {
+            std::printf("none\n");
+            return 1;
+        }
+        print_centre(found.first().translated(field->topLeft()));
         return 0;
     }
     if (command == "field") {

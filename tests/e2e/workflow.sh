@@ -67,7 +67,21 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"; }
 
-# The waits are generous for the sanitizer build; a run on a normal build never comes near them.
+# Nothing here waits a fixed time: each step waits for the window, the focus, the text, the
+# file or the row it needs, up to a deadline generous enough for the sanitizer build beside a
+# compiler; a run on a normal build never comes near it. The deadline's failure names the step.
+
+# Runs the command until it succeeds, for at most 60 s; fails the step when it never does or the
+# program has ended. Usage: await "<what is awaited>" command args...
+await() {
+    local what="$1" end=$((SECONDS + 60))
+    shift
+    while ! "$@"; do
+        alive
+        [ "$SECONDS" -lt "$end" ] || fail "waited in vain for $what"
+        sleep 0.1
+    done
+}
 
 # The visible window with this exact caption (and, if given, this width); waits up to 40 s.
 window() { # $1: caption, $2: width (optional)
@@ -106,31 +120,61 @@ gone() { # $1: caption, $2: width (optional)
     fail "window \"$1\" is still shown"
 }
 
-# There is no window manager: raise and focus by hand before keys or clicks.
+# There is no window manager: raise and focus by hand before keys or clicks, and go on only
+# once the X server says the window has the keyboard (a window just mapped may refuse it).
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; }
+take_focus() { has_focus "$1" || { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null && has_focus "$1"; }; }
 front() {
     xdotool windowraise "$1" 2>/dev/null || true
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    sleep 0.2
+    await "the keyboard in window $1" take_focus "$1"
 }
 
-# Where the probe finds something on the window; asks again for a few seconds, as a window may
-# still be drawing.
+# A menu opened from the keyboard is a window of its own: keys meant for its entries wait until
+# it is shown. It bears no caption a search by name would find, so it counts as one more of the
+# program's visible windows.
+shown_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+more_shown_than() { [ "$(shown_windows)" -gt "$1" ]; }
+menu() { # $1: the key that opens it
+    local before
+    before=$(shown_windows)
+    xdotool key "$1"
+    await "the menu of $1" more_shown_than "$before"
+}
+
+# Where the probe finds something on the window; asks again for up to 30 s, as a window may
+# still be drawing or still working on the last key.
 locate() { # the probe's arguments
-    local where
-    for _ in $(seq 1 30); do
+    local where end=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$end" ]; do
         where=$("$probe" "$@" 2>/dev/null || true)
         if [ -n "$where" ] && [ "$where" != none ]; then
             echo "$where"
             return 0
         fi
+        kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.2
     done
     echo none
 }
 
+# Waits until the window shows the text (a tab's label after its access key, say).
+shows() { # $1: window, $2: text, $3: what it means, for the failure
+    [ "$(locate text "$1" "$2")" != none ] || fail "$3: no \"$2\" on the window"
+}
+
+# Keys sent after a click reach the program after it, in order: the click needs no wait of its
+# own, what it causes is awaited by the caller.
 click_at() { # $1: window, $2 $3: position in the window
     xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.2
+}
+
+# Types into the entry field at a place, replacing what it held, and waits until the field
+# shows the text: the keys went where they were meant to, and the program has taken them.
+type_into() { # $1: window, $2 $3: position of the field, $4: text, $5: the field's name
+    click_at "$1" "$2" "$3"
+    xdotool key ctrl+a
+    xdotool type --delay 30 -- "$4"
+    [ "$(locate shows "$1" "$2" "$3" "$4")" != none ] || fail "the field $5 does not show \"$4\""
 }
 
 # Clicks a text shown on the window (a button, a menu item, a list entry).
@@ -151,16 +195,22 @@ fill() { # $1: window, $2: label, $3: text, $4: which field right of the label (
     where=$(locate field "$1" "$2" "${4:-1}")
     [ "$where" != none ] || fail "no field beside \"$2\""
     # shellcheck disable=SC2086
-    click_at "$1" $where
-    xdotool key ctrl+a
-    xdotool type --delay 30 -- "$3"
+    type_into "$1" $where "$3" "beside \"$2\""
 }
 
-# The window's picture, kept as an artefact of the run.
+# The window's picture, kept as an artefact of the run: taken once two in a row are the same,
+# so a window still drawing after being raised is not caught half done.
 shot() { # $1: window, $2: name
     front "$1"
-    sleep 0.3
-    "$probe" shot "$1" "$pictures/$2.png" 2>/dev/null || fail "no picture of $2"
+    local file="$pictures/$2.png" end=$((SECONDS + 30))
+    "$probe" shot "$1" "$file" 2>/dev/null || fail "no picture of $2"
+    while [ "$SECONDS" -lt "$end" ]; do
+        "$probe" shot "$1" "$work/last.png" 2>/dev/null || fail "no picture of $2"
+        cmp -s "$file" "$work/last.png" && return 0
+        mv "$work/last.png" "$file"
+        alive
+    done
+    fail "the picture of $2 never stood still"
 }
 
 # Waits until a query on the database file gives the expected text.
@@ -195,6 +245,7 @@ front "$main"
 
 begin "tube data on Rohrdaten"
 xdotool key alt+r
+shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
 fill "$main" "Biegeradius mm.:" "50"
 fill "$main" "Rohrdurchm. mm.:" "20"
 fill "$main" "Materialstreckung in %" "1,5"
@@ -202,11 +253,15 @@ shot "$main" 01-rohrdaten
 
 begin "points on Koordinaten with neu"
 xdotool key alt+k
+shows "$main" "Biegung X" "alt+k did not show Koordinaten"
+nr_field=$(locate field "$main" "Biegung-Nr.")
+[ "$nr_field" != none ] || fail "no field beside \"Biegung-Nr.\""
 for row in "1 100 0 0" "2 0 100 0" "3 0 0 100"; do
     read -r nr x y z <<<"$row"
-    xdotool key alt+n
-    sleep 0.3
+    xdotool key alt+n # a new row puts the cursor into the empty number field
     xdotool type --delay 30 "$nr"
+    # shellcheck disable=SC2086
+    [ "$(locate shows "$main" $nr_field "$nr")" != none ] || fail "neu: the number field does not show $nr"
     fill "$main" "Biegung X" "$x"
     fill "$main" "Biegung Y" "$y"
     fill "$main" "Biegung Z" "$z"
@@ -224,10 +279,12 @@ where=$(locate text "$main" "Infos zu diesem Auftrag:")
 read -r x y <<<"$where"
 click_at "$main" "$x" $((y + 40))
 xdotool type --delay 30 "Probestück Geländer"
+shows "$main" "Probestück Geländer" "the notes field"
 xdotool key alt+k # leaving the notes stores them
-sleep 0.3
-xdotool key alt+t
 db_wait "SELECT notizen FROM Koordinaten WHERE Nr = 1" "Probestück Geländer"
+shows "$main" "Biegung X" "alt+k did not show Koordinaten"
+xdotool key alt+t
+shows "$main" "Infos zu diesem Auftrag:" "alt+t did not show the bending table"
 shot "$main" 03-biegedaten
 
 begin "3-D Ansicht"
@@ -268,18 +325,15 @@ echo "back to the whole tube: $back"
 begin "model saved"
 model="$work/rohr.3df"
 front "$view"
-xdotool key alt+d
-sleep 0.3
+menu alt+d
 xdotool key s
 answer_file_dialog "Speichern unter" "$model"
-for _ in $(seq 1 50); do [ -s "$model" ] && break; sleep 0.1; done
-[ -s "$model" ] || fail "no model file written"
+await "the model file $model" test -s "$model"
 head -c 11 "$model" | grep -q '^3DFILEMODEL$' || fail "the model file does not start with 3DFILEMODEL"
 
 begin "model opened again"
 front "$view"
-xdotool key alt+d
-sleep 0.3
+menu alt+d
 xdotool key n # an empty scene first, so the picture can only come back from the file
 empty=$(picture "$(value hash "$whole")")
 [ "$(value white "$empty")" -eq 0 ] || fail "Neu left the tube in the picture: $empty"
@@ -290,21 +344,20 @@ echo "opened: $opened"
 [ "$(value white "$opened")" -gt 500 ] || fail "the opened model shows no tube: $opened"
 # Saved once more, the opened model gives the same file: every point and line came back.
 front "$view"
-xdotool key alt+d
-sleep 0.3
+menu alt+d
 xdotool key s
 answer_file_dialog "Speichern unter" "$work/wieder.3df"
-for _ in $(seq 1 50); do [ -s "$work/wieder.3df" ] && break; sleep 0.1; done
+await "the model file $work/wieder.3df" test -s "$work/wieder.3df"
 cmp -s "$model" "$work/wieder.3df" || fail "the opened model saves differently from the file it came from"
 
 begin "machine window"
 front "$view"
-xdotool key alt+m
-sleep 0.3
+menu alt+m
 xdotool key Down Return # "bearbeiten/auswählen", below "zeige Maschine"
 machine=$(window "Maschine")
 click_text "$machine" "neu"
 xdotool type --delay 20 "Testbieger" # "neu" puts the cursor into the name
+shows "$machine" "Testbieger" "the machine's name"
 # A box 160 mm long along the tube, 60 mm deep and 40 mm high; P1 to P4 the face at the tube,
 # P5 to P8 under them.
 corners=("80 0 0" "-80 0 0" "-80 0 -60" "80 0 -60" "80 40 0" "-80 40 0" "-80 40 -60" "80 40 -60")
@@ -314,9 +367,8 @@ for k in 1 2 3 4 5 6 7 8; do
     [ "${#places[@]}" -ge 6 ] || fail "no three fields beside P$k: ${places[*]}"
     read -r -a xyz <<<"${corners[k - 1]}"
     for axis in 0 1 2; do
-        click_at "$machine" "${places[2 * axis]}" "${places[2 * axis + 1]}"
-        xdotool key ctrl+a
-        xdotool type --delay 20 -- "${xyz[axis]}"
+        type_into "$machine" "${places[2 * axis]}" "${places[2 * axis + 1]}" "${xyz[axis]}" \
+            "P$k $((axis + 1))"
     done
 done
 shot "$machine" 05-maschine
@@ -342,8 +394,7 @@ shot "$view" 04-3d-ansicht
 
 begin "Ende of the 3D view"
 front "$view"
-xdotool key alt+d
-sleep 0.3
+menu alt+d
 xdotool key Up Return # "Ende", the last entry: Up from the first wraps round to it
 gone "Torvelin - Engine" 790
 
@@ -352,6 +403,7 @@ click_text "$main" "Datei"
 jobs=$(window "Auftrag")
 front "$jobs"
 xdotool type --delay 30 "R4711" # the name field has the cursor
+shows "$jobs" "R4711" "the job's name"
 click_text "$jobs" "speichern"
 gone "Auftrag"
 db_wait "SELECT count(*) FROM [R4711]" "3"
@@ -373,7 +425,7 @@ gone "Auftrag"
 begin "calibration through ?"
 front "$main"
 xdotool key alt+r
-sleep 0.3
+shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
 xdotool key alt+question # "&?" is enabled: the job brought its bend radius back
 calibration=$(window "Einstellung Maschinendaten")
 fill "$calibration" "Ausgangslänge Material in mm.:" "1000"
@@ -394,12 +446,12 @@ gone "Einstellung Maschinendaten"
 # The next computation works with the corrected radius and stretch, in the job's own table.
 front "$main"
 xdotool key alt+k
-sleep 0.3
+shows "$main" "Biegung X" "alt+k did not show Koordinaten"
 xdotool key alt+b
 db_wait "SELECT DISTINCT biegeradius || ' ' || rohrdurch || ' ' || streckung FROM [R4711]" \
     "52.0 20.0 1.47"
 xdotool key alt+r
-sleep 0.3
+shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
 shot "$main" 08-rohrdaten-kalibriert
 
 begin "Druck to a PDF"
@@ -409,15 +461,15 @@ shot "$preview" 09-druckvorschau
 pdf="$work/arbeitsblatt.pdf"
 click_text "$preview" "Als PDF speichern …"
 answer_file_dialog "Arbeitsblatt als PDF speichern" "$pdf"
-for _ in $(seq 1 100); do [ -s "$pdf" ] && break; sleep 0.1; done
-[ -s "$pdf" ] || fail "no PDF written"
+await "the PDF $pdf" test -s "$pdf"
 front "$preview"
 xdotool key Escape
 gone "Arbeitsblatt - Druckvorschau"
 
 begin "ENDE"
 click_text "$main" "ENDE"
-for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+end=$((SECONDS + 60))
+while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
 wait "$app_pid" || fail "the program ended with an error"
 app_pid=""
