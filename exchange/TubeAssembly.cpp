@@ -369,7 +369,7 @@ TubeImport tubeOf(const Axes& axes, double outer) {
 } // namespace
 
 TubeImport assembleTube(const std::vector<StraightFace>& straightFaces,
-                         const std::vector<BendFace>& bendFaces) {
+                        const std::vector<BendFace>& bendFaces) {
     const std::vector<Piece> pieces = piecesOf(straightFaces, bendFaces);
     if (pieces.empty())
         return {{},

@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     if (command == "shows") {
         if (argc < 6) return 2;
         const QPoint at(std::atoi(argv[3]), std::atoi(argv[4]));
-        const QVector<QRect> fields = find_fields(shot);
+        const QVector<QRect> fields = findFields(shot);
         const auto field = std::find_if(fields.begin(), fields.end(),
                                         [&](const QRect& r) { return r.contains(at); });
         // Only the field's inside is searched: the same digits on a label or in the table do
@@ -228,13 +228,13 @@ int main(int argc, char** argv) {
         const QVector<QRect> found =
             field == fields.end()
                 ? QVector<QRect>()
-                : find_text(ink_of(shot.copy(*field)),
-                            text_mask(QString::fromUtf8(argv[5]), QGuiApplication::font()));
+                : findText(inkOf(shot.copy(*field)),
+                           textMask(QString::fromUtf8(argv[5]), QGuiApplication::font()));
         if (found.isEmpty()) {
             std::printf("none\n");
             return 1;
         }
-        print_centre(found.first().translated(field->topLeft()));
+        printCentre(found.first().translated(field->topLeft()));
         return 0;
     }
     if (command == "field") {
