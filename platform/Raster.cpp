@@ -106,10 +106,10 @@ bool withinReach(double v) {
 
 Canvas::Canvas(QImage& image) {
     if (!drawable(image)) return;
-    bits_ = image.bits();
-    bpl_ = static_cast<std::ptrdiff_t>(image.bytesPerLine());
-    w_ = image.width();
-    h_ = image.height();
+    m_bits = image.bits();
+    m_bpl = static_cast<std::ptrdiff_t>(image.bytesPerLine());
+    m_w = image.width();
+    m_h = image.height();
 }
 
 // The general case of segment: ends anywhere within kReach; only the pixels inside the image
@@ -123,8 +123,8 @@ void Canvas::clippedSegment(i64 ax, i64 ay, i64 bx, i64 by, QRgb color) {
         std::swap(ma, mb);
         std::swap(na, nb);
     }
-    const i64 majorSize = xMajor ? w_ : h_;
-    const i64 minorSize = xMajor ? h_ : w_;
+    const i64 majorSize = xMajor ? m_w : m_h;
+    const i64 minorSize = xMajor ? m_h : m_w;
     const i64 d = mb - ma;              // > 0: steps along the major axis
     const i64 sign = nb >= na ? 1 : -1; // direction of the minor axis
     const i64 a = (nb - na) * sign;     // 0..d: minor extent
@@ -143,11 +143,11 @@ void Canvas::clippedSegment(i64 ax, i64 ay, i64 bx, i64 by, QRgb color) {
     i64 rest = num - k * 2 * d; // 0 .. 2d-1
     const i64 major = ma + tlo, minor = na + sign * k;
     const i64 x = xMajor ? major : minor, y = xMajor ? minor : major;
-    const std::ptrdiff_t majorStride = xMajor ? 4 : bpl_;
-    const std::ptrdiff_t minorStep = sign * (xMajor ? bpl_ : 4);
-    std::ptrdiff_t offset = y * bpl_ + x * 4;
+    const std::ptrdiff_t majorStride = xMajor ? 4 : m_bpl;
+    const std::ptrdiff_t minorStep = sign * (xMajor ? m_bpl : 4);
+    std::ptrdiff_t offset = y * m_bpl + x * 4;
     for (i64 n = thi - tlo; n >= 0; --n) {
-        *reinterpret_cast<QRgb*>(bits_ + offset) = color;
+        *reinterpret_cast<QRgb*>(m_bits + offset) = color;
         offset += majorStride;
         rest += 2 * a;
         if (rest >= 2 * d) {
@@ -159,7 +159,7 @@ void Canvas::clippedSegment(i64 ax, i64 ay, i64 bx, i64 by, QRgb color) {
 
 void Canvas::line(double x0, double y0, double x1, double y1, QRgb color) {
     if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return;
-    if (!bits_) return;
+    if (!m_bits) return;
     x0 = roundPixel(x0);
     y0 = roundPixel(y0);
     x1 = roundPixel(x1);
@@ -173,8 +173,8 @@ void Canvas::line(double x0, double y0, double x1, double y1, QRgb color) {
     // the integer stage draw what is left. The margin keeps rounding the new ends from
     // bending the visible part (a 45 degree line to (1e300, 1e300) stays exactly diagonal).
     constexpr double kMargin = 0x1p20;
-    const double right = std::min<double>(w_ - 1 + kMargin, kReach);
-    const double bottom = std::min<double>(h_ - 1 + kMargin, kReach);
+    const double right = std::min<double>(m_w - 1 + kMargin, kReach);
+    const double bottom = std::min<double>(m_h - 1 + kMargin, kReach);
     if (!clipToBox(x0, y0, x1, y1, -kMargin, -kMargin, right, bottom)) return;
     // Both ends far means the clipped points carry the far ends' rounding error; keep them
     // on the box whatever it is.

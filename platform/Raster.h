@@ -42,10 +42,10 @@ class Canvas {
     // a pixel or two long, so the cost of a call matters more than that of a pixel.
     void segment(int x0, int y0, int x1, int y1, QRgb color) {
         const auto in = [](int v, int size) { return static_cast<unsigned>(v) < unsigned(size); };
-        if (in(x0, w_) && in(x1, w_) && in(y0, h_) && in(y1, h_))
+        if (in(x0, m_w) && in(x1, m_w) && in(y0, m_h) && in(y1, m_h))
             insideSegment(x0, y0, x1, y1, color);
-        else if (bits_ && !((x0 < 0 && x1 < 0) || (x0 >= w_ && x1 >= w_) || (y0 < 0 && y1 < 0) ||
-                            (y0 >= h_ && y1 >= h_))) // wholly beside the image: nothing to do
+        else if (m_bits && !((x0 < 0 && x1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 < 0 && y1 < 0) ||
+                             (y0 >= m_h && y1 >= m_h))) // wholly beside the image: nothing to do
             clippedSegment(x0, y0, x1, y1, color);
     }
 
@@ -54,9 +54,9 @@ class Canvas {
     void clippedSegment(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
                         QRgb color);
 
-    uchar* bits_ = nullptr;
-    std::ptrdiff_t bpl_ = 0; // bytes per line
-    int w_ = 0, h_ = 0;
+    uchar* m_bits = nullptr;
+    std::ptrdiff_t m_bpl = 0; // bytes per line
+    int m_w = 0, m_h = 0;
 };
 
 // Bresenham between two pixels inside the image, without a check per pixel. The lines of a
@@ -66,21 +66,21 @@ void Canvas::insideSegment(int x0, int y0, int x1, int y1, QRgb color) {
     using Offset = std::ptrdiff_t;
     const auto pick = [](Offset mask, Offset yes, Offset no) { return no ^ ((yes ^ no) & mask); };
     const auto put = [this, color](Offset offset) {
-        *reinterpret_cast<QRgb*>(bits_ + offset) = color;
+        *reinterpret_cast<QRgb*>(m_bits + offset) = color;
     };
     int dx = x1 - x0, dy = y1 - y0;
     const Offset xMajor = -Offset(std::abs(dx) >= std::abs(dy));
     const int reverse = int(pick(xMajor, dx, dy)) >> 31; // start at the smaller major coordinate
-    const Offset p0 = y0 * bpl_ + Offset(x0) * 4, p1 = y1 * bpl_ + Offset(x1) * 4;
+    const Offset p0 = y0 * m_bpl + Offset(x0) * 4, p1 = y1 * m_bpl + Offset(x1) * 4;
     const Offset start = pick(reverse, p1, p0), end = pick(reverse, p0, p1);
     dx = (dx ^ reverse) - reverse;
     dy = (dy ^ reverse) - reverse;
     const int d = int(pick(xMajor, dx, dy));     // steps along the major axis, >= 0
     const int minor = int(pick(xMajor, dy, dx)); // signed minor extent, |minor| <= d
     const int a2 = 2 * std::abs(minor);
-    const Offset majorStride = pick(xMajor, 4, bpl_);
+    const Offset majorStride = pick(xMajor, 4, m_bpl);
     const Offset minorSign = minor >> 31;
-    const Offset minorStep = (pick(xMajor, bpl_, 4) ^ minorSign) - minorSign;
+    const Offset minorStep = (pick(xMajor, m_bpl, 4) ^ minorSign) - minorSign;
     Offset offset = start;
     int rest = d; // 2d times the fraction of the minor offset, plus d to round to nearest
     const auto step = [&] {

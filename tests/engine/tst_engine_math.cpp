@@ -44,10 +44,10 @@ Q_DECLARE_METATYPE(engine::Vertex)
 
 class TstEngineMath : public QObject {
     Q_OBJECT
-    std::unique_ptr<EngineState> state;
+    std::unique_ptr<EngineState> m_state;
 
   private slots:
-    void init() { state = std::make_unique<EngineState>(); }
+    void init() { m_state = std::make_unique<EngineState>(); }
 
     void rotationAtZeroIsExactlyIdentity() {
         QVERIFY(same(rotation_matrix(0, 0), identityMatrix()));
@@ -129,7 +129,7 @@ class TstEngineMath : public QObject {
     }
 
     void addPointStoresNegatedY() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         engine_add_point(s, 1, 2, 3);
         QCOMPARE(s.num_points, 1);
         QVERIFY(same(s.object_points[1], Vertex{1, -2, 3, 1}));
@@ -141,7 +141,7 @@ class TstEngineMath : public QObject {
     }
 
     void addPointTurnsByCommittedAngles() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         // Committed values count as angles, whichever movement set them.
         s.acc_x = 90;
         s.movXY = true;
@@ -165,7 +165,7 @@ class TstEngineMath : public QObject {
     }
 
     void addPointSizesArraysExactly() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         for (int i = 1; i <= 1000; ++i)
             engine_add_point(s, i, i, i);
         QCOMPARE(s.num_points, 1000);
@@ -202,7 +202,7 @@ class TstEngineMath : public QObject {
         QFETCH(int, a);
         QFETCH(int, b);
         QFETCH(bool, accepted);
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         for (int i = 0; i < 3; ++i)
             engine_add_point(s, i, i, i);
         engine_add_line(s, 1, 3);
@@ -218,7 +218,7 @@ class TstEngineMath : public QObject {
     }
 
     void addLineStopsAtTheSixteenBitLimit() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         for (int i = 0; i < 32769; ++i)
             engine_add_point(s, 0, 0, i);
         engine_add_line(s, 32767, 1);
@@ -259,7 +259,7 @@ class TstEngineMath : public QObject {
         QFETCH(double, dispY);
         QFETCH(double, dispZ);
         QFETCH(int, matrix);
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.rotXY = rotXY;
         s.movXY = movXY;
         s.movXZ = movXZ;
@@ -288,7 +288,7 @@ class TstEngineMath : public QObject {
     }
 
     void resetViewKeepsZ() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_x = 1;
         s.acc_y = 2;
         s.acc_z = 3;
@@ -307,7 +307,7 @@ class TstEngineMath : public QObject {
     }
 
     void restoreAndBake() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         engine_add_point(s, 1, 2, 3);
         engine_add_point(s, 4, 5, 6);
         s.world_points[1] = point(9, 9, 9);
@@ -322,7 +322,7 @@ class TstEngineMath : public QObject {
     }
 
     void clearScene() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         for (int i = 0; i < 10; ++i)
             engine_add_point(s, i, i, i);
         engine_add_line(s, 1, 2);

@@ -83,35 +83,35 @@ Q_DECLARE_METATYPE(Movement)
 class TstForm1 : public QObject {
     Q_OBJECT
 
-    ScriptedDialogs dialogs; // the view's file menu is not used here; outlives the view
-    std::unique_ptr<engine::Form1> form;
-    PaintCounter paintCounter;
+    ScriptedDialogs m_dialogs; // the view's file menu is not used here; outlives the view
+    std::unique_ptr<engine::Form1> m_form;
+    PaintCounter m_paintCounter;
 
     // Event positions inside the picture stay the same on purpose: only the cursor's
     // screen position may count.
     void press(QPoint screen) {
         pointer::setFixed(screen);
-        QTest::mousePress(form->Picture1(), Qt::LeftButton, {}, QPoint(3, 4));
+        QTest::mousePress(m_form->Picture1(), Qt::LeftButton, {}, QPoint(3, 4));
     }
     void moveTo(QPoint screen) {
         pointer::setFixed(screen);
-        QTest::mouseMove(form->Picture1(), QPoint(3, 4));
+        QTest::mouseMove(m_form->Picture1(), QPoint(3, 4));
     }
-    void release() { QTest::mouseRelease(form->Picture1(), Qt::LeftButton, {}, QPoint(3, 4)); }
+    void release() { QTest::mouseRelease(m_form->Picture1(), Qt::LeftButton, {}, QPoint(3, 4)); }
     void drag(QPoint from, QPoint to) {
         press(from);
         moveTo(to);
         release();
     }
     void chooseMovement(Movement m) {
-        (m == Turn     ? form->opt_rotXY()
-         : m == MoveXY ? form->opt_movXY()
-                       : form->opt_movXZ())
+        (m == Turn     ? m_form->opt_rotXY()
+         : m == MoveXY ? m_form->opt_movXY()
+                       : m_form->opt_movXZ())
             ->setChecked(true);
     }
     void applyAngles(const QString& x, const QString& y) {
-        form->actionViewAngles()->trigger();
-        engine::frm_Rotate* dialog = form->rotateDialog();
+        m_form->actionViewAngles()->trigger();
+        engine::frm_Rotate* dialog = m_form->rotateDialog();
         dialog->Rot_x()->setText(x);
         dialog->Rot_y()->setText(y);
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
@@ -121,14 +121,14 @@ class TstForm1 : public QObject {
     void init() {
         gState = std::make_unique<EngineState>();
         pointer::clearFixed();
-        form = std::make_unique<engine::Form1>(*gState, dialogs);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->Picture1()->installEventFilter(&paintCounter);
-        paintCounter.paints = 0;
+        m_form = std::make_unique<engine::Form1>(*gState, m_dialogs);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->Picture1()->installEventFilter(&m_paintCounter);
+        m_paintCounter.paints = 0;
     }
     void cleanup() {
-        form.reset();
+        m_form.reset();
         gState.reset();
         pointer::clearFixed();
     }
@@ -143,27 +143,27 @@ class TstForm1 : public QObject {
         QCOMPARE(s.view_scale, 1.0);
         QVERIFY(s.rotXY && !s.movXY && !s.movXZ && s.show_machine);
 
-        QCOMPARE(form->Picture1()->geometry().x(), 10);
-        QCOMPARE(form->Picture1()->size(), QSize(569, 449));
+        QCOMPARE(m_form->Picture1()->geometry().x(), 10);
+        QCOMPARE(m_form->Picture1()->size(), QSize(569, 449));
         QCOMPARE(s.back_buffer.size(), QSize(569, 449));
         // The picture shows the back buffer as it stands.
-        QCOMPARE(form->Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(m_form->Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32),
                  s.back_buffer.convertToFormat(QImage::Format_RGB32));
 
-        QCOMPARE(form->figureX()->text(), QStringLiteral(" 0°"));
-        QCOMPARE(form->figureY()->text(), QStringLiteral(" 0°"));
-        QCOMPARE(form->figureX()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QVERIFY(!form->figureX()->autoFillBackground());
+        QCOMPARE(m_form->figureX()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(m_form->figureY()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(m_form->figureX()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(!m_form->figureX()->autoFillBackground());
 
-        QVERIFY(form->Option2()->isChecked() && form->opt_rotXY()->isChecked());
-        QCOMPARE(form->sld_Scale()->value(), 0);
-        QCOMPARE(form->scaleLabel()->text(), QStringLiteral("1:1"));
-        QVERIFY(!form->rotateDialog()->isVisible());
+        QVERIFY(m_form->Option2()->isChecked() && m_form->opt_rotXY()->isChecked());
+        QCOMPARE(m_form->sld_Scale()->value(), 0);
+        QCOMPARE(m_form->scaleLabel()->text(), QStringLiteral("1:1"));
+        QVERIFY(!m_form->rotateDialog()->isVisible());
 
-        QCOMPARE(form->windowTitle(), QStringLiteral("Torvelin - Engine"));
-        QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint); // closing only hides it
-        QVERIFY(!(form->windowFlags() & Qt::WindowMinMaxButtonsHint));
-        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Torvelin - Engine"));
+        QVERIFY(m_form->windowFlags() & Qt::WindowCloseButtonHint); // closing only hides it
+        QVERIFY(!(m_form->windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     }
 
     // One drag of 60 pixels right and 30 up in each mode; acc_z starts at 5 to show where
@@ -192,11 +192,11 @@ class TstForm1 : public QObject {
         addBox();
         const std::vector<Vertex> before = modelPoints();
         state().acc_z = 5;
-        (objectMode ? form->Option1() : form->Option2())->setChecked(true);
+        (objectMode ? m_form->Option1() : m_form->Option2())->setChecked(true);
         chooseMovement(movement);
 
         press(QPoint(300, 300));
-        const int paintsBeforeMove = paintCounter.paints;
+        const int paintsBeforeMove = m_paintCounter.paints;
         moveTo(QPoint(360, 270));
         const EngineState& s = state();
         QVERIFY2(nearlyEqual(s.disp_x, dispX), qPrintable(QString::number(s.disp_x)));
@@ -206,8 +206,8 @@ class TstForm1 : public QObject {
                              : movement == MoveXY ? engine::translation_matrix(dispX, dispY, 0)
                                                   : engine::translation_matrix(dispX, 0, dispZ);
         QVERIFY(matricesClose(s.view_matrix, shown));
-        QCOMPARE(paintCounter.paints, paintsBeforeMove + 1); // on screen before the handler ends
-        QCOMPARE(form->figureX()->text(), s.figureX);
+        QCOMPARE(m_paintCounter.paints, paintsBeforeMove + 1); // on screen before the handler ends
+        QCOMPARE(m_form->figureX()->text(), s.figureX);
 
         release();
         QVERIFY(!s.mouse_down);
@@ -225,7 +225,7 @@ class TstForm1 : public QObject {
 
     void objectDragStartsAgainFromTheIdentity() {
         addBox();
-        form->Option1()->setChecked(true);
+        m_form->Option1()->setChecked(true);
         drag(QPoint(200, 200), QPoint(350, 125));
         const std::vector<Vertex> baked = modelPoints();
         QVERIFY(nearlyEqual(state().acc_x, 75.0 / 15 * kDragPi));
@@ -233,7 +233,7 @@ class TstForm1 : public QObject {
 
         press(QPoint(10, 10));
         QVERIFY(state().view_matrix == engine::identityMatrix());
-        QCOMPARE(form->figureX()->text(), QStringLiteral(" 0°"));
+        QCOMPARE(m_form->figureX()->text(), QStringLiteral(" 0°"));
         moveTo(QPoint(10, 40)); // a second turn works on the baked model
         release();
         const Matrix second = engine::rotation_matrix(-30.0 / 15 * kDragPi, 0);
@@ -258,9 +258,9 @@ class TstForm1 : public QObject {
     }
 
     void movementOptionsTakeEffectAtMouseDown() {
-        form->opt_movXY()->setChecked(true);
+        m_form->opt_movXY()->setChecked(true);
         drag(QPoint(0, 0), QPoint(20, -10)); // commits the pixel offsets 20 and 170
-        form->opt_rotXY()->setChecked(true);
+        m_form->opt_rotXY()->setChecked(true);
         QVERIFY(state().movXY); // choosing an option alone changes nothing
         press(QPoint(0, 0));
         QVERIFY(state().rotXY && !state().movXY);
@@ -271,22 +271,22 @@ class TstForm1 : public QObject {
     void moveOnlyCountsDuringADragAndNotWhileBusy() {
         addBox();
         moveTo(QPoint(50, 50)); // no drag yet
-        QCOMPARE(paintCounter.paints, 0);
+        QCOMPARE(m_paintCounter.paints, 0);
         QCOMPARE(state().disp_y, 0.0);
 
         press(QPoint(100, 100));
         const double restY = state().disp_y;
-        const int paints = paintCounter.paints;
+        const int paints = m_paintCounter.paints;
         state().move_busy = true; // a move arriving while the previous one still draws
         moveTo(QPoint(160, 100));
         QCOMPARE(state().disp_y, restY);
-        QCOMPARE(paintCounter.paints, paints);
+        QCOMPARE(m_paintCounter.paints, paints);
         QVERIFY(state().move_busy);
 
         state().move_busy = false;
         moveTo(QPoint(160, 100));
         QVERIFY(nearlyEqual(state().disp_y, restY + 60.0 / 30 * 2 * kDragPi));
-        QCOMPARE(paintCounter.paints, paints + 1);
+        QCOMPARE(m_paintCounter.paints, paints + 1);
         QVERIFY(!state().move_busy);
         release();
     }
@@ -312,35 +312,35 @@ class TstForm1 : public QObject {
         QFETCH(double, accY);
         addBox();
         const std::vector<Vertex> model = modelPoints();
-        form->actionViewAngles()->trigger();
-        engine::frm_Rotate* dialog = form->rotateDialog();
+        m_form->actionViewAngles()->trigger();
+        engine::frm_Rotate* dialog = m_form->rotateDialog();
         QVERIFY(dialog->isVisible());
         QVERIFY(!dialog->isModal());
-        const int paints = paintCounter.paints;
+        const int paints = m_paintCounter.paints;
         applyAngles(rotX, rotY);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(state().acc_x, accX);
         QCOMPARE(state().acc_y, accY);
         QVERIFY(matricesClose(state().view_matrix, engine::rotation_matrix(accX, accY)));
-        QVERIFY(paintCounter.paints > paints);
+        QVERIFY(m_paintCounter.paints > paints);
         for (int i = 1; i <= state().num_points; ++i) // perspective: the model stays
             QVERIFY(verticesClose(state().object_points[i], model[i]));
     }
 
     void dialogKeepsItsTextAndCancelChangesNothing() {
-        engine::frm_Rotate* dialog = form->rotateDialog();
-        form->actionViewAngles()->trigger();
+        engine::frm_Rotate* dialog = m_form->rotateDialog();
+        m_form->actionViewAngles()->trigger();
         dialog->Rot_x()->setText("35");
         dialog->Rot_y()->setText("0");
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(state().acc_x, 0.0);
 
-        form->actionViewAngles()->trigger();
-        QCOMPARE(form->rotateDialog(), dialog);
+        m_form->actionViewAngles()->trigger();
+        QCOMPARE(m_form->rotateDialog(), dialog);
         QCOMPARE(dialog->Rot_x()->text(), QStringLiteral("35"));
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-        form->actionViewAngles()->trigger();
+        m_form->actionViewAngles()->trigger();
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QCOMPARE(state().acc_x, 70.0); // each "OK" adds the angles again
         QCOMPARE(state().acc_y, 180.0);
@@ -348,7 +348,7 @@ class TstForm1 : public QObject {
 
     void viewAnglesInObjectModeTurnTheModel() {
         addBox();
-        form->Option1()->setChecked(true);
+        m_form->Option1()->setChecked(true);
         press(QPoint(0, 0)); // object mode is taken at mouse-down
         release();
         const std::vector<Vertex> model = modelPoints();
@@ -376,7 +376,7 @@ class TstForm1 : public QObject {
     void angleFieldsTakeOnlyNumberKeys() {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        engine::frm_Rotate* dialog = form->rotateDialog();
+        engine::frm_Rotate* dialog = m_form->rotateDialog();
         for (QLineEdit* field : {dialog->Rot_x(), dialog->Rot_y()}) {
             field->clear();
             QTest::keyClicks(field, typed);
@@ -385,7 +385,7 @@ class TstForm1 : public QObject {
     }
 
     void angleFieldsKeepTheirEditingKeys() {
-        QLineEdit* field = form->rotateDialog()->Rot_y();
+        QLineEdit* field = m_form->rotateDialog()->Rot_y();
         field->clear();
         QTest::keyClicks(field, "12");
         QTest::keyClick(field, Qt::Key_Left);
@@ -412,13 +412,13 @@ class TstForm1 : public QObject {
         QFETCH(int, value);
         QFETCH(QString, label);
         QFETCH(double, scale);
-        QSlider* slider = form->sld_Scale();
+        QSlider* slider = m_form->sld_Scale();
         slider->setValue(value == 5 ? 4 : 5);
-        const int paints = paintCounter.paints;
+        const int paints = m_paintCounter.paints;
         slider->setValue(value);
-        QCOMPARE(form->scaleLabel()->text(), label);
+        QCOMPARE(m_form->scaleLabel()->text(), label);
         QCOMPARE(state().view_scale, scale);
-        QCOMPARE(paintCounter.paints, paints + 1);
+        QCOMPARE(m_paintCounter.paints, paints + 1);
 
         state().view_scale = 3; // mouse-down takes the scale from the slider again
         press(QPoint(0, 0));
@@ -431,15 +431,15 @@ class TstForm1 : public QObject {
         const std::vector<Vertex> model = modelPoints();
         drag(QPoint(100, 100), QPoint(190, 40));
         QVERIFY(state().acc_x != 0);
-        const int paints = paintCounter.paints;
-        form->actionRestore()->trigger();
+        const int paints = m_paintCounter.paints;
+        m_form->actionRestore()->trigger();
         const EngineState& s = state();
         QVERIFY(s.view_matrix == engine::identityMatrix());
         QCOMPARE(s.acc_x, 0.0);
         QCOMPARE(s.acc_y, 0.0);
         QCOMPARE(s.disp_x, 0.0);
-        QCOMPARE(form->figureY()->text(), QStringLiteral(" 0°"));
-        QVERIFY(paintCounter.paints > paints);
+        QCOMPARE(m_form->figureY()->text(), QStringLiteral(" 0°"));
+        QVERIFY(m_paintCounter.paints > paints);
         for (int i = 1; i <= s.num_points; ++i) {
             QVERIFY(verticesClose(s.object_points[i], model[i]));
             QVERIFY(verticesClose(s.world_points[i], model[i]));
@@ -447,9 +447,9 @@ class TstForm1 : public QObject {
     }
 
     void endHidesTheWindow() {
-        QCOMPARE(form->actionEnd()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-        form->actionEnd()->trigger();
-        QVERIFY(!form->isVisible());
+        QCOMPARE(m_form->actionEnd()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+        m_form->actionEnd()->trigger();
+        QVERIFY(!m_form->isVisible());
     }
 };
 

@@ -129,16 +129,16 @@ int innerLit(const QImage& frame) {
 
 class TstRenderer : public QObject {
     Q_OBJECT
-    std::unique_ptr<EngineState> state;
+    std::unique_ptr<EngineState> m_state;
 
   private slots:
     void init() {
-        state = std::make_unique<EngineState>();
-        startUp(*state);
+        m_state = std::make_unique<EngineState>();
+        startUp(*m_state);
     }
 
     void emptySceneAtStartUp() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         QCOMPARE(s.centre_offset, kCentre);
         renderFrame(s);
         const QImage& f = s.back_buffer;
@@ -177,14 +177,14 @@ class TstRenderer : public QObject {
         QFETCH(bool, machine);
         QFETCH(QPoint, pixel);
         QFETCH(QRgb, colour);
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.show_machine = machine;
         renderFrame(s);
         QCOMPARE(s.back_buffer.pixel(pixel), colour);
     }
 
     void objectModeShowsAFixedCross() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.object_mode = true;
         s.show_machine = false;
         s.view_scale = 8; // the axes never scale
@@ -216,7 +216,7 @@ class TstRenderer : public QObject {
         QFETCH(double, scale);
         QFETCH(int, modelEnd);
         QFETCH(int, outlineEnd);
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_y = 0; // points go into the model unturned
         engine_add_point(s, 0, 0, 0);
         engine_add_point(s, 10, 10, 0);
@@ -243,7 +243,7 @@ class TstRenderer : public QObject {
     }
 
     void modelAtScale() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_y = 0;
         addTubePiece(s, 60, 20);
         addMachineBox(s, 100, 40, 40);
@@ -267,7 +267,7 @@ class TstRenderer : public QObject {
     void pointsBeforeTheEyeLandAtTheOrigin() {
         QFETCH(double, scale);
         QFETCH(QPoint, onLine);
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_y = 0;
         s.view_matrix = identityMatrix();
         s.show_machine = false;
@@ -300,7 +300,7 @@ class TstRenderer : public QObject {
         QFETCH(double, z);
         QFETCH(double, sx);
         QFETCH(double, sy);
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.screen_points.assign(10, Vertex{9, 9, 9, 9}); // stale slots from a bigger scene
         s.view_matrix = identityMatrix();
         engine_add_point(s, 3, 3, 3);
@@ -316,7 +316,7 @@ class TstRenderer : public QObject {
 
     // An overlay point projects wherever dz > 0, also when dz <= 1; otherwise it stays turned.
     void overlayNearLimit() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.view_matrix = identityMatrix();
         s.machine_points[1] = Vertex{1, 2, -699.5, 1}; // dz = 0.5
         s.machine_points[2] = Vertex{3, 4, -700, 1};   // dz = 0
@@ -328,7 +328,7 @@ class TstRenderer : public QObject {
     // The model is turned with exactly transform_vertex's arithmetic and projected with the
     // perspective's (dz > 1 before the eye), also in the renderer's one-pass loop.
     void framePointsMatchTheOperations() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_y = 0;
         for (int i = 0; i < 500; ++i)
             engine_add_point(s, std::sin(i) * 300, std::cos(i * 1.7) * 200, i * 1.3 - 900);
@@ -359,7 +359,7 @@ class TstRenderer : public QObject {
 
     // Lines to a point at 1e300 are clipped to the picture without a hang or a stray pixel.
     void farPoints() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_y = 0;
         s.view_matrix = identityMatrix();
         s.show_machine = false;
@@ -390,7 +390,7 @@ class TstRenderer : public QObject {
     // A NaN or infinite coordinate makes the whole turned point NaN (0 times NaN), so it is
     // not projected and lands on the picture's origin like a point behind the eye.
     void nanAndInfinitePointsLandAtTheOrigin() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_y = 0;
         s.view_matrix = identityMatrix();
         engine_add_point(s, -100, -100, 0); // pixel (213, 355)
@@ -406,7 +406,7 @@ class TstRenderer : public QObject {
     }
 
     void suppressedLinesStillProject() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_y = 0;
         addTubePiece(s, 50, 10);
         s.suppress_lines = true;
@@ -418,7 +418,7 @@ class TstRenderer : public QObject {
     }
 
     void noModelWithoutPointsOrLines() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_y = 0;
         engine_add_point(s, 100, 0, 0);
         engine_add_point(s, 0, 100, 0);
@@ -436,7 +436,7 @@ class TstRenderer : public QObject {
     }
 
     void strayIndicesAreSkipped() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.acc_y = 0;
         engine_add_point(s, 10, 10, 0);
         // Lines as a broken model file could leave them, around one good line.
@@ -472,7 +472,7 @@ class TstRenderer : public QObject {
         QFETCH(bool, degrees);
         QFETCH(QString, textX);
         QFETCH(QString, textY);
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.disp_x = dispX;
         s.disp_y = dispY;
         s.rotXY = degrees;
@@ -482,7 +482,7 @@ class TstRenderer : public QObject {
     }
 
     void resetStats() {
-        EngineState& s = *state;
+        EngineState& s = *m_state;
         s.disp_x = 3;
         show_stats(s);
         reset_stats(s);
