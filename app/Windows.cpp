@@ -43,8 +43,8 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
 }
 
 Windows::~Windows() {
-    // The job, machine and calibration windows speak to the main window and the view draws
-    // from the engine state; they go before what they use.
+    // The windows work on the job document and the view draws from the engine state; each
+    // goes before what it uses, the document last.
     delete m_auftrag;
     delete m_einstellung.data();
     delete m_maschine.data();
