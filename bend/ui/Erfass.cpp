@@ -110,7 +110,10 @@ void Erfass::bindFields() {
                             m_d, m_msp, m_lYbc, m_vwYbc, m_bwYbc})
         widgets::FocusWatch::on(edit)->setSelectAllOnEntry(true);
 
-    connect(widgets::FocusWatch::on(m_r), &widgets::FocusWatch::left, this, &Erfass::leaveRadius);
+    // "&?" follows the radius as it is typed, so the first click after typing it reaches the
+    // button; leaving the field decides once more (the text may have been set, not typed).
+    connect(m_r, &QLineEdit::textEdited, this, &Erfass::followRadius);
+    connect(widgets::FocusWatch::on(m_r), &widgets::FocusWatch::left, this, &Erfass::followRadius);
     connect(widgets::FocusWatch::on(m_info), &widgets::FocusWatch::entered, this,
             &Erfass::enterNotes);
     connect(widgets::FocusWatch::on(m_info), &widgets::FocusWatch::left, this, &Erfass::leaveNotes);
@@ -227,7 +230,7 @@ void Erfass::leaveAbsolute(int axis) {
     if (isBlank(m_absField[axis]->text())) m_absField[axis]->setText(kZero);
 }
 
-void Erfass::leaveRadius() {
+void Erfass::followRadius() {
     const auto radius = num::fromText(m_r->text());
     m_calibrate->setEnabled(radius && *radius > 0);
 }
@@ -266,7 +269,7 @@ void Erfass::compute_ybc_marks() {
 bool Erfass::takeCentreLine(const std::vector<std::array<double, 3>>& points,
                             std::optional<double> radius, double diameter) {
     if (m_document.takeCentreLine(points, radius, diameter) != StoreResult::Stored) return false;
-    leaveRadius(); // as if typed: "&?" follows the new radius
+    followRadius(); // as if typed: "&?" follows the new radius
     return true;
 }
 

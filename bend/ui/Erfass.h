@@ -101,7 +101,7 @@ class Erfass : public QMainWindow {
     void bindDocument();
     void leaveIncremental(int axis);
     void leaveAbsolute(int axis);
-    void leaveRadius();
+    void followRadius(); // "&?" enabled for a radius above 0
     void enterNotes();
     void leaveNotes();
     void endProgram();

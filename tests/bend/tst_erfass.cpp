@@ -295,7 +295,9 @@ class TstErfass : public QObject {
         QCOMPARE(m_w->workingView()->count(), 0);
     }
 
-    void calibrationButtonFollowsRadiusOnLeaving_data() {
+    // "&?" follows the radius as it is typed: the first click after typing reaches it, and
+    // leaving the field changes nothing further.
+    void calibrationButtonFollowsTypedRadius_data() {
         QTest::addColumn<QString>("radius");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("50") << "50" << true;
@@ -305,7 +307,7 @@ class TstErfass : public QObject {
         QTest::newRow("not a number") << "abc" << false;
         QTest::newRow("empty") << "" << false;
     }
-    void calibrationButtonFollowsRadiusOnLeaving() {
+    void calibrationButtonFollowsTypedRadius() {
         QFETCH(QString, radius);
         QFETCH(bool, enabled);
         openWindow(m_db.get());
@@ -317,13 +319,13 @@ class TstErfass : public QObject {
         click(child("r")); // entering by a click selects the whole text too
         QTest::keyClick(focus(), Qt::Key_Backspace);
         type(radius);
-        QVERIFY(!calibrate->isEnabled()); // only leaving the field decides
-        tab();
         QCOMPARE(calibrate->isEnabled(), enabled);
         QCOMPARE(m_w->document().radiusText(), radius);
 
-        click(calibrate);
+        click(calibrate); // straight from the field, without leaving it first
         QCOMPARE(requested.count(), enabled ? 1 : 0);
+        tab();
+        QCOMPARE(calibrate->isEnabled(), enabled);
     }
 
     void notesAreThoseOfTheFirstRow() {

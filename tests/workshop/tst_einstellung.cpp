@@ -125,6 +125,44 @@ class TstEinstellung : public QObject {
         QCOMPARE(m_w->am()->text(), QStringLiteral("1000"));
     }
 
+    // "Korrektur" without targets (START not pressed) or with a measured leg 1 that is no
+    // number would empty the main window's bend radius: nothing is handed on, the window
+    // stays open and says what is missing.
+    void correctionWithoutRadiusChangesNothing_data() {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("measured1");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("before START") << false << "362"
+                                      << "Zuerst „START“ drücken";
+        QTest::newRow("leg 1 no number") << true << "x"
+                                         << "„Länge Maß 1“ müssen Zahlen sein";
+        QTest::newRow("leg 1 empty") << true << ""
+                                     << "„Länge Maß 1“ müssen Zahlen sein";
+    }
+    void correctionWithoutRadiusChangesNothing() {
+        QFETCH(bool, started);
+        QFETCH(QString, measured1);
+        QFETCH(QString, told);
+        m_w->takeTube_data(QStringLiteral("50"), QStringLiteral("20"));
+        typeInto(m_w->am(), QStringLiteral("1000"));
+        typeInto(m_w->sb(), QStringLiteral("300"));
+        if (started) click(m_w->startButton());
+        typeInto(m_w->im1(), measured1);
+        if (measured1.isEmpty()) QTest::keyClick(m_w->im1(), Qt::Key_Backspace); // "0" gone
+        typeInto(m_w->im2(), QStringLiteral("690"));
+
+        QSignalSpy correction(m_w.get(), &Einstellung::correction);
+        QSignalSpy mainWanted(m_w.get(), &Einstellung::mainWindowWanted);
+        click(m_w->korrekturButton());
+        QCOMPARE(correction.count(), 0);
+        QCOMPARE(mainWanted.count(), 0);
+        QVERIFY(m_w->isVisible());
+        QCOMPARE(m_w->r()->text(), QStringLiteral("50"));
+        QCOMPARE(m_dialogs.calls.size(), 1);
+        QVERIFY2(m_dialogs.told().value(0).contains(told), qPrintable(m_dialogs.told().value(0)));
+        QCOMPARE(m_dialogs.calls[0].icon, widgets::MessageIcon::Warning);
+    }
+
     void zurueckClosesWithoutAChange() {
         m_w->takeTube_data(QStringLiteral("50"), QStringLiteral("20"));
         QSignalSpy correction(m_w.get(), &Einstellung::correction);

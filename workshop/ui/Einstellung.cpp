@@ -1,6 +1,7 @@
 // The calibration window: target legs of a 90-degree test bend, then radius and stretch.
 #include "workshop/ui/Einstellung.h"
 
+#include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FocusWatch.h"
@@ -145,7 +146,26 @@ void Einstellung::start() {
 }
 
 void Einstellung::korrektur() {
+    // Without targets, or without a radius found, the correction would empty the main window's
+    // bend radius: the user's radius would be gone. Nothing is changed then and the window
+    // stays open, saying what is missing.
+    if (!num::fromText(m_sm1->text())) {
+        m_dialogs.tell(this, QLatin1String(kProgramTitle),
+                       QStringLiteral("Zuerst „START“ drücken: ohne Soll-Maße gibt es nichts zu "
+                                      "korrigieren.\nBiegeradius und Materialstreckung bleiben "
+                                      "unverändert."),
+                       widgets::MessageIcon::Warning);
+        return;
+    }
     const CalibrationResult result = calibrationCorrect(texts());
+    if (result.radius.isEmpty()) {
+        m_dialogs.tell(this, QLatin1String(kProgramTitle),
+                       QStringLiteral("Der Ist-Radius lässt sich nicht berechnen: "
+                                      "„Biegeradius“ und „Länge Maß 1“ müssen Zahlen sein.\n"
+                                      "Biegeradius und Materialstreckung bleiben unverändert."),
+                       widgets::MessageIcon::Warning);
+        return;
+    }
     showTexts(result.texts);
     if (m_job) m_job->setTubeData(result.radius, m_job->diameterText(), result.stretch);
     emit correction(result.radius, result.stretch);

@@ -21,7 +21,8 @@ namespace workshop {
 // "START" shows the target legs; "Korrektur" hands the radius and stretch found to the main
 // window (signal correction), reports them, hides the window and asks for the main window
 // (signal mainWindowWanted); "ZURÜCK" closes it unchanged. Hidden, it keeps its texts.
-// The report of "Korrektur" goes through `dialogs`.
+// The report of "Korrektur" goes through `dialogs`. "Korrektur" without targets or without
+// a radius it can compute hands nothing on and says what is missing.
 class Einstellung : public QWidget {
     Q_OBJECT
   public:
