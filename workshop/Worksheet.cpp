@@ -158,11 +158,12 @@ QString worksheet_header(const WorksheetJob& job) {
 }
 
 report::Definition Arbeitsblatt() {
-    // The fifth heading is wide; the twist's value sits under its middle.
+    // The fifth heading is wide; the twist's value sits under its middle, in a box as wide as
+    // the heading, so "-179,99" keeps its sign and its last digit.
     const Columns columns{{"Biegung-Nr.", "Markierung mm.", "Vorschub mm.", "Biegewinkel in Grad",
                            "Verdrehwinkel in Grad", "Verdrehung absolut in Grad"},
                           {{{0, 20}, {20, 20}, {40, 20}, {60, 20}, {80, 30}, {110, 30}}},
-                          {{{0, 20}, {20, 20}, {40, 20}, {60, 20}, {90, 10}, {110, 30}}}};
+                          {{{0, 20}, {20, 20}, {40, 20}, {60, 20}, {80, 30}, {110, 30}}}};
     return worksheet(QStringLiteral("Arbeitsblatt"), kArbeitsblattWidth, columns);
 }
 

@@ -81,12 +81,16 @@ bool paint(const Layout& layout, QPagedPaintDevice& device) {
             painter.setFont(font);
         }
         painter.setPen(textPen);
-        const int flags =
-            alignmentFlags(item.align) | Qt::AlignTop | (item.wrap ? Qt::TextWordWrap : 0);
+        // A text is never cut at the sides of its box: a value that lost its minus sign or a
+        // digit would make a wrong tube. The layout gives every text room; should one still
+        // be wider, it runs over rather than loses characters.
+        const int flags = alignmentFlags(item.align) | Qt::AlignTop | Qt::TextDontClip |
+                          (item.wrap ? Qt::TextWordWrap : 0);
         if (item.wrap) {
-            // A grown label was cut to the room of its page; keep its lines inside it.
+            // A grown label was cut to the room of its page; keep its lines inside it, top to
+            // bottom only.
             painter.save();
-            painter.setClipRect(rect.adjusted(-perMm, 0, perMm, 0));
+            painter.setClipRect(QRectF(-1e6, rect.top(), 2e6, rect.height()));
             painter.drawText(rect, flags, item.text);
             painter.restore();
         } else {

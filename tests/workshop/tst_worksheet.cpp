@@ -143,7 +143,7 @@ class TstWorksheet : public QObject {
         saved[4] = QStringLiteral("Verdrehung in Grad");
         QTest::newRow("Arbeitsblatt") << QString::fromLatin1(schema::kDefaultJob) << common
                                       << QList<double>{0, 20, 40, 60, 80, 110}
-                                      << QList<double>{0, 20, 40, 60, 90, 110} << 156.0;
+                                      << QList<double>{0, 20, 40, 60, 80, 110} << 156.0;
         QTest::newRow("DataReport1")
             << QStringLiteral("4711") << saved << QList<double>{0, 30, 50, 70, 90, 110}
             << QList<double>{0, 30, 50, 70, 90, 110} << 150.0;
@@ -195,8 +195,9 @@ class TstWorksheet : public QObject {
             if (item.isLine) QCOMPARE(item.rect.width(), width);
     }
 
-    // Tidy pages: every label's lines fit inside its box, nothing leaves the report's width,
-    // and no two texts of a page share any space.
+    // Tidy pages over a long job with the widest values a workshop meets: every text, label
+    // or value, fits inside its box on every page (a word wider than its box is cut off
+    // when printed), nothing leaves the report's width, and no two texts share any space.
     void textsNeitherOverflowNorOverlap_data() {
         QTest::addColumn<QString>("auftragnr");
         QTest::newRow("Arbeitsblatt") << QString::fromLatin1(schema::kDefaultJob);
@@ -204,10 +205,15 @@ class TstWorksheet : public QObject {
     }
     void textsNeitherOverflowNorOverlap() {
         QFETCH(QString, auftragnr);
-        for (int nr = 1; nr <= 20; ++nr)
-            addRow(nr, 1234.56);
+        for (int nr = 1; nr <= 60; ++nr)
+            QVERIFY(m_db->exec(
+                QStringLiteral("INSERT INTO Koordinaten (Nr, m, mzb, bw, vw, vwa, X, Y, Z, XA, "
+                               "YA, ZA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {nr, 12345.6, 1234.56, 179.99, -179.99, 359.99, -1234.56, -1234.56, -1234.56,
+                 -12345.67, -12345.67, -12345.67}));
         QVERIFY(m_db->copyTable("Koordinaten", "4711"));
         const Layout layout = prepare(job(auftragnr, QStringLiteral("zweite\nZeile")));
+        QVERIFY(layout.pageCount >= 3);
         const double width = auftragnr == QLatin1String("4711") ? 150 : 156;
         for (int page = 0; page < layout.pageCount; ++page) {
             QVector<Item> texts;
@@ -217,19 +223,18 @@ class TstWorksheet : public QObject {
                 const Item& a = texts[i];
                 QVERIFY(a.rect.left() >= kMargin - 1e-9);
                 QVERIFY(a.rect.right() <= kMargin + width + 1e-9);
-                if (a.column.isEmpty()) {
-                    const double w = report::textWidth(layout.fontFamily, a.pointSize, a.bold,
-                                                       a.rect.width(), a.text);
-                    const double h = report::textHeight(layout.fontFamily, a.pointSize, a.bold,
-                                                        a.rect.width(), a.text, a.wrap);
-                    QVERIFY2(w <= a.rect.width() && h <= a.rect.height() + 1e-9,
-                             qPrintable(QStringLiteral("%1: %2 x %3 mm in %4 x %5")
-                                            .arg(a.text)
-                                            .arg(w)
-                                            .arg(h)
-                                            .arg(a.rect.width())
-                                            .arg(a.rect.height())));
-                }
+                const double w = report::textWidth(layout.fontFamily, a.pointSize, a.bold,
+                                                   a.rect.width(), a.text);
+                const double h = report::textHeight(layout.fontFamily, a.pointSize, a.bold,
+                                                    a.rect.width(), a.text, a.wrap);
+                QVERIFY2(w <= a.rect.width() && h <= a.rect.height() + 1e-9,
+                         qPrintable(QStringLiteral("page %1, %2: %3 x %4 mm in %5 x %6")
+                                        .arg(page + 1)
+                                        .arg(a.text)
+                                        .arg(w)
+                                        .arg(h)
+                                        .arg(a.rect.width())
+                                        .arg(a.rect.height())));
                 for (int j = i + 1; j < texts.size(); ++j)
                     QVERIFY2(!a.rect.intersects(texts[j].rect),
                              qPrintable(a.text + QStringLiteral(" / ") + texts[j].text));
