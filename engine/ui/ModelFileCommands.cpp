@@ -6,6 +6,7 @@
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
 #include "platform/ProgramTitle.h"
+#include "platform/SafeFile.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace engine {
@@ -148,12 +148,10 @@ void ModelFileCommands::save() {
 
     // Written beside the old file and renamed over it only when complete, so a failed write
     // leaves an existing file as it was.
-    QSaveFile file(name);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
-                         file.write("\r\n", 2) == 2 && file.commit();
-    if (!written)
+    QString why;
+    if (!files::writeWhole(name, text + "\r\n", why))
         tell(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\n%2")
-                 .arg(shownName(name), file.errorString()));
+                 .arg(shownName(name), why));
 }
 
 void ModelFileCommands::exportPicture() {
@@ -171,12 +169,12 @@ void ModelFileCommands::exportPicture() {
         painter.drawImage(QPoint(0, 0), m_state.back_buffer,
                           QRect(QPoint(0, 0), size).intersected(m_state.back_buffer.rect()));
     }
-    QSaveFile file(name);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && picture.save(&file, "BMP") && file.commit();
+    QString why;
+    const bool written = files::writeWhole(
+        name, [&picture](QIODevice& device) { return picture.save(&device, "BMP"); }, why);
     if (!written)
         tell(QStringLiteral("Das Bild \"%1\" konnte nicht gespeichert werden.\n%2")
-                 .arg(shownName(name), file.errorString()));
+                 .arg(shownName(name), why));
 }
 
 } // namespace engine
