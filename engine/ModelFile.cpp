@@ -87,7 +87,8 @@ std::optional<QByteArray> buildModelText(const ModelSnapshot& model, const SaveP
     return text;
 }
 
-std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failure) {
+std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failure,
+                                         const std::function<void()>& letInputThrough) {
     auto fail = [failure](ReadFailure why) {
         if (failure) *failure = why;
         return std::nullopt;
@@ -96,9 +97,21 @@ std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failu
     if (!file.open(QIODevice::ReadOnly)) return fail(ReadFailure::CannotOpen);
     if (file.size() > kMaxModelFileBytes) return fail(ReadFailure::TooLarge);
     // Read to the end rather than trusting the size: a device or a growing file may not know it.
-    QByteArray text = file.read(kMaxModelFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) return fail(ReadFailure::CannotOpen);
-    if (text.size() > kMaxModelFileBytes) return fail(ReadFailure::TooLarge);
+    constexpr qint64 kReadStretch = qint64(4) << 20;
+    QByteArray text;
+    text.reserve(std::min(file.size(), kMaxModelFileBytes) + 1);
+    qint64 have = 0;
+    for (;;) {
+        const qint64 room = std::min(kReadStretch, kMaxModelFileBytes + 1 - have);
+        text.resize(have + room);
+        const qint64 got = file.read(text.data() + have, room);
+        if (got < 0 || file.error() != QFileDevice::NoError) return fail(ReadFailure::CannotOpen);
+        have += got;
+        if (have > kMaxModelFileBytes) return fail(ReadFailure::TooLarge);
+        if (got == 0) break;
+        if (letInputThrough) letInputThrough();
+    }
+    text.resize(have);
     if (failure) *failure = ReadFailure::None;
     return text;
 }

@@ -83,8 +83,11 @@ void ModelFileCommands::open() {
     if (m_busy) return;
     const QString name = choose(FileDialogKind::OpenModel);
     if (name.isEmpty()) return;
+    m_busy = true; // input goes through while reading, but no second file command
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    const auto letInputThrough = [] { QCoreApplication::processEvents(); };
     ReadFailure why = ReadFailure::None;
-    const std::optional<QByteArray> text = read_file_text(name, &why);
+    const std::optional<QByteArray> text = read_file_text(name, &why, letInputThrough);
     if (!text) {
         tell(why == ReadFailure::TooLarge
                  ? QStringLiteral("Die Datei \"%1\" ist zu groß für ein Drahtmodell.")
@@ -94,10 +97,8 @@ void ModelFileCommands::open() {
         return;
     }
 
-    m_busy = true; // input goes through while reading, but no second file command
-    const auto done = qScopeGuard([this] { m_busy = false; });
     LoadOptions options;
-    options.letInputThrough = [] { QCoreApplication::processEvents(); };
+    options.letInputThrough = letInputThrough;
     if (load_model_text(m_state, *text, options) == LoadResult::NotAModel) {
         m_dialogs.tell(&m_view, QStringLiteral("Error Loading File!"),
                        QStringLiteral("The specified file is not a 3D wireframe model, "

@@ -337,6 +337,15 @@ class TestModelFile : public QObject {
         QCOMPARE(read_file_text(path, &why), QByteArray("3DFILEMODEL\0\xff\r\n", 16));
         QCOMPARE(why, ReadFailure::None);
 
+        // A long file is read in stretches, with input let through between them.
+        const QByteArray longText = "3DFILEMODEL" + QByteArray(20 << 20, '9') + "\r\n";
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(longText);
+        file.close();
+        int pauses = 0;
+        QCOMPARE(read_file_text(path, &why, [&] { ++pauses; }), longText);
+        QVERIFY2(pauses >= 2, qPrintable(QString::number(pauses)));
+
         QVERIFY(!read_file_text(dir.filePath("missing.3df"), &why));
         QCOMPARE(why, ReadFailure::CannotOpen);
         QVERIFY(!read_file_text(dir.path(), &why)); // a folder
