@@ -1,4 +1,5 @@
-// Model files of 4-, 11- and 44-row tubes: building the text, reading it back, the save command.
+// Model files of 4-, 11- and 44-row tubes: building the text, reading it back, the save command;
+// and a file whose point count of 250 million digits is refused.
 #include "bench/MedianReporter.h"
 #include "bench/SyntheticTube.h"
 #include "engine/Engine.h"
@@ -8,8 +9,11 @@
 #include "platform/widgets/Dialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -105,6 +109,67 @@ void BM_save_command(benchmark::State& st) {
     perRecord(st, tube(bench::kRows).records);
 }
 
+// Peak memory of the process in kB since the last reset; the reset makes it the current size.
+long long peakKb(bool reset) {
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) clear.write("5"); // resets VmHWM to VmRSS
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+long long currentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// A valid header, then a point count of 250 million digits and one point: the count is more
+// than any file can back and must be refused without being built. The file is made once in a
+// temporary folder and read as "&Öffnen" reads it; the load runs as the view runs it.
+void BM_refuse_long_count(benchmark::State& st) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("count.3df");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return st.SkipWithError("no temporary file");
+        file.write("3DFILEMODEL<S>0</S>NUM_POINTS = ");
+        const QByteArray digits(10'000'000, '9');
+        for (int i = 0; i < 25; ++i)
+            file.write(digits);
+        file.write(" NUM_LINES = 0 <P> 1, 2, 3, 1</P>\r\n");
+    }
+    const std::optional<QByteArray> text = read_file_text(path);
+    if (!text) return st.SkipWithError("the file was not read");
+    EngineState s;
+    double longestQuietMs = 0, peakMb = 0;
+    for (auto _ : st) {
+        const long long before = currentKb();
+        peakKb(true);
+        QElapsedTimer quiet;
+        quiet.start();
+        LoadOptions options;
+        options.letInputThrough = [&] {
+            QCoreApplication::processEvents();
+            longestQuietMs = std::max(longestQuietMs, double(quiet.nsecsElapsed()) / 1e6);
+            quiet.restart();
+        };
+        load_model_text(s, *text, options);
+        longestQuietMs = std::max(longestQuietMs, double(quiet.nsecsElapsed()) / 1e6);
+        peakMb = std::max(peakMb, double(peakKb(false) - before) / 1024.0);
+    }
+    if (s.num_points != 1) st.SkipWithError("the point after the count was not read");
+    st.counters["file_MB"] = double(text->size()) / (1024.0 * 1024.0);
+    st.counters["peak_MB"] = peakMb;          // above the text already read
+    st.counters["quiet_ms"] = longestQuietMs; // longest stretch without input let through
+}
+
 constexpr int kRepetitions = 9;
 BENCHMARK(BM_build_text)
     ->ArgsProduct({{4, 11, 44}})
@@ -115,6 +180,7 @@ BENCHMARK(BM_read_text)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions);
 BENCHMARK(BM_save_command)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_refuse_long_count)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 
@@ -153,6 +219,13 @@ int main(int argc, char** argv) {
         std::printf("44 rows (%s): text %.2f ms, read %.2f ms (goal < 60 each); save command "
                     "%.2f ms (goal < 120; %.2f x the text alone)\n",
                     of == &reporter.medians ? "wall" : "cpu", build, read, save, save / build);
+    }
+    for (const auto* of : {&reporter.medians, &reporter.cpuMedians}) {
+        const double refuse = median(*of, "BM_refuse_long_count"),
+                     read = median(*of, "BM_read_text/44");
+        std::printf("250-million-digit count (%s): refused in %.2f ms (%.2f x reading the 44-row "
+                    "tube)\n",
+                    of == &reporter.medians ? "wall" : "cpu", refuse, refuse / read);
     }
     return 0;
 }

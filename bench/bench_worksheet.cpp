@@ -65,9 +65,11 @@ void BM_layout(benchmark::State& state) {
 void BM_layout_and_pdf(benchmark::State& state) {
     const QString file = databaseWith(static_cast<int>(state.range(0)));
     const QString pdf = folder().filePath(QStringLiteral("blatt.pdf"));
+    QString why;
     for (auto _ : state) {
         const auto layout = workshop::prepareWorksheet(file, kJob);
-        if (!layout || !report::writePdf(*layout, pdf)) state.SkipWithError("no worksheet");
+        if (!layout || !report::writePdf(*layout, pdf, {}, why))
+            state.SkipWithError("no worksheet");
     }
     state.counters["kB"] = static_cast<double>(QFileInfo(pdf).size()) / 1024.0;
 }

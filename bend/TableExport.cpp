@@ -4,10 +4,7 @@
 #include "bend/JobFileName.h"
 #include "bend/RowColumns.h"
 #include "bend/Schema.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/SafeFile.h"
 
 namespace bend {
 
@@ -26,27 +23,9 @@ QString suggestedCsvName(const QString& job) {
     return jobFileName(job, QStringLiteral("Biegetabelle")) + QStringLiteral(".csv");
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& why) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    file.cancelWriting(); // nothing half written stays behind
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists())
-        why = QStringLiteral("Den Ordner \"%1\" gibt es nicht.")
-                  .arg(QDir::toNativeSeparators(info.absolutePath()));
-    else if (info.isDir())
-        why = QStringLiteral("\"%1\" ist ein Ordner.").arg(QDir::toNativeSeparators(path));
-    else
-        why = QStringLiteral("In den Ordner \"%1\" darf nicht geschrieben werden, die Datei ist "
-                             "schreibgeschützt oder der Datenträger ist voll.")
-                  .arg(QDir::toNativeSeparators(info.absolutePath()));
-    return false;
-}
-
 bool exportBendingTable(db::Cursor& view, const QLocale& locale, const QString& path,
                         QString& why) {
-    return writeWholeFile(path, tableCsv(readTableRows(view), locale), why);
+    return files::writeWhole(path, tableCsv(readTableRows(view), locale), why);
 }
 
 } // namespace bend

@@ -18,11 +18,8 @@ std::vector<TableRow> readTableRows(db::Cursor& view);
 // A file name to offer for a job's table: the job number as a file name, and ".csv".
 QString suggestedCsvName(const QString& job);
 
-// Writes the bytes whole or not at all: a write that fails leaves no file behind (and an
-// older file of that name as it was). On failure `why` gets a German sentence.
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& why);
-
-// The view's table as CSV for the locale into the file.
+// The view's table as CSV for the locale into the file, written whole or not at all; on
+// failure `why` gets the German reason.
 bool exportBendingTable(db::Cursor& view, const QLocale& locale, const QString& path, QString& why);
 
 } // namespace bend

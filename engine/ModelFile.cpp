@@ -87,7 +87,8 @@ std::optional<QByteArray> buildModelText(const ModelSnapshot& model, const SaveP
     return text;
 }
 
-std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failure) {
+std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failure,
+                                         const std::function<void()>& letInputThrough) {
     auto fail = [failure](ReadFailure why) {
         if (failure) *failure = why;
         return std::nullopt;
@@ -96,9 +97,21 @@ std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failu
     if (!file.open(QIODevice::ReadOnly)) return fail(ReadFailure::CannotOpen);
     if (file.size() > kMaxModelFileBytes) return fail(ReadFailure::TooLarge);
     // Read to the end rather than trusting the size: a device or a growing file may not know it.
-    QByteArray text = file.read(kMaxModelFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) return fail(ReadFailure::CannotOpen);
-    if (text.size() > kMaxModelFileBytes) return fail(ReadFailure::TooLarge);
+    constexpr qint64 kReadStretch = qint64(4) << 20;
+    QByteArray text;
+    text.reserve(std::min(file.size(), kMaxModelFileBytes) + 1);
+    qint64 have = 0;
+    for (;;) {
+        const qint64 room = std::min(kReadStretch, kMaxModelFileBytes + 1 - have);
+        text.resize(have + room);
+        const qint64 got = file.read(text.data() + have, room);
+        if (got < 0 || file.error() != QFileDevice::NoError) return fail(ReadFailure::CannotOpen);
+        have += got;
+        if (have > kMaxModelFileBytes) return fail(ReadFailure::TooLarge);
+        if (got == 0) break;
+        if (letInputThrough) letInputThrough();
+    }
+    text.resize(have);
     if (failure) *failure = ReadFailure::None;
     return text;
 }
@@ -107,47 +120,13 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-class Reader {
-  public:
-    explicit Reader(std::string_view text) : m_text(text) {}
-
-    std::size_t find(std::string_view what, std::size_t from) const {
-        return from > m_text.size() ? npos : m_text.find(what, from);
-    }
-
-    // The number in [from, to), with to clipped to the text; an empty range reads as 0.
-    double number(std::size_t from, std::size_t to) const {
-        to = std::min(to, m_text.size());
-        if (from >= to) return 0.0;
-        return num::readNumber(
-            QLatin1StringView(m_text.data() + from, static_cast<qsizetype>(to - from)));
-    }
-
-    std::size_t size() const { return m_text.size(); }
-
-  private:
-    std::string_view m_text;
-};
-
-// A count from the text as a loop bound: rounded half to even, never below 0.
-long long countOf(double value) {
-    return std::max(0LL, num::roundToWhole(value));
-}
-
-// A line index: rounded half to even; a value outside the 16-bit range names no point.
-std::optional<int> indexOf(double value) {
-    const long long i = num::roundToWhole(value);
-    if (i < std::numeric_limits<qint16>::min() || i > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return static_cast<int>(i);
-}
-
 class Pacer {
   public:
     explicit Pacer(const LoadOptions& options)
         : m_options(options), m_last(std::chrono::steady_clock::now()) {}
 
-    void recordDone() {
+    // Called after every record and between the stretches of a long search.
+    void tick() {
         if (!m_options.letInputThrough) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - m_last < m_options.interval) return;
@@ -160,44 +139,158 @@ class Pacer {
     std::chrono::steady_clock::time_point m_last;
 };
 
+// Searches of a few megabytes at a time: a file may hold hundreds of megabytes before the
+// next tag, and the window answers between them.
+constexpr std::size_t kSearchStretch = std::size_t(4) << 20;
+
+class Reader {
+  public:
+    Reader(std::string_view text, Pacer& pacer) : m_text(text), m_pacer(pacer) {}
+
+    std::size_t find(std::string_view what, std::size_t from) const {
+        while (from <= m_text.size()) {
+            // [from, to) overlaps the next stretch by what.size() - 1: no match is cut in two.
+            const std::size_t to = std::min(m_text.size(), from + kSearchStretch + what.size());
+            const std::size_t at = m_text.substr(0, to).find(what, from);
+            if (at != npos || to == m_text.size()) return at;
+            from = to - what.size() + 1;
+            m_pacer.tick();
+        }
+        return npos;
+    }
+
+    // The number in [from, to), with to clipped to the text; an empty range reads as 0.
+    double number(std::size_t from, std::size_t to) const {
+        to = std::min(to, m_text.size());
+        if (from >= to) return 0.0;
+        return num::readNumber(
+            QLatin1StringView(m_text.data() + from, static_cast<qsizetype>(to - from)));
+    }
+
+    std::size_t size() const { return m_text.size(); }
+
+    std::string_view view(std::size_t from, std::size_t to) const {
+        to = std::min(to, m_text.size());
+        return from >= to ? std::string_view() : m_text.substr(from, to - from);
+    }
+
+  private:
+    std::string_view m_text;
+    Pacer& m_pacer;
+};
+
+// The shortest records a file can hold: "<P>,,,</P>" and "<L>,</L>" (empty fields read as 0).
+constexpr std::size_t kShortestPoint = 10;
+constexpr std::size_t kShortestLine = 8;
+
+// More digits than this make a number no file of ours could back with records.
+constexpr int kMostCountDigits = 18;
+constexpr int kMostExponentDigits = 4;
+
+// A count from the text as a loop bound: rounded half to even, never below 0, and never more
+// than `most`. The number is read as the lenient reader reads it, but its digits are counted
+// first: a digit string longer than any count a file can back is refused on the spot (the
+// count is then `most`), without building it, since a file may hold millions of digits there.
+long long countOf(const Reader& text, std::size_t from, std::size_t to, long long most) {
+    to = std::min(to, text.size());
+    const std::string_view field = text.view(from, to);
+    int digits = 0, exponentDigits = 0;
+    bool seenPoint = false, negativeExponent = false;
+    enum { Sign, Body, ExpSign, ExpBody } state = Sign;
+    std::size_t end = 0; // where the number stops; the reader below sees no more than that
+    for (; end < field.size(); ++end) {
+        const char c = field[end];
+        if (c == ' ' || c == '\t' || c == '\n') continue;
+        const bool digit = c >= '0' && c <= '9';
+        if (state == Sign) {
+            state = Body;
+            if (c == '+' || c == '-') continue;
+        }
+        if (state == Body) {
+            if (digit) {
+                if (++digits > kMostCountDigits) return most;
+            } else if (c == '.' && !seenPoint) {
+                seenPoint = true;
+            } else if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && digits > 0) {
+                state = ExpSign;
+            } else {
+                break;
+            }
+            continue;
+        }
+        if (state == ExpSign) {
+            state = ExpBody;
+            if (c == '+' || c == '-') {
+                negativeExponent = c == '-';
+                continue;
+            }
+        }
+        if (!digit) break;
+        if (++exponentDigits > kMostExponentDigits) return negativeExponent ? 0 : most;
+    }
+    const double value = text.number(from, from + end);
+    return std::clamp<long long>(num::roundToWhole(value), 0, most);
+}
+
+// A line index: rounded half to even; a value outside the 16-bit range names no point.
+std::optional<int> indexOf(double value) {
+    const long long i = num::roundToWhole(value);
+    if (i < std::numeric_limits<qint16>::min() || i > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<int>(i);
+}
+
 } // namespace
 
 LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptions& options) {
-    const Reader text(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    Pacer pacer(options);
+    const Reader text(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())),
+                      pacer);
     s.acc_x = s.acc_y = 0;
     s.disp_x = s.disp_y = 0;
     if (!std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))
              .starts_with(kModelTag))
         return LoadResult::NotAModel;
 
+    // Cleared, and not sized from the counts: the arrays grow with the records actually read.
+    // From here on the scene is an empty one, as input let through during the searches sees it.
     s.num_lines = 0;
     s.num_points = 0;
+    s.world_points.assign(2, Vertex{});
+    s.object_points.resize(2);
+    s.line_list.assign(2, Line{});
 
     // Lines flag; without both tags it stays as it was.
     if (const auto p = text.find(kFlagOpen, 0); p != npos)
         if (const auto q = text.find(kFlagClose, p); q != npos)
             s.suppress_lines = text.number(p + kFlagOpen.size(), q) != 0;
 
+    // No count may claim more records than the bytes of the file could hold.
+    const auto most = [&](std::size_t shortest) {
+        return static_cast<long long>(text.size() / shortest);
+    };
+
     // Point count: up to the line count, or to the end of the text when that is missing.
+    // The first line count tag in the file is also the first one behind the point count when
+    // it stands behind it: one search through a long count instead of two.
+    const std::size_t linesTag = text.find(kLinesTag, 0);
     long long points = 0;
-    if (const auto p = text.find(kPointsTag, 0); p != npos)
-        points = countOf(text.number(p + kPointsTag.size(), text.find(kLinesTag, p)));
+    if (const auto p = text.find(kPointsTag, 0); p != npos) {
+        const std::size_t q =
+            linesTag != npos && linesTag >= p ? linesTag : text.find(kLinesTag, p);
+        points = countOf(text, p + kPointsTag.size(), q, most(kShortestPoint));
+    }
 
     // Line count: up to the next blank. An empty scene's file ends right after the count, so
     // a missing blank means the count runs to the end and no record follows.
     long long lines = 0;
     std::size_t e = 0; // where the records start: each search begins behind it
-    if (const auto p = text.find(kLinesTag, 0); p != npos) {
+    if (const auto p = linesTag; p != npos) {
         e = text.find(" ", p + kLinesCountOffset);
-        lines = countOf(text.number(p + kLinesCountOffset, e));
+        lines = countOf(text, p + kLinesCountOffset, e, most(kShortestLine));
         if (e == npos) e = text.size();
     }
 
-    // Cleared, and not sized from the counts: the arrays grow with the records actually read.
-    s.world_points.assign(2, Vertex{});
-    s.line_list.assign(2, Line{});
-
-    Pacer pacer(options);
     for (long long i = 0; i < points; ++i) {
         const auto p = text.find(kPointOpen, e + 1);
         if (p == npos) break;
@@ -214,7 +307,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
         const double y = text.number(c1 + 1, c2);
         const double z = text.number(c2 + 1, c3);
         engine_add_point(s, x, -y, z); // stored as (x, y, z, 1), as in the file; w is dropped
-        pacer.recordDone();
+        pacer.tick();
     }
     for (long long i = 0; i < lines; ++i) {
         const auto p = text.find(kLineOpen, e + 1);
@@ -227,7 +320,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
         const auto a = indexOf(text.number(p + kLineOpen.size(), c1));
         const auto b = indexOf(text.number(c1 + 1, end));
         if (a && b) engine_add_line(s, *a, *b); // it drops indices of points not yet read
-        pacer.recordDone();
+        pacer.tick();
     }
 
     s.view_matrix = identityMatrix();

@@ -40,7 +40,9 @@ constexpr qint64 kMaxModelFileBytes = qint64(256) * 1024 * 1024;
 enum class ReadFailure { None, CannotOpen, TooLarge };
 
 // The whole content of a file, byte for byte; nothing, and the reason, when it cannot be read.
-std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failure = nullptr);
+// Read a few megabytes at a time, with `letInputThrough` called between them.
+std::optional<QByteArray> read_file_text(const QString& path, ReadFailure* failure = nullptr,
+                                         const std::function<void()>& letInputThrough = {});
 
 struct LoadOptions {
     // Lets pending input through; called between records, at least once per interval of

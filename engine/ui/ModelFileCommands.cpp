@@ -6,6 +6,7 @@
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
 #include "platform/ProgramTitle.h"
+#include "platform/SafeFile.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace engine {
@@ -83,8 +83,11 @@ void ModelFileCommands::open() {
     if (m_busy) return;
     const QString name = choose(FileDialogKind::OpenModel);
     if (name.isEmpty()) return;
+    m_busy = true; // input goes through while reading, but no second file command
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    const auto letInputThrough = [] { QCoreApplication::processEvents(); };
     ReadFailure why = ReadFailure::None;
-    const std::optional<QByteArray> text = read_file_text(name, &why);
+    const std::optional<QByteArray> text = read_file_text(name, &why, letInputThrough);
     if (!text) {
         tell(why == ReadFailure::TooLarge
                  ? QStringLiteral("Die Datei \"%1\" ist zu groß für ein Drahtmodell.")
@@ -94,10 +97,8 @@ void ModelFileCommands::open() {
         return;
     }
 
-    m_busy = true; // input goes through while reading, but no second file command
-    const auto done = qScopeGuard([this] { m_busy = false; });
     LoadOptions options;
-    options.letInputThrough = [] { QCoreApplication::processEvents(); };
+    options.letInputThrough = letInputThrough;
     if (load_model_text(m_state, *text, options) == LoadResult::NotAModel) {
         m_dialogs.tell(&m_view, QStringLiteral("Error Loading File!"),
                        QStringLiteral("The specified file is not a 3D wireframe model, "
@@ -148,12 +149,10 @@ void ModelFileCommands::save() {
 
     // Written beside the old file and renamed over it only when complete, so a failed write
     // leaves an existing file as it was.
-    QSaveFile file(name);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
-                         file.write("\r\n", 2) == 2 && file.commit();
-    if (!written)
+    QString why;
+    if (!files::writeWhole(name, text + "\r\n", why))
         tell(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\n%2")
-                 .arg(shownName(name), file.errorString()));
+                 .arg(shownName(name), why));
 }
 
 void ModelFileCommands::exportPicture() {
@@ -171,12 +170,12 @@ void ModelFileCommands::exportPicture() {
         painter.drawImage(QPoint(0, 0), m_state.back_buffer,
                           QRect(QPoint(0, 0), size).intersected(m_state.back_buffer.rect()));
     }
-    QSaveFile file(name);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && picture.save(&file, "BMP") && file.commit();
+    QString why;
+    const bool written = files::writeWhole(
+        name, [&picture](QIODevice& device) { return picture.save(&device, "BMP"); }, why);
     if (!written)
         tell(QStringLiteral("Das Bild \"%1\" konnte nicht gespeichert werden.\n%2")
-                 .arg(shownName(name), file.errorString()));
+                 .arg(shownName(name), why));
 }
 
 } // namespace engine

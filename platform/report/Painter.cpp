@@ -1,6 +1,7 @@
 // Draws the items of a laid-out report page by page on a paged device.
 #include "platform/report/Painter.h"
 #include "platform/ProgramTitle.h"
+#include "platform/SafeFile.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -104,12 +105,19 @@ bool paint(const Layout& layout, QPagedPaintDevice& device) {
     return painter.end();
 }
 
-bool writePdf(const Layout& layout, const QString& path, const QString& title) {
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setTitle(title);
-    writer.setCreator(kProgramTitle);
-    return paint(layout, writer);
+bool writePdf(const Layout& layout, const QString& path, const QString& title, QString& why) {
+    // The writer paints into a file beside the old one, which is replaced only once the
+    // whole document has reached the disk.
+    return files::writeWhole(
+        path,
+        [&](QIODevice& device) {
+            QPdfWriter writer(&device);
+            writer.setResolution(1200);
+            writer.setTitle(title);
+            writer.setCreator(kProgramTitle);
+            return paint(layout, writer);
+        },
+        why);
 }
 
 } // namespace report

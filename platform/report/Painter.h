@@ -14,7 +14,8 @@ void preparePages(QPagedPaintDevice& device, const Layout& layout);
 // Prepares the device and paints every page; false when painting could not begin.
 bool paint(const Layout& layout, QPagedPaintDevice& device);
 
-// Writes the report as a PDF file; false when the file cannot be written.
-bool writePdf(const Layout& layout, const QString& path, const QString& title = {});
+// Writes the report as a PDF file, whole or not at all; false when the file cannot be
+// written, and `why` then says why in German.
+bool writePdf(const Layout& layout, const QString& path, const QString& title, QString& why);
 
 } // namespace report

@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDatabase.h"
 
 #include <QAction>
@@ -207,69 +208,36 @@ class TstTableExport : public QObject {
         QCOMPARE(bend::suggestedCsvName(job), name);
     }
 
-    // A write that cannot be made leaves nothing in the folder (no file, no half file) and
-    // an older file as it was; the reason is a German sentence.
-    void failedWriteLeavesNoFile_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("missing folder") << "missing";
-        QTest::newRow("folder without write permission") << "readonly folder";
-        QTest::newRow("read-only file") << "readonly file";
-        QTest::newRow("name of a folder") << "folder";
-        QTest::newRow("disk full halfway, over an older file") << "full";
+    // An export that cannot reach the disk leaves the older table byte for byte, and nothing
+    // beside it, and the reason is given in German. The table is a few hundred bytes: the
+    // case where a write sits in the buffer until the file is closed.
+    void failedExportKeepsTheOlderTable_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << false << "Kein Platz mehr auf dem Datenträger.";
+        QTest::newRow("read-only folder") << true << "Keine Schreibrechte im Ordner";
     }
-    void failedWriteLeavesNoFile() {
-        QFETCH(QString, kind);
-        const QString folder = freshFolder();
-        QString path = QDir(folder).filePath(QStringLiteral("tabelle.csv"));
-        QStringList before;
-        if (kind == QLatin1String("missing")) {
-            path = QDir(folder).filePath(QStringLiteral("fehlt/tabelle.csv"));
-        } else if (kind == QLatin1String("readonly folder")) {
-            // The superuser writes into any folder of a disk, but into /proc not even he.
-            if (geteuid() == 0)
-                path = QStringLiteral("/proc/tabelle.csv");
-            else
-                QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        } else if (kind == QLatin1String("readonly file")) {
-            if (geteuid() == 0) QSKIP("the superuser writes into any file");
+    void failedExportKeepsTheOlderTable() {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        support::SmallFileSystem disk;
+        if (!disk.mounted()) QSKIP(qPrintable(disk.why()));
+        computeTable({{1, 100, 0, 0}, {2, 0, 100, 0}, {3, 0, 0, 100}});
+        const QString path = disk.filePath(QStringLiteral("tabelle.csv"));
+        const QByteArray older = "Nr;X\r\n1;2\r\n";
+        {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("alt");
-            old.close();
-            QFile::setPermissions(path, QFile::ReadOwner);
-        } else if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir().mkpath(path));
-        } else {
-            QFile old(path);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("alt");
+            QCOMPARE(old.write(older), older.size());
         }
-        before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
+        const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
 
-        // "Disk full": no file of this process may grow past 1 KiB while the table is written,
-        // so the write stops after its first kilobyte.
-        rlimit oldLimit{};
-        getrlimit(RLIMIT_FSIZE, &oldLimit);
-        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        if (kind == QLatin1String("full")) {
-            rlimit small = oldLimit;
-            small.rlim_cur = 1024;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        }
         QString why;
-        const bool written = bend::writeWholeFile(path, QByteArray(64 * 1024, 'x'), why);
-        setrlimit(RLIMIT_FSIZE, &oldLimit);
-        std::signal(SIGXFSZ, oldSignal);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(!written);
-        QVERIFY2(why.contains(QStringLiteral("Ordner")) || why.contains(QStringLiteral("Datei")),
-                 qPrintable(why));
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 before);
-        const bool hadFile =
-            kind == QLatin1String("readonly file") || kind == QLatin1String("full");
-        if (hadFile) QCOMPARE(fileBytes(path), QByteArray("alt"));
-        QVERIFY(hadFile || kind == QLatin1String("folder") || !QFileInfo::exists(path));
+        QVERIFY(!bend::exportBendingTable(*m_view, QLocale(QLocale::German), path, why));
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        QCOMPARE(fileBytes(path), older);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     // The command in the grid's context menu: the save dialog offers the job's name (in the

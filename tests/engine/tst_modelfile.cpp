@@ -205,6 +205,16 @@ class TestModelFile : public QObject {
         QTest::newRow("counts of 1e12")
             << head + "NUM_POINTS = 1E+12 NUM_LINES = 1E+12" + two + " <L> 1, 2</L>" << 2 << 1
             << false;
+        // Counts of 400 digits are more than any file can back: refused unread, they leave
+        // the records to decide, as a count of 1e12 does.
+        QTest::newRow("counts of 400 digits")
+            << head + "NUM_POINTS = " + QByteArray(400, '9') +
+                   " NUM_LINES = " + QByteArray(400, '7') + two + " <L> 1, 2</L>"
+            << 2 << 1 << false;
+        QTest::newRow("count with an exponent of many digits")
+            << head + "NUM_POINTS = 2E+" + QByteArray(300, '0') + "1 NUM_LINES = 1E-" +
+                   QByteArray(300, '0') + "1" + two + " <L> 1, 2</L>"
+            << 2 << 0 << false;
         QTest::newRow("point count far above the records")
             << head + "NUM_POINTS = 2000000000 NUM_LINES = 1" + two + " <L> 2, 1</L>" << 2 << 1
             << false;
@@ -295,6 +305,27 @@ class TestModelFile : public QObject {
         QCOMPARE(seen, (QList<QPair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}}));
     }
 
+    // Twenty megabytes of count before the first record: the window answers while the reader
+    // passes them, and sees an empty scene, not the one being replaced.
+    void letsInputThroughWhilePassingALongCount() {
+        const QByteArray text = "3DFILEMODEL<S>0</S>NUM_POINTS = " + QByteArray(20 << 20, '9') +
+                                " NUM_LINES = 0 <P> 1, 2, 3, 1</P>";
+        EngineState s;
+        otherScene(s);
+        int beforeTheFirstRecord = 0;
+        LoadOptions options;
+        options.interval = std::chrono::milliseconds(0);
+        options.letInputThrough = [&] {
+            QVERIFY(s.object_points.size() == std::size_t(s.num_points) + 2);
+            QVERIFY(s.world_points.size() == std::size_t(s.num_points) + 2);
+            QVERIFY(s.line_list.size() == std::size_t(s.num_lines) + 2);
+            if (s.num_points == 0) ++beforeTheFirstRecord;
+        };
+        QCOMPARE(load_model_text(s, text, options), LoadResult::Loaded);
+        QCOMPARE(s.num_points, 1);
+        QVERIFY2(beforeTheFirstRecord >= 2, qPrintable(QString::number(beforeTheFirstRecord)));
+    }
+
     void readsFilesAndRefusesWhatItCannot() {
         QTemporaryDir dir;
         const QString path = dir.filePath("model.3df");
@@ -305,6 +336,15 @@ class TestModelFile : public QObject {
         ReadFailure why = ReadFailure::CannotOpen;
         QCOMPARE(read_file_text(path, &why), QByteArray("3DFILEMODEL\0\xff\r\n", 16));
         QCOMPARE(why, ReadFailure::None);
+
+        // A long file is read in stretches, with input let through between them.
+        const QByteArray longText = "3DFILEMODEL" + QByteArray(20 << 20, '9') + "\r\n";
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(longText);
+        file.close();
+        int pauses = 0;
+        QCOMPARE(read_file_text(path, &why, [&] { ++pauses; }), longText);
+        QVERIFY2(pauses >= 2, qPrintable(QString::number(pauses)));
 
         QVERIFY(!read_file_text(dir.filePath("missing.3df"), &why));
         QCOMPARE(why, ReadFailure::CannotOpen);

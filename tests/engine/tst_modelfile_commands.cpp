@@ -6,6 +6,7 @@
 #include "engine/ui/FrmProgress.h"
 #include "engine/ui/ModelFileCommands.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmallFileSystem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -292,6 +293,46 @@ class TestModelFileCommands : public QObject {
                  qPrintable(told[0]));
         QCOMPARE(fileBytes(m_dir->filePath("taken/keep.3df")), QByteArray("old"));
         QCOMPARE(QDir(m_dir->filePath("taken")).entryList(QDir::Files), QStringList{"keep.3df"});
+    }
+
+    // A disk that takes no byte, or a folder on a disk mounted read-only, leaves the older
+    // file byte for byte and nothing beside it; the message gives the reason. The model text
+    // is a few hundred bytes, small enough to wait in the write buffer until the end.
+    void writeThatCannotReachTheDiskKeepsTheOlderFile_data() {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("reason");
+        const QString full = QStringLiteral("Kein Platz mehr auf dem Datenträger.");
+        const QString rights = QStringLiteral("Keine Schreibrechte im Ordner");
+        QTest::newRow("model, full disk") << false << false << full;
+        QTest::newRow("model, read-only folder") << false << true << rights;
+        QTest::newRow("picture, full disk") << true << false << full;
+        QTest::newRow("picture, read-only folder") << true << true << rights;
+    }
+    void writeThatCannotReachTheDiskKeepsTheOlderFile() {
+        QFETCH(bool, picture);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        support::SmallFileSystem disk;
+        if (!disk.mounted()) QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(picture ? "bild.bmp" : "modell.3df");
+        writeFile(path, "die alte Datei");
+        QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
+        const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+        smallScene();
+        m_form->engine_render();
+        answerDialogsWith(path);
+        if (picture)
+            commands().exportPicture();
+        else
+            commands().save();
+        const QStringList told = m_dialogs->told();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(QStringLiteral("konnte nicht gespeichert werden.")) &&
+                     told[0].contains(reason),
+                 qPrintable(told[0]));
+        QCOMPARE(fileBytes(path), QByteArray("die alte Datei"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     void overwritesAnExistingFileWhole() {

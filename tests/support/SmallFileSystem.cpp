@@ -53,4 +53,9 @@ void SmallFileSystem::makeRoom() {
     QFile::remove(m_dir.filePath(QLatin1String(kBallast)));
 }
 
+bool SmallFileSystem::makeReadOnly() {
+    return m_mounted && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                                MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 } // namespace support

@@ -27,6 +27,8 @@ class SmallFileSystem {
     bool fill();
     // Removes the ballast again.
     void makeRoom();
+    // Mounts it again read-only, so that not even the superuser may write into it.
+    bool makeReadOnly();
 
   private:
     QTemporaryDir m_dir;

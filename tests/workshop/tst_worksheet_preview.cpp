@@ -3,6 +3,7 @@
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDatabase.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/WorksheetPreview.h"
@@ -151,6 +152,42 @@ class TstWorksheetPreview : public QObject {
         // A PDF written is not told.
         QVERIFY(window->savePdf(m_db.filePath(QStringLiteral("blatt.pdf"))));
         QCOMPARE(m_dialogs->calls.size(), 1);
+    }
+
+    // A PDF that cannot reach the disk leaves the older one byte for byte and nothing beside
+    // it, and the message gives the reason.
+    void pdfThatCannotReachTheDiskKeepsTheOlderOne_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << false << "Kein Platz mehr auf dem Datenträger.";
+        QTest::newRow("read-only folder") << true << "Keine Schreibrechte im Ordner";
+    }
+    void pdfThatCannotReachTheDiskKeepsTheOlderOne() {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        support::SmallFileSystem disk;
+        if (!disk.mounted()) QSKIP(qPrintable(disk.why()));
+        addRows(30);
+        auto window = preview(QString::fromLatin1(schema::kDefaultJob));
+        QVERIFY(window);
+        const QString path = disk.filePath(QStringLiteral("blatt.pdf"));
+        const QByteArray older = "%PDF-1.4 die ältere Fassung";
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write(older), older.size());
+        }
+        QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
+        const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+
+        QVERIFY(!window->savePdf(path));
+        const QStringList told = m_dialogs->told();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(reason), qPrintable(told[0]));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), older);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 };
 

@@ -40,11 +40,12 @@ WorksheetPreview::WorksheetPreview(report::Layout layout, const QString& auftrag
 }
 
 bool WorksheetPreview::savePdf(const QString& path) {
-    if (report::writePdf(m_layout, path, QStringLiteral("Arbeitsblatt ") + m_auftragnr))
+    QString why;
+    if (report::writePdf(m_layout, path, QStringLiteral("Arbeitsblatt ") + m_auftragnr, why))
         return true;
     m_dialogs.tell(this, kProgramTitle,
-                   QStringLiteral("Das Arbeitsblatt konnte nicht gespeichert werden:\n%1")
-                       .arg(QDir::toNativeSeparators(path)),
+                   QStringLiteral("Das Arbeitsblatt konnte nicht gespeichert werden:\n%1\n%2")
+                       .arg(QDir::toNativeSeparators(path), why),
                    widgets::MessageIcon::Warning);
     return false;
 }
