@@ -41,6 +41,7 @@ class SaveAs : public widgets::Dialogs {
              widgets::DefaultAnswer) override {
         return false;
     }
+    int choose(QWidget*, const QString&, const QString&, const QStringList&) override { return -1; }
 };
 
 struct Tube {

@@ -26,9 +26,12 @@ std::vector<EnteredPoint> enteredPoints(const std::vector<PointLine>& points, bo
                                         std::array<double, 3>& running_abs) {
     std::vector<EnteredPoint> rows;
     rows.reserve(points.size());
+    // A table's own numbers would interleave its points with those already there: they count
+    // only in a table without points.
+    const bool ownNumbers = !highestNr;
     for (const PointLine& point : points) {
         EnteredPoint row;
-        row.nr = point.nr ? *point.nr : nextPointNumber(highestNr);
+        row.nr = point.nr && ownNumbers ? *point.nr : nextPointNumber(highestNr);
         if (!highestNr || row.nr > *highestNr) highestNr = row.nr;
         if (absolut) {
             row.abs = point.xyz;

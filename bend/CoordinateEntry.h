@@ -36,7 +36,9 @@ double nextPointNumber(std::optional<double> highest);
 // The rows of points appended after the table's last row. In incremental mode X, Y, Z are the
 // values given, the absolutes run on from running_abs (which is left at the last one) and X
 // gives the sketch offsets; in absolute mode XA, YA, ZA are the values given and the
-// incremental ones stay 0. Points without a number are numbered on from the highest.
+// incremental ones stay 0. Points appended after others (highestNr given) are numbered on
+// from the highest in their order, whatever numbers they bring; into a table without points
+// they keep their own, and those without one are numbered on from the highest so far.
 std::vector<EnteredPoint> enteredPoints(const std::vector<PointLine>& points, bool absolut,
                                         std::optional<double> highestNr,
                                         std::array<double, 3>& running_abs);

@@ -4,6 +4,7 @@
 #include "bend/GridColumns.h"
 #include "platform/Cursor.h"
 #include "platform/NumberText.h"
+#include "platform/QuotedText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <variant>
 
 namespace bend {
 
@@ -51,11 +53,6 @@ PointsRead failed(const QString& error) {
     PointsRead read;
     read.error = error;
     return read;
-}
-
-QString shortened(const QString& cell) {
-    constexpr qsizetype kShown = 24;
-    return cell.size() <= kShown ? cell : cell.left(kShown) + QChar(0x2026);
 }
 
 Separator separatorOf(QStringView text) {
@@ -140,14 +137,54 @@ std::optional<double> pointNumber(const QString& cell) {
     return value;
 }
 
-std::optional<double> localeNumber(const QString& cell) {
-    const std::optional<double> value = num::fromText(cell);
-    if (!value || !std::isfinite(*value)) return std::nullopt;
-    return value;
+QChar decimalMark(NumberStyle style) {
+    return style == NumberStyle::DecimalComma ? QChar(u',') : QChar(u'.');
+}
+
+QChar thousandsMark(NumberStyle style) {
+    return style == NumberStyle::DecimalComma ? QChar(u'.') : QChar(u',');
+}
+
+// A number in a style: sign; the whole part plain or with the thousands mark between groups
+// of three after a first group of one to three digits (not starting with 0); the decimals
+// after the decimal mark; an exponent only when no thousands mark is used.
+std::optional<double> styledNumber(const QString& cell, NumberStyle style) {
+    const QChar decimal = decimalMark(style);
+    const QChar thousands = thousandsMark(style);
+    const qsizetype n = cell.size();
+    QString plain;
+    qsizetype i = 0;
+    if (i < n && (cell[i] == u'+' || cell[i] == u'-')) plain += cell[i++];
+    const qsizetype wholeStart = i;
+    int group = 0;  // digits in the group being read
+    int groups = 0; // thousands marks passed
+    while (i < n && (isAsciiDigit(cell[i]) || cell[i] == thousands)) {
+        if (cell[i] == thousands) {
+            const bool firstOk =
+                groups > 0 || (group >= 1 && group <= 3 && cell[wholeStart] != u'0');
+            if (!firstOk || (groups > 0 && group != 3)) return std::nullopt;
+            ++groups;
+            group = 0;
+        } else {
+            plain += cell[i];
+            ++group;
+        }
+        ++i;
+    }
+    if (groups > 0 && group != 3) return std::nullopt;
+    if (i < n && cell[i] == decimal) {
+        plain += u'.';
+        for (++i; i < n && isAsciiDigit(cell[i]); ++i)
+            plain += cell[i];
+    }
+    if (groups > 0 && i < n) return std::nullopt;
+    plain += QStringView(cell).sliced(i);
+    return pointNumber(plain);
 }
 
 bool isNumber(const QString& cell) {
-    return pointNumber(cell) || localeNumber(cell);
+    return styledNumber(cell, NumberStyle::DecimalComma) ||
+           styledNumber(cell, NumberStyle::DecimalPoint);
 }
 
 QString columnCountError(int line, qsizetype found, const QString& expected) {
@@ -162,12 +199,11 @@ QString columnsText(int columns) {
     return columns == 4 ? QStringLiteral("4 (Nr, X, Y, Z)") : QStringLiteral("3 (X, Y, Z)");
 }
 
-// Reads the point lines after the header, in a text whose separator and decimal style are
-// known.
+// The point lines after the header: first their cells are gathered, every one a number in
+// some style, then the style is decided from all of them and the numbers are read in it.
 class PointLines {
   public:
-    PointLines(Separator separator, bool decimalComma)
-        : m_separator(separator), m_decimalComma(decimalComma) {}
+    explicit PointLines(Separator separator) : m_separator(separator) {}
 
     // Takes the named columns of a wider table: Nr (or -1), X, Y, Z, all 0-based.
     void pick(int nr, const std::array<int, 3>& xyz) { m_picked = {nr, xyz[0], xyz[1], xyz[2]}; }
@@ -175,7 +211,100 @@ class PointLines {
     // False with the error set when the line is bad; blank lines are passed over.
     bool take(const QStringList& cells, int line, PointsRead& read) {
         if (cells.isEmpty()) return true;
-        if (m_picked) return takePicked(cells, line, read);
+        if (!m_picked && !fitsColumns(cells, line, read)) return false;
+        if (m_lines.size() >= static_cast<size_t>(kMaxPointLines)) {
+            read.error = QStringLiteral("Zeile %1: mehr als %2 Punkte; so viele Punkte werden "
+                                        "nicht übernommen.")
+                             .arg(line)
+                             .arg(kMaxPointLines);
+            return false;
+        }
+        // Without picked columns: Nr (when there are four), X, Y, Z in their order. A picked
+        // cell beyond the line's last one counts as empty.
+        const std::array<int, 4> columns = m_picked
+                                               ? *m_picked
+                                               : (m_columns == 4 ? std::array<int, 4>{0, 1, 2, 3}
+                                                                 : std::array<int, 4>{-1, 0, 1, 2});
+        Cells taken{line, {}, columns};
+        for (size_t i = 0; i < 4; ++i) {
+            if (columns[i] < 0) continue;
+            taken.texts[i] = cells.value(columns[i]);
+            if (!isNumber(taken.texts[i])) {
+                read.error = cellError(taken.texts[i], line, columns[i] + 1, std::nullopt);
+                return false;
+            }
+        }
+        m_lines.push_back(std::move(taken));
+        return true;
+    }
+
+    // The style of the numbers taken, or the first number that reads two ways.
+    std::variant<NumberStyle, AmbiguousNumber> decide() const {
+        if (m_separator == Separator::Comma) return NumberStyle::DecimalPoint;
+        bool commaOnly = false;                      // a number only the decimal comma reads
+        bool pointOnly = false;                      // a number only the decimal point reads
+        bool twoWaysComma = false;                   // "1,500": 1,5 or 1500
+        std::optional<AmbiguousNumber> twoWaysPoint; // the first "1.500"
+        for (const Cells& line : m_lines) {
+            for (size_t i = 0; i < 4; ++i) {
+                if (line.columns[i] < 0) continue;
+                const QString& text = line.texts[i];
+                const std::optional<double> comma = styledNumber(text, NumberStyle::DecimalComma);
+                const std::optional<double> point = styledNumber(text, NumberStyle::DecimalPoint);
+                if (comma && !point) {
+                    commaOnly = true;
+                } else if (point && !comma) {
+                    pointOnly = true;
+                } else if (*comma != *point) {
+                    if (text.contains(u','))
+                        twoWaysComma = true;
+                    else if (!twoWaysPoint)
+                        twoWaysPoint = AmbiguousNumber{text, line.line, *comma, *point};
+                }
+            }
+        }
+        if (commaOnly) return NumberStyle::DecimalComma;
+        if (pointOnly) return NumberStyle::DecimalPoint;
+        if (twoWaysPoint && !twoWaysComma) return *twoWaysPoint;
+        return num::userLocale().decimalPoint() == QStringLiteral(".") ? NumberStyle::DecimalPoint
+                                                                       : NumberStyle::DecimalComma;
+    }
+
+    // The points in the style; false with the error set at the first number that does not
+    // fit it.
+    bool read(NumberStyle style, PointsRead& read) const {
+        read.points.reserve(m_lines.size());
+        for (const Cells& line : m_lines) {
+            std::array<double, 4> values{};
+            for (size_t i = 0; i < 4; ++i) {
+                if (line.columns[i] < 0) continue;
+                const std::optional<double> value = styledNumber(line.texts[i], style);
+                if (!value) {
+                    read.error = cellError(line.texts[i], line.line, line.columns[i] + 1, style);
+                    return false;
+                }
+                values[i] = *value;
+            }
+            PointLine point;
+            if (line.columns[0] >= 0) point.nr = values[0];
+            point.xyz = {values[1], values[2], values[3]};
+            read.points.push_back(point);
+        }
+        read.style = style;
+        return true;
+    }
+
+    bool empty() const { return m_lines.empty(); }
+
+  private:
+    // The number cells of one point line: Nr, X, Y, Z and the 0-based column of each (-1: none).
+    struct Cells {
+        int line = 0;
+        std::array<QString, 4> texts;
+        std::array<int, 4> columns{};
+    };
+
+    bool fitsColumns(const QStringList& cells, int line, PointsRead& read) {
         if (m_columns == 0) {
             if (cells.size() != 3 && cells.size() != 4) {
                 read.error = columnCountError(line, cells.size(),
@@ -191,77 +320,31 @@ class PointLines {
                                               .arg(m_columnsLine));
             return false;
         }
-        if (!roomFor(line, read)) return false;
-        std::array<double, 4> values{};
-        for (int c = 0; c < m_columns; ++c) {
-            const std::optional<double> value = number(cells[c]);
-            if (!value) {
-                read.error = cellError(cells[c], line, c + 1);
-                return false;
-            }
-            values[static_cast<size_t>(c)] = *value;
-        }
-        PointLine point;
-        const size_t first = m_columns == 4 ? 1 : 0;
-        if (m_columns == 4) point.nr = values[0];
-        point.xyz = {values[first], values[first + 1], values[first + 2]};
-        read.points.push_back(point);
         return true;
     }
 
-  private:
-    bool roomFor(int line, PointsRead& read) const {
-        if (read.points.size() < static_cast<size_t>(kMaxPointLines)) return true;
-        read.error = QStringLiteral("Zeile %1: mehr als %2 Punkte; so viele Punkte werden "
-                                    "nicht übernommen.")
-                         .arg(line)
-                         .arg(kMaxPointLines);
-        return false;
-    }
-
-    // A cell beyond the line's last one counts as empty.
-    bool takePicked(const QStringList& cells, int line, PointsRead& read) {
-        if (!roomFor(line, read)) return false;
-        std::array<double, 4> values{};
-        for (size_t i = 0; i < 4; ++i) {
-            const int c = (*m_picked)[i];
-            if (c < 0) continue;
-            const QString cell = cells.value(c);
-            const std::optional<double> value = number(cell);
-            if (!value) {
-                read.error = cellError(cell, line, c + 1);
-                return false;
-            }
-            values[i] = *value;
-        }
-        PointLine point;
-        if ((*m_picked)[0] >= 0) point.nr = values[0];
-        point.xyz = {values[1], values[2], values[3]};
-        read.points.push_back(point);
-        return true;
-    }
-
-    std::optional<double> number(const QString& cell) const {
-        return m_decimalComma ? localeNumber(cell) : pointNumber(cell);
-    }
-
-    QString cellError(const QString& cell, int line, int column) const {
+    // A cell that is no number at all, or (style given) none in the style of the text.
+    QString cellError(const QString& cell, int line, int column,
+                      std::optional<NumberStyle> style) const {
         const QString where = QStringLiteral("Zeile %1, Spalte %2: ").arg(line).arg(column);
         if (cell.isEmpty()) return where + QStringLiteral("leer, erwartet wird eine Zahl.");
-        const QString found = QStringLiteral("„%1“ ist keine Zahl").arg(shortened(cell));
-        if (m_decimalComma && pointNumber(cell))
-            return where + found + QStringLiteral(" (die übrigen Zahlen haben ein Dezimalkomma).");
-        if (m_separator == Separator::Comma && localeNumber(cell))
+        const QString found = QStringLiteral("„%1“ ist keine Zahl").arg(text::quotable(cell));
+        if (m_separator == Separator::Comma && styledNumber(cell, NumberStyle::DecimalComma))
             return where + found +
                    QStringLiteral(" (bei Komma als Trennzeichen gilt der Dezimalpunkt).");
+        if (style == NumberStyle::DecimalComma && styledNumber(cell, NumberStyle::DecimalPoint))
+            return where + found + QStringLiteral(" (die übrigen Zahlen haben ein Dezimalkomma).");
+        if (style == NumberStyle::DecimalPoint && styledNumber(cell, NumberStyle::DecimalComma))
+            return where + found +
+                   QStringLiteral(" (die übrigen Zahlen haben einen Dezimalpunkt).");
         return where + found + u'.';
     }
 
     Separator m_separator;
-    bool m_decimalComma;
     int m_columns = 0;
     int m_columnsLine = 0;
     std::optional<std::array<int, 4>> m_picked;
+    std::vector<Cells> m_lines;
 };
 
 int titleIndex(const QStringList& header, const QString& title) {
@@ -278,7 +361,8 @@ PointTitles gridPointTitles(bool absolut) {
     return {gridCaption(col::Nr), {gridCaption(col::X), gridCaption(col::Y), gridCaption(col::Z)}};
 }
 
-PointsRead readPointsText(QStringView text, const std::optional<PointTitles>& titles) {
+PointsRead readPointsText(QStringView text, const std::optional<PointTitles>& titles,
+                          std::optional<NumberStyle> style) {
     if (text.startsWith(QChar(0xFEFF))) text = text.sliced(1);
     if (text.size() > kMaxPointsBytes)
         return failed(QStringLiteral("Der Text ist zu lang für eine Punkttabelle (mehr als %1 "
@@ -311,12 +395,9 @@ PointsRead readPointsText(QStringView text, const std::optional<PointTitles>& ti
     bool header = true;
     for (const QString& cell : cells)
         header = header && !isNumber(cell);
-    const QStringView points = header ? text.sliced(lines.position()) : text;
-    const bool decimalComma = num::userLocale().decimalPoint() == QStringLiteral(",") &&
-                              separator != Separator::Comma && points.contains(u',');
 
     PointsRead read;
-    PointLines reader(separator, decimalComma);
+    PointLines reader(separator);
     if (header && titles) {
         const std::array<int, 3> xyz = {titleIndex(cells, titles->xyz[0]),
                                         titleIndex(cells, titles->xyz[1]),
@@ -328,13 +409,23 @@ PointsRead readPointsText(QStringView text, const std::optional<PointTitles>& ti
     while (lines.next(line))
         if (!reader.take(cellsOf(line.text, separator), line.number, read))
             return failed(read.error);
-    if (read.points.empty())
+    if (reader.empty())
         return failed(QStringLiteral("Keine Punkte gefunden: unter der Kopfzeile steht keine "
                                      "Zeile mit X, Y, Z oder Nr, X, Y, Z."));
+    if (!style) {
+        const std::variant<NumberStyle, AmbiguousNumber> decided = reader.decide();
+        if (const auto* ambiguous = std::get_if<AmbiguousNumber>(&decided)) {
+            read.ambiguous = *ambiguous;
+            return read;
+        }
+        style = std::get<NumberStyle>(decided);
+    }
+    if (!reader.read(*style, read)) return failed(read.error);
     return read;
 }
 
-PointsRead readPointsBytes(QByteArrayView bytes, const std::optional<PointTitles>& titles) {
+PointsRead readPointsBytes(QByteArrayView bytes, const std::optional<PointTitles>& titles,
+                           std::optional<NumberStyle> style) {
     if (bytes.size() > kMaxPointsBytes)
         return failed(QStringLiteral("Die Datei ist zu groß für eine Punkttabelle (mehr als "
                                      "%1 MB).")
@@ -352,12 +443,14 @@ PointsRead readPointsBytes(QByteArrayView bytes, const std::optional<PointTitles
         text = utf8(bytes);
         if (utf8.hasError()) text = QString::fromLatin1(bytes.data(), bytes.size());
     }
-    return readPointsText(text, titles);
+    return readPointsText(text, titles, style);
 }
 
-PointsRead readPointsFile(const QString& path, const std::optional<PointTitles>& titles) {
+PointsRead readPointsFile(const QString& path, const std::optional<PointTitles>& titles,
+                          std::optional<NumberStyle> style) {
     QFile file(path);
-    const QString name = QFileInfo(path).fileName();
+    // A file name is the user's choice but may be anyone's text: quoted safely, cut late.
+    const QString name = text::quotable(QFileInfo(path).fileName(), 80);
     if (!file.open(QIODevice::ReadOnly))
         return failed(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(name));
     const QString tooLarge = QStringLiteral("Die Datei „%1“ ist zu groß für eine Punkttabelle "
@@ -367,7 +460,7 @@ PointsRead readPointsFile(const QString& path, const std::optional<PointTitles>&
     if (file.size() > kMaxPointsBytes) return failed(tooLarge);
     const QByteArray bytes = file.read(kMaxPointsBytes + 1);
     if (bytes.size() > kMaxPointsBytes) return failed(tooLarge);
-    return readPointsBytes(bytes, titles);
+    return readPointsBytes(bytes, titles, style);
 }
 
 } // namespace bend

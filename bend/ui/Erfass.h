@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +30,7 @@ class Dialogs;
 namespace bend {
 
 struct PointsRead;
+enum class NumberStyle;
 
 class Erfass : public QMainWindow {
     Q_OBJECT
@@ -107,7 +109,10 @@ class Erfass : public QMainWindow {
     void endProgram();
     void showStoreResult(bool stored, const db::Error& error);
     void showPointsMenu(const QPoint& position);
-    void takePoints(const PointsRead& read);
+    // A reader of the pasted or imported text in a number style (none: decided from the text).
+    using PointsReader = std::function<PointsRead(std::optional<NumberStyle>)>;
+    void takePoints(const PointsReader& read);
+    std::optional<PointsRead> readDecided(const PointsReader& read);
     std::optional<double> highestPointNumber() const;
 
     JobDocument& m_document;

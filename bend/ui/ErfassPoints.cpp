@@ -5,7 +5,9 @@
 #include "bend/RowColumns.h"
 #include "bend/Schema.h"
 #include "bend/ui/Erfass.h"
+#include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
+#include "platform/QuotedText.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QAction>
@@ -43,17 +45,47 @@ void Erfass::showPointsMenu(const QPoint& position) {
 }
 
 void Erfass::pastePoints() {
-    takePoints(readPointsText(QGuiApplication::clipboard()->text(),
-                              gridPointTitles(m_document.absolut())));
+    const QString text = QGuiApplication::clipboard()->text();
+    const PointTitles titles = gridPointTitles(m_document.absolut());
+    takePoints(
+        [&](std::optional<NumberStyle> style) { return readPointsText(text, titles, style); });
 }
 
 void Erfass::importPoints() {
     const QString path =
         m_dialogs.openFileName(this, QStringLiteral("Punkte importieren"), QString(),
                                QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
-    if (!path.isEmpty()) takePoints(readPointsFile(path, gridPointTitles(m_document.absolut())));
+    if (path.isEmpty()) return;
+    const PointTitles titles = gridPointTitles(m_document.absolut());
+    takePoints(
+        [&](std::optional<NumberStyle> style) { return readPointsFile(path, titles, style); });
 }
 
+// The points of a text whose number style it shows itself, or the user names: a text whose
+// numbers read two ways is asked about once, showing the first such number both ways. None
+// when the user cancels.
+std::optional<PointsRead> Erfass::readDecided(const PointsReader& read) {
+    PointsRead first = read(std::nullopt);
+    if (!first.ambiguous) return first;
+    const AmbiguousNumber& number = *first.ambiguous;
+    const QString thousands = num::toText(number.thousands) + QStringLiteral(" mm");
+    const QString decimals = num::toText(number.decimals) + QStringLiteral(" mm");
+    const QString question =
+        QStringLiteral("Ist „%1“ (Zeile %2) als %3 (Punkt als Tausendertrennzeichen) oder als "
+                       "%4 (Punkt als Dezimalzeichen) gemeint? Die Antwort gilt für alle Zahlen "
+                       "des Textes.")
+            .arg(text::quotable(number.text))
+            .arg(number.line)
+            .arg(thousands, decimals);
+    switch (m_dialogs.choose(this, kProgramTitle, question, {thousands, decimals})) {
+    case 0:
+        return read(NumberStyle::DecimalComma);
+    case 1:
+        return read(NumberStyle::DecimalPoint);
+    default:
+        return std::nullopt;
+    }
+}
 std::optional<double> Erfass::highestPointNumber() const {
     std::optional<double> highest;
     const int column = workingView()->columnIndex(QLatin1String(col::Nr));
@@ -65,7 +97,10 @@ std::optional<double> Erfass::highestPointNumber() const {
     return highest;
 }
 
-void Erfass::takePoints(const PointsRead& read) {
+void Erfass::takePoints(const PointsReader& reader) {
+    const std::optional<PointsRead> decided = readDecided(reader);
+    if (!decided) return; // the question cancelled: nothing changes
+    const PointsRead& read = *decided;
     // The field being typed in is left, and its row stored, as a click into the grid does.
     m_coordinatesGrid->setFocus(Qt::OtherFocusReason);
     if (workingView()->isDirty()) workingView()->update();

@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace widgets {
 
@@ -48,6 +49,19 @@ bool QtDialogs::ask(QWidget* parent, const QString& caption, const QString& text
     box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Ok
                                                              : QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
+}
+
+int QtDialogs::choose(QWidget* parent, const QString& caption, const QString& text,
+                      const QStringList& answers) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : answers)
+        buttons << box.addButton(answer, QMessageBox::AcceptRole);
+    QAbstractButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.setEscapeButton(cancel);
+    box.exec();
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 } // namespace widgets

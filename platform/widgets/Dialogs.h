@@ -1,7 +1,9 @@
-// The one door to the user's dialogs: a file to open or save, a message, a yes/no question.
+// The one door to the user's dialogs: a file to open or save, a message, a yes/no question,
+// a choice among named answers.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -44,6 +46,11 @@ class Dialogs {
     // A question; true for "Ja" or "OK", false for the other button or a closed dialog.
     virtual bool ask(QWidget* parent, const QString& caption, const QString& text,
                      QuestionButtons buttons, DefaultAnswer defaultAnswer) = 0;
+    // A question whose answers say what they do ("1500 mm", "1,5 mm"), each a button in the
+    // order given, followed by "Abbrechen"; Enter presses the first. The index of the answer
+    // chosen, or -1 for "Abbrechen", Escape or a closed dialog.
+    virtual int choose(QWidget* parent, const QString& caption, const QString& text,
+                       const QStringList& answers) = 0;
 };
 
 // Qt's modal dialogs, exactly as the windows have always shown them.
@@ -57,6 +64,8 @@ class QtDialogs final : public Dialogs {
               MessageIcon icon) override;
     bool ask(QWidget* parent, const QString& caption, const QString& text, QuestionButtons buttons,
              DefaultAnswer defaultAnswer) override;
+    int choose(QWidget* parent, const QString& caption, const QString& text,
+               const QStringList& answers) override;
 };
 
 } // namespace widgets

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -151,7 +152,7 @@ class TstPointsEntry : public QObject {
         QVERIFY(chosen.parent == m_w.get());
         QCOMPARE(chosen.caption, QStringLiteral("Punkte importieren"));
         QCOMPARE(chosen.filters, QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
-        QCOMPARE(gridNumbers(), (QStringList{"1", "2", "3", "10", "11"}));
+        QCOMPARE(gridNumbers(), (QStringList{"1", "2", "3", "4", "5"}));
         QCOMPARE(sqlNumbers("Y"), (QList<double>{2, 5, 8, 0, 2.5}));
 
         m_dialogs.files << QString(); // the dialog cancelled
@@ -200,6 +201,97 @@ class TstPointsEntry : public QObject {
         QCOMPARE(gridNumbers(), (QStringList{"7,5", "8", "9"}));
         QCOMPARE(m_w->workingView()->position(), 2); // the last point, as after "&neu"
         QVERIFY(m_dialogs.calls.isEmpty());
+    }
+
+    // A table with its own numbers keeps them in an empty job; appended after points already
+    // there, its rows are numbered on in their order, so old and new never interleave.
+    void ownNumbersOnlyInAnEmptyJob() {
+        openWindow();
+        pressCtrlV(QStringLiteral("Nr;X;Y;Z\n10;1;0;0\n20;2;0;0\n15;3;0;0\n"));
+        QCOMPARE(sqlNumbers("Nr"), (QList<double>{10, 15, 20}));
+
+        pressCtrlV(QStringLiteral("Nr;X;Y;Z\n1;4;0;0\n2;5;0;0\n"));
+        pressCtrlV(QStringLiteral("9;6;0;0\n"));
+        QCOMPARE(gridNumbers(), (QStringList{"10", "15", "20", "21", "22", "23"}));
+        QCOMPARE(sqlNumbers("X"), (QList<double>{1, 3, 2, 4, 5, 6}));
+        QCOMPARE(m_w->workingView()->position(), 5); // the last point added
+        QVERIFY(m_dialogs.calls.isEmpty());
+    }
+
+    // A text whose numbers read two ways ("1.500") is asked about once, pasted or imported,
+    // with both readings as answers; the answer is taken for every number, and "Abbrechen"
+    // changes nothing, not even the row being typed.
+    void ambiguousNumbersAskedOnce_data() {
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QList<double>>("x"); // X of the rows after the one typed
+
+        QTest::newRow("pasted, thousands") << false << 0 << QList<double>{1500, -2250};
+        QTest::newRow("pasted, decimals") << false << 1 << QList<double>{1.5, -2.25};
+        QTest::newRow("pasted, Abbrechen") << false << -1 << QList<double>{};
+        QTest::newRow("imported, thousands") << true << 0 << QList<double>{1500, -2250};
+        QTest::newRow("imported, Abbrechen") << true << -1 << QList<double>{};
+    }
+
+    void ambiguousNumbersAskedOnce() {
+        QFETCH(bool, imported);
+        QFETCH(int, choice);
+        QFETCH(QList<double>, x);
+        openWindow();
+        typePoint("1", "100", "0", "0");
+        QTest::mouseClick(child<QPushButton>("neu"), Qt::LeftButton);
+        type(QStringLiteral("2")); // a number typed, the field not left
+
+        const QList<QVariantList> before = sqlTable();
+        const QStringList gridBefore = gridNumbers();
+        const QByteArray text = "Nr;X;Y;Z\r\n7;1.500;0;0\r\n8;-2.250;1.000;0\r\n";
+        m_dialogs.choices << choice;
+        if (imported) {
+            const QString path = m_db.filePath(QStringLiteral("tausender.csv"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+            file.close();
+            m_dialogs.files << path;
+            m_w->importPoints();
+        } else {
+            pressCtrlV(QString::fromUtf8(text));
+        }
+
+        const QList<ScriptedDialogs::Call> asked = m_dialogs.callsOf(ScriptedDialogs::Kind::Choose);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].caption, QStringLiteral("Torvelin"));
+        QVERIFY(asked[0].parent == m_w.get());
+        QCOMPARE(asked[0].text,
+                 QStringLiteral("Ist „1.500“ (Zeile 2) als 1500 mm (Punkt als "
+                                "Tausendertrennzeichen) oder als 1,5 mm (Punkt als Dezimalzeichen) "
+                                "gemeint? Die Antwort gilt für alle Zahlen des Textes."));
+        QCOMPARE(asked[0].answers, (QStringList{"1500 mm", "1,5 mm"}));
+        QCOMPARE(m_dialogs.told(), QStringList());
+        QCOMPARE(m_dialogs.unexpected(), 0);
+
+        if (choice < 0) {
+            QCOMPARE(sqlTable(), before);
+            QCOMPARE(gridNumbers(), gridBefore);
+            if (imported) QCOMPARE(focus(), child("nr")); // still typing (Ctrl+V is in the grid)
+            QCOMPARE(child("nr")->text(), QStringLiteral("2"));
+            return;
+        }
+        QCOMPARE(sqlNumbers("X"), QList<double>{100} + QList<double>{0} + x);
+        QCOMPARE(sqlNumbers("Y"), (QList<double>{0, 0, 0, choice == 0 ? 1000.0 : 1.0}));
+        QCOMPARE(sqlNumbers("Nr"), (QList<double>{1, 2, 3, 4}));
+    }
+
+    // A German spreadsheet's "#.##0" file as LibreOffice saved it, imported as meant.
+    void spreadsheetFileImported() {
+        openWindow();
+        m_dialogs.files << QDir(qEnvironmentVariable("TORVELIN_TEST_DATA"))
+                               .filePath(QStringLiteral("tabelle_tausender.csv"));
+        m_dialogs.choices << 0;
+        m_w->importPoints();
+        QCOMPARE(m_dialogs.callsOf(ScriptedDialogs::Kind::Choose).size(), 1);
+        QCOMPARE(sqlNumbers("X"), (QList<double>{0, 1500, 1500, 1500, 3001}));
+        QCOMPARE(sqlNumbers("Z"), (QList<double>{0, 0, 0, -2000, -2000}));
     }
 
     // A bad line stops everything, with one warning with the program's caption.

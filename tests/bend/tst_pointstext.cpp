@@ -1,8 +1,9 @@
-// Reading pasted and imported point tables: separators, decimal styles, headers, number
+// Reading pasted and imported point tables: separators, number styles, headers, number
 // column, line endings, and the one message for the first bad line; limits and non-text.
 #include "bend/PointsText.h"
 #include "platform/NumberText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,9 @@ class TstPointsText : public QObject {
         QTest::newRow("quoted cells, trailing separators") << "de"
                                                            << "\"1,5\"; \"2\" ;3;;\n"
                                                            << Points{{kNoNr, 1.5, 2, 3}};
+        QTest::newRow("a decimal comma decides in an English locale too")
+            << "en"
+            << "1\t2,5\t3" << Points{{kNoNr, 1, 2.5, 3}};
         QTest::newRow("blanks separate when nothing else does")
             << "en"
             << "  1  2 3\n4 5 6" << Points{{kNoNr, 1, 2, 3}, {kNoNr, 4, 5, 6}};
@@ -123,13 +127,22 @@ class TstPointsText : public QObject {
                                     << "Zeile 1, Spalte 2: leer, erwartet wird eine Zahl.";
         QTest::newRow("decimal point among decimal commas")
             << "de"
-            << "1,5;2;3\n1.000;2;3"
-            << "Zeile 2, Spalte 1: „1.000“ ist keine Zahl (die übrigen Zahlen haben ein "
+            << "1,5;2;3\n1.25;2;3"
+            << "Zeile 2, Spalte 1: „1.25“ ist keine Zahl (die übrigen Zahlen haben ein "
                "Dezimalkomma).";
-        QTest::newRow("decimal comma in an English text")
+        QTest::newRow("thousands point not between groups of three")
+            << "de"
+            << "1,5;2;3\n1.50;2.000;3"
+            << "Zeile 2, Spalte 1: „1.50“ ist keine Zahl (die übrigen Zahlen haben ein "
+               "Dezimalkomma).";
+        QTest::newRow("decimal comma between comma separators")
             << "en"
-            << "1\t2,5\t3"
-            << "Zeile 1, Spalte 2: „2,5“ ist keine Zahl.";
+            << "1,\"2,5\",3"
+            << "Zeile 1, Spalte 2: „2,5“ ist keine Zahl (bei Komma als Trennzeichen gilt der "
+               "Dezimalpunkt).";
+        QTest::newRow("a right-to-left override in a cell is shown, not obeyed")
+            << "de" << QStringLiteral("1;2;ab\u202Ecd")
+            << "Zeile 1, Spalte 3: „ab\\u202Ecd“ ist keine Zahl.";
         QTest::newRow("out of range") << "en"
                                       << "1e999;2;3"
                                       << "Zeile 1, Spalte 1: „1e999“ ist keine Zahl.";
@@ -165,6 +178,146 @@ class TstPointsText : public QObject {
         const PointsRead read = bend::readPointsText(text);
         QCOMPARE(read.error, error);
         QVERIFY(read.points.empty());
+    }
+
+    // One style for the whole text, decided from all its numbers; a text that reads two ways
+    // is reported (with its first such number) until a style is given.
+    void numberStyles_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("given"); // -1: none, else a bend::NumberStyle
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<int>("style");         // the style read in
+        QTest::addColumn<QString>("ambiguous"); // the number reported, else empty
+
+        const int none = -1;
+        const int comma = int(bend::NumberStyle::DecimalComma);
+        const int point = int(bend::NumberStyle::DecimalPoint);
+        const QString twoWays = QStringLiteral("Nr;X;Y;Z\n1;1.500;0;0\n2;-2.250;1;0\n");
+
+        QTest::newRow("German grouping: several points in a number")
+            << "en"
+            << "1;1.500.000;0;0\n2;1.500;0;0" << none << Points{{1, 1500000, 0, 0}, {2, 1500, 0, 0}}
+            << comma << "";
+        QTest::newRow("German grouping: a decimal comma anywhere")
+            << "en"
+            << "1.500\t0\t0\n2,5\t0\t0" << none << Points{{kNoNr, 1500, 0, 0}, {kNoNr, 2.5, 0, 0}}
+            << comma << "";
+        QTest::newRow("German grouping with decimals")
+            << "de"
+            << "1.234,5;-1.000;0" << none << Points{{kNoNr, 1234.5, -1000, 0}} << comma << "";
+        QTest::newRow("English decimal point")
+            << "de"
+            << "1.5;2.25;.5" << none << Points{{kNoNr, 1.5, 2.25, 0.5}} << point << "";
+        QTest::newRow("English grouping with decimals")
+            << "de"
+            << "1,500.5\t1,000,000\t0" << none << Points{{kNoNr, 1500.5, 1e6, 0}} << point << "";
+        QTest::newRow("mixed: one point before two decimals makes every point decimal")
+            << "de"
+            << "1.500;2.25;0\n3.000;0;0" << none << Points{{kNoNr, 1.5, 2.25, 0}, {kNoNr, 3, 0, 0}}
+            << point << "";
+        QTest::newRow("mixed: a point after a 0 or four digits is decimal")
+            << "de"
+            << "0.500;1.500;0\n1234.567;0;0" << none
+            << Points{{kNoNr, 0.5, 1.5, 0}, {kNoNr, 1234.567, 0, 0}} << point << "";
+        QTest::newRow("ambiguous: every point before three digits, no comma")
+            << "de" << twoWays << none << Points{} << comma << "1.500";
+        QTest::newRow("ambiguous in an English locale too")
+            << "en"
+            << "1.500 0 0" << none << Points{} << comma << "1.500";
+        QTest::newRow("answered: thousands")
+            << "de" << twoWays << comma << Points{{1, 1500, 0, 0}, {2, -2250, 1, 0}} << comma << "";
+        QTest::newRow("answered: decimals")
+            << "de" << twoWays << point << Points{{1, 1.5, 0, 0}, {2, -2.25, 1, 0}} << point << "";
+        QTest::newRow("the user's locale decides a comma that reads two ways: German")
+            << "de"
+            << "1,500;1.500;0" << none << Points{{kNoNr, 1.5, 1500, 0}} << comma << "";
+        QTest::newRow("the user's locale decides a comma that reads two ways: English")
+            << "en"
+            << "1,500\t1.500\t0" << none << Points{{kNoNr, 1500, 1.5, 0}} << point << "";
+        QTest::newRow("the user's locale where no number has a mark")
+            << "en"
+            << "1;2;3" << none << Points{{kNoNr, 1, 2, 3}} << point << "";
+        QTest::newRow("commas separate: the point is decimal, never asked")
+            << "de"
+            << "1.500,0,0\n\"1,250\",0,0" << none << Points{{kNoNr, 1.5, 0, 0}, {kNoNr, 1250, 0, 0}}
+            << point << "";
+    }
+
+    void numberStyles() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(int, given);
+        QFETCH(Points, points);
+        QFETCH(int, style);
+        QFETCH(QString, ambiguous);
+        num::setUserLocale(localeNamed(locale));
+
+        const std::optional<bend::NumberStyle> givenStyle =
+            given < 0 ? std::nullopt : std::optional(bend::NumberStyle(given));
+        const PointsRead read = bend::readPointsText(text, {}, givenStyle);
+        QCOMPARE(read.error, QString());
+        QCOMPARE(read.ambiguous.has_value(), !ambiguous.isEmpty());
+        QCOMPARE(read.ok(), ambiguous.isEmpty());
+        if (read.ambiguous) {
+            QCOMPARE(read.ambiguous->text, ambiguous);
+            QVERIFY(read.points.empty());
+            return;
+        }
+        QCOMPARE(int(read.style), style);
+        const Points got = pointsOf(read);
+        QCOMPARE(got.size(), points.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            QCOMPARE(std::isnan(got[i][0]), std::isnan(points[i][0]));
+            if (!std::isnan(points[i][0])) QCOMPARE(got[i][0], points[i][0]);
+            QCOMPARE(got[i].mid(1), points[i].mid(1));
+        }
+    }
+
+    // The first number that reads two ways is the one reported, with its line and both values.
+    void ambiguousNumberReported() {
+        const PointsRead read =
+            bend::readPointsText(QStringLiteral("X;Y;Z\r\n\r\n0;0;0\r\n1.000;0;0\r\n"
+                                                "2;-3.250;0\r\n"));
+        QVERIFY(read.ambiguous);
+        QCOMPARE(read.ambiguous->text, QStringLiteral("1.000"));
+        QCOMPARE(read.ambiguous->line, 4);
+        QCOMPARE(read.ambiguous->thousands, 1000.0);
+        QCOMPARE(read.ambiguous->decimals, 1.0);
+        QCOMPARE(read.error, QString());
+
+        // A bad line is named before any question.
+        QCOMPARE(bend::readPointsText(QStringLiteral("1.000;0;0\n2;x;0")).error,
+                 QStringLiteral("Zeile 2, Spalte 2: „x“ ist keine Zahl."));
+    }
+
+    // Files a German spreadsheet really saved (LibreOffice, see data/make_spreadsheet_csv.py):
+    // "#.##0" reads two ways, "#.##0,00" is German by its commas.
+    void spreadsheetFiles() {
+        const QDir data(qEnvironmentVariable("TORVELIN_TEST_DATA"));
+        const std::optional<bend::PointTitles> titles = bend::gridPointTitles(false);
+
+        const QString whole = data.filePath(QStringLiteral("tabelle_tausender.csv"));
+        PointsRead read = bend::readPointsFile(whole, titles);
+        QVERIFY2(read.ambiguous, qPrintable(read.error));
+        QCOMPARE(read.ambiguous->text, QStringLiteral("1.500"));
+        read = bend::readPointsFile(whole, titles, bend::NumberStyle::DecimalComma);
+        QCOMPARE(read.error, QString());
+        QCOMPARE(pointsOf(read), (Points{{1, 0, 0, 0},
+                                         {2, 1500, 0, 0},
+                                         {3, 1500, 1250, 0},
+                                         {4, 1500, 1250, -2000},
+                                         {5, 3001, 1250, -2000}}));
+
+        read = bend::readPointsFile(data.filePath(QStringLiteral("tabelle_tausender_komma.csv")),
+                                    titles);
+        QCOMPARE(read.error, QString());
+        QCOMPARE(read.style, bend::NumberStyle::DecimalComma);
+        QCOMPARE(pointsOf(read), (Points{{1, 0, 0, 0},
+                                         {2, 1500, 0, 0},
+                                         {3, 1500, 1250, 0},
+                                         {4, 1500, 1250, -2000},
+                                         {5, 3000.5, 1250.25, -2000}}));
     }
 
     // A wider table whose header names the coordinates, such as the exported bending table.

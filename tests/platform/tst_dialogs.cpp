@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 using namespace widgets;
@@ -83,6 +84,49 @@ class TstDialogs : public QObject {
         QCOMPARE(seenButtons, shown);
         QCOMPARE(seenIcon, icon);
         QCOMPARE(answer, enter);
+    }
+
+    // A choice shows its answers as buttons in order, then "Abbrechen"; Enter takes the first,
+    // a click the one clicked, Escape none.
+    void choose_data() {
+        QTest::addColumn<int>("press"); // -2: Enter, -1: Escape, else the button clicked
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Enter") << -2 << 0;
+        QTest::newRow("second clicked") << 1 << 1;
+        QTest::newRow("Abbrechen clicked") << 2 << -1;
+        QTest::newRow("Escape") << -1 << -1;
+    }
+    void choose() {
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        QString title, text;
+        QStringList shown;
+        int icon = -1;
+        whenOpen<QMessageBox>([&](QMessageBox* box) {
+            title = box->windowTitle();
+            text = box->text();
+            icon = int(box->icon());
+            // The buttons as laid out, left to right.
+            QList<QAbstractButton*> buttons = box->buttons();
+            std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+                return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+            });
+            for (QAbstractButton* button : buttons)
+                shown << button->text();
+            if (press == -2)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (press == -1)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                buttons[press]->click();
+        });
+        const int chosen = m_dialogs.choose(&m_owner, QStringLiteral("Titel"),
+                                            QStringLiteral("Welche?"), {"1500 mm", "1,5 mm"});
+        QCOMPARE(title, QStringLiteral("Titel"));
+        QCOMPARE(text, QStringLiteral("Welche?"));
+        QCOMPARE(icon, int(QMessageBox::Question));
+        QCOMPARE(shown, (QStringList{"1500 mm", "1,5 mm", "Abbrechen"}));
+        QCOMPARE(chosen, answer);
     }
 
     void tell_data() {

@@ -12,12 +12,13 @@
 #include <functional>
 
 // Each dialog a window opens takes the next reply of its kind: a file name for the file
-// dialogs (an empty name is a cancelled dialog), true or false for a question. A dialog that
+// dialogs (an empty name is a cancelled dialog), true or false for a question, the index of
+// the answer for a choice (-1 for "Abbrechen"). A dialog that
 // finds its queue empty was not expected: it is recorded with `scripted` false and answered
 // as cancelled ("" or no), so a test fails on its checks instead of hanging on a modal box.
 class ScriptedDialogs : public widgets::Dialogs {
   public:
-    enum class Kind { Open, Save, Tell, Ask };
+    enum class Kind { Open, Save, Tell, Ask, Choose };
 
     struct Call {
         Kind kind = Kind::Tell;
@@ -30,11 +31,13 @@ class ScriptedDialogs : public widgets::Dialogs {
         widgets::MessageIcon icon = widgets::MessageIcon::None;
         widgets::QuestionButtons buttons = widgets::QuestionButtons::YesNo;
         widgets::DefaultAnswer defaultAnswer = widgets::DefaultAnswer::No;
+        QStringList answers;  // a choice's answers, "Abbrechen" not counted
         bool scripted = true; // false: the queue was empty
     };
 
     QQueue<QString> files; // replies of the open and save dialogs, in order
     QQueue<bool> answers;  // replies of the questions, in order
+    QQueue<int> choices;   // replies of the choices, in order
     QList<Call> calls;     // every dialog, in order
     // Runs while a dialog is open, before it takes its reply: a test may look at the windows
     // then, or queue the reply.
@@ -63,6 +66,14 @@ class ScriptedDialogs : public widgets::Dialogs {
         const qsizetype index = open(call);
         calls[index].scripted = !answers.isEmpty();
         return !answers.isEmpty() && answers.dequeue();
+    }
+    int choose(QWidget* parent, const QString& caption, const QString& text,
+               const QStringList& answers) override {
+        Call call = made(Kind::Choose, parent, caption, text);
+        call.answers = answers;
+        const qsizetype index = open(call);
+        calls[index].scripted = !choices.isEmpty();
+        return choices.isEmpty() ? -1 : choices.dequeue();
     }
 
     // The calls of one kind, and their texts (messages, questions or start paths).
