@@ -28,7 +28,7 @@ namespace {
 enum class Refusal { ReadLock, WriteLock, FullFile };
 
 const QString kLocked = QString::fromUtf8(
-    "Datenbank gesperrt oder schreibgeschützt – die letzte Änderung wurde nicht gespeichert.");
+    "Datenbank von einem anderen Programm gesperrt – die letzte Änderung wurde nicht gespeichert.");
 const QString kFull = QString::fromUtf8(
     "Datenbank oder Datenträger voll – die letzte Änderung wurde nicht gespeichert.");
 
