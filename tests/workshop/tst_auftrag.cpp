@@ -180,32 +180,27 @@ class TstAuftrag : public QObject {
         m_main->show();
     }
     // After a save that met a refusal: the file holds the whole job or nothing of it, and
-    // both windows say which. Gives whether the job was saved.
-    bool expectWholeOrNothing(const QString& name, const QStringList& entriesBefore,
-                              const QString& reason) {
-        const bool saved = hasTable(name);
+    // both windows say which. `saved` tells which it was.
+    void expectWholeOrNothing(const QString& name, const QStringList& entriesBefore,
+                              const QString& reason, bool& saved) {
+        saved = hasTable(name);
         if (saved) {
-            [&] {
-                QCOMPARE(jobEntries(), entriesBefore + QStringList{"QString:" + name});
-                QVERIFY(m_dialogs.calls.isEmpty());
-                QCOMPARE(m_main->storeStatus(), QString());
-                QVERIFY(windowClosed());
-                QCOMPARE(m_main->document().jobNumber(), name);
-            }();
-            return true;
+            QCOMPARE(jobEntries(), entriesBefore + QStringList{"QString:" + name});
+            QVERIFY(m_dialogs.calls.isEmpty());
+            QCOMPARE(m_main->storeStatus(), QString());
+            QVERIFY(windowClosed());
+            QCOMPARE(m_main->document().jobNumber(), name);
+            return;
         }
-        [&] {
-            QCOMPARE(jobEntries(), entriesBefore);
-            QCOMPARE(m_dialogs.told().size(), 1);
-            QVERIFY2(m_dialogs.told()[0].startsWith(kCopyError), qPrintable(m_dialogs.told()[0]));
-            QVERIFY2(m_dialogs.told()[0].endsWith("\r\n" + reason + kNotSaved),
-                     qPrintable(m_dialogs.told()[0]));
-            QCOMPARE(m_main->storeStatus(), notSavedStatus(name, reason));
-            QVERIFY(!windowClosed());
-            QCOMPARE(m_main->document().jobNumber(), QStringLiteral("KESTRALUX"));
-            QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
-        }();
-        return false;
+        QCOMPARE(jobEntries(), entriesBefore);
+        QCOMPARE(m_dialogs.told().size(), 1);
+        QVERIFY2(m_dialogs.told()[0].startsWith(kCopyError), qPrintable(m_dialogs.told()[0]));
+        QVERIFY2(m_dialogs.told()[0].endsWith("\r\n" + reason + kNotSaved),
+                 qPrintable(m_dialogs.told()[0]));
+        QCOMPARE(m_main->storeStatus(), notSavedStatus(name, reason));
+        QVERIFY(!windowClosed());
+        QCOMPARE(m_main->document().jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
     }
     // The sqlite3 tool takes the write lock and keeps it for `ms`, then gives it back; this
     // returns once the tool has said that it holds the lock.
@@ -610,7 +605,9 @@ class TstAuftrag : public QObject {
         typeName("Bogen 1");
         press("save");
 
-        const bool saved = expectWholeOrNothing("Bogen 1", entries, kLockedReason);
+        bool saved = false;
+        expectWholeOrNothing("Bogen 1", entries, kLockedReason, saved);
+        if (QTest::currentTestFailed()) return;
         // Only another program, late to give the lock back, can have let the save through.
         if (holder != Holder::OtherProgram) QVERIFY(!saved);
         if (saved) QCOMPARE(tableRows("Bogen 1"), working);
@@ -670,7 +667,10 @@ class TstAuftrag : public QObject {
         openJobWindow();
         typeName("Bogen 1");
         press("save");
-        QVERIFY(!expectWholeOrNothing("Bogen 1", entries, kFullReason));
+        bool saved = true;
+        expectWholeOrNothing("Bogen 1", entries, kFullReason, saved);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(!saved);
 
         m_disk->makeRoom();
         press("save");
