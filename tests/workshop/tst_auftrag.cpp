@@ -610,6 +610,9 @@ class TstAuftrag : public QObject {
         if (QTest::currentTestFailed()) return;
         // Only another program, late to give the lock back, can have let the save through.
         if (holder != Holder::OtherProgram) QVERIFY(!saved);
+        if (holder == Holder::OtherProgram)
+            qInfo(saved ? "the lock was gone within the save's one wait"
+                        : "the save met the lock and stored nothing");
         if (saved) QCOMPARE(tableRows("Bogen 1"), working);
         if (holder == Holder::OtherProgram) {
             QVERIFY(tool.waitForFinished(60000));
