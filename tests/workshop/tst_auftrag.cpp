@@ -583,7 +583,6 @@ class TstAuftrag : public QObject {
     void saveWhileTheFileIsHeld() {
         QFETCH(Holder, holder);
         fillWorkingTable();
-        m_main->document().setTubeData("40", "12,5", "3");
         const QStringList working = tableRows("Koordinaten");
         const QStringList entries = jobEntries();
         std::unique_ptr<db::Database> other = m_db.openSecond(kBusyMs);
