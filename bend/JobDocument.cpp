@@ -193,13 +193,15 @@ StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
     return stored;
 }
 
-void JobDocument::addJobEntry(const QString& name) {
-    // The new row becomes the current row of the job view, so "Absolutwerte" now is the
-    // flag of this job's row.
-    if (!m_jobs->addNew()) return;
-    m_jobs->setValue(QLatin1String(col::Auftrag), name);
-    m_jobs->update();
-    emit entryModeChanged();
+void JobDocument::finishJobSave(const QString& name, bool saved, const QString& reason) {
+    if (saved) {
+        // The view reads rows in row-id order and SQLite gives a new row the highest id.
+        // From now on "Absolutwerte" is the flag of this job's row.
+        m_jobs->requery();
+        m_jobs->moveLast();
+        emit entryModeChanged();
+    }
+    emit jobSaveFinished(name, saved, reason);
 }
 
 void JobDocument::openJobTable(const QString& table) {

@@ -92,9 +92,11 @@ class JobDocument : public QObject {
     StoreResult takeCentreLine(const std::vector<Point3>& points, std::optional<double> radius,
                                double diameter);
 
-    // A new Rohrdaten row naming the job, stored at once; it becomes the job view's current
-    // row. The tube data and notes stay as they are.
-    void addJobEntry(const QString& name);
+    // How a save of the working table under `name` ended. The save stores the job's Rohrdaten
+    // row and its table together on a connection of its own; when it did, the job view is read
+    // afresh and that row (the newest, so the last) becomes its current row. The tube data and
+    // notes stay as they are. `reason` says why nothing was saved; it is empty on success.
+    void finishJobSave(const QString& name, bool saved, const QString& reason);
     // The working view over every row of `table`, read afresh.
     void openJobTable(const QString& table);
     // Tube data from biegeradius, rohrdurch and streckung of the working view's current row,
@@ -110,6 +112,8 @@ class JobDocument : public QObject {
     // A pass over many rows reached the file or did not; a single field's store is told by
     // the views' own storeFinished.
     void storeFinished(bool stored, const db::Error& error);
+    // A save of the job ended: stored whole, or not at all for `reason`.
+    void jobSaveFinished(const QString& name, bool saved, const QString& reason);
 
   private:
     void keep(const RunOutcome& outcome);

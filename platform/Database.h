@@ -48,6 +48,7 @@ class Database {
     bool open(const QString& path, OpenMode mode = OpenMode::ExistingOnly);
     // Takes effect at the next open().
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    int busyTimeout() const { return m_busyTimeoutMs; }
     void close();
     bool isOpen() const;
     bool isValidDatabase() const; // the file reads as an SQLite database

@@ -2,6 +2,7 @@
 #include "workshop/Jobs.h"
 
 #include "bend/Schema.h"
+#include "bend/StoreStatus.h"
 
 #include <array>
 
@@ -73,18 +74,46 @@ QString copyErrorText(const db::Error& error) {
            QString::number(error.number) + QStringLiteral(", ") + error.text;
 }
 
+QString saveFailureText(const db::Error& error, const QString& reason) {
+    return copyErrorText(error) + QStringLiteral("\r\n") + reason +
+           QStringLiteral(" – der Auftrag wurde nicht gespeichert.");
+}
+
+bool addJobEntry(db::Database& connection, const QString& name) {
+    return connection.exec(
+        QStringLiteral("INSERT INTO ") + db::bracketed(QLatin1String(schema::kJobTable)) +
+            QStringLiteral(" (") + db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
+            QStringLiteral(") VALUES (?)"),
+        {name});
+}
+
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const QString& databaseFile) {
-    if (name.isEmpty()) return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage)};
-    if (refusedBySave(name)) return {SaveOutcome::Refused, {}};
+    if (name.isEmpty()) return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage), {}, {}};
+    if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}};
 
-    job.addJobEntry(name);
-
-    // The copy runs on a connection of its own, released when this function returns.
+    // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
+    // disagree with the file, so both go into one transaction on one connection. Its
+    // immediate begin meets a writer elsewhere once, before anything is done.
     db::Database copy;
-    if (!copy.open(databaseFile, db::Database::OpenMode::ExistingOnly) ||
-        !dbCopyTableExtern(copy, name))
-        return {SaveOutcome::CopyFailed, copyErrorText(copy.lastError())};
-    return {SaveOutcome::Saved, {}};
+    copy.setBusyTimeout(job.database()->busyTimeout());
+    bool taken = false;
+    bool saved = copy.open(databaseFile, db::Database::OpenMode::ExistingOnly);
+    if (saved) {
+        db::Transaction transaction(&copy);
+        saved = transaction.isActive() && addJobEntry(copy, name);
+        taken = saved && table_exists(name, copy);
+        saved = saved && dbCopyTableExtern(copy, name) && transaction.commit();
+    }
+    if (saved) {
+        job.finishJobSave(name, true, {});
+        return {SaveOutcome::Saved, {}, {}, {}};
+    }
+    const db::Error error = copy.lastError();
+    const QString reason = taken
+                               ? QStringLiteral("Eine Tabelle namens „%1“ gibt es schon").arg(name)
+                               : bend::failureReason(error, databaseFile);
+    job.finishJobSave(name, false, reason);
+    return {SaveOutcome::CopyFailed, saveFailureText(error, reason), error, reason};
 }
 
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {

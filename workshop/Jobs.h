@@ -32,26 +32,37 @@ bool refusedBySave(const QString& name);
 // Open and delete refuse the five reserved names in any letter case, and brackets.
 bool refusedByOpen(const QString& name);
 
+// Appends the job's Rohrdaten row (its name in Auftrag, nothing else set) on `connection`.
+bool addJobEntry(db::Database& connection, const QString& name);
+
 inline constexpr const char* kEmptyNameMessage =
     "Bitte geben Sie eine Auftragsnummer / -bezeichnung ein";
 // "Fehler beim Kopieren der DB-Tabelle!", CR LF, the error number, ", ", its description.
 QString copyErrorText(const db::Error& error);
+// The job window's message after a failed save: the copy error above, then on a line of its
+// own the German reason and that the job was not saved.
+QString saveFailureText(const db::Error& error, const QString& reason);
 
 enum class SaveOutcome {
     EmptyName,  // nothing done; the user is asked for a name
     Refused,    // a reserved name or a bracket: nothing done, nothing said
-    CopyFailed, // the Rohrdaten row was added, the copy failed; see the message
-    Saved       // copied; the job's table can now be opened
+    CopyFailed, // neither the Rohrdaten row nor the table was stored; see the message
+    Saved       // both stored; the job's table can now be opened
 };
 
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Refused;
     QString message; // the text to show, if any
+    db::Error error; // why the save failed, as the database said it
+    QString reason;  // the same in German, for the user
 };
 
-// Save up to and including the copy: the job's Rohrdaten row in the document's job view,
-// then the copy on a connection of its own to `databaseFile`, released before returning.
-// The caller refreshes its list and then calls point_main_window_at_job on success.
+// Save up to and including the copy, all or nothing: on a connection of its own to
+// `databaseFile` (released before returning), one transaction appends the job's Rohrdaten
+// row and copies the working table into the table `name`. A lock held elsewhere costs one
+// wait of the program's busy timeout, after which nothing is stored. The document learns
+// the outcome (finishJobSave) whenever the file was tried. The caller refreshes its list and
+// then calls pointMainWindowAtJob on success.
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const QString& databaseFile);
 // After a successful save: the document's working view over the job's table, under its number.
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job);

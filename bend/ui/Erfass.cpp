@@ -65,6 +65,13 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
         connect(view, &db::Cursor::storeFinished, this,
                 [this, view](bool ok) { showStoreResult(ok, view->lastError()); });
     connect(&m_document, &JobDocument::storeFinished, this, &Erfass::showStoreResult);
+    connect(&m_document, &JobDocument::jobSaveFinished, this,
+            [this](const QString& name, bool saved, const QString& reason) {
+                setStoreStatus(
+                    saved
+                        ? QString()
+                        : QStringLiteral("Auftrag „%1“ nicht gespeichert – %2.").arg(name, reason));
+            });
 
     startUp();
     // Bound after the table was emptied, so the coordinate fields keep their "0"
@@ -252,7 +259,10 @@ QString Erfass::storeStatus() const {
 }
 
 void Erfass::showStoreResult(bool stored, const db::Error& error) {
-    const QString text = stored ? QString() : storeFailureText(error);
+    setStoreStatus(stored ? QString() : storeFailureText(error, m_document.database()->path()));
+}
+
+void Erfass::setStoreStatus(const QString& text) {
     if (text == m_storeStatus->text()) return;
     m_storeStatus->setText(text);
     statusBar()->setVisible(!text.isEmpty());

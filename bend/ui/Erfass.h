@@ -44,7 +44,8 @@ class Erfass : public QMainWindow {
     db::Cursor* workingView() const { return m_document.workingView(); }
     db::Cursor* jobView() const { return m_document.jobView(); }
     QTabWidget* tabs() const { return m_tabs; }
-    // The line that says a change could not be stored; empty while every store succeeds.
+    // The line that says a change or a job's save could not be stored, and why; empty while
+    // every store succeeds.
     QString storeStatus() const;
 
     // Commands of the window, also reachable through its buttons and menus.
@@ -108,6 +109,7 @@ class Erfass : public QMainWindow {
     void leaveNotes();
     void endProgram();
     void showStoreResult(bool stored, const db::Error& error);
+    void setStoreStatus(const QString& text); // empty: the line goes away
     void showPointsMenu(const QPoint& position);
     // A reader of the pasted or imported text in a number style (none: decided from the text).
     using PointsReader = std::function<PointsRead(std::optional<NumberStyle>)>;

@@ -11,6 +11,7 @@
 #include "support/TempDatabase.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -28,7 +29,9 @@ namespace {
 enum class Refusal { ReadLock, WriteLock, FullFile };
 
 const QString kLocked = QString::fromUtf8(
-    "Datenbank gesperrt oder schreibgeschützt – die letzte Änderung wurde nicht gespeichert.");
+    "Datenbank von einem anderen Programm gesperrt – die letzte Änderung wurde nicht gespeichert.");
+const QString kMissing =
+    QString::fromUtf8("Datenbankdatei fehlt – die letzte Änderung wurde nicht gespeichert.");
 const QString kFull = QString::fromUtf8(
     "Datenbank oder Datenträger voll – die letzte Änderung wurde nicht gespeichert.");
 
@@ -244,6 +247,16 @@ class TstStoreFailures : public QObject {
         QCOMPARE(fileCount("1"), 0);
         QCOMPARE(m_w->workingView()->count(), 0);
         expectStatus({});
+    }
+
+    // The file and its folder gone while the window is open: the line says so, rather than
+    // sending the user after a lock or a write protection that is not there.
+    void missingFileIsToldAsMissing() {
+        openWindow();
+        insertRows(1);
+        QVERIFY(QDir(m_db.folder()).removeRecursively());
+        click("neu");
+        expectStatus(kMissing);
     }
 };
 

@@ -1,10 +1,12 @@
 // The job window on the offscreen platform beside a real main window and database file:
-// save, list, open and delete through the window's own controls, and hostile job names.
+// save, list, open and delete through the window's own controls, hostile job names, and
+// saves that meet a locked, full or missing file.
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmallFileSystem.h"
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
@@ -16,6 +18,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -29,18 +32,46 @@ using workshop::Auftrag;
 
 namespace {
 const QString kCopyError = QStringLiteral("Fehler beim Kopieren der DB-Tabelle!\r\n");
+const QString kNotSaved = QStringLiteral(" – der Auftrag wurde nicht gespeichert.");
+const QString kLockedReason = QStringLiteral("Datenbank von einem anderen Programm gesperrt");
+const QString kFullReason = QStringLiteral("Datenbank oder Datenträger voll");
+
+// How long every connection of these tests waits for a lock: short, so that a test that
+// meets a lock ends soon, and long enough for another program to show up within it.
+constexpr int kBusyMs = 1000;
+
+// Who holds the file while the job is saved.
+enum class Holder {
+    WriteLock,   // another connection of this program, for the whole save
+    ReadLock,    // another connection reading, for the whole save
+    OtherProgram // the sqlite3 tool, writing for one and a half waits
+};
+
+// The status line's text after a save that stored nothing.
+QString notSavedStatus(const QString& name, const QString& reason) {
+    return QStringLiteral("Auftrag „%1“ nicht gespeichert – %2.").arg(name, reason);
 }
+} // namespace
+
+Q_DECLARE_METATYPE(Holder)
 
 class TstAuftrag : public QObject {
     Q_OBJECT
 
     support::TempDatabase m_db;
+    // A program database on a small disk of its own; while it is there, every check of the
+    // file reads it instead of m_db.
+    std::unique_ptr<support::SmallFileSystem> m_disk;
+    std::unique_ptr<db::Database> m_diskDb;
     std::unique_ptr<bend::JobDocument> m_job;
     ScriptedDialogs m_dialogs; // both windows' messages; outlives them
     std::unique_ptr<Erfass> m_main;
     QPointer<Auftrag> m_window;
 
-    QString databaseFile() const { return m_db.filePath(QLatin1String(schema::kDatabaseFile)); }
+    QString databaseFile() const {
+        return m_diskDb ? m_diskDb->path() : m_db.filePath(QLatin1String(schema::kDatabaseFile));
+    }
+    db::Database& file() const { return m_diskDb ? *m_diskDb : *m_db; }
 
     // As the program does on "Datei": a fresh window that goes away when it closes.
     Auftrag* openJobWindow(const QString& file = {}) {
@@ -93,7 +124,7 @@ class TstAuftrag : public QObject {
     }
 
     QStringList rows(const QString& sql) const {
-        QSqlQuery q(m_db->handle());
+        QSqlQuery q(file().handle());
         QStringList out;
         if (!q.exec(sql)) return {QStringLiteral("failed: ") + sql};
         while (q.next()) {
@@ -115,7 +146,7 @@ class TstAuftrag : public QObject {
     // the ones named in `skipRows`; entries named in `skip` are left out entirely.
     QStringList dump(const QString& skip, const QString& skipRows) const {
         QStringList out;
-        QSqlQuery q(m_db->handle());
+        QSqlQuery q(file().handle());
         q.exec("SELECT type, name, sql FROM sqlite_master ORDER BY name");
         while (q.next()) {
             const QString name = q.value(1).toString();
@@ -129,7 +160,7 @@ class TstAuftrag : public QObject {
     bool hasTable(const QString& name) const {
         // exact, letter case included
         return support::scalar(
-                   *m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                   file(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
                    {name}) == 1;
     }
     QStringList jobEntries() const { return rows("SELECT Auftrag FROM Rohrdaten ORDER BY rowid"); }
@@ -141,6 +172,52 @@ class TstAuftrag : public QObject {
             " VALUES (1, 100, 0, 0, 40, 12.5, 'Muster'), (2, 0, 50, 0, 40, 12.5, NULL)"));
         QVERIFY(m_main->workingView()->requery());
     }
+    // The main window over a fresh program database, as the program opens it.
+    void startMainWindow(db::Database* database) {
+        m_main.reset();
+        m_job = std::make_unique<bend::JobDocument>(database);
+        m_main = std::make_unique<Erfass>(*m_job, m_dialogs);
+        m_main->show();
+    }
+    // After a save that met a refusal: the file holds the whole job or nothing of it, and
+    // both windows say which. `saved` tells which it was.
+    void expectWholeOrNothing(const QString& name, const QStringList& entriesBefore,
+                              const QString& reason, bool& saved) {
+        saved = hasTable(name);
+        if (saved) {
+            QCOMPARE(jobEntries(), entriesBefore + QStringList{"QString:" + name});
+            QVERIFY(m_dialogs.calls.isEmpty());
+            QCOMPARE(m_main->storeStatus(), QString());
+            QVERIFY(windowClosed());
+            QCOMPARE(m_main->document().jobNumber(), name);
+            return;
+        }
+        QCOMPARE(jobEntries(), entriesBefore);
+        QCOMPARE(m_dialogs.told().size(), 1);
+        QVERIFY2(m_dialogs.told()[0].startsWith(kCopyError), qPrintable(m_dialogs.told()[0]));
+        QVERIFY2(m_dialogs.told()[0].endsWith("\r\n" + reason + kNotSaved),
+                 qPrintable(m_dialogs.told()[0]));
+        QCOMPARE(m_main->storeStatus(), notSavedStatus(name, reason));
+        QVERIFY(!windowClosed());
+        QCOMPARE(m_main->document().jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
+    }
+    // The sqlite3 tool takes the write lock and keeps it for `ms`, then gives it back; this
+    // returns once the tool has said that it holds the lock.
+    void holdWriteLockElsewhere(QProcess& tool, int ms) {
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), databaseFile()});
+        if (!tool.waitForStarted()) QSKIP("the sqlite3 command-line tool is not installed");
+        tool.write(QStringLiteral("BEGIN IMMEDIATE;\n.shell echo gesperrt; sleep %1\nROLLBACK;\n")
+                       .arg(ms / 1000.0)
+                       .toUtf8());
+        tool.closeWriteChannel();
+        QByteArray said;
+        while (!said.contains("gesperrt") && tool.waitForReadyRead(60000))
+            said += tool.readAllStandardOutput();
+        QVERIFY2(said.contains("gesperrt"), said.constData());
+    }
+
     void saveThroughWindow(const QString& name) {
         openJobWindow();
         typeName(name);
@@ -152,16 +229,16 @@ class TstAuftrag : public QObject {
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     void init() {
-        QVERIFY(m_db.make());
-        m_job = std::make_unique<bend::JobDocument>(m_db.get());
-        m_main = std::make_unique<Erfass>(*m_job, m_dialogs);
-        m_main->show();
+        QVERIFY(m_db.make(kBusyMs));
+        startMainWindow(m_db.get());
         m_dialogs = ScriptedDialogs();
     }
     void cleanup() {
         delete m_window;
         m_main.reset();
         m_job.reset();
+        m_diskDb.reset();
+        m_disk.reset();
         m_db.reset();
     }
 
@@ -335,6 +412,10 @@ class TstAuftrag : public QObject {
         const QStringList before = dump(newTable, "Rohrdaten");
         const QStringList entries = jobEntries();
         const QStringList working = tableRows("Koordinaten");
+        const bool taken =
+            support::scalar(file(),
+                            "SELECT count(*) FROM sqlite_master WHERE name = ? COLLATE NOCASE",
+                            {name}) == 1;
 
         openJobWindow();
         typeName(name);
@@ -345,17 +426,25 @@ class TstAuftrag : public QObject {
         if (outcome == "refused") {
             QCOMPARE(jobEntries(), entries);
             QVERIFY(m_dialogs.calls.isEmpty());
+        } else if (outcome == "copy error") {
+            QCOMPARE(jobEntries(), entries); // no entry without its table
         } else {
             QCOMPARE(jobEntries(), entries + QStringList{"QString:" + name});
         }
         if (outcome == "copy error") {
             QCOMPARE(m_dialogs.told().size(), 1);
-            // The database's error number and its own description.
-            static const QRegularExpression form(QStringLiteral("^") + kCopyError +
-                                                 QStringLiteral("-?\\d+, \\S.*$"));
-            QVERIFY2(form.match(m_dialogs.told()[0]).hasMatch(), qPrintable(m_dialogs.told()[0]));
-            if (name.compare("Vorhanden", Qt::CaseInsensitive) == 0)
+            // The database's error number and its own description, then why in German.
+            static const QRegularExpression form(
+                QStringLiteral("^") + kCopyError + QStringLiteral("-?\\d+, \\S[^\r\n]*\r\n") +
+                QStringLiteral("(\\S[^\r\n]*)") + kNotSaved + QStringLiteral("$"));
+            const QRegularExpressionMatch told = form.match(m_dialogs.told()[0]);
+            QVERIFY2(told.hasMatch(), qPrintable(m_dialogs.told()[0]));
+            QCOMPARE(m_main->storeStatus(), notSavedStatus(name, told.captured(1)));
+            if (taken) {
                 QVERIFY(m_dialogs.told()[0].startsWith(kCopyError + "1, "));
+                QCOMPARE(told.captured(1),
+                         QStringLiteral("Eine Tabelle namens „%1“ gibt es schon").arg(name));
+            }
         }
         if (outcome == "refused" || outcome == "copy error") {
             QVERIFY(!windowClosed());
@@ -474,9 +563,123 @@ class TstAuftrag : public QObject {
         press("save");
         QCOMPARE(m_dialogs.told().size(), 1);
         QVERIFY(m_dialogs.told()[0].startsWith(kCopyError));
+        // Missing, not locked or write-protected.
+        QVERIFY2(m_dialogs.told()[0].endsWith("\r\nDatenbankdatei fehlt" + kNotSaved),
+                 qPrintable(m_dialogs.told()[0]));
+        QCOMPARE(m_main->storeStatus(), notSavedStatus("Bogen 1", "Datenbankdatei fehlt"));
         QVERIFY(!windowClosed());
         QVERIFY(!QFile::exists(missing));
         QCOMPARE(m_main->workingView()->table(), QStringLiteral("koordinaten"));
+    }
+
+    // Another connection or program holds the file while "speichern" runs: the job's
+    // Rohrdaten row and its table are stored together or not at all, after one wait.
+    void saveWhileTheFileIsHeld_data() {
+        QTest::addColumn<Holder>("holder");
+        QTest::newRow("another connection writes") << Holder::WriteLock;
+        QTest::newRow("another connection reads") << Holder::ReadLock;
+        QTest::newRow("another program writes for one and a half waits") << Holder::OtherProgram;
+    }
+    void saveWhileTheFileIsHeld() {
+        QFETCH(Holder, holder);
+        fillWorkingTable();
+        const QStringList working = tableRows("Koordinaten");
+        const QStringList entries = jobEntries();
+        std::unique_ptr<db::Database> other = m_db.openSecond(kBusyMs);
+        QVERIFY(other);
+        QProcess tool;
+        switch (holder) {
+        case Holder::WriteLock:
+            QVERIFY(other->exec("BEGIN IMMEDIATE"));
+            break;
+        case Holder::ReadLock: // the save's commit meets it
+            QVERIFY(other->exec("BEGIN"));
+            QVERIFY(other->exec("SELECT count(*) FROM Rohrdaten"));
+            break;
+        case Holder::OtherProgram:
+            holdWriteLockElsewhere(tool, kBusyMs * 3 / 2);
+            break;
+        }
+        openJobWindow();
+        typeName("Bogen 1");
+        press("save");
+
+        bool saved = false;
+        expectWholeOrNothing("Bogen 1", entries, kLockedReason, saved);
+        if (QTest::currentTestFailed()) return;
+        // Only another program, late to give the lock back, can have let the save through.
+        if (holder != Holder::OtherProgram) QVERIFY(!saved);
+        if (holder == Holder::OtherProgram)
+            qInfo(saved ? "the lock was gone within the save's one wait"
+                        : "the save met the lock and stored nothing");
+        if (saved) QCOMPARE(tableRows("Bogen 1"), working);
+        if (holder == Holder::OtherProgram) {
+            QVERIFY(tool.waitForFinished(60000));
+            QCOMPARE(tool.exitCode(), 0);
+        } else {
+            other->exec("ROLLBACK");
+        }
+        if (saved) return;
+
+        // With the lock gone, the same name saves: nothing of the failed save is in the way.
+        press("save");
+        QVERIFY(windowClosed());
+        QCOMPARE(tableRows("Bogen 1"), working);
+        QCOMPARE(jobEntries(), entries + QStringList{"QString:Bogen 1"});
+        QCOMPARE(m_main->storeStatus(), QString());
+        QCOMPARE(m_main->document().jobNumber(), QStringLiteral("Bogen 1"));
+    }
+
+    // The database on a disk that fills up: with no room at all, and with room for the
+    // Rohrdaten row but not for the table's copy.
+    void saveIntoAFullDisk_data() {
+        QTest::addColumn<int>("room"); // bytes left free after the disk was filled
+        QTest::newRow("no room") << 0;
+        QTest::newRow("room for the entry only") << 4 * 4096;
+    }
+    void saveIntoAFullDisk() {
+        QFETCH(int, room);
+        m_disk = std::make_unique<support::SmallFileSystem>(512);
+        if (!m_disk->mounted()) QSKIP(qPrintable(m_disk->why()));
+        m_diskDb = std::make_unique<db::Database>();
+        m_diskDb->setBusyTimeout(kBusyMs);
+        QVERIFY(store::openProgramDatabase(*m_diskDb, m_disk->path()));
+        startMainWindow(m_diskDb.get());
+        {
+            // A job that needs many pages more than its Rohrdaten row does.
+            db::Transaction rows(m_diskDb.get());
+            for (int nr = 1; nr <= 150; ++nr)
+                QVERIFY(m_diskDb->exec("INSERT INTO Koordinaten (Nr, X, notizen) VALUES (?, ?, ?)",
+                                       {nr, nr * 10, QString(600, QLatin1Char('n'))}));
+            QVERIFY(rows.commit());
+        }
+        QVERIFY(m_main->workingView()->requery());
+        const QStringList entries = jobEntries();
+        const QStringList working = tableRows("Koordinaten");
+
+        QFile spare(m_disk->filePath("spare"));
+        if (room > 0) {
+            QVERIFY(spare.open(QIODevice::WriteOnly));
+            QCOMPARE(spare.write(QByteArray(room, 's')), qint64(room));
+            spare.close();
+        }
+        QVERIFY(m_disk->fill());
+        if (room > 0) QVERIFY(spare.remove());
+
+        openJobWindow();
+        typeName("Bogen 1");
+        press("save");
+        bool saved = true;
+        expectWholeOrNothing("Bogen 1", entries, kFullReason, saved);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(!saved);
+
+        m_disk->makeRoom();
+        press("save");
+        QVERIFY(windowClosed());
+        QCOMPARE(tableRows("Bogen 1"), working);
+        QCOMPARE(jobEntries(), entries + QStringList{"QString:Bogen 1"});
+        QCOMPARE(m_main->storeStatus(), QString());
     }
 };
 

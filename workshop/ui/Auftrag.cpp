@@ -120,7 +120,8 @@ void Auftrag::save() {
     case SaveOutcome::Refused:
         return;
     case SaveOutcome::CopyFailed:
-        // The window stays open with the name, and the main window keeps its view.
+        // Nothing was stored: the window stays open with the name, and the main window keeps
+        // its view.
         tell(result.message);
         return;
     case SaveOutcome::Saved:
