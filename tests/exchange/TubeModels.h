@@ -19,6 +19,12 @@ struct Tube {
     int shiftedStraight = -1;      // 0-based straight moved sideways by `shift`
     double shift = 0;              // mm
     Point offset{0, 0, 0};         // whole tube moved by this
+    // How the faces are written: as cylinders and tori; as surfaces of extrusion and of
+    // revolution (a circle swept along the centre line); or all of them as B-splines.
+    enum class Surfaces { Analytic, Swept, BSpline };
+    Surfaces surfaces = Surfaces::Analytic;
+    // Corners without a bend arc: the straights cut off at each corner's mitre plane.
+    bool sharpCorners = false;
 };
 
 // One model holding every tube given; `unit` is the length unit of the file ("MM", "INCH").
@@ -29,5 +35,12 @@ void quietLibrary();
 
 // A plain box, which has no tube faces at all.
 bool writeBoxStep(const QString& path);
+
+// A solid the import must refuse for its shape: "cone" (a conical reducer between two
+// straights), "torus" (a closed ring bend), "star" (three straights from one point).
+bool writeShapeStep(const QString& kind, const QString& path);
+
+// How many faces of each surface kind the file holds, as "Cylinder 2, Torus 1, ..." sorted.
+QString surfaceKinds(const QString& path);
 
 } // namespace tubemodels
