@@ -359,7 +359,14 @@ Axes axesOf(const std::vector<Piece>& line) {
                 const double turn =
                     std::acos(std::clamp(dot(q.endTangent(), p.startTangent()), -1.0, 1.0));
                 if (1.0 - std::cos(turn) > kParallelTolerance) {
-                    axes.error = sharpCornerText(0.5 * (q.end + p.start), turn);
+                    // The corner where the two axes come closest.
+                    const Vec3 da = q.endTangent(), db = p.startTangent();
+                    const double c = dot(da, db);
+                    const Vec3 w = q.end - p.start;
+                    const double s = (c * dot(db, w) - dot(da, w)) / (1.0 - c * c);
+                    const double t = (dot(db, w) - c * dot(da, w)) / (1.0 - c * c);
+                    axes.error =
+                        sharpCornerText(0.5 * ((q.end + s * da) + (p.start + t * db)), turn);
                 } else {
                     axes.error = QStringLiteral("Die geraden Stücke %1 und %2 stoßen ohne "
                                                 "Biegung aneinander, liegen aber nicht auf "
