@@ -35,7 +35,7 @@ std::optional<exchange::TubeImport> readWithProgress(QWidget* owner, const QStri
     QProgressDialog progress(QStringLiteral("Das STEP-Modell wird gelesen …"),
                              QStringLiteral("Abbrechen"), 0, 0, owner);
     progress.setObjectName(QStringLiteral("stepProgress"));
-    progress.setWindowTitle(kProgramTitle);
+    progress.setWindowTitle(QStringLiteral("STEP-Modell importieren"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoReset(false);
     progress.setAutoClose(false);

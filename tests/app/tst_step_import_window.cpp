@@ -185,7 +185,8 @@ class TstStepImportWindow : public QObject {
         QTest::mouseClick(erfass().findChild<QPushButton*>(QStringLiteral("stepImport")),
                           Qt::LeftButton);
 
-        QCOMPARE(seen, QStringLiteral("Torvelin|Das STEP-Modell wird gelesen …|Abbrechen"));
+        QCOMPARE(seen, QStringLiteral(
+                           "STEP-Modell importieren|Das STEP-Modell wird gelesen …|Abbrechen"));
         QVERIFY(!erfass().findChild<QProgressDialog*>());
         QCOMPARE(m_dialogs->asked().size(), 0);
         QVERIFY(m_dialogs->told().isEmpty());
