@@ -157,13 +157,7 @@ class TstStepImportWindow : public QObject {
     // "Abbrechen", and "Abbrechen" leaves the table, the tube data and the file as they were.
     void abbrechenWhileReading() {
         const QString chosen = m_db.filePath(QStringLiteral("gross.step"));
-        {
-            QFile f(chosen);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            const QByteArray line("#1=CARTESIAN_POINT('',(1.,2.,3.));\n");
-            for (int i = 0; i < 300000; ++i)
-                QCOMPARE(f.write(line), line.size());
-        }
+        QVERIFY(tubemodels::writeManyPointsStep(chosen, 1500000));
         m_dialogs->files << chosen;
         const QStringList before = fileRows();
 

@@ -19,6 +19,7 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <QFile>
 #include <QStringList>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
@@ -273,6 +274,24 @@ bool writeShapeStep(const QString& kind, const QString& path) {
     STEPControl_Writer writer;
     return writer.Transfer(c, STEPControl_AsIs) == IFSelect_RetDone &&
            writer.Write(path.toUtf8().constData()) == IFSelect_RetDone;
+}
+
+bool writeManyPointsStep(const QString& path, int points) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray text("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+                    "FILE_NAME('','',(''),(''),'','','');\n"
+                    "FILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n");
+    for (int i = 1; i <= points; ++i) {
+        text += "#" + QByteArray::number(i) + "=CARTESIAN_POINT('',(" + QByteArray::number(i) +
+                ".,2.,3.));\n";
+        if (text.size() > (1 << 20)) {
+            if (f.write(text) != text.size()) return false;
+            text.clear();
+        }
+    }
+    text += "ENDSEC;\nEND-ISO-10303-21;\n";
+    return f.write(text) == text.size();
 }
 
 QString surfaceKinds(const QString& path) {

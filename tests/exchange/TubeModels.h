@@ -40,6 +40,10 @@ bool writeBoxStep(const QString& path);
 // straights), "torus" (a closed ring bend), "star" (three straights from one point).
 bool writeShapeStep(const QString& kind, const QString& path);
 
+// A well-formed STEP file of `points` loose points and nothing else: the reader parses it for
+// seconds (about 50 MB for 1500000) and then finds no tube in it.
+bool writeManyPointsStep(const QString& path, int points);
+
 // How many faces of each surface kind the file holds, as "Cylinder 2, Torus 1, ..." sorted.
 QString surfaceKinds(const QString& path);
 

@@ -310,13 +310,7 @@ class TstStepImport : public QObject {
     void cancelStopsTheChild() {
         // Junk the library chews on for seconds.
         const QString file = path("junk.step");
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QByteArray line("#1=CARTESIAN_POINT('',(1.,2.,3.));\n");
-            for (int i = 0; i < 300000; ++i)
-                f.write(line);
-        }
+        QVERIFY(tubemodels::writeManyPointsStep(file, 1500000));
         exchange::ChildRead read(file.toStdString(), 600000);
         QSignalSpy finished(&read, &exchange::ChildRead::finished);
         QVERIFY(read.running());
