@@ -2,8 +2,8 @@
 # The real program under Xvfb: "STEP-Modell importieren..." with a ten-bend tube file, the
 # file typed into the file dialog, "Ja", "&berechnen", menu "3-D Ansicht". The table must hold
 # the eleven points, the tube data the model's radius and diameter, and the view the tube.
-# Then a 50 MB model of loose points: its progress window shows, "Abbrechen" (Escape) closes it at once
-# and the table keeps its eleven rows, with no message.
+# Then a 50 MB model of loose points: its progress window shows, "Abbrechen" (Escape) closes it,
+# the reading process is gone with it, and the table keeps its eleven rows, with no message.
 set -euo pipefail
 program="$1"
 probe="$2"
@@ -107,6 +107,9 @@ xdotool key Escape
 progress_gone() { ! progress_window; }
 await "the progress window to close" progress_gone
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended after Abbrechen"
+# The reading process is stopped by the same click that closes the window: none is left.
+readers=$(pgrep -P "$app_pid" || true)
+[ -z "$readers" ] || fail "the reading process still runs after Abbrechen: $readers"
 [ -z "$(window_named 'Torvelin')" ] || fail "a message after Abbrechen"
 count=$(sql "SELECT count(*) FROM Koordinaten")
 [ "$count" = 11 ] || fail "rows after Abbrechen: '$count'"
