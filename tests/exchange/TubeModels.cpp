@@ -256,7 +256,7 @@ bool writeShapeStep(const QString& kind, const QString& path) {
     auto cylinder = [&](double from, double radius, double length) {
         b.Add(c, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(from, 0, 0), x), radius, length).Shape());
     };
-    if (kind == QLatin1String("cone")) {
+    if (kind == QLatin1String("cone") || kind == QLatin1String("cone as B-splines")) {
         cylinder(0, 10, 100);
         b.Add(c, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(100, 0, 0), x), 10, 6, 50).Shape());
         cylinder(150, 6, 100);
@@ -271,8 +271,11 @@ bool writeShapeStep(const QString& kind, const QString& path) {
     } else {
         return false;
     }
+    const TopoDS_Shape model = kind == QLatin1String("cone as B-splines")
+                                   ? BRepBuilderAPI_NurbsConvert(c).Shape()
+                                   : TopoDS_Shape(c);
     STEPControl_Writer writer;
-    return writer.Transfer(c, STEPControl_AsIs) == IFSelect_RetDone &&
+    return writer.Transfer(model, STEPControl_AsIs) == IFSelect_RetDone &&
            writer.Write(path.toUtf8().constData()) == IFSelect_RetDone;
 }
 

@@ -37,7 +37,8 @@ void quietLibrary();
 bool writeBoxStep(const QString& path);
 
 // A solid the import must refuse for its shape: "cone" (a conical reducer between two
-// straights), "torus" (a closed ring bend), "star" (three straights from one point).
+// straights; "cone as B-splines" the same with every face a B-spline), "torus" (a closed ring
+// bend), "star" (three straights from one point).
 bool writeShapeStep(const QString& kind, const QString& path);
 
 // A well-formed STEP file of `points` loose points and nothing else: the reader parses it for

@@ -183,6 +183,9 @@ class TstStepImport : public QObject {
             << "miss" << QStringList{"gerade", "Biegung", "0,05 mm"};
         QTest::newRow("conical reducer")
             << "cone" << QStringList{"1 Fläche(n)", "weder Zylinder noch Torus"};
+        // Its circles shrink along it: no straight and no bend, whatever surface it is.
+        QTest::newRow("conical reducer, B-splines")
+            << "cone as B-splines" << QStringList{"1 Fläche(n)", "weder Zylinder noch Torus"};
         QTest::newRow("diameter steps from 20 to 16 mm")
             << "step" << QStringList{"Rohrdurchmesser ändert sich", "16 mm und 20 mm"};
         // Corners without a bend arc: the reason, and where the corner is.
@@ -234,7 +237,7 @@ class TstStepImport : public QObject {
             threeBends.shiftedStraight = 1;
             threeBends.shift = 0.05;
             QVERIFY(tubemodels::writeStep({threeBends}, file));
-        } else if (kind == QLatin1String("cone") || kind == QLatin1String("step") ||
+        } else if (kind.startsWith(QLatin1String("cone")) || kind == QLatin1String("step") ||
                    kind == QLatin1String("star") || kind == QLatin1String("torus")) {
             QVERIFY(tubemodels::writeShapeStep(kind, file));
         } else if (kind.startsWith(QLatin1String("sharp")) || kind == QLatin1String("jog")) {
