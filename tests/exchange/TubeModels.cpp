@@ -1,4 +1,5 @@
-// Building test tubes from solid primitives and writing them through the STEP writer.
+// Building test tubes from solid primitives, swept circles or B-splines, and writing them
+// through the STEP writer.
 #include "TubeModels.h"
 
 #include <BRepAdaptor_Surface.hxx>

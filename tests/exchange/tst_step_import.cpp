@@ -332,8 +332,10 @@ class TstStepImport : public QObject {
     void stopsAReadThatTakesTooLong() {
         const QString file = path("tube.step");
         QVERIFY(tubemodels::writeStep({tenBends()}, file));
-        QCOMPARE(exchange::readFacesIsolated(file.toStdString(), 1).end,
-                 exchange::ChildEnd::TimedOut);
+        const exchange::IsolatedRead stopped = exchange::readFacesIsolated(file.toStdString(), 1);
+        QCOMPARE(stopped.end, exchange::ChildEnd::TimedOut);
+        const QString said = exchange::tubeFromRead(stopped).error;
+        QVERIFY2(said.contains(QStringLiteral("länger als 30 Sekunden")), qPrintable(said));
         const exchange::IsolatedRead read = exchange::readFacesIsolated(file.toStdString(), 60000);
         QCOMPARE(read.end, exchange::ChildEnd::Done);
         QCOMPARE(read.faces.bends.size(), size_t(10));
