@@ -178,11 +178,7 @@ SweptFace sweptOf(const Rows& rows) {
     // A bend: the centres on a circle, every point at the radius from it.
     const auto arc = circleOf(centres);
     if (!arc) return {};
-    if (!allOn([&](const gp_XYZ& p) {
-            Circle c = *arc;
-            return offCircle(c, p);
-        }))
-        return {};
+    if (!allOn([&](const gp_XYZ& p) { return offCircle(*arc, p); })) return {};
     // The sweep, counter-clockwise about the normal from the first centre to the last.
     gp_XYZ normal = arc->normal;
     const gp_XYZ x = (first - arc->centre).Normalized();
