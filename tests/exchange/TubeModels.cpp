@@ -4,14 +4,18 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepOffsetAPI_MakePipe.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
+#include <GC_MakeArcOfCircle.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
@@ -30,6 +34,7 @@
 #include <TopoDS_Compound.hxx>
 #include <algorithm>
 #include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Vec.hxx>
 #include <map>
@@ -142,6 +147,37 @@ void addMitredStraight(BRep_Builder& b, TopoDS_Compound& c, const Tube& t, const
     b.Add(c, piece);
 }
 
+// The tube as one pipe sweep: the outer circle at the first free end swept along the centre
+// line of straight edges and arcs.
+void addPipeTube(BRep_Builder& b, TopoDS_Compound& c, const Tube& t) {
+    std::vector<gp_Pnt> p;
+    for (const Point& q : t.points)
+        p.push_back(pnt(q, t.offset));
+    BRepBuilderAPI_MakeWire spine;
+    gp_Pnt straightStart = p[0];
+    for (size_t i = 1; i + 1 < p.size(); ++i) {
+        const gp_Vec din = gp_Vec(p[i - 1], p[i]).Normalized();
+        const gp_Vec dout = gp_Vec(p[i], p[i + 1]).Normalized();
+        const double theta = std::acos(std::clamp(din.Dot(dout), -1.0, 1.0));
+        const double tangent = t.bendRadius * std::tan(theta / 2);
+        const gp_Pnt bendStart = p[i].Translated(-din * tangent);
+        const gp_Pnt bendEnd = p[i].Translated(dout * tangent);
+        if (straightStart.Distance(bendStart) > 1e-9)
+            spine.Add(BRepBuilderAPI_MakeEdge(straightStart, bendStart).Edge());
+        spine.Add(
+            BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(bendStart, din, bendEnd).Value()).Edge());
+        straightStart = bendEnd;
+    }
+    if (straightStart.Distance(p.back()) > 1e-9)
+        spine.Add(BRepBuilderAPI_MakeEdge(straightStart, p.back()).Edge());
+    const gp_Dir first(gp_Vec(p[0], p[1]));
+    const TopoDS_Wire circle =
+        BRepBuilderAPI_MakeWire(
+            BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(p[0], first), t.diameter / 2)).Edge())
+            .Wire();
+    b.Add(c, BRepOffsetAPI_MakePipe(spine.Wire(), BRepBuilderAPI_MakeFace(circle).Face()).Shape());
+}
+
 void addSharpTube(BRep_Builder& b, TopoDS_Compound& c, const Tube& t) {
     std::vector<gp_Pnt> p;
     for (const Point& q : t.points)
@@ -170,6 +206,10 @@ bool writeStep(const std::vector<Tube>& tubes, const QString& path, const char* 
     for (const Tube& t : tubes) {
         if (t.sharpCorners) {
             addSharpTube(b, c, t);
+            continue;
+        }
+        if (t.surfaces == Tube::Surfaces::Pipe) {
+            addPipeTube(b, c, t);
             continue;
         }
         const bool swept = t.surfaces == Tube::Surfaces::Swept;
@@ -223,7 +263,7 @@ bool writeStep(const std::vector<Tube>& tubes, const QString& path, const char* 
     }
     TopoDS_Shape model = c;
     if (std::any_of(tubes.begin(), tubes.end(),
-                    [](const Tube& t) { return t.surfaces == Tube::Surfaces::BSpline; }))
+                    [](const Tube& t) { return t.surfaces >= Tube::Surfaces::BSpline; }))
         model = BRepBuilderAPI_NurbsConvert(c).Shape();
 
     Interface_Static::SetCVal("write.step.unit", unit);

@@ -20,8 +20,9 @@ struct Tube {
     double shift = 0;              // mm
     Point offset{0, 0, 0};         // whole tube moved by this
     // How the faces are written: as cylinders and tori; as surfaces of extrusion and of
-    // revolution (a circle swept along the centre line); or all of them as B-splines.
-    enum class Surfaces { Analytic, Swept, BSpline };
+    // revolution (a circle swept along the centre line); all of them as B-splines; or the
+    // library's pipe sweep of the tube's circle along its centre line, as B-splines.
+    enum class Surfaces { Analytic, Swept, BSpline, Pipe };
     Surfaces surfaces = Surfaces::Analytic;
     // Corners without a bend arc: the straights cut off at each corner's mitre plane.
     bool sharpCorners = false;

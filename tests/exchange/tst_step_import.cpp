@@ -110,6 +110,11 @@ class TstStepImport : public QObject {
         Tube sweptTen = tenBends();
         sweptTen.surfaces = Tube::Surfaces::Swept;
         QTest::newRow("ten bends, extrusion and revolution") << sweptTen << "INCH";
+        // (The library's B-spline conversion fails on some of its own pipe's bends, so the
+        // pipe is the three-point tube.)
+        Tube pipe = threePoints();
+        pipe.surfaces = Tube::Surfaces::Pipe;
+        QTest::newRow("three points, one pipe sweep as B-splines") << pipe << "MM";
         Tube splineTen = tenBends();
         splineTen.surfaces = Tube::Surfaces::BSpline;
         splineTen.inner = 12;
