@@ -179,14 +179,14 @@ SweptFace sweptOf(const Rows& rows) {
     const auto arc = circleOf(centres);
     if (!arc) return {};
     if (!allOn([&](const gp_XYZ& p) { return offCircle(*arc, p); })) return {};
-    // The sweep, counter-clockwise about the normal from the first centre to the last.
-    gp_XYZ normal = arc->normal;
+    // The sweep, counter-clockwise about the normal from the first centre to the last: the
+    // circle's normal already turns that way, its three points being taken in that order.
+    const gp_XYZ normal = arc->normal;
     const gp_XYZ x = (first - arc->centre).Normalized();
     auto angleOf = [&](const gp_XYZ& p, const gp_XYZ& n) {
         const gp_XYZ w = p - arc->centre;
         return std::atan2(n.Crossed(x).Dot(w), x.Dot(w));
     };
-    if (angleOf(centres[1], normal) < 0) normal.Reverse();
     double sweep = 0, previous = 0;
     for (const gp_XYZ& c : centres) {
         double a = angleOf(c, normal);
