@@ -29,6 +29,9 @@ constexpr double kFullCircleTolerance = 1e-9;
 // mm: how far a straight's axis may pass the end of its bend, and two consecutive straights'
 // axes each other.
 constexpr double kAxisMissTolerance = 0.01;
+// Radians: how far a straight's direction may turn away from its bend's tangent where they
+// meet; more is a kink at the end of the bend.
+constexpr double kTangentTolerance = 1e-4;
 // 1 - cos^2 of the angle between two consecutive straights' axes (no unit) up to which they
 // are parallel and meet nowhere.
 constexpr double kParallelAxesTolerance = 1e-12;
@@ -402,6 +405,19 @@ QString checkBends(const Axes& axes) {
             return QStringLiteral("Biegung %1 ist ein voller Kreis.").arg(k + 1);
         const Straight& before = axes.straights[k];
         const Straight& after = axes.straights[k + 1];
+        // Each straight leaves its bend along the bend's tangent; else the tube kinks there.
+        const double kinkIn =
+            std::acos(std::clamp(dot(before.direction, b.startTangent()), -1.0, 1.0));
+        const double kinkOut =
+            std::acos(std::clamp(dot(after.direction, b.endTangent()), -1.0, 1.0));
+        if (kinkIn > kTangentTolerance || kinkOut > kTangentTolerance) {
+            const bool in = kinkIn > kTangentTolerance;
+            return QStringLiteral("Das gerade Stück %1 schließt nicht tangential an Biegung %2 "
+                                  "an: das Rohr knickt bei %3 um %4 ab.")
+                .arg(in ? k + 1 : k + 2)
+                .arg(k + 1)
+                .arg(where(in ? b.start : b.end), degrees(in ? kinkIn : kinkOut));
+        }
         const double missIn = lineDistance(b.start, before.end, before.direction);
         const double missOut = lineDistance(b.end, after.start, after.direction);
         if (missIn > kAxisMissTolerance || missOut > kAxisMissTolerance) {

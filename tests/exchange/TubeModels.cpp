@@ -224,6 +224,14 @@ bool writeStep(const std::vector<Tube>& tubes, const QString& path, const char* 
             if (across.Magnitude() < 1e-9) across = along.Crossed(gp_Vec(1, 0, 0));
             return across.Normalized() * t.shift;
         };
+        // The straight's end turned about its start, about an axis across it.
+        auto tilted = [&](int k, const gp_Pnt& from, const gp_Pnt& to) {
+            if (k != t.tiltedStraight || from.Distance(to) < 1e-9) return to;
+            const gp_Vec along(from, to);
+            gp_Vec across = along.Crossed(gp_Vec(0, 0, 1));
+            if (across.Magnitude() < 1e-9) across = along.Crossed(gp_Vec(1, 0, 0));
+            return to.Rotated(gp_Ax1(from, gp_Dir(across)), t.tilt * M_PI / 180);
+        };
         for (size_t i = 1; i + 1 < n; ++i) {
             const gp_Pnt p0 = pnt(t.points[i - 1], t.offset), p1 = pnt(t.points[i], t.offset),
                          p2 = pnt(t.points[i + 1], t.offset);
@@ -233,7 +241,8 @@ bool writeStep(const std::vector<Tube>& tubes, const QString& path, const char* 
             const double tangent = r * std::tan(theta / 2);
             const gp_Pnt bendStart = p1.Translated(-din * tangent);
             const gp_Pnt bendEnd = p1.Translated(dout * tangent);
-            (swept ? addSweptStraight : addStraight)(b, c, t, straightStart, bendStart,
+            (swept ? addSweptStraight : addStraight)(b, c, t, straightStart,
+                                                     tilted(straight, straightStart, bendStart),
                                                      sideOf(straight, straightStart, bendStart));
             ++straight;
             // The bend: a torus segment starting at its x axis and turning towards din.

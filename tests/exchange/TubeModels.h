@@ -18,6 +18,8 @@ struct Tube {
     bool splitFaces = false;       // straights as two half shells in a row, bends as two halves
     int shiftedStraight = -1;      // 0-based straight moved sideways by `shift`
     double shift = 0;              // mm
+    int tiltedStraight = -1;       // 0-based straight turned about its start by `tilt`
+    double tilt = 0;               // degrees, out of the plane of the bend before it
     Point offset{0, 0, 0};         // whole tube moved by this
     // How the faces are written: as cylinders and tori; as surfaces of extrusion and of
     // revolution (a circle swept along the centre line); all of them as B-splines; or the

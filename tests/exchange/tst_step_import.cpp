@@ -209,6 +209,10 @@ class TstStepImport : public QObject {
         QTest::newRow("closed ring") << "ring" << QStringList{"ringförmig"};
         QTest::newRow("full circle") << "torus" << QStringList{"Biegung 1 ist ein voller Kreis"};
         QTest::newRow("U-turn") << "u-turn" << QStringList{"Biegung 1 wendet das Rohr um 180°"};
+        QTest::newRow("straight leaves its bend at an angle")
+            << "kink"
+            << QStringList{"Stück 2 schließt nicht tangential an Biegung 1 an",
+                           "knickt bei X 200 mm, Y 50 mm, Z 0 mm um 0,5°"};
         QTest::newRow("text") << "text" << QStringList{"kein lesbares STEP-Modell"};
         QTest::newRow("0 bytes") << "empty" << QStringList{"leer"};
         QTest::newRow("random bytes") << "random" << QStringList{"kein lesbares STEP-Modell"};
@@ -237,6 +241,10 @@ class TstStepImport : public QObject {
             QVERIFY(tubemodels::writeStep({threePoints(), other}, file));
         } else if (kind == QLatin1String("other radius")) {
             threeBends.bendRadii = {50, 60, 50};
+            QVERIFY(tubemodels::writeStep({threeBends}, file));
+        } else if (kind == QLatin1String("kink")) {
+            threeBends.tiltedStraight = 1;
+            threeBends.tilt = 0.5;
             QVERIFY(tubemodels::writeStep({threeBends}, file));
         } else if (kind == QLatin1String("miss")) {
             threeBends.shiftedStraight = 1;
