@@ -2,10 +2,15 @@
 #include "app/StepImport.h"
 
 #include "bend/ui/Erfass.h"
+#include "exchange/StepFaces.h"
 #include "exchange/StepTube.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/Dialogs.h"
+
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <optional>
 
 namespace app {
 
@@ -19,6 +24,39 @@ void tell(bend::Erfass& window, widgets::Dialogs& dialogs, const QString& text) 
     dialogs.tell(&window, kProgramTitle, text, widgets::MessageIcon::Warning);
 }
 
+// The model read in a child process while a progress window with "Abbrechen" shows: a large
+// or damaged file can keep the library busy for many seconds, and the windows must go on
+// answering meanwhile. Nothing when the user chose "Abbrechen" (the child is stopped then).
+std::optional<exchange::TubeImport> readWithProgress(QWidget* owner, const QString& path) {
+    const QString problem = exchange::fileProblem(path);
+    if (!problem.isEmpty()) return exchange::TubeImport{{}, problem};
+
+    exchange::ChildRead read(path.toStdString(), exchange::kReadTimeoutMs);
+    QProgressDialog progress(QStringLiteral("Das STEP-Modell wird gelesen …"),
+                             QStringLiteral("Abbrechen"), 0, 0, owner);
+    progress.setObjectName(QStringLiteral("stepProgress"));
+    progress.setWindowTitle(QStringLiteral("STEP-Modell importieren"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(0);
+
+    QEventLoop loop;
+    bool cancelled = false;
+    QObject::connect(&read, &exchange::ChildRead::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        read.cancel();
+        loop.quit();
+    });
+    progress.show();
+    // `finished` only ever comes from the event loop, so it cannot have been missed here.
+    loop.exec();
+    progress.hide();
+    if (cancelled) return std::nullopt;
+    return exchange::tubeFromRead(read.result());
+}
+
 } // namespace
 
 bool importStepModel(bend::Erfass& window, widgets::Dialogs& dialogs) {
@@ -27,7 +65,9 @@ bool importStepModel(bend::Erfass& window, widgets::Dialogs& dialogs) {
                              QStringLiteral("STEP-Modelle (*.step *.stp *.STEP *.STP)"));
     if (path.isEmpty()) return false;
 
-    const exchange::TubeImport read = exchange::importStepTube(path);
+    const std::optional<exchange::TubeImport> result = readWithProgress(&window, path);
+    if (!result) return false; // "Abbrechen": nothing changes, nothing more is said
+    const exchange::TubeImport& read = *result;
     if (!read.tube) {
         tell(window, dialogs,
              QStringLiteral("Das STEP-Modell kann nicht übernommen werden:\n%1").arg(read.error));
@@ -36,11 +76,14 @@ bool importStepModel(bend::Erfass& window, widgets::Dialogs& dialogs) {
     const exchange::TubeLine& tube = *read.tube;
     const QString radius =
         tube.bendRadius ? mm(*tube.bendRadius) : QStringLiteral("keiner (gerades Rohr)");
+    // The free end the rows start from is not a row of its own.
+    const size_t rows = tube.points.size() - 1;
+    const QString count =
+        rows == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(rows);
     const QString question =
-        QStringLiteral("Das Modell ergibt %1 Punkte, Biegeradius %2, Rohrdurchmesser %3.\n"
+        QStringLiteral("Das Modell ergibt %1, Biegeradius %2, Rohrdurchmesser %3.\n"
                        "Die Punkte ersetzen alle Zeilen der Koordinatentabelle. Fortfahren?")
-            .arg(tube.points.size() - 1)
-            .arg(radius, mm(tube.diameter));
+            .arg(count, radius, mm(tube.diameter));
     if (!dialogs.ask(&window, kProgramTitle, question, widgets::QuestionButtons::YesNo,
                      widgets::DefaultAnswer::No))
         return false;

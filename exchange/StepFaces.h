@@ -3,9 +3,14 @@
 
 #include "exchange/TubePieces.h"
 
+#include <QObject>
+
 #include <optional>
 #include <string>
 #include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 namespace exchange {
 
@@ -36,7 +41,46 @@ struct IsolatedRead {
 };
 
 // `readModelFaces` in a child process that is stopped after `timeoutMs`: whatever the file
-// does to the library, the caller gets an answer and goes on.
+// does to the library, the caller gets an answer and goes on. Waits for the child.
 IsolatedRead readFacesIsolated(const std::string& path, int timeoutMs);
+
+// Time after which a read is stopped: far beyond any tube model; a stuck read ends there.
+constexpr int kReadTimeoutMs = 30000;
+
+// Why the file at `path` cannot be read at all (missing, not readable, empty), or nothing.
+QString fileProblem(const QString& path);
+
+// The tube put together from what the reading process gave back, or why there is none.
+TubeImport tubeFromRead(const IsolatedRead& read);
+
+// The same read without waiting: the child reads while the caller's event loop runs on, and
+// `finished` comes once its answer is in (or it died, or its time was up). `cancel` stops
+// the child at once; then nothing comes back and `finished` is not sent.
+class ChildRead : public QObject {
+    Q_OBJECT
+  public:
+    ChildRead(const std::string& path, int timeoutMs, QObject* parent = nullptr);
+    ~ChildRead() override; // a child still reading is stopped
+
+    bool running() const { return m_child > 0; }
+    int childId() const { return m_lastChild; } // the process that read (or reads)
+    void cancel();
+    const IsolatedRead& result() const { return m_result; }
+
+  signals:
+    void finished();
+
+  private:
+    void readSome();
+    void end(bool timedOut);
+
+    int m_child = -1;
+    int m_lastChild = -1;
+    int m_pipe = -1;
+    std::string m_bytes;
+    IsolatedRead m_result;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_deadline = nullptr;
+};
 
 } // namespace exchange

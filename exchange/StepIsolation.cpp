@@ -2,6 +2,9 @@
 // of the library stays in the child.
 #include "exchange/StepFaces.h"
 
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -98,7 +101,14 @@ std::optional<ModelFaces> decodeFaces(const std::string& bytes) {
     return faces;
 }
 
-IsolatedRead readFacesIsolated(const std::string& path, int timeoutMs) {
+namespace {
+
+struct Child {
+    pid_t id = -1;
+    int pipe = -1; // the reading end
+};
+
+Child startChild(const std::string& path) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t child = ::fork();
@@ -118,6 +128,28 @@ IsolatedRead readFacesIsolated(const std::string& path, int timeoutMs) {
         ::_exit(0);
     }
     ::close(fds[1]);
+    return {child, fds[0]};
+}
+
+// Closes the pipe, stops the child if asked, waits for its end and judges what it sent.
+IsolatedRead finishChild(const Child& child, const std::string& bytes, bool stop, bool timedOut) {
+    ::close(child.pipe);
+    if (stop) ::kill(child.id, SIGKILL);
+    int status = 0;
+    while (::waitpid(child.id, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) return {ChildEnd::TimedOut, {}};
+    if (stop || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::optional<ModelFaces> faces = decodeFaces(bytes);
+    if (!faces) return {};
+    return {ChildEnd::Done, std::move(*faces)};
+}
+
+} // namespace
+
+IsolatedRead readFacesIsolated(const std::string& path, int timeoutMs) {
+    const Child child = startChild(path);
+    if (child.id < 0) return {};
 
     std::string bytes;
     bool timedOut = false;
@@ -131,25 +163,65 @@ IsolatedRead readFacesIsolated(const std::string& path, int timeoutMs) {
             timedOut = true;
             break;
         }
-        pollfd wait{fds[0], POLLIN, 0};
+        pollfd wait{child.pipe, POLLIN, 0};
         const int ready = ::poll(&wait, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) continue; // the deadline is checked above
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(child.pipe, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break; // the child closed its end (done, or dead)
         bytes.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fds[0]);
-    if (timedOut) ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    return finishChild(child, bytes, timedOut, timedOut);
+}
+
+ChildRead::ChildRead(const std::string& path, int timeoutMs, QObject* parent) : QObject(parent) {
+    const Child child = startChild(path);
+    m_child = m_lastChild = child.id;
+    m_pipe = child.pipe;
+    if (m_child < 0) {
+        // Nothing to wait for: the answer (a failed read) comes from the event loop.
+        QTimer::singleShot(0, this, &ChildRead::finished);
+        return;
     }
-    if (timedOut) return {ChildEnd::TimedOut, {}};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    std::optional<ModelFaces> faces = decodeFaces(bytes);
-    if (!faces) return {};
-    return {ChildEnd::Done, std::move(*faces)};
+    m_notifier = new QSocketNotifier(m_pipe, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ChildRead::readSome);
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] { end(true); });
+    m_deadline->start(timeoutMs);
+}
+
+ChildRead::~ChildRead() {
+    cancel();
+}
+
+void ChildRead::cancel() {
+    if (m_child < 0) return;
+    m_notifier->setEnabled(false);
+    m_deadline->stop();
+    finishChild({m_child, m_pipe}, {}, true, false);
+    m_child = -1;
+}
+
+void ChildRead::readSome() {
+    char buffer[65536];
+    const ssize_t n = ::read(m_pipe, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n > 0) {
+        m_bytes.append(buffer, static_cast<size_t>(n));
+        return;
+    }
+    end(false); // the child closed its end (done, or dead)
+}
+
+void ChildRead::end(bool timedOut) {
+    if (m_child < 0) return;
+    m_notifier->setEnabled(false);
+    m_deadline->stop();
+    m_result = finishChild({m_child, m_pipe}, m_bytes, timedOut, timedOut);
+    m_child = -1;
+    emit finished();
 }
 
 } // namespace exchange

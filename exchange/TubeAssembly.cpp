@@ -29,6 +29,9 @@ constexpr double kFullCircleTolerance = 1e-9;
 // mm: how far a straight's axis may pass the end of its bend, and two consecutive straights'
 // axes each other.
 constexpr double kAxisMissTolerance = 0.01;
+// Radians: how far a straight's direction may turn away from its bend's tangent where they
+// meet; more is a kink at the end of the bend.
+constexpr double kTangentTolerance = 1e-4;
 // 1 - cos^2 of the angle between two consecutive straights' axes (no unit) up to which they
 // are parallel and meet nowhere.
 constexpr double kParallelAxesTolerance = 1e-12;
@@ -150,6 +153,7 @@ struct Walk {
 struct Axes {
     std::vector<Straight> straights;
     std::vector<Piece> bends;
+    QString error;
 };
 
 // The phases of the assembly, in the order they run.
@@ -211,6 +215,67 @@ Radius outerRadius(const std::vector<Piece>& pieces) {
                                    "%2); es wird nur ein durchgehender Durchmesser gelesen.")
                         .arg(mm(2 * p.radius), mm(2 * outer))};
     return {outer, {}};
+}
+
+// A point as the messages show it.
+QString where(const Vec3& p) {
+    return QStringLiteral("X %1, Y %2, Z %3").arg(mm(p[0]), mm(p[1]), mm(p[2]));
+}
+
+QString degrees(double radians) {
+    return num::toText(num::roundHalfEven(radians * 180.0 / std::acos(-1.0), 1)) +
+           QStringLiteral("°");
+}
+
+QString sharpCornerText(const Vec3& corner, double angle) {
+    return QStringLiteral("Das Rohr knickt bei %1 scharf um %2 ab: dort fehlt der Biegebogen. "
+                          "Gelesen werden nur Rohre, deren Biegungen als Bogen modelliert "
+                          "sind.")
+        .arg(where(corner), degrees(angle));
+}
+
+// Two straight faces cut off at a shared corner (a mitre or an overlap) with no bend between
+// them: their axes meet in a point that lies inside both faces, near an end of each. Such a
+// corner breaks the later phases in ways that hide the reason (the inner and outer wall of a
+// hollow tube end at different places there, and the two pieces' ends lie apart), so it is
+// looked for first.
+QString findSharpCorner(const std::vector<Piece>& pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& a = pieces[i];
+        if (a.bend) continue;
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            const Piece& b = pieces[j];
+            if (b.bend) continue;
+            const double la = norm(a.end - a.start), lb = norm(b.end - b.start);
+            if (la <= kSamePointTolerance || lb <= kSamePointTolerance) continue;
+            const Vec3 da = a.startTangent(), db = b.startTangent();
+            const double c = dot(da, db);
+            const double den = 1.0 - c * c;
+            if (den <= kParallelAxesTolerance) continue;
+            const Vec3 w = a.start - b.start;
+            const double s = (c * dot(db, w) - dot(da, w)) / den; // along a from its start
+            const double t = (dot(db, w) - c * dot(da, w)) / den; // along b from its start
+            const Vec3 pa = a.start + s * da, pb = b.start + t * db;
+            if (distance(pa, pb) > kAxisMissTolerance) continue;
+            // Inside each face, and no deeper than a cut at the corner reaches.
+            const double angle = std::acos(std::clamp(std::abs(c), 0.0, 1.0));
+            auto cutAtCorner = [&](double along, double length, double radius) {
+                const double depth = std::min(along, length - along);
+                const double reach =
+                    radius * std::max(1.0, std::tan(0.5 * std::acos(-1.0) - 0.5 * angle)) +
+                    kEndJoinTolerance * radius;
+                return depth > kSamePointTolerance && depth <= reach;
+            };
+            if (!cutAtCorner(s, la, a.radius) || !cutAtCorner(t, lb, b.radius)) continue;
+            // The turn of the tube's direction at the corner: the pieces' far ends show on
+            // which side of the corner each lies.
+            const Vec3 corner = 0.5 * (pa + pb);
+            const Vec3 in = unit(corner - (s > 0.5 * la ? a.start : a.end));
+            const Vec3 out = unit((t > 0.5 * lb ? b.start : b.end) - corner);
+            return sharpCornerText(corner, std::acos(std::clamp(dot(in, out), -1.0, 1.0)));
+        }
+    }
+    return {};
 }
 
 // The pieces in the order of the tube, from one free end to the other.
@@ -291,6 +356,30 @@ Axes axesOf(const std::vector<Piece>& line) {
     for (size_t i = 0; i < line.size(); ++i) {
         const Piece& p = line[i];
         if (!p.bend) {
+            if (i > 0 && !line[i - 1].bend) {
+                // Two straights meet without a bend, and not in line (those were joined).
+                const Piece& q = line[i - 1];
+                const double turn =
+                    std::acos(std::clamp(dot(q.endTangent(), p.startTangent()), -1.0, 1.0));
+                if (1.0 - std::cos(turn) > kParallelTolerance) {
+                    // The corner where the two axes come closest.
+                    const Vec3 da = q.endTangent(), db = p.startTangent();
+                    const double c = dot(da, db);
+                    const Vec3 w = q.end - p.start;
+                    const double s = (c * dot(db, w) - dot(da, w)) / (1.0 - c * c);
+                    const double t = (dot(db, w) - c * dot(da, w)) / (1.0 - c * c);
+                    axes.error =
+                        sharpCornerText(0.5 * ((q.end + s * da) + (p.start + t * db)), turn);
+                } else {
+                    axes.error = QStringLiteral("Die geraden Stücke %1 und %2 stoßen ohne "
+                                                "Biegung aneinander, liegen aber nicht auf "
+                                                "einer Achse: sie sind um %3 versetzt.")
+                                     .arg(axes.straights.size())
+                                     .arg(axes.straights.size() + 1)
+                                     .arg(mm(lineDistance(p.end, q.start, q.endTangent())));
+                }
+                return axes;
+            }
             axes.straights.push_back({p.start, p.end, unit(p.end - p.start)});
             continue;
         }
@@ -316,6 +405,19 @@ QString checkBends(const Axes& axes) {
             return QStringLiteral("Biegung %1 ist ein voller Kreis.").arg(k + 1);
         const Straight& before = axes.straights[k];
         const Straight& after = axes.straights[k + 1];
+        // Each straight leaves its bend along the bend's tangent; else the tube kinks there.
+        const double kinkIn =
+            std::acos(std::clamp(dot(before.direction, b.startTangent()), -1.0, 1.0));
+        const double kinkOut =
+            std::acos(std::clamp(dot(after.direction, b.endTangent()), -1.0, 1.0));
+        if (kinkIn > kTangentTolerance || kinkOut > kTangentTolerance) {
+            const bool in = kinkIn > kTangentTolerance;
+            return QStringLiteral("Das gerade Stück %1 schließt nicht tangential an Biegung %2 "
+                                  "an: das Rohr knickt bei %3 um %4 ab.")
+                .arg(in ? k + 1 : k + 2)
+                .arg(k + 1)
+                .arg(where(in ? b.start : b.end), degrees(in ? kinkIn : kinkOut));
+        }
         const double missIn = lineDistance(b.start, before.end, before.direction);
         const double missOut = lineDistance(b.end, after.start, after.direction);
         if (missIn > kAxisMissTolerance || missOut > kAxisMissTolerance) {
@@ -376,11 +478,14 @@ TubeImport assembleTube(const std::vector<StraightFace>& straightFaces,
                 QStringLiteral("Das Modell enthält keine Rohrflächen (weder Zylinder noch "
                                "Torus).")};
     const std::vector<Piece> unique = dropRepeats(pieces);
+    const QString corner = findSharpCorner(unique);
+    if (!corner.isEmpty()) return {{}, corner};
     const Radius radius = outerRadius(unique);
     if (!radius.error.isEmpty()) return {{}, radius.error};
     const Walk walk = orderPieces(unique, kEndJoinTolerance * radius.outer);
     if (!walk.error.isEmpty()) return {{}, walk.error};
     const Axes axes = axesOf(joinContinuations(walk.pieces));
+    if (!axes.error.isEmpty()) return {{}, axes.error};
     const QString bendError = checkBends(axes);
     if (!bendError.isEmpty()) return {{}, bendError};
     return tubeOf(axes, radius.outer);

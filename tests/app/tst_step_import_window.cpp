@@ -14,9 +14,11 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -104,6 +106,9 @@ class TstStepImportWindow : public QObject {
         QCOMPARE(question.kind, ScriptedDialogs::Kind::Ask);
         QCOMPARE(question.caption, QStringLiteral("Torvelin"));
         QVERIFY2(question.text.contains(QStringLiteral("ersetzen")), qPrintable(question.text));
+        QVERIFY2(question.text.contains(QStringLiteral("ergibt 3 Punkte,")),
+                 qPrintable(question.text));
+        QVERIFY(!erfass().findChild<QProgressDialog*>()); // gone once the model is read
         QCOMPARE(question.buttons, widgets::QuestionButtons::YesNo);
         QCOMPARE(question.defaultAnswer, widgets::DefaultAnswer::No);
         QCOMPARE(fileRows(), (QStringList{"1|100|0|0|100|0|0", "2|100|100|0|0|100|0",
@@ -125,6 +130,66 @@ class TstStepImportWindow : public QObject {
                          w.workingView()->value(QStringLiteral("bw")).toString();
         }
         QCOMPARE(marks, (QStringList{"50/90", "128.5/90", "257/0"}));
+    }
+
+    // A straight tube gives one row, and the question says so in the singular.
+    void asksAboutOnePoint() {
+        tubemodels::Tube tube;
+        tube.points = {{0, 0, 0}, {250, 0, 0}};
+        const QString chosen = m_db.filePath(QStringLiteral("gerade.step"));
+        QVERIFY(tubemodels::writeStep({tube}, chosen));
+        m_dialogs->files << chosen;
+        m_dialogs->answers << false;
+
+        erfass().tabs()->setCurrentIndex(0); // "&Koordinaten"
+        QTest::mouseClick(erfass().findChild<QPushButton*>(QStringLiteral("stepImport")),
+                          Qt::LeftButton);
+
+        const QStringList asked = m_dialogs->asked();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].startsWith(
+                     QStringLiteral("Das Modell ergibt 1 Punkt, Biegeradius keiner (gerades Rohr), "
+                                    "Rohrdurchmesser 20 mm.")),
+                 qPrintable(asked[0]));
+    }
+
+    // While a large file is read the windows keep answering, a progress window offers
+    // "Abbrechen", and "Abbrechen" leaves the table, the tube data and the file as they were.
+    void abbrechenWhileReading() {
+        const QString chosen = m_db.filePath(QStringLiteral("gross.step"));
+        QVERIFY(tubemodels::writeManyPointsStep(chosen, 1500000));
+        m_dialogs->files << chosen;
+        const QStringList before = fileRows();
+
+        // Runs from the event loop: only while the model is being read if the loop runs then.
+        QString seen;
+        QTimer::singleShot(0, this, [&] {
+            auto* progress = erfass().findChild<QProgressDialog*>(QStringLiteral("stepProgress"));
+            if (!progress || !progress->isVisible()) {
+                seen = QStringLiteral("no progress window");
+                return;
+            }
+            seen = progress->windowTitle() + "|" + progress->labelText();
+            auto* cancel = progress->findChild<QPushButton*>();
+            if (!cancel) return;
+            seen += "|" + cancel->text();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        erfass().tabs()->setCurrentIndex(0); // "&Koordinaten"
+        QTest::mouseClick(erfass().findChild<QPushButton*>(QStringLiteral("stepImport")),
+                          Qt::LeftButton);
+
+        QCOMPARE(seen, QStringLiteral(
+                           "STEP-Modell importieren|Das STEP-Modell wird gelesen …|Abbrechen"));
+        QVERIFY(!erfass().findChild<QProgressDialog*>());
+        QCOMPARE(m_dialogs->asked().size(), 0);
+        QVERIFY(m_dialogs->told().isEmpty());
+        QCOMPARE(m_dialogs->unexpected(), 0);
+        QCOMPARE(fileRows(), before);
+        QCOMPARE(erfass().workingView()->count(), 2);
+        QCOMPARE(erfass().document().radiusText(), QStringLiteral("30"));
+        QCOMPARE(erfass().document().diameterText(), QStringLiteral("12"));
+        QVERIFY(!erfass().document().absolut());
     }
 
     void changesNothing_data() {

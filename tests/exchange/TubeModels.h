@@ -18,7 +18,16 @@ struct Tube {
     bool splitFaces = false;       // straights as two half shells in a row, bends as two halves
     int shiftedStraight = -1;      // 0-based straight moved sideways by `shift`
     double shift = 0;              // mm
+    int tiltedStraight = -1;       // 0-based straight turned about its start by `tilt`
+    double tilt = 0;               // degrees, out of the plane of the bend before it
     Point offset{0, 0, 0};         // whole tube moved by this
+    // How the faces are written: as cylinders and tori; as surfaces of extrusion and of
+    // revolution (a circle swept along the centre line); all of them as B-splines; or the
+    // library's pipe sweep of the tube's circle along its centre line, as B-splines.
+    enum class Surfaces { Analytic, Swept, BSpline, Pipe };
+    Surfaces surfaces = Surfaces::Analytic;
+    // Corners without a bend arc: the straights cut off at each corner's mitre plane.
+    bool sharpCorners = false;
 };
 
 // One model holding every tube given; `unit` is the length unit of the file ("MM", "INCH").
@@ -29,5 +38,17 @@ void quietLibrary();
 
 // A plain box, which has no tube faces at all.
 bool writeBoxStep(const QString& path);
+
+// A solid the import must refuse for its shape: "cone" (a conical reducer between two
+// straights; "cone as B-splines" the same with every face a B-spline), "torus" (a closed ring
+// bend), "star" (three straights from one point).
+bool writeShapeStep(const QString& kind, const QString& path);
+
+// A well-formed STEP file of `points` loose points and nothing else: the reader parses it for
+// seconds (about 50 MB for 1500000) and then finds no tube in it.
+bool writeManyPointsStep(const QString& path, int points);
+
+// How many faces of each surface kind the file holds, as "Cylinder 2, Torus 1, ..." sorted.
+QString surfaceKinds(const QString& path);
 
 } // namespace tubemodels

@@ -5,13 +5,18 @@
 #include "bend/CentreLine.h"
 #include "exchange/StepFaces.h"
 #include "exchange/StepTube.h"
+#include "platform/NumberText.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 
 using tubemodels::Point;
 using tubemodels::Tube;
@@ -65,7 +70,10 @@ class TstStepImport : public QObject {
     QString path(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
 
   private slots:
-    void initTestCase() { tubemodels::quietLibrary(); }
+    void initTestCase() {
+        tubemodels::quietLibrary();
+        num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
+    }
 
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -92,6 +100,25 @@ class TstStepImport : public QObject {
         Tube onlyBends;
         onlyBends.points = {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}, {100, 100, 0}};
         QTest::newRow("bends at both ends") << onlyBends << "MM";
+        // The faces as many CAD programs write a swept tube.
+        Tube oneBend;
+        oneBend.points = {{0, 0, 0}, {120, 0, 0}, {120, 80, 60}};
+        oneBend.surfaces = Tube::Surfaces::Swept;
+        QTest::newRow("one bend, extrusion and revolution") << oneBend << "MM";
+        oneBend.surfaces = Tube::Surfaces::BSpline;
+        QTest::newRow("one bend, B-splines") << oneBend << "MM";
+        Tube sweptTen = tenBends();
+        sweptTen.surfaces = Tube::Surfaces::Swept;
+        QTest::newRow("ten bends, extrusion and revolution") << sweptTen << "INCH";
+        // (The library's B-spline conversion fails on some of its own pipe's bends, so the
+        // pipe is the three-point tube.)
+        Tube pipe = threePoints();
+        pipe.surfaces = Tube::Surfaces::Pipe;
+        QTest::newRow("three points, one pipe sweep as B-splines") << pipe << "MM";
+        Tube splineTen = tenBends();
+        splineTen.surfaces = Tube::Surfaces::BSpline;
+        splineTen.inner = 12;
+        QTest::newRow("ten bends, B-splines, hollow") << splineTen << "MM";
     }
     void readsTube() {
         QFETCH(Tube, tube);
@@ -102,6 +129,16 @@ class TstStepImport : public QObject {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll().contains("INCH"));
+        }
+        // The file really holds the surface kinds the row is about.
+        const QString kinds = tubemodels::surfaceKinds(file);
+        if (tube.surfaces != Tube::Surfaces::Analytic) {
+            QVERIFY2(!kinds.contains("Cylinder") && !kinds.contains("Torus"), qPrintable(kinds));
+            const bool swept = tube.surfaces == Tube::Surfaces::Swept;
+            const QStringList wanted =
+                swept ? QStringList{"Extrusion", "Revolution"} : QStringList{"BSpline"};
+            for (const QString& kind : wanted)
+                QVERIFY2(kinds.contains(kind), qPrintable(kinds));
         }
 
         const exchange::TubeImport read = exchange::importStepTube(file);
@@ -149,6 +186,33 @@ class TstStepImport : public QObject {
             << "other radius" << QStringList{"Biegung 2", "60 mm", "50 mm", "veränderlicher"};
         QTest::newRow("axis misses the bend")
             << "miss" << QStringList{"gerade", "Biegung", "0,05 mm"};
+        QTest::newRow("conical reducer")
+            << "cone" << QStringList{"1 Fläche(n)", "weder Zylinder noch Torus"};
+        // Its circles shrink along it: no straight and no bend, whatever surface it is.
+        QTest::newRow("conical reducer, B-splines")
+            << "cone as B-splines" << QStringList{"1 Fläche(n)", "weder Zylinder noch Torus"};
+        QTest::newRow("diameter steps from 20 to 16 mm")
+            << "step" << QStringList{"Rohrdurchmesser ändert sich", "16 mm und 20 mm"};
+        // Corners without a bend arc: the reason, and where the corner is.
+        QTest::newRow("hollow, 90° corner without arc")
+            << "sharp 90 hollow"
+            << QStringList{"knickt bei X 100 mm, Y 0 mm, Z 0 mm scharf um 90°",
+                           "fehlt der Biegebogen"};
+        QTest::newRow("solid, 20° corner without arc")
+            << "sharp 20" << QStringList{"knickt bei X 100 mm, Y 0 mm, Z 0 mm scharf um 20°"};
+        // So slight that the two pieces' ends touch.
+        QTest::newRow("solid, 8° corner without arc")
+            << "sharp 8" << QStringList{"knickt bei X 100 mm, Y 0 mm, Z 0 mm scharf um 8°"};
+        QTest::newRow("straights butt-joined side by side")
+            << "jog" << QStringList{"Stücke 1 und 2", "nicht auf einer Achse", "0,05 mm"};
+        QTest::newRow("three straights from one point") << "star" << QStringList{"mehr als zwei"};
+        QTest::newRow("closed ring") << "ring" << QStringList{"ringförmig"};
+        QTest::newRow("full circle") << "torus" << QStringList{"Biegung 1 ist ein voller Kreis"};
+        QTest::newRow("U-turn") << "u-turn" << QStringList{"Biegung 1 wendet das Rohr um 180°"};
+        QTest::newRow("straight leaves its bend at an angle")
+            << "kink"
+            << QStringList{"Stück 2 schließt nicht tangential an Biegung 1 an",
+                           "knickt bei X 200 mm, Y 50 mm, Z 0 mm um 0,5°"};
         QTest::newRow("text") << "text" << QStringList{"kein lesbares STEP-Modell"};
         QTest::newRow("0 bytes") << "empty" << QStringList{"leer"};
         QTest::newRow("random bytes") << "random" << QStringList{"kein lesbares STEP-Modell"};
@@ -178,10 +242,42 @@ class TstStepImport : public QObject {
         } else if (kind == QLatin1String("other radius")) {
             threeBends.bendRadii = {50, 60, 50};
             QVERIFY(tubemodels::writeStep({threeBends}, file));
+        } else if (kind == QLatin1String("kink")) {
+            threeBends.tiltedStraight = 1;
+            threeBends.tilt = 0.5;
+            QVERIFY(tubemodels::writeStep({threeBends}, file));
         } else if (kind == QLatin1String("miss")) {
             threeBends.shiftedStraight = 1;
             threeBends.shift = 0.05;
             QVERIFY(tubemodels::writeStep({threeBends}, file));
+        } else if (kind.startsWith(QLatin1String("cone")) || kind == QLatin1String("step") ||
+                   kind == QLatin1String("star") || kind == QLatin1String("torus")) {
+            QVERIFY(tubemodels::writeShapeStep(kind, file));
+        } else if (kind.startsWith(QLatin1String("sharp")) || kind == QLatin1String("jog")) {
+            Tube sharp;
+            sharp.sharpCorners = true;
+            const double a = (kind == QLatin1String("sharp 8") ? 8 : 20) * M_PI / 180;
+            if (kind == QLatin1String("sharp 90 hollow")) {
+                sharp.points = {{0, 0, 0}, {100, 0, 0}, {100, 150, 0}};
+                sharp.inner = 16;
+            } else if (kind == QLatin1String("sharp 20") || kind == QLatin1String("sharp 8")) {
+                sharp.points = {
+                    {0, 0, 0}, {100, 0, 0}, {100 + 150 * std::cos(a), 150 * std::sin(a), 0}};
+            } else {
+                sharp.points = {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}};
+                sharp.shiftedStraight = 1;
+                sharp.shift = 0.05;
+            }
+            QVERIFY(tubemodels::writeStep({sharp}, file));
+        } else if (kind == QLatin1String("ring")) {
+            Tube ring;
+            ring.points = {{0, 0, 0},      {200, 0, 0},  {200, 200, 0},
+                           {-200, 200, 0}, {-200, 0, 0}, {0, 0, 0}};
+            QVERIFY(tubemodels::writeStep({ring}, file));
+        } else if (kind == QLatin1String("u-turn")) {
+            Tube u;
+            u.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+            QVERIFY(tubemodels::writeStep({u}, file));
         } else if (kind == QLatin1String("text")) {
             writeBytes("Rohr 1: 100, 0, 0\nRohr 2: 100, 100, 0\n");
         } else if (kind == QLatin1String("empty")) {
@@ -213,12 +309,46 @@ class TstStepImport : public QObject {
             QVERIFY2(read.error.contains(part), qPrintable(read.error));
     }
 
+    // The read without waiting: the caller's event loop runs while the child reads, the
+    // answer comes with `finished`, and a cancelled read's child is gone at once.
+    void readsWhileTheEventLoopRuns() {
+        const QString file = path("tube.step");
+        QVERIFY(tubemodels::writeStep({tenBends()}, file));
+        exchange::ChildRead read(file.toStdString(), 600000);
+        QSignalSpy finished(&read, &exchange::ChildRead::finished);
+        bool ranWhileReading = false;
+        QTimer::singleShot(0, this, [&] { ranWhileReading = read.running(); });
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 600000);
+        QVERIFY(ranWhileReading);
+        QCOMPARE(read.result().end, exchange::ChildEnd::Done);
+        QCOMPARE(read.result().faces.bends.size(), size_t(10));
+    }
+    void cancelStopsTheChild() {
+        // Junk the library chews on for seconds.
+        const QString file = path("junk.step");
+        QVERIFY(tubemodels::writeManyPointsStep(file, 1500000));
+        exchange::ChildRead read(file.toStdString(), 600000);
+        QSignalSpy finished(&read, &exchange::ChildRead::finished);
+        QVERIFY(read.running());
+        const int child = read.childId();
+        QCOMPARE(::kill(child, 0), 0); // reading
+        read.cancel();
+        QVERIFY(!read.running());
+        QCOMPARE(::kill(child, 0), -1); // stopped and gone, not left behind
+        QCOMPARE(errno, ESRCH);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(read.result().end, exchange::ChildEnd::Failed);
+    }
+
     // A read that does not end in time is stopped, and says so.
     void stopsAReadThatTakesTooLong() {
         const QString file = path("tube.step");
         QVERIFY(tubemodels::writeStep({tenBends()}, file));
-        QCOMPARE(exchange::readFacesIsolated(file.toStdString(), 1).end,
-                 exchange::ChildEnd::TimedOut);
+        const exchange::IsolatedRead stopped = exchange::readFacesIsolated(file.toStdString(), 1);
+        QCOMPARE(stopped.end, exchange::ChildEnd::TimedOut);
+        const QString said = exchange::tubeFromRead(stopped).error;
+        QVERIFY2(said.contains(QStringLiteral("länger als 30 Sekunden")), qPrintable(said));
         const exchange::IsolatedRead read = exchange::readFacesIsolated(file.toStdString(), 60000);
         QCOMPARE(read.end, exchange::ChildEnd::Done);
         QCOMPARE(read.faces.bends.size(), size_t(10));

@@ -1,12 +1,14 @@
 // Writes a ten-bend tube (R 50, d 20) as a STEP file, for the run of the real program.
-// Usage: write_tube_step <file.step> [three]; "three" writes the three-point tube instead.
+// Usage: write_tube_step <file.step> [three|points]; "three" writes the three-point tube
+// instead, "points" a 50 MB model of loose points that takes the reader many seconds.
 #include "TubeModels.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: write_tube_step <file.step> [three]\n");
+        std::fprintf(stderr, "usage: write_tube_step <file.step> [three|points]\n");
         return 2;
     }
     tubemodels::quietLibrary();
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
                 {200, 600, 350},  {150, 600, 750},  {-200, 300, 800}, {-250, -100, 700},
                 {100, -300, 500}, {300, -300, 100}, {700, -100, 50},  {900, 300, 200}};
     t.inner = 16;
+    if (argc == 3 && std::string(argv[2]) == "points")
+        return tubemodels::writeManyPointsStep(QString::fromLocal8Bit(argv[1]), 1500000) ? 0 : 1;
     if (argc == 3) {
         t.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
         t.inner = 0;

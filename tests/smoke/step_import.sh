@@ -2,6 +2,8 @@
 # The real program under Xvfb: "STEP-Modell importieren..." with a ten-bend tube file, the
 # file typed into the file dialog, "Ja", "&berechnen", menu "3-D Ansicht". The table must hold
 # the eleven points, the tube data the model's radius and diameter, and the view the tube.
+# Then a 50 MB model of loose points: its progress window shows, "Abbrechen" (Escape) closes it,
+# the reading process is gone with it, and the table keeps its eleven rows, with no message.
 set -euo pipefail
 program="$1"
 probe="$2"
@@ -85,4 +87,31 @@ echo "3D view: $now"
 white=$(sed -n 's/.*white=\([^ ]*\).*/\1/p' <<<"$now")
 [ "${white:-0}" -gt 500 ] || fail "the tube is not drawn in white (${white:-0} pixels)"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended by itself"
+
+# A large model of loose points, which the reader chews on for many seconds.
+"$writer" "$work/gross.step" points || fail "could not write the large file"
+focus_window "$main_window"
+xdotool key alt+k alt+i
+await "the file dialog again" file_dialog
+focus_window "$dialog"
+xdotool type --delay 10 "$work/gross.step"
+xdotool key Return
+progress_window() {
+  progress=$(xdotool search --onlyvisible --name '^STEP-Modell importieren$' 2>/dev/null |
+    grep -v "^$dialog\$" | head -n 1 || true)
+  [ -n "$progress" ]
+}
+await "the progress window" progress_window
+focus_window "$progress"
+xdotool key Escape
+progress_gone() { ! progress_window; }
+await "the progress window to close" progress_gone
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after Abbrechen"
+# The reading process is stopped by the same click that closes the window: none is left.
+readers=$(pgrep -P "$app_pid" || true)
+[ -z "$readers" ] || fail "the reading process still runs after Abbrechen: $readers"
+[ -z "$(window_named 'Torvelin')" ] || fail "a message after Abbrechen"
+count=$(sql "SELECT count(*) FROM Koordinaten")
+[ "$count" = 11 ] || fail "rows after Abbrechen: '$count'"
+echo "Abbrechen: the progress window closed, 11 rows kept"
 echo "1 passed, 0 failed"
