@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace widgets {
 
@@ -48,6 +49,17 @@ bool QtDialogs::ask(QWidget* parent, const QString& caption, const QString& text
     box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Ok
                                                              : QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
+}
+
+bool QtDialogs::choose(QWidget* parent, const QString& caption, const QString& text,
+                       const QString& first, const QString& second, DefaultAnswer defaultAnswer) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(second, QMessageBox::RejectRole);
+    box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? yes : no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 } // namespace widgets

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -44,6 +45,15 @@ class Dialogs {
     // A question; true for "Ja" or "OK", false for the other button or a closed dialog.
     virtual bool ask(QWidget* parent, const QString& caption, const QString& text,
                      QuestionButtons buttons, DefaultAnswer defaultAnswer) = 0;
+    // A question with two buttons that say what they do ("Beenden", "Mit neuer Datei
+    // beginnen"); true for the first, false for the second or a closed dialog. A door that
+    // has no such buttons asks with OK and Abbrechen.
+    virtual bool choose(QWidget* parent, const QString& caption, const QString& text,
+                        const QString& first, const QString& second, DefaultAnswer defaultAnswer) {
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+        return ask(parent, caption, text, QuestionButtons::OkCancel, defaultAnswer);
+    }
 };
 
 // Qt's modal dialogs, exactly as the windows have always shown them.
@@ -57,6 +67,8 @@ class QtDialogs final : public Dialogs {
               MessageIcon icon) override;
     bool ask(QWidget* parent, const QString& caption, const QString& text, QuestionButtons buttons,
              DefaultAnswer defaultAnswer) override;
+    bool choose(QWidget* parent, const QString& caption, const QString& text, const QString& first,
+                const QString& second, DefaultAnswer defaultAnswer) override;
 };
 
 } // namespace widgets

@@ -30,7 +30,8 @@ class ScriptedDialogs : public widgets::Dialogs {
         widgets::MessageIcon icon = widgets::MessageIcon::None;
         widgets::QuestionButtons buttons = widgets::QuestionButtons::YesNo;
         widgets::DefaultAnswer defaultAnswer = widgets::DefaultAnswer::No;
-        bool scripted = true; // false: the queue was empty
+        QStringList buttonTexts; // a question with buttons of its own wording: theirs
+        bool scripted = true;    // false: the queue was empty
     };
 
     QQueue<QString> files; // replies of the open and save dialogs, in order
@@ -59,6 +60,17 @@ class ScriptedDialogs : public widgets::Dialogs {
              widgets::QuestionButtons buttons, widgets::DefaultAnswer defaultAnswer) override {
         Call call = made(Kind::Ask, parent, caption, text);
         call.buttons = buttons;
+        call.defaultAnswer = defaultAnswer;
+        const qsizetype index = open(call);
+        calls[index].scripted = !answers.isEmpty();
+        return !answers.isEmpty() && answers.dequeue();
+    }
+    // Recorded as a question (Kind::Ask) with its two button texts; answered from `answers`.
+    bool choose(QWidget* parent, const QString& caption, const QString& text, const QString& first,
+                const QString& second, widgets::DefaultAnswer defaultAnswer) override {
+        Call call = made(Kind::Ask, parent, caption, text);
+        call.buttons = widgets::QuestionButtons::OkCancel;
+        call.buttonTexts = {first, second};
         call.defaultAnswer = defaultAnswer;
         const qsizetype index = open(call);
         calls[index].scripted = !answers.isEmpty();
