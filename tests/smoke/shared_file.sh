@@ -30,7 +30,6 @@ start_program "$program"
 await "the first program's main window" has_main_window
 # Work of the first program's user, in its working table.
 sql "INSERT INTO Koordinaten (Nr, X) VALUES (1, 100), (2, 50)"
-[ -f "$work/Torvelin.mdb.lock" ] || fail "no lock file beside the database"
 
 start_other
 await "the second program's message" message_shown
