@@ -99,6 +99,7 @@ class TstProgramLock : public QObject {
         QFile file(database() + ".lock");
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("4711\ntorvelin\nwerkstatt-2\n");
+        QVERIFY(file.flush()); // the time set below must be the last change
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-30),
                                  QFileDevice::FileModificationTime));
         file.close();

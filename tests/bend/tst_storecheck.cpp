@@ -79,6 +79,8 @@ class TstStoreCheck : public QObject {
         QTest::newRow("zeros") << "zeros" << Kind::NotADatabase << QStringList{"keine Datenbank"};
         QTest::newRow("truncated copy of a real file")
             << "truncated" << Kind::Damaged << QStringList{QString::fromUtf8("beschädigt")};
+        QTest::newRow("a page of rows damaged")
+            << "overwritten" << Kind::Damaged << QStringList{QString::fromUtf8("beschädigt")};
         QTest::newRow("our table names with other columns")
             << "other columns" << Kind::ForeignTables
             << QStringList{"Koordinaten", "Nr", QString::fromUtf8("gehören nicht")};
@@ -106,6 +108,15 @@ class TstStoreCheck : public QObject {
             QVERIFY(writeFile(target(), QByteArray(16384, '\0')));
         } else if (fixture == "truncated") {
             QVERIFY(writeFile(target(), real.left(real.size() / 2)));
+        } else if (fixture == "overwritten") {
+            // The catalogue on the first page is whole; on the last page, one of rows (its
+            // head says 13, a leaf), the pointers to the rows after its 8-byte head point
+            // nowhere.
+            const qsizetype last = real.size() - 4096;
+            QCOMPARE(int(real.at(last)), 13);
+            QByteArray damaged = real;
+            damaged.replace(last + 8, 40, QByteArray(40, '\xff'));
+            QVERIFY(writeFile(target(), damaged));
         } else if (fixture == "other columns") {
             QVERIFY(makeWith({"CREATE TABLE Koordinaten (punkt REAL, wert REAL)",
                               "CREATE TABLE Rohrdaten (Auftrag TEXT, Absolut INTEGER)",
