@@ -69,8 +69,10 @@ bool StoreStart::open(const QString& folder) {
             "öffnen, benennen Sie sie nach dem Beenden in %4 um.")
             .arg(shown(path), verdict.reason, quoted(QFileInfo(fresh).fileName()),
                  quoted(QLatin1String(schema::kDatabaseFile)));
-    if (m_dialogs.choose(nullptr, kProgramTitle, question, QStringLiteral("Beenden"),
-                         QStringLiteral("Mit neuer Datei beginnen"), widgets::DefaultAnswer::Yes))
+    // Enter, Escape and the close box all end: a new file is made only when asked for.
+    if (!m_dialogs.choose(nullptr, kProgramTitle, question,
+                          QStringLiteral("Mit neuer Datei beginnen"), QStringLiteral("Beenden"),
+                          widgets::DefaultAnswer::No))
         return false;
     return beginWithNewFile(fresh);
 }

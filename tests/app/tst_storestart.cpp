@@ -77,7 +77,7 @@ class TstStoreStart : public QObject {
     void unusableFileAsksOnceAndEnds() {
         makeForeignFile();
         const QByteArray before = contentOf(file());
-        m_dialogs.answers.enqueue(true); // "Beenden"
+        m_dialogs.answers.enqueue(false); // "Beenden"
         {
             db::Database database;
             app::StoreStart start(database, m_dialogs, 50);
@@ -87,8 +87,8 @@ class TstStoreStart : public QObject {
         QCOMPARE(m_dialogs.calls.size(), 1);
         const ScriptedDialogs::Call& question = m_dialogs.calls.first();
         QCOMPARE(question.kind, ScriptedDialogs::Kind::Ask);
-        QCOMPARE(question.buttonTexts, (QStringList{"Beenden", "Mit neuer Datei beginnen"}));
-        QCOMPARE(question.defaultAnswer, widgets::DefaultAnswer::Yes);
+        QCOMPARE(question.buttonTexts, (QStringList{"Mit neuer Datei beginnen", "Beenden"}));
+        QCOMPARE(question.defaultAnswer, widgets::DefaultAnswer::No);
         for (const char* part : {"Torvelin.mdb", "Koordinaten", "Nr", "Torvelin-neu.mdb"})
             QVERIFY2(question.text.contains(QLatin1String(part)), qPrintable(question.text));
         QVERIFY(question.text.contains(QString::fromUtf8("bleibt unverändert")));
@@ -102,7 +102,7 @@ class TstStoreStart : public QObject {
         makeForeignFile();
         QVERIFY(QFile(file("Torvelin-neu.mdb")).open(QIODevice::WriteOnly)); // taken already
         const QByteArray before = contentOf(file());
-        m_dialogs.answers.enqueue(false);
+        m_dialogs.answers.enqueue(true); // "Mit neuer Datei beginnen"
 
         db::Database database;
         app::StoreStart start(database, m_dialogs, 50);
@@ -142,7 +142,7 @@ class TstStoreStart : public QObject {
         db::Database other;
         QVERIFY(other.open(file()));
         QVERIFY(other.exec("BEGIN EXCLUSIVE"));
-        m_dialogs.answers.enqueue(true);
+        m_dialogs.answers.enqueue(false); // "Beenden"
 
         db::Database database;
         app::StoreStart start(database, m_dialogs, 50);
