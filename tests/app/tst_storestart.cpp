@@ -8,6 +8,7 @@
 #include "bend/ui/Erfass.h"
 #include "platform/NumberText.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmallFileSystem.h"
 #include "support/Sql.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -128,6 +131,27 @@ class TstStoreStart : public QObject {
         store::ProgramLock onNew(file("Torvelin-neu-2.mdb"));
         QCOMPARE(onNew.take(), store::ProgramLock::Result::HeldByOther);
         QCOMPARE(m_dialogs.unexpected(), 0);
+    }
+
+    // A folder that takes no file at all: the new file cannot be made either, which is said
+    // once more before the program ends.
+    void newFileThatCannotBeMadeEnds() {
+        support::SmallFileSystem place(64);
+        if (!place.mounted()) QSKIP(qPrintable(place.why()));
+        QVERIFY(::mount(nullptr, QFile::encodeName(place.path()).constData(), nullptr,
+                        MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        m_dialogs.answers.enqueue(true); // "Mit neuer Datei beginnen"
+        db::Database database;
+        app::StoreStart start(database, m_dialogs, 50);
+        QVERIFY(!start.open(place.path()));
+        QVERIFY(!database.isOpen());
+        QCOMPARE(m_dialogs.asked().size(), 1);
+        QVERIFY2(m_dialogs.asked().first().contains("nicht angelegt"),
+                 qPrintable(m_dialogs.asked().first()));
+        QCOMPARE(m_dialogs.told().size(), 1);
+        QVERIFY2(m_dialogs.told().first().contains("Torvelin-neu.mdb"),
+                 qPrintable(m_dialogs.told().first()));
+        QVERIFY(QDir(place.path()).entryList(QDir::Files).isEmpty());
     }
 
     // Another program holds the file's lock for longer than a wait: one question after one
