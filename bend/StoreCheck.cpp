@@ -50,23 +50,28 @@ Verdict refused(const db::Error& error, bool writing) {
             QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(error.text)};
 }
 
-// The first of our tables that is missing or lacks a column, as a German sentence part.
-QString foreignTable(db::Database& database) {
+// Our three tables with every column they are made with; else the first table that is
+// missing or lacks a column, named in German.
+Verdict ourTables(db::Database& database) {
     for (const char* table : {schema::kWorkingTable, schema::kJobTable, schema::kMachineTable}) {
         const QString name = QLatin1String(table);
         QSqlQuery info(database.handle());
         if (!database.exec(info, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {name}))
-            return QString();
+            return refused(database.lastError(), false);
         QStringList have;
         while (info.next())
             have << info.value(0).toString().toLower(); // SQLite matches names in any case
-        if (have.isEmpty()) return QStringLiteral("Die Tabelle %1 fehlt.").arg(quoted(name));
+        QString missing;
+        if (have.isEmpty()) missing = QStringLiteral("Die Tabelle %1 fehlt.").arg(quoted(name));
         for (const QString& column : madeColumns(name))
-            if (!have.contains(column.toLower()))
-                return QStringLiteral("Die Tabelle %1 hat keine Spalte %2.")
-                    .arg(quoted(name), quoted(column));
+            if (missing.isEmpty() && !have.contains(column.toLower()))
+                missing = QStringLiteral("Die Tabelle %1 hat keine Spalte %2.")
+                              .arg(quoted(name), quoted(column));
+        if (!missing.isEmpty())
+            return {Kind::ForeignTables,
+                    QString::fromUtf8("Die Tabellen gehören nicht zu diesem Programm: ") + missing};
     }
-    return QString();
+    return {Kind::Usable, QString()};
 }
 
 } // namespace
@@ -100,10 +105,8 @@ Verdict checkDatabaseFile(const QString& path, int busyTimeoutMs) {
     const bool empty = tables.value(0).toInt() == 0;
     tables.finish();
     if (!empty) {
-        const QString foreign = foreignTable(probe);
-        if (!foreign.isEmpty())
-            return {Kind::ForeignTables,
-                    QString::fromUtf8("Die Tabellen gehören nicht zu diesem Programm: ") + foreign};
+        const Verdict tablesFound = ourTables(probe);
+        if (!tablesFound.usable()) return tablesFound;
     }
 
     // A write that is taken back: it needs the write lock, a journal beside the file and a
