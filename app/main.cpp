@@ -1,8 +1,9 @@
 // Program start: locale, German Qt texts, database in the program's folder, then the windows.
+#include "app/StoreStart.h"
 #include "app/Windows.h"
-#include "bend/Store.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +27,11 @@ int main(int argc, char** argv) {
     const QString folder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(folder);
     db::Database database;
-    store::openProgramDatabase(database, folder); // on failure the views stay empty
+    // Another program on the same file, or a file that cannot be worked on, is said once
+    // here; no window then takes work that it could not store.
+    widgets::QtDialogs dialogs;
+    app::StoreStart storeStart(database, dialogs);
+    if (!storeStart.open(folder)) return 1;
 
     app::Windows windows(&database);
     windows.start();

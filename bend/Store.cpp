@@ -28,6 +28,18 @@ QStringList workingColumns() {
 
 } // namespace
 
+QStringList madeColumns(const QString& table) {
+    if (table == QLatin1String(schema::kWorkingTable)) return workingColumns();
+    if (table == QLatin1String(schema::kJobTable))
+        return {QLatin1String(schema::col::Auftrag), QLatin1String(schema::col::Absolut)};
+    if (table != QLatin1String(schema::kMachineTable)) return {};
+    QStringList columns{QLatin1String(schema::col::name)};
+    for (const auto& corner : schema::col::machineCorner)
+        for (const char* column : corner)
+            columns << QLatin1String(column);
+    return columns;
+}
+
 bool createTables(db::Database& database) {
     const QString working = QLatin1String(schema::kWorkingTable);
     const QString jobs = QLatin1String(schema::kJobTable);

@@ -4,12 +4,17 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace store {
 
 // Creates the tables Koordinaten, Rohrdaten (with its first row) and Maschine in an
 // open, empty database. Fails (and changes nothing) when any of them already exists.
 bool createTables(db::Database& database);
+
+// The columns createTables gives one of the three tables (by its catalogue name), in order;
+// empty for any other name.
+QStringList madeColumns(const QString& table);
 
 // True when the open database holds no table at all (a 0-byte file reads so too).
 bool hasNoTable(db::Database& database);

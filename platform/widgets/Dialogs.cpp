@@ -64,4 +64,15 @@ int QtDialogs::choose(QWidget* parent, const QString& caption, const QString& te
     return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
+bool QtDialogs::askNamed(QWidget* parent, const QString& caption, const QString& text,
+                         const QString& first, const QString& second, DefaultAnswer defaultAnswer) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(second, QMessageBox::RejectRole);
+    box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? yes : no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 } // namespace widgets

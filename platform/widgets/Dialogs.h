@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -51,6 +52,16 @@ class Dialogs {
     // chosen, or -1 for "Abbrechen", Escape or a closed dialog.
     virtual int choose(QWidget* parent, const QString& caption, const QString& text,
                        const QStringList& answers) = 0;
+    // A question with two buttons that say what they do ("Beenden", "Mit neuer Datei
+    // beginnen"); true for the first, false for the second or a closed dialog. A door that
+    // has no such buttons asks with OK and Abbrechen.
+    virtual bool askNamed(QWidget* parent, const QString& caption, const QString& text,
+                          const QString& first, const QString& second,
+                          DefaultAnswer defaultAnswer) {
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+        return ask(parent, caption, text, QuestionButtons::OkCancel, defaultAnswer);
+    }
 };
 
 // Qt's modal dialogs, exactly as the windows have always shown them.
@@ -66,6 +77,9 @@ class QtDialogs final : public Dialogs {
              DefaultAnswer defaultAnswer) override;
     int choose(QWidget* parent, const QString& caption, const QString& text,
                const QStringList& answers) override;
+    bool askNamed(QWidget* parent, const QString& caption, const QString& text,
+                  const QString& first, const QString& second,
+                  DefaultAnswer defaultAnswer) override;
 };
 
 } // namespace widgets

@@ -129,6 +129,37 @@ class TstDialogs : public QObject {
         QCOMPARE(chosen, answer);
     }
 
+    // A question whose buttons say what they do: their texts, the warning sign, and the
+    // answer of Enter (the preset button) and of Escape (always the second button).
+    void askNamed_data() {
+        QTest::addColumn<DefaultAnswer>("preset");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Enter, second preset") << DefaultAnswer::No << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter, first preset") << DefaultAnswer::Yes << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape, first preset") << DefaultAnswer::Yes << int(Qt::Key_Escape) << false;
+    }
+    void askNamed() {
+        QFETCH(DefaultAnswer, preset);
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        QStringList texts;
+        int seenIcon = -1;
+        whenOpen<QMessageBox>([&](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                texts << button->text();
+            seenIcon = int(box->icon());
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        const bool named =
+            m_dialogs.askNamed(&m_owner, QStringLiteral("Titel"), QStringLiteral("Was nun?"),
+                               QStringLiteral("Weiter"), QStringLiteral("Beenden"), preset);
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"Beenden", "Weiter"}));
+        QCOMPARE(seenIcon, int(QMessageBox::Warning));
+        QCOMPARE(named, answer);
+    }
+
     void tell_data() {
         QTest::addColumn<MessageIcon>("kind");
         QTest::addColumn<int>("icon"); // QMessageBox::Icon

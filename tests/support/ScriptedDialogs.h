@@ -31,8 +31,9 @@ class ScriptedDialogs : public widgets::Dialogs {
         widgets::MessageIcon icon = widgets::MessageIcon::None;
         widgets::QuestionButtons buttons = widgets::QuestionButtons::YesNo;
         widgets::DefaultAnswer defaultAnswer = widgets::DefaultAnswer::No;
-        QStringList answers;  // a choice's answers, "Abbrechen" not counted
-        bool scripted = true; // false: the queue was empty
+        QStringList answers;     // a choice's answers, "Abbrechen" not counted
+        bool scripted = true;    // false: the queue was empty
+        QStringList buttonTexts; // a question with buttons of its own wording: theirs
     };
 
     QQueue<QString> files; // replies of the open and save dialogs, in order
@@ -74,6 +75,19 @@ class ScriptedDialogs : public widgets::Dialogs {
         const qsizetype index = open(call);
         calls[index].scripted = !choices.isEmpty();
         return choices.isEmpty() ? -1 : choices.dequeue();
+    }
+
+    // Recorded as a question (Kind::Ask) with its two button texts; answered from `answers`.
+    bool askNamed(QWidget* parent, const QString& caption, const QString& text,
+                  const QString& first, const QString& second,
+                  widgets::DefaultAnswer defaultAnswer) override {
+        Call call = made(Kind::Ask, parent, caption, text);
+        call.buttons = widgets::QuestionButtons::OkCancel;
+        call.buttonTexts = {first, second};
+        call.defaultAnswer = defaultAnswer;
+        const qsizetype index = open(call);
+        calls[index].scripted = !answers.isEmpty();
+        return !answers.isEmpty() && answers.dequeue();
     }
 
     // The calls of one kind, and their texts (messages, questions or start paths).

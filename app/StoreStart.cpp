@@ -1,0 +1,101 @@
+// The start's way to its database file: the lock beside it, the look at it, and one question.
+#include "app/StoreStart.h"
+
+#include "bend/Schema.h"
+#include "bend/StoreCheck.h"
+#include "platform/ProgramTitle.h"
+#include "platform/widgets/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace app {
+
+namespace {
+
+QString quoted(const QString& text) {
+    return QString::fromUtf8("„%1“").arg(text);
+}
+
+QString shown(const QString& path) {
+    return quoted(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+QString heldText(const QString& path, const store::ProgramLock& lock) {
+    const QString who =
+        lock.holder().isEmpty() ? QStringLiteral("einem anderen Programm") : lock.holder();
+    return QString::fromUtf8(
+               "Die Datenbank %1 wird schon bearbeitet: %2.\n\n"
+               "Zwei Programme auf einer Datei würden sich gegenseitig die Arbeitstabelle "
+               "leeren, deshalb startet dieses Programm nicht. Beenden Sie das andere Programm "
+               "und starten Sie dieses danach neu.\n\n"
+               "Läuft dort sicher kein Programm mehr (etwa nach einem Absturz des anderen "
+               "Rechners), löschen Sie die Datei %3.")
+        .arg(shown(path), who, shown(lock.lockFilePath()));
+}
+
+} // namespace
+
+StoreStart::StoreStart(db::Database& database, widgets::Dialogs& dialogs, int busyTimeoutMs)
+    : m_database(database), m_dialogs(dialogs), m_busyTimeoutMs(busyTimeoutMs) {}
+
+StoreStart::~StoreStart() = default;
+
+bool StoreStart::open(const QString& folder) {
+    const QString path = QDir(folder).filePath(QLatin1String(schema::kDatabaseFile));
+
+    // Before anything reads the file: the program already on it empties its working table
+    // at its own start, and each would save the other's points into its jobs.
+    m_lock = std::make_unique<store::ProgramLock>(path);
+    if (m_lock->take() == store::ProgramLock::Result::HeldByOther) {
+        m_dialogs.tell(nullptr, kProgramTitle, heldText(path, *m_lock),
+                       widgets::MessageIcon::Warning);
+        m_lock.reset();
+        return false;
+    }
+    // A lock that cannot be made at all (a read-only folder) is left to the look at the
+    // file, which then finds that nothing can be stored there.
+
+    const store::Verdict verdict = store::openCheckedDatabase(m_database, path, m_busyTimeoutMs);
+    if (verdict.usable()) return true;
+
+    const QString fresh = store::freeNameBeside(folder);
+    const QString question =
+        QString::fromUtf8(
+            "Die Datenbank %1 kann nicht benutzt werden.\n\n%2\n\n"
+            "Die Datei bleibt unverändert. Sie können das Programm beenden und die Datei "
+            "prüfen oder aus einer Sicherung ersetzen. Oder Sie beginnen mit einer neuen, "
+            "leeren Datenbank %3 im selben Ordner; soll das Programm sie beim nächsten Start "
+            "öffnen, benennen Sie sie nach dem Beenden in %4 um.")
+            .arg(shown(path), verdict.reason, quoted(QFileInfo(fresh).fileName()),
+                 quoted(QLatin1String(schema::kDatabaseFile)));
+    // Enter, Escape and the close box all end: a new file is made only when asked for.
+    if (!m_dialogs.askNamed(nullptr, kProgramTitle, question,
+                            QStringLiteral("Mit neuer Datei beginnen"), QStringLiteral("Beenden"),
+                            widgets::DefaultAnswer::No))
+        return false;
+    return beginWithNewFile(fresh);
+}
+
+bool StoreStart::beginWithNewFile(const QString& path) {
+    auto lock = std::make_unique<store::ProgramLock>(path);
+    if (lock->take() == store::ProgramLock::Result::HeldByOther) {
+        // Another station chose the same new name a moment earlier.
+        m_dialogs.tell(nullptr, kProgramTitle, heldText(path, *lock),
+                       widgets::MessageIcon::Warning);
+        return false;
+    }
+    const store::Verdict verdict = store::openCheckedDatabase(m_database, path, m_busyTimeoutMs);
+    if (!verdict.usable()) {
+        m_dialogs.tell(nullptr, kProgramTitle,
+                       QString::fromUtf8("Auch die neue Datenbank %1 kann nicht benutzt werden."
+                                         "\n\n%2\n\nDas Programm wird beendet.")
+                           .arg(shown(path), verdict.reason),
+                       widgets::MessageIcon::Warning);
+        return false;
+    }
+    m_lock = std::move(lock); // the old file is not ours: another program may repair it
+    return true;
+}
+
+} // namespace app
