@@ -34,6 +34,7 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
         m_erfass->activateWindow();
     });
     connect(m_erfass.get(), &bend::Erfass::viewRequested, this, &Windows::show_tube);
+    m_kept.watch(*m_document); // any change of the rows or their values drops the kept models
     connect(m_erfass.get(), &bend::Erfass::printRequested, this, [this] { showWorksheet(); });
     connect(m_erfass.get(), &bend::Erfass::fileRequested, this, [this] { showJobs(); });
     connect(m_erfass.get(), &bend::Erfass::stepImportRequested, this,
@@ -77,7 +78,7 @@ engine::Form1& Windows::viewMade() {
     QWidget::setTabOrder(m_stepper->Command5(), m_form1->sld_Scale());
     widgets::placeOver(m_form1.get(), m_erfass.get());
     m_stepper->setStep([this](const QString& bno) {
-        return simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1);
+        return simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1, &m_kept);
     });
     return *m_form1;
 }
@@ -92,7 +93,7 @@ engine::Form1& Windows::showView() {
 
 void Windows::show_tube() {
     engine::Form1& view = showView();
-    simulation::show_tube(*m_document, m_bendInput, m_engine, view);
+    simulation::show_tube(*m_document, m_bendInput, m_engine, view, &m_kept);
 }
 
 void Windows::viewClosed() {

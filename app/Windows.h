@@ -7,6 +7,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "simulation/BendInput.h"
 #include "simulation/HandOver.h"
+#include "simulation/KeptBends.h"
 #include "workshop/ui/Auftrag.h" // QPointer needs the whole type
 
 #include <QObject>
@@ -55,6 +56,7 @@ class Windows : public QObject {
     engine::EngineState& engine() { return m_engine; }
     simulation::BendStepper* stepper() const { return m_stepper; } // with the view
     const simulation::BendInput& bendInput() const { return m_bendInput; }
+    const simulation::KeptBends& keptBends() const { return m_kept; }
 
     engine::Form1& showView(); // made on first use, shown, brought forward
     void show_tube();          // "3-D Ansicht": the view shown, every row of the job built
@@ -91,8 +93,9 @@ class Windows : public QObject {
     std::unique_ptr<bend::Erfass> m_erfass;
     std::unique_ptr<engine::Form1> m_form1;
     std::unique_ptr<workshop::WorksheetPreview> m_worksheet;
-    simulation::BendStepper* m_stepper = nullptr;  // a child of the view
-    simulation::BendInput m_bendInput;             // the view's input of the row built last
+    simulation::BendStepper* m_stepper = nullptr; // a child of the view
+    simulation::BendInput m_bendInput;            // the view's input of the row built last
+    simulation::KeptBends m_kept; // the model after each row, for steps that need not rebuild
     QPointer<workshop::Auftrag> m_auftrag;         // deletes itself when closed
     QPointer<workshop::maschine> m_maschine;       // deletes itself when closed
     QPointer<workshop::Einstellung> m_einstellung; // deletes itself when closed

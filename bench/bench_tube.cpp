@@ -1,6 +1,8 @@
-// Building a 44-row tube from a working view with every frame drawn: own raster vs QPainter.
+// Building a 44-row tube from a working view: own raster vs QPainter, and one step with and
+// without the models kept per row.
 #include "bench/MedianReporter.h"
 #include "bench/SyntheticTube.h"
+#include "bench/TubeJob.h"
 #include "bend/Store.h"
 #include "engine/Engine.h"
 #include "engine/Renderer.h"
@@ -91,37 +93,7 @@ class BenchView : public ViewPort {
     bool m_painter;
 };
 
-// A working view of 44 rows on a database file of its own; feeds, twists and bends made up
-// but the same in every run.
-struct Job {
-    QTemporaryDir dir;
-    db::Database database;
-    std::unique_ptr<db::Cursor> view;
-    simulation::MainValues main;
-
-    Job() {
-        database.open(dir.filePath(QStringLiteral("bench.mdb")),
-                      db::Database::OpenMode::CreateIfMissing);
-        store::createTables(database);
-        bench::Lcg rnd;
-        database.begin();
-        for (int nr = 1; nr <= bench::kRows; ++nr) {
-            const double feed = 25 + rnd.next() * 225, twist = -120 + rnd.next() * 240;
-            const double bend = nr == bench::kRows ? 0 : 30 + rnd.next() * 120;
-            database.exec(QStringLiteral("insert into Koordinaten (Nr, mzb, vw, bw) "
-                                         "values (?, ?, ?, ?)"),
-                          {nr, num::roundHalfEven(feed, 2), num::roundHalfEven(twist, 2),
-                           num::roundHalfEven(bend, 2)});
-        }
-        database.commit();
-        view = std::make_unique<db::Cursor>(&database);
-        view->setTable(QStringLiteral("koordinaten"));
-        view->sortBy(QStringLiteral("Nr"));
-        main.fakt = 1;
-        main.r = QStringLiteral("40");
-        main.d = QStringLiteral("20");
-    }
-};
+using bench::Job;
 
 Job& job() {
     static Job j;
@@ -142,6 +114,11 @@ void buildWholeTube(benchmark::State& state, bool painter) {
     }
     state.counters["frames"] = frames;
     state.counters["points"] = s.num_points;
+}
+
+double& keptMegabytes() {
+    static double megabytes = 0;
+    return megabytes;
 }
 
 void BM_build_own(benchmark::State& state) {
@@ -169,10 +146,34 @@ void BM_step_43_to_44(benchmark::State& state) {
     state.counters["points"] = s.num_points;
 }
 
+// The same "->" with the model after every row kept by "3-D Ansicht" before: the model after
+// bend 43 is taken back and only row 44 is built, its 17 frames drawn.
+void BM_step_43_to_44_kept(benchmark::State& state) {
+    Job& j = job();
+    EngineState s;
+    BenchView view(s, false);
+    simulation::BendInput input;
+    simulation::KeptBends kept;
+    simulation::show_tube(*j.view, j.main, input, s, view, &kept);
+    for (auto _ : state) {
+        state.PauseTiming();
+        input.zaehler = QStringLiteral("43");
+        state.ResumeTiming();
+        std::optional<QString> next = QStringLiteral("44");
+        while (next)
+            next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view, &kept);
+    }
+    state.counters["points"] = s.num_points;
+    state.counters["kept_states"] = kept.count();
+    state.counters["kept_MB"] = kept.bytes() / (1024.0 * 1024.0);
+    keptMegabytes() = kept.bytes() / (1024.0 * 1024.0);
+}
+
 constexpr int kRepetitions = 3;
 BENCHMARK(BM_build_own)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_build_qpainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_step_43_to_44)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_step_43_to_44_kept)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -199,5 +200,12 @@ int main(int argc, char** argv) {
     if (figure("BM_step_43_to_44", step, stepCpu))
         std::printf("one \"->\" at bend 43 of 44, median: %.1f ms (processor %.1f ms)\n", step,
                     stepCpu);
+    double kept = 0, keptCpu = 0;
+    if (figure("BM_step_43_to_44", step, stepCpu) && figure("BM_step_43_to_44_kept", kept, keptCpu))
+        std::printf("the same \"->\" with kept models, median: %.2f ms (processor %.2f ms), "
+                    "%.0fx faster than from the first row (goal: 10x and under 50 ms: %s); "
+                    "kept models of 44 bends: %.1f MB (goal: under 64 MB: %s)\n",
+                    kept, keptCpu, step / kept, step / kept >= 10 && kept < 50 ? "met" : "missed",
+                    keptMegabytes(), keptMegabytes() < 64 ? "met" : "missed");
     return 0;
 }

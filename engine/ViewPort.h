@@ -2,13 +2,14 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace engine {
 
 class ViewPort {
   public:
     virtual ~ViewPort() = default;
-    virtual void engine_render() = 0; // draw a frame and put it on the screen at once
+    virtual void engine_render() = 0; // draw a frame and put it on the screen
     virtual void show_stats() = 0;    // show the two figures
     virtual void reset_stats() = 0;   // figures "0" and an all-zero view matrix
     virtual void reapply_view() = 0;  // add the view-angle dialog's angles and draw
@@ -16,6 +17,12 @@ class ViewPort {
     // One line of text in the view about what it shows (empty: no line), e.g. why a tube is
     // shown only in part.
     virtual void showNotice(const QString& text) = 0;
+    // Puts the last frame drawn on the screen if the view held it back to keep to the
+    // screen's pace; a walk over the rows calls it when it ends.
+    virtual void flush_frames() {}
+    // A fingerprint of the view's own settings that its frames depend on beyond the engine
+    // state (e.g. the view-angle dialog's angles); a kept model is reused only under the same.
+    virtual std::uint64_t settingsKey() const { return 0; }
 
     // A frame on the screen and the two figures beside it, as every step that moves the view
     // shows them (the figures do not depend on the frame, nor the frame on them).

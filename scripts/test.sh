@@ -13,6 +13,7 @@ for b in build/bench/bench_*; do
   echo "== $b"
   QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.2 --benchmark_color=false
 done
+bash scripts/bench_xcb.sh
 (cd build && ctest --output-on-failure -j"$(nproc)")
 
 echo "== sanitizer build"

@@ -46,6 +46,14 @@ RowTexts currentRowTexts(const db::Cursor& view) {
                     db::valueText(view.value(QLatin1String(col::bw)))};
 }
 
+RowTexts rowTextsAt(const db::Cursor& view, int row) {
+    namespace col = schema::col;
+    const auto text = [&](const char* column) {
+        return db::valueText(view.valueAt(row, view.columnIndex(QLatin1String(column))));
+    };
+    return RowTexts{text(col::Nr), text(col::mzb), text(col::vw), text(col::bw)};
+}
+
 HandOver hand_over_row(const db::Cursor& view, const MainValues& main, BendInput& input,
                        engine::EngineState& s, engine::ViewPort& viewPort) {
     const std::optional<BendInput> next = bendInputFor(currentRowTexts(view), main, input);

@@ -36,6 +36,8 @@ std::optional<BendInput> bendInputFor(const RowTexts& row, const MainValues& mai
 
 // The current row's texts; a stored number shows as the main window shows it.
 RowTexts currentRowTexts(const db::Cursor& view);
+// The same for the row at `row`, without moving the view.
+RowTexts rowTextsAt(const db::Cursor& view, int row);
 
 enum class HandOver {
     Built,

@@ -7,6 +7,9 @@
 #include "platform/NumberText.h"
 #include "simulation/TubeBuilder.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace simulation {
 
 namespace {
@@ -31,6 +34,82 @@ HandOver handOverCounted(db::Cursor& view, const MainValues& main, BendInput& in
 
 void tell(const WalkResult& walk, engine::ViewPort& viewPort) {
     if (walk.built + walk.unreadable > 0 || walk.modelFull) viewPort.showNotice(walkNotice(walk));
+    viewPort.flush_frames(); // the walk's last frame reaches the screen, however paced
+}
+
+// What a walk will do with one row, worked out from the values alone, before anything is
+// built.
+struct RowPlan {
+    std::optional<BendInput> input; // what the row hands over; nothing: unreadable
+    HandOver outcome = HandOver::Unreadable;
+    bool stopBefore = false; // a step ends before this row: the counter shows its number
+    // The model after this row follows from the fingerprint alone: the first row built
+    // started a new model, so nothing shown before the walk is in it.
+    bool keepable = false;
+    std::uint64_t fingerprint = 0; // the view's settings and every row's values up to here
+};
+
+std::vector<RowPlan> planWalk(const db::Cursor& view, const MainValues& main,
+                              const BendInput& input, const engine::EngineState& s,
+                              const engine::ViewPort& viewPort, const QString* bno) {
+    std::vector<RowPlan> plan;
+    std::uint64_t hash = mixViewSettings(fingerprintStart(), s);
+    const std::uint64_t settings = viewPort.settingsKey();
+    hash = mixBytes(hash, &settings, sizeof settings);
+    BendInput previous = input;
+    int points = std::max(s.num_points, 0);
+    bool started = false, fresh = false;
+    for (int row = 0; row < view.count(); ++row) {
+        RowPlan step;
+        step.stopBefore = bno && *bno == previous.zaehler;
+        step.input = bendInputFor(rowTextsAt(view, row), main, previous);
+        if (step.input) {
+            // As the builder decides: a counter of at most 1 starts a new model.
+            const std::optional<double> counter = num::fromText(step.input->zaehler);
+            const bool newModel = counter && *counter <= 1;
+            if ((newModel ? 0 : points) + kRowPoints > kMaxPointIndex) {
+                step.outcome = HandOver::ModelFull;
+            } else {
+                step.outcome = HandOver::Built;
+                points = newModel ? kRowPoints : points + kRowPoints;
+                if (!started) fresh = newModel;
+                started = true;
+                previous = *step.input;
+            }
+        }
+        hash = mixInput(hash, step.input);
+        step.fingerprint = hash;
+        step.keepable = started && fresh && step.outcome != HandOver::ModelFull;
+        plan.push_back(step);
+        if (step.outcome == HandOver::ModelFull) break; // the walk stops there
+    }
+    return plan;
+}
+
+// The row a step can start at: the one after the latest kept model the walk would pass
+// through, when that row is built for sure (so its frames redraw the picture); 0 otherwise.
+int resumeRow(const std::vector<RowPlan>& plan, const KeptBends& kept) {
+    int resume = 0;
+    for (int row = 0; row + 1 < static_cast<int>(plan.size()); ++row) {
+        if (plan[row].stopBefore || !plan[row].keepable) break;
+        const RowPlan& next = plan[row + 1];
+        if (kept.has(row, plan[row].fingerprint) && !next.stopBefore &&
+            next.outcome == HandOver::Built)
+            resume = row + 1;
+    }
+    return resume;
+}
+
+WalkSoFar soFar(const BendInput& input, const WalkResult& walk) {
+    return WalkSoFar{input, walk.built, walk.unreadable, walk.overlap};
+}
+
+// Keeps the model after `row` when the plan says it can be found again.
+void keepRow(KeptBends* kept, const std::vector<RowPlan>& plan, int row, engine::EngineState& s,
+             const BendInput& input, const WalkResult& walk) {
+    if (!kept || row >= static_cast<int>(plan.size()) || !plan[row].keepable) return;
+    if (kept->has(row, plan[row].fingerprint)) return; // already there
+    kept->keep(row, plan[row].fingerprint, s, soFar(input, walk));
 }
 
 } // namespace
@@ -60,12 +139,15 @@ QString walkNotice(const WalkResult& walk) {
 }
 
 WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
-                     engine::EngineState& s, engine::ViewPort& viewPort) {
+                     engine::EngineState& s, engine::ViewPort& viewPort, KeptBends* kept) {
     WalkResult walk;
     walk.rows = view.count();
+    std::vector<RowPlan> plan;
+    if (kept) plan = planWalk(view, main, input, s, viewPort, nullptr);
     if (view.moveFirst()) {
-        while (!view.isEof()) {
+        for (int row = 0; !view.isEof(); ++row) {
             if (handOverCounted(view, main, input, s, viewPort, walk) == HandOver::ModelFull) break;
+            keepRow(kept, plan, row, s, input, walk);
             if (!view.moveNext()) break; // a failing move ends the walk like the end of rows
         }
     }
@@ -76,14 +158,27 @@ WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
 
 std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const MainValues& main,
                                     BendInput& input, engine::EngineState& s,
-                                    engine::ViewPort& viewPort) {
+                                    engine::ViewPort& viewPort, KeptBends* kept) {
     const std::optional<double> wanted = num::fromText(bno);
     if (!wanted || *wanted < 0) return QStringLiteral("0"); // which runs the stepper again
 
     WalkResult walk;
     walk.rows = view.count();
-    if (view.moveFirst() && !view.isEof()) {
-        for (;;) {
+    std::vector<RowPlan> plan;
+    int first = 0;
+    if (kept && bno != input.zaehler) {
+        plan = planWalk(view, main, input, s, viewPort, &bno);
+        first = resumeRow(plan, *kept);
+        if (first > 0) {
+            const WalkSoFar before = kept->restore(first - 1, s);
+            input = before.input;
+            walk.built = before.built;
+            walk.unreadable = before.unreadable;
+            walk.overlap = before.overlap;
+        }
+    }
+    if ((first > 0 ? view.moveTo(first) : view.moveFirst()) && !view.isEof()) {
+        for (int row = first;; ++row) {
             // Compared as text before anything is built: the bend already shown costs nothing.
             if (bno == input.zaehler) {
                 tell(walk, viewPort);
@@ -94,6 +189,7 @@ std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const 
             if (outcome == HandOver::Built)
                 walk.overlap = bend::overlapNotice(
                     input.zaehler, bend::numberOf(view.value(QLatin1String(schema::col::mzb))));
+            keepRow(kept, plan, row, s, input, walk);
             if (!view.moveNext() || view.isEof()) break;
         }
     }
@@ -103,13 +199,14 @@ std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const 
 }
 
 WalkResult show_tube(bend::JobDocument& job, BendInput& input, engine::EngineState& s,
-                     engine::ViewPort& viewPort) {
-    return show_tube(*job.workingView(), mainValues(job), input, s, viewPort);
+                     engine::ViewPort& viewPort, KeptBends* kept) {
+    return show_tube(*job.workingView(), mainValues(job), input, s, viewPort, kept);
 }
 
 std::optional<QString> step_to_bend(const QString& bno, bend::JobDocument& job, BendInput& input,
-                                    engine::EngineState& s, engine::ViewPort& viewPort) {
-    return step_to_bend(bno, *job.workingView(), mainValues(job), input, s, viewPort);
+                                    engine::EngineState& s, engine::ViewPort& viewPort,
+                                    KeptBends* kept) {
+    return step_to_bend(bno, *job.workingView(), mainValues(job), input, s, viewPort, kept);
 }
 
 } // namespace simulation

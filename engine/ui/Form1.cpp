@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,6 +57,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::white); // no frame drawn yet
     else
         painter.drawImage(0, 0, frame); // the whole frame in one piece, never half drawn
+    m_shown = m_drawn;
 }
 
 void PictureBox::mousePressEvent(QMouseEvent*) {
@@ -218,9 +220,35 @@ double Form1::scaleFor(int sliderValue) {
 
 void Form1::engine_render() {
     renderFrame(m_state);
+    m_picture->frameDrawn();
+    const QScreen* screen = this->screen();
+    const double hz = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
+    if (!m_pacing || !m_sincePresent.isValid() || m_sincePresent.nsecsElapsed() >= 1e9 / hz)
+        presentFrame();
+    else
+        m_picture->update(); // shown at the window's next paint, or by flush_frames
+}
+
+void Form1::presentFrame() {
     // repaint, not update: the frame must reach the screen now, also in the middle of a
     // tube build that does not return to the event loop.
     m_picture->repaint();
+    m_sincePresent.start();
+    ++m_presented;
+}
+
+void Form1::flush_frames() {
+    if (m_picture->frameShown() != m_picture->framesDrawn()) presentFrame();
+}
+
+std::uint64_t Form1::settingsKey() const {
+    if (!m_rotate) return 0;
+    const double angles[2] = {m_rotate->angleX(), m_rotate->angleY()};
+    std::uint64_t key = 14695981039346656037ull; // FNV-1a over the two angles' bytes
+    const auto* bytes = reinterpret_cast<const unsigned char*>(angles);
+    for (std::size_t i = 0; i < sizeof angles; ++i)
+        key = (key ^ bytes[i]) * 1099511628211ull;
+    return key;
 }
 
 void Form1::show_stats() {

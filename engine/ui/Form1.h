@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/ViewPort.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 class QAction;
@@ -27,6 +28,11 @@ class PictureBox : public QWidget {
   public:
     PictureBox(const EngineState& state, QWidget* parent);
 
+    // Frames drawn into the back buffer, and the one of them the picture painted last.
+    void frameDrawn() { ++m_drawn; }
+    quint64 framesDrawn() const { return m_drawn; }
+    quint64 frameShown() const { return m_shown; }
+
   signals:
     void mouse_down();
     void mouseMove();
@@ -40,6 +46,8 @@ class PictureBox : public QWidget {
 
   private:
     const EngineState& m_state; // its back buffer is the picture
+    quint64 m_drawn = 0;
+    quint64 m_shown = 0;
 };
 
 // Created once, on first use; afterwards only hidden and shown, so the scene, the view and
@@ -54,7 +62,10 @@ class Form1 : public QMainWindow, public ViewPort {
     EngineState& state() const { return m_state; }
 
     // Drawing and view operations, also used by the tube builder and the model file.
-    void engine_render() override;                 // draw a frame and put it on the screen at once
+    // Draws a frame; puts it on the screen at once, or at the screen's pace while pacing is on.
+    void engine_render() override;
+    void flush_frames() override;                  // the last frame on the screen if held back
+    std::uint64_t settingsKey() const override;    // the view-angle dialog's angles
     void show_stats() override;                    // the two figures from the current drag values
     void reapply_view() override;                  // add the view-angle dialog's angles and draw
     void restore() override;                       // "&Wiederherstellen": back to the identity view
@@ -87,6 +98,13 @@ class Form1 : public QMainWindow, public ViewPort {
     QAction* actionShowMachine() const { return m_actShowMachine; }
     QAction* actionEditMachine() const { return m_actEditMachine; }
 
+    // With pacing (the default) a frame drawn less than one screen refresh after the last one
+    // shown is not put on the screen at once: a tube build draws hundreds of frames faster
+    // than any screen shows them. The picture shows the latest frame at the next refresh of
+    // the window, or when the build ends (flush_frames).
+    void setScreenPacing(bool on) { m_pacing = on; }
+    quint64 framesPresented() const { return m_presented; }
+
     // View scale for a slider value: v above 0 magnifies v-fold, below 0 reduces to 1/|v|.
     static double scaleFor(int sliderValue);
 
@@ -102,6 +120,7 @@ class Form1 : public QMainWindow, public ViewPort {
     void buildControls();
     void buildMenus();
     void startUp();
+    void presentFrame();
 
     void pictureMouseDown();
     void pictureMouseMove();
@@ -110,6 +129,9 @@ class Form1 : public QMainWindow, public ViewPort {
     void showViewAngles();
 
     EngineState& m_state;
+    bool m_pacing = true;
+    QElapsedTimer m_sincePresent;
+    quint64 m_presented = 0;
     PictureBox* m_picture = nullptr;
     QRadioButton* m_option1 = nullptr;
     QRadioButton* m_option2 = nullptr;

@@ -6,6 +6,8 @@
 #include "engine/ViewPort.h"
 
 #include <QString>
+#include <bit>
+#include <cstdint>
 
 class CountingView : public engine::ViewPort {
   public:
@@ -35,6 +37,14 @@ class CountingView : public engine::ViewPort {
         renderWithStats();
     }
     void showNotice(const QString& text) override { notice = text; }
+    std::uint64_t settingsKey() const override { // the dialog's angles, as the window's
+        std::uint64_t key = 0;
+        const double angles[2] = {rotX, rotY};
+        static_assert(sizeof angles == 2 * sizeof key);
+        for (int i = 0; i < 2; ++i)
+            key = key * 31 + std::bit_cast<std::uint64_t>(angles[i]);
+        return key;
+    }
 
     int frames = 0;
     QString notice;

@@ -1,0 +1,186 @@
+// The model as it stood after each row of the last walks, so a step need not rebuild the tube.
+#include "simulation/KeptBends.h"
+
+#include "bend/JobDocument.h"
+#include "platform/Cursor.h"
+
+#include <utility>
+
+namespace simulation {
+
+using engine::EngineState;
+
+namespace {
+
+// The big arrays of a state, moved out while the rest is copied or replaced.
+struct BigArrays {
+    std::vector<engine::Vertex> object, world, screen;
+    std::vector<engine::Line> lines;
+    std::vector<engine::ScreenPos> pixels;
+    QImage buffer;
+
+    void takeFrom(EngineState& s) {
+        object = std::move(s.object_points);
+        world = std::move(s.world_points);
+        screen = std::move(s.screen_points);
+        lines = std::move(s.line_list);
+        pixels = std::move(s.linePixels);
+        buffer = std::move(s.back_buffer);
+    }
+    void giveTo(EngineState& s) {
+        s.object_points = std::move(object);
+        s.world_points = std::move(world);
+        s.screen_points = std::move(screen);
+        s.line_list = std::move(lines);
+        s.linePixels = std::move(pixels);
+        s.back_buffer = std::move(buffer);
+    }
+};
+
+template <typename T> std::uint64_t mixValue(std::uint64_t hash, const T& value) {
+    return mixBytes(hash, &value, sizeof value);
+}
+
+std::uint64_t mixText(std::uint64_t hash, const QString& text) {
+    hash = mixValue(hash, text.size()); // "1" + "2" differs from "12" + ""
+    return mixBytes(hash, text.constData(), sizeof(QChar) * static_cast<std::size_t>(text.size()));
+}
+
+} // namespace
+
+std::uint64_t fingerprintStart() {
+    return 14695981039346656037ull; // FNV-1a offset basis
+}
+
+std::uint64_t mixBytes(std::uint64_t hash, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::uint64_t mixInput(std::uint64_t hash, const std::optional<BendInput>& input) {
+    hash = mixValue(hash, input.has_value());
+    if (!input) return hash;
+    for (const double v :
+         {input->radius, input->Durchm, input->laenge, input->rotation, input->Biegung})
+        hash = mixValue(hash, v);
+    return mixText(hash, input->zaehler);
+}
+
+std::uint64_t mixViewSettings(std::uint64_t hash, const EngineState& s) {
+    hash = mixValue(hash, s.view_scale);
+    hash = mixValue(hash, s.object_mode);
+    hash = mixValue(hash, s.suppress_lines);
+    hash = mixValue(hash, s.show_machine);
+    hash = mixValue(hash, s.acc_z);
+    hash = mixValue(hash, s.disp_z);
+    hash = mixValue(hash, s.camera_pos);
+    hash = mixValue(hash, s.centre_offset);
+    hash = mixValue(hash, s.axis_points);
+    hash = mixValue(hash, s.axis_lines);
+    hash = mixValue(hash, s.machine_points);
+    hash = mixValue(hash, s.machine_lines);
+    hash = mixValue(hash, s.fore_pen);
+    hash = mixValue(hash, s.back_brush);
+    hash = mixValue(hash, s.axis_pens);
+    hash = mixValue(hash, s.machine_pen);
+    hash = mixValue(hash, s.back_buffer.width());
+    hash = mixValue(hash, s.back_buffer.height());
+    return hash;
+}
+
+KeptBends::KeptBends(QObject* parent) : QObject(parent) {}
+
+void KeptBends::watch(bend::JobDocument& job) {
+    using bend::JobDocument;
+    connect(&job, &JobDocument::tubeDataChanged, this, &KeptBends::clear);
+    connect(&job, &JobDocument::optionsChanged, this, &KeptBends::clear);
+    connect(&job, &JobDocument::entryModeChanged, this, &KeptBends::clear);
+    // Another table may come with another view: watch the one the job works on now.
+    connect(&job, &JobDocument::jobTableOpened, this, [this, &job] {
+        clear();
+        watchView(job.workingView());
+    });
+    watchView(job.workingView());
+}
+
+void KeptBends::watch(db::Cursor& view) {
+    watchView(&view);
+}
+
+void KeptBends::watchView(db::Cursor* view) {
+    for (const QMetaObject::Connection& c : m_viewConnections)
+        disconnect(c);
+    m_viewConnections.clear();
+    if (!view) return;
+    m_viewConnections = {connect(view, &db::Cursor::reset, this, &KeptBends::clear),
+                         connect(view, &db::Cursor::rowChanged, this, &KeptBends::clear),
+                         connect(view, &db::Cursor::rowInserted, this, &KeptBends::clear),
+                         connect(view, &db::Cursor::rowRemoved, this, &KeptBends::clear),
+                         connect(view, &QObject::destroyed, this, [this] {
+                             clear();
+                             m_viewConnections.clear();
+                         })};
+}
+
+void KeptBends::clear() {
+    m_states.clear();
+}
+
+int KeptBends::count() const {
+    int n = 0;
+    for (const auto& state : m_states)
+        n += state.has_value();
+    return n;
+}
+
+std::size_t KeptBends::bytes() const {
+    std::size_t total = m_states.capacity() * sizeof(std::optional<State>);
+    for (const auto& state : m_states)
+        if (state)
+            total += state->objectPoints.capacity() * sizeof(engine::Vertex) +
+                     state->lines.capacity() * sizeof(engine::Line) +
+                     state->scalars.object_points.capacity() * sizeof(engine::Vertex) +
+                     state->scalars.world_points.capacity() * sizeof(engine::Vertex) +
+                     state->scalars.screen_points.capacity() * sizeof(engine::Vertex) +
+                     state->scalars.line_list.capacity() * sizeof(engine::Line);
+    return total;
+}
+
+bool KeptBends::has(int row, std::uint64_t fingerprint) const {
+    return row >= 0 && row < static_cast<int>(m_states.size()) && m_states[row] &&
+           m_states[row]->fingerprint == fingerprint;
+}
+
+void KeptBends::keep(int row, std::uint64_t fingerprint, EngineState& s, const WalkSoFar& walk) {
+    if (row < 0) return;
+    if (row >= static_cast<int>(m_states.size())) m_states.resize(row + 1);
+    State state;
+    state.fingerprint = fingerprint;
+    BigArrays big;
+    big.takeFrom(s);
+    state.scalars = s; // the small vectors of a default state, nothing else of size
+    big.giveTo(s);
+    state.objectPoints = s.object_points; // exactly num_points + 2 slots after a row
+    state.lines = s.line_list;
+    state.walk = walk;
+    m_states[row] = std::move(state);
+}
+
+WalkSoFar KeptBends::restore(int row, EngineState& s) const {
+    const State& state = *m_states.at(row);
+    BigArrays big;
+    big.takeFrom(s);
+    s = state.scalars;
+    big.object.assign(state.objectPoints.begin(), state.objectPoints.end());
+    big.lines.assign(state.lines.begin(), state.lines.end());
+    // The next frame turns every model point into its world point; only the count must fit.
+    big.world.resize(big.object.size());
+    big.giveTo(s);
+    return state.walk;
+}
+
+} // namespace simulation
