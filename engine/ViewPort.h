@@ -17,9 +17,10 @@ class ViewPort {
     // One line of text in the view about what it shows (empty: no line), e.g. why a tube is
     // shown only in part.
     virtual void showNotice(const QString& text) = 0;
-    // Puts the last frame drawn on the screen if the view held it back to keep to the
-    // screen's pace; a walk over the rows calls it when it ends.
-    virtual void flush_frames() {}
+    // On while a walk builds the tube: the view may then hold frames back to keep to the
+    // screen's pace. Off again: the last frame drawn reaches the screen, and every later one
+    // at once.
+    virtual void pace_frames(bool on) { Q_UNUSED(on); }
     // A fingerprint of the view's own settings that its frames depend on beyond the engine
     // state (e.g. the view-angle dialog's angles); a kept model is reused only under the same.
     virtual std::uint64_t settingsKey() const { return 0; }

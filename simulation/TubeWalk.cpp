@@ -34,8 +34,21 @@ HandOver handOverCounted(db::Cursor& view, const MainValues& main, BendInput& in
 
 void tell(const WalkResult& walk, engine::ViewPort& viewPort) {
     if (walk.built + walk.unreadable > 0 || walk.modelFull) viewPort.showNotice(walkNotice(walk));
-    viewPort.flush_frames(); // the walk's last frame reaches the screen, however paced
 }
+
+// Frames held back to the screen's pace while a walk builds; its last frame shown at its end.
+class PacedBuild {
+  public:
+    explicit PacedBuild(engine::ViewPort& viewPort) : m_viewPort(viewPort) {
+        m_viewPort.pace_frames(true);
+    }
+    ~PacedBuild() { m_viewPort.pace_frames(false); }
+    PacedBuild(const PacedBuild&) = delete;
+    PacedBuild& operator=(const PacedBuild&) = delete;
+
+  private:
+    engine::ViewPort& m_viewPort;
+};
 
 // What a walk will do with one row, worked out from the values alone, before anything is
 // built.
@@ -140,6 +153,7 @@ QString walkNotice(const WalkResult& walk) {
 
 WalkResult show_tube(db::Cursor& view, const MainValues& main, BendInput& input,
                      engine::EngineState& s, engine::ViewPort& viewPort, KeptBends* kept) {
+    const PacedBuild paced(viewPort);
     WalkResult walk;
     walk.rows = view.count();
     std::vector<RowPlan> plan;
@@ -162,6 +176,7 @@ std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const 
     const std::optional<double> wanted = num::fromText(bno);
     if (!wanted || *wanted < 0) return QStringLiteral("0"); // which runs the stepper again
 
+    const PacedBuild paced(viewPort);
     WalkResult walk;
     walk.rows = view.count();
     std::vector<RowPlan> plan;

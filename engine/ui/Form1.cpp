@@ -223,7 +223,8 @@ void Form1::engine_render() {
     m_picture->frameDrawn();
     const QScreen* screen = this->screen();
     const double hz = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
-    if (!m_pacing || !m_sincePresent.isValid() || m_sincePresent.nsecsElapsed() >= 1e9 / hz)
+    if (!m_pacing || !m_building || !m_sincePresent.isValid() ||
+        m_sincePresent.nsecsElapsed() >= 1e9 / hz)
         presentFrame();
     else
         m_picture->update(); // shown at the window's next paint, or by flush_frames
@@ -237,8 +238,9 @@ void Form1::presentFrame() {
     ++m_presented;
 }
 
-void Form1::flush_frames() {
-    if (m_picture->frameShown() != m_picture->framesDrawn()) presentFrame();
+void Form1::pace_frames(bool on) {
+    m_building = on;
+    if (!on && m_picture->frameShown() != m_picture->framesDrawn()) presentFrame();
 }
 
 std::uint64_t Form1::settingsKey() const {

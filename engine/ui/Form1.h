@@ -62,9 +62,9 @@ class Form1 : public QMainWindow, public ViewPort {
     EngineState& state() const { return m_state; }
 
     // Drawing and view operations, also used by the tube builder and the model file.
-    // Draws a frame; puts it on the screen at once, or at the screen's pace while pacing is on.
+    // Draws a frame; puts it on the screen at once, or during a build at the screen's pace.
     void engine_render() override;
-    void flush_frames() override;                  // the last frame on the screen if held back
+    void pace_frames(bool on) override;
     std::uint64_t settingsKey() const override;    // the view-angle dialog's angles
     void show_stats() override;                    // the two figures from the current drag values
     void reapply_view() override;                  // add the view-angle dialog's angles and draw
@@ -98,10 +98,10 @@ class Form1 : public QMainWindow, public ViewPort {
     QAction* actionShowMachine() const { return m_actShowMachine; }
     QAction* actionEditMachine() const { return m_actEditMachine; }
 
-    // With pacing (the default) a frame drawn less than one screen refresh after the last one
-    // shown is not put on the screen at once: a tube build draws hundreds of frames faster
-    // than any screen shows them. The picture shows the latest frame at the next refresh of
-    // the window, or when the build ends (flush_frames).
+    // With pacing (the default) a frame of a build drawn less than one screen refresh after
+    // the last one shown is not put on the screen at once: a tube build draws hundreds of
+    // frames faster than any screen shows them. The picture shows the latest frame at the
+    // window's next paint, or when the build ends.
     void setScreenPacing(bool on) { m_pacing = on; }
     quint64 framesPresented() const { return m_presented; }
 
@@ -130,6 +130,7 @@ class Form1 : public QMainWindow, public ViewPort {
 
     EngineState& m_state;
     bool m_pacing = true;
+    bool m_building = false; // a walk is building: frames may wait for the screen's pace
     QElapsedTimer m_sincePresent;
     quint64 m_presented = 0;
     PictureBox* m_picture = nullptr;
