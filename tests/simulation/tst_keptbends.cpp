@@ -104,6 +104,7 @@ class TstKeptBends : public QObject {
             const QString shownKept = kept.type(text), shownPlain = plain.type(text);
             QCOMPARE(shownKept, shownPlain);
             same(shot(kept.s, kept.input), shot(plain.s, plain.input));
+            if (QTest::currentTestFailed()) return; // one difference is enough to read
             QCOMPARE(kept.port.notice, plain.port.notice);
         }
     }
@@ -151,6 +152,7 @@ class TstKeptBends : public QObject {
             st->port.frames = 0;
             QCOMPARE(st->type(num::toText(n)), num::toText(n));
             same(shot(st->s, st->input), m_reference[n]);
+            if (QTest::currentTestFailed()) return;
             QCOMPARE(st->port.frames, n == 1 ? 19 : 17);
         }
         QCOMPARE(st->kept->count(), kRows);
@@ -158,6 +160,7 @@ class TstKeptBends : public QObject {
             st->port.frames = 0;
             QCOMPARE(st->type(num::toText(n)), num::toText(n));
             same(shot(st->s, st->input), m_reference[n]);
+            if (QTest::currentTestFailed()) return;
             QCOMPARE(st->port.frames, n == 1 ? 19 : 17);
         }
     }
@@ -201,6 +204,7 @@ class TstKeptBends : public QObject {
         auto kept = stepper(true), plain = stepper(false);
         if (watched) kept->kept->watch(*m_view);
         sameSteps(*kept, *plain, {"8", "9", "10"});
+        if (QTest::currentTestFailed()) return;
         QVERIFY(kept->kept->count() > 0);
 
         QVERIFY(m_view->moveTo(4)); // Nr 5
@@ -208,9 +212,15 @@ class TstKeptBends : public QObject {
         QVERIFY(m_view->update());
         QCOMPARE(kept->kept->count(), watched ? 0 : 10);
         sameSteps(*kept, *plain, {"11", "10", "6", "5", "4"});
+        if (QTest::currentTestFailed()) return;
 
-        kept->port.rotY = plain->port.rotY = 150; // the view-angle dialog changed
-        sameSteps(*kept, *plain, {"5", "6", "20"});
+        // Settings changed between steps without a signal: object mode, where the view angles
+        // turn the model itself, and then the view-angle dialog's angles.
+        kept->s.object_mode = plain->s.object_mode = true;
+        sameSteps(*kept, *plain, {"5", "6"});
+        if (QTest::currentTestFailed()) return;
+        kept->port.rotY = plain->port.rotY = 150;
+        sameSteps(*kept, *plain, {"7", "5", "20"});
 
         // Undo the edit for the other cases.
         QVERIFY(m_view->moveTo(4));
