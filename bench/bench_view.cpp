@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -29,17 +30,15 @@ struct View {
     }
 };
 
-View& view() {
-    static View v;
-    return v;
-}
+// Made in main once the application exists, and gone before it ends.
+View* gView = nullptr;
 
 void buildInView(benchmark::State& state, bool paced) {
     bench::Job& job = *[] {
         static bench::Job j;
         return &j;
     }();
-    View& v = view();
+    View& v = *gView;
     v.form.setScreenPacing(paced);
     quint64 presented = 0;
     for (auto _ : state) {
@@ -77,8 +76,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::MedianReporter reporter;
+    auto view = std::make_unique<View>();
+    gView = view.get();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    gView = nullptr;
+    view.reset();
     const auto every = reporter.medians.find("BM_view_every_frame");
     const auto paced = reporter.medians.find("BM_view_paced");
     if (every != reporter.medians.end() && paced != reporter.medians.end())

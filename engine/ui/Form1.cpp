@@ -221,13 +221,11 @@ double Form1::scaleFor(int sliderValue) {
 void Form1::engine_render() {
     renderFrame(m_state);
     m_picture->frameDrawn();
-    const QScreen* screen = this->screen();
-    const double hz = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
     if (!m_pacing || !m_building || !m_sincePresent.isValid() ||
-        m_sincePresent.nsecsElapsed() >= 1e9 / hz)
+        m_sincePresent.nsecsElapsed() >= m_refreshNanos)
         presentFrame();
-    else
-        m_picture->update(); // shown at the window's next paint, or by flush_frames
+    else if (m_picture->framesDrawn() == m_picture->frameShown() + 1)
+        m_picture->update(); // the first frame held back: shown at the window's next paint
 }
 
 void Form1::presentFrame() {
@@ -240,6 +238,11 @@ void Form1::presentFrame() {
 
 void Form1::pace_frames(bool on) {
     m_building = on;
+    if (on) {
+        const QScreen* screen = this->screen();
+        const double hz = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
+        m_refreshNanos = static_cast<qint64>(1e9 / hz);
+    }
     if (!on && m_picture->frameShown() != m_picture->framesDrawn()) presentFrame();
 }
 

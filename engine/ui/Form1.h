@@ -130,7 +130,8 @@ class Form1 : public QMainWindow, public ViewPort {
 
     EngineState& m_state;
     bool m_pacing = true;
-    bool m_building = false; // a walk is building: frames may wait for the screen's pace
+    bool m_building = false;            // a walk is building: frames may wait for the screen's pace
+    qint64 m_refreshNanos = 16'666'667; // one refresh of the view's screen
     QElapsedTimer m_sincePresent;
     quint64 m_presented = 0;
     PictureBox* m_picture = nullptr;
