@@ -147,6 +147,40 @@ class TstWindows : public QObject {
         QCOMPARE(m_windows->engine().num_points, 3 * 730);
     }
 
+    // The model after each row is kept by "3-D Ansicht" and the steps, and thrown away by
+    // every change of what the tube is built from: the tube data, a row, a new computation.
+    void keptModelsGoWithEveryChange() {
+        bend::Erfass& erfass = m_windows->mainWindow();
+        for (int nr = 1; nr <= 3; ++nr)
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
+                               {nr, nr == 1 ? 100 : 0, nr == 2 ? 100 : 0, nr == 3 ? 100 : 0}));
+        QVERIFY(erfass.workingView()->requery());
+        erfass.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                      QStringLiteral("0"));
+        erfass.compute_bending_table();
+        const simulation::KeptBends& kept = m_windows->keptBends();
+
+        menu("menuAnsicht")->trigger();
+        QCOMPARE(kept.count(), 3);
+        erfass.document().setTubeData(QStringLiteral("60"), QStringLiteral("20"),
+                                      QStringLiteral("0"));
+        QCOMPARE(kept.count(), 0);
+
+        menu("menuAnsicht")->trigger();
+        QCOMPARE(kept.count(), 3);
+        db::Cursor* rows = erfass.workingView();
+        QVERIFY(rows->moveTo(1));
+        QVERIFY(rows->setValue(QStringLiteral("bw"), 33.0));
+        QVERIFY(rows->update());
+        QCOMPARE(kept.count(), 0);
+
+        m_windows->stepper()->bno()->setText(QStringLiteral("2"));
+        QCOMPARE(m_windows->engine().num_points, 2 * 730);
+        QCOMPARE(kept.count(), 2);
+        erfass.compute_bending_table();
+        QCOMPARE(kept.count(), 0);
+    }
+
     void jobWindowIsMadeAfreshOnEachFileCommand() {
         QVERIFY(m_db->exec("CREATE TABLE [Bogen 1] AS SELECT * FROM Koordinaten"));
         QVERIFY(m_windows->jobs() == nullptr);
