@@ -20,7 +20,7 @@ class ViewPort {
     // On while a walk builds the tube: the view may then hold frames back to keep to the
     // screen's pace. Off again: the last frame drawn reaches the screen, and every later one
     // at once.
-    virtual void pace_frames(bool on) { Q_UNUSED(on); }
+    virtual void paceFrames(bool on) { Q_UNUSED(on); }
     // A fingerprint of the view's own settings that its frames depend on beyond the engine
     // state (e.g. the view-angle dialog's angles); a kept model is reused only under the same.
     virtual std::uint64_t settingsKey() const { return 0; }

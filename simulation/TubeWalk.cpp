@@ -40,9 +40,9 @@ void tell(const WalkResult& walk, engine::ViewPort& viewPort) {
 class PacedBuild {
   public:
     explicit PacedBuild(engine::ViewPort& viewPort) : m_viewPort(viewPort) {
-        m_viewPort.pace_frames(true);
+        m_viewPort.paceFrames(true);
     }
-    ~PacedBuild() { m_viewPort.pace_frames(false); }
+    ~PacedBuild() { m_viewPort.paceFrames(false); }
     PacedBuild(const PacedBuild&) = delete;
     PacedBuild& operator=(const PacedBuild&) = delete;
 

@@ -236,7 +236,7 @@ void Form1::presentFrame() {
     ++m_presented;
 }
 
-void Form1::pace_frames(bool on) {
+void Form1::paceFrames(bool on) {
     m_building = on;
     if (on) {
         const QScreen* screen = this->screen();

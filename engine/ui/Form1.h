@@ -64,7 +64,7 @@ class Form1 : public QMainWindow, public ViewPort {
     // Drawing and view operations, also used by the tube builder and the model file.
     // Draws a frame; puts it on the screen at once, or during a build at the screen's pace.
     void engine_render() override;
-    void pace_frames(bool on) override;
+    void paceFrames(bool on) override;
     std::uint64_t settingsKey() const override;    // the view-angle dialog's angles
     void show_stats() override;                    // the two figures from the current drag values
     void reapply_view() override;                  // add the view-angle dialog's angles and draw
