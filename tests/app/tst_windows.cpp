@@ -57,6 +57,16 @@ class TstWindows : public QObject {
             n += qobject_cast<workshop::WorksheetPreview*>(w) && w->isVisible();
         return n;
     }
+    // Three points, each 100 along the next axis, computed with radius 50 and diameter 20.
+    void computeThreePointTube(bend::Erfass& erfass) {
+        for (int nr = 1; nr <= 3; ++nr)
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
+                               {nr, nr == 1 ? 100 : 0, nr == 2 ? 100 : 0, nr == 3 ? 100 : 0}));
+        QVERIFY(erfass.workingView()->requery());
+        erfass.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                      QStringLiteral("0"));
+        erfass.compute_bending_table();
+    }
 
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
@@ -104,13 +114,8 @@ class TstWindows : public QObject {
     // rebuilds it up to a bend; the view's close box hides it and brings the main window back.
     void viewShowsTheJobsTubeAndSteps() {
         bend::Erfass& erfass = m_windows->mainWindow();
-        for (int nr = 1; nr <= 3; ++nr)
-            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
-                               {nr, nr == 1 ? 100 : 0, nr == 2 ? 100 : 0, nr == 3 ? 100 : 0}));
-        QVERIFY(erfass.workingView()->requery());
-        erfass.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
-                                      QStringLiteral("0"));
-        erfass.compute_bending_table();
+        computeThreePointTube(erfass);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(erfass.document().fakt(), 2.5);
         erfass.workingView()->moveLast();
 
@@ -151,13 +156,8 @@ class TstWindows : public QObject {
     // every change of what the tube is built from: the tube data, a row, a new computation.
     void keptModelsGoWithEveryChange() {
         bend::Erfass& erfass = m_windows->mainWindow();
-        for (int nr = 1; nr <= 3; ++nr)
-            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
-                               {nr, nr == 1 ? 100 : 0, nr == 2 ? 100 : 0, nr == 3 ? 100 : 0}));
-        QVERIFY(erfass.workingView()->requery());
-        erfass.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
-                                      QStringLiteral("0"));
-        erfass.compute_bending_table();
+        computeThreePointTube(erfass);
+        if (QTest::currentTestFailed()) return;
         const simulation::KeptBends& kept = m_windows->keptBends();
 
         menu("menuAnsicht")->trigger();

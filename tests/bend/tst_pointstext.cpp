@@ -24,6 +24,16 @@ Points pointsOf(const PointsRead& read) {
     return points;
 }
 
+// The points read against those expected; a missing number (NaN) only matches another.
+void comparePoints(const Points& got, const Points& points) {
+    QCOMPARE(got.size(), points.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        QCOMPARE(std::isnan(got[i][0]), std::isnan(points[i][0]));
+        if (!std::isnan(points[i][0])) QCOMPARE(got[i][0], points[i][0]);
+        QCOMPARE(got[i].mid(1), points[i].mid(1));
+    }
+}
+
 QLocale localeNamed(const QString& name) {
     return name == QLatin1String("de") ? QLocale(QLocale::German, QLocale::Germany)
                                        : QLocale(QLocale::English, QLocale::UnitedStates);
@@ -85,13 +95,7 @@ class TstPointsText : public QObject {
 
         const PointsRead read = bend::readPointsText(text);
         QCOMPARE(read.error, QString());
-        const Points got = pointsOf(read);
-        QCOMPARE(got.size(), points.size());
-        for (qsizetype i = 0; i < got.size(); ++i) {
-            QCOMPARE(std::isnan(got[i][0]), std::isnan(points[i][0]));
-            if (!std::isnan(points[i][0])) QCOMPARE(got[i][0], points[i][0]);
-            QCOMPARE(got[i].mid(1), points[i].mid(1));
-        }
+        comparePoints(pointsOf(read), points);
     }
 
     void namesTheFirstBadLine_data() {
@@ -265,13 +269,7 @@ class TstPointsText : public QObject {
             return;
         }
         QCOMPARE(int(read.style), style);
-        const Points got = pointsOf(read);
-        QCOMPARE(got.size(), points.size());
-        for (qsizetype i = 0; i < got.size(); ++i) {
-            QCOMPARE(std::isnan(got[i][0]), std::isnan(points[i][0]));
-            if (!std::isnan(points[i][0])) QCOMPARE(got[i][0], points[i][0]);
-            QCOMPARE(got[i].mid(1), points[i].mid(1));
-        }
+        comparePoints(pointsOf(read), points);
     }
 
     // The first number that reads two ways is the one reported, with its line and both values.
