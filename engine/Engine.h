@@ -1,7 +1,10 @@
 // The one wireframe scene and view state of the 3D view, with its 4x4 transforms.
 #pragma once
 
+#include "platform/Raster.h"
+
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -96,6 +99,20 @@ struct EngineState {
     double addA = 0, addB = 0;
     Matrix addRotation = identityMatrix();
     std::vector<ScreenPos> linePixels; // the renderer's per-frame pixel scratch
+
+    // What the last frame drew into back_buffer beneath the overlays. A build draws most
+    // pictures of the model twice (before and after a move is baked into it, with only the
+    // axes elsewhere): a frame whose model lines land on the same pixels takes the overlays
+    // away again and draws its own over the model already there.
+    struct DrawnFrame {
+        qint64 bufferKey = 0;          // back_buffer.cacheKey() after drawing; 0: nothing kept
+        std::vector<ScreenPos> pixels; // the model's pixels, slots 0..num_points
+        std::vector<Line> lines;       // the model's lines as drawn (none when suppressed)
+        QRgb forePen = 0, backBrush = 0;
+        bool modelLines = false;
+        QRect modelArea;                   // where the model's lines lie within the image
+        raster::SavedPixels underOverlays; // what the overlays drew over
+    } drawnFrame;
 };
 
 void engine_add_point(EngineState& s, double x, double y, double z); // stores (x, -y, z, 1)

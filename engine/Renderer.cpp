@@ -4,10 +4,18 @@
 #include "platform/NumberText.h"
 #include "platform/Raster.h"
 
+#include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 namespace {
@@ -85,33 +93,136 @@ class PairTransform {
     Pair top_[4], bottom_[4];
 };
 
-// The model through view_matrix and the perspective in one pass over the points, and with `pixels`
-// each point's pixel too: a big scene is then read from memory once per frame instead of three
-// times.
-void projectModel(EngineState& s, std::vector<Pixel>* pixels) {
-    const int n = std::max(s.num_points, 0);
-    const int present = pointsPresent(s);
-    s.screen_points.resize(static_cast<std::size_t>(n) + 1);
-    s.screen_points[0] = Vertex{};
-    const double scale = s.view_scale, offset = s.centre_offset;
-    if (pixels) {
-        pixels->resize(static_cast<std::size_t>(n) + 1);
-        (*pixels)[0] = pixelOf(Vertex{}, scale, offset);
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TORVELIN_AVX2_PROJECTION 1
+// projectModel's loop for points first..last (all present), four points at a time in AVX2
+// registers, with the very operations of the loop below in the same order: the turn summed left
+// to right, 500 / dz times dx and dy where dz > 1 (else 0), each pixel rounded to nearest, halves
+// to even, and kFar beyond kReach or NaN. Without FMA nothing is fused, so every result is the
+// same to the last bit. Returns the first point not done (the last few are left to the loop).
+__attribute__((target("avx2"))) int projectFourAtATime(const Matrix& m,
+                                                       const std::array<double, 3>& eye,
+                                                       const Vertex* object, Vertex* world,
+                                                       Vertex* screen, Pixel* pixels, int first,
+                                                       int last, double scale, double offset) {
+    __m256d row[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            row[r][c] = _mm256_set1_pd(m[r][c]);
+    const __m256d eyeX = _mm256_set1_pd(eye[0]), eyeY = _mm256_set1_pd(eye[1]),
+                  eyeZ = _mm256_set1_pd(eye[2]);
+    const __m256d focal = _mm256_set1_pd(kFocal), nearest = _mm256_set1_pd(kModelNear);
+    const __m256d scaleV = _mm256_set1_pd(scale), offsetV = _mm256_set1_pd(offset);
+    const __m256d reach = _mm256_set1_pd(raster::Canvas::kReach);
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    const __m256i far = _mm256_set1_epi64x(static_cast<std::uint32_t>(kFar)); // {kFar, 0}
+    const __m256d zero = _mm256_setzero_pd();
+    int i = first;
+    for (; i + 3 <= last; i += 4) {
+        // Four points, transposed into their x, y, z and w.
+        const __m256d p0 = _mm256_loadu_pd(&object[i].x), p1 = _mm256_loadu_pd(&object[i + 1].x),
+                      p2 = _mm256_loadu_pd(&object[i + 2].x),
+                      p3 = _mm256_loadu_pd(&object[i + 3].x);
+        const __m256d a = _mm256_unpacklo_pd(p0, p1), b = _mm256_unpackhi_pd(p0, p1);
+        const __m256d c = _mm256_unpacklo_pd(p2, p3), d = _mm256_unpackhi_pd(p2, p3);
+        const __m256d x = _mm256_permute2f128_pd(a, c, 0x20),
+                      z = _mm256_permute2f128_pd(a, c, 0x31);
+        const __m256d y = _mm256_permute2f128_pd(b, d, 0x20),
+                      w = _mm256_permute2f128_pd(b, d, 0x31);
+        __m256d turned[4];
+        for (int r = 0; r < 4; ++r)
+            turned[r] = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(row[r][0], x),
+                                                                  _mm256_mul_pd(row[r][1], y)),
+                                                    _mm256_mul_pd(row[r][2], z)),
+                                      _mm256_mul_pd(row[r][3], w));
+        // Back to four points.
+        const __m256d xy02 = _mm256_unpacklo_pd(turned[0], turned[1]),
+                      xy13 = _mm256_unpackhi_pd(turned[0], turned[1]);
+        const __m256d zw02 = _mm256_unpacklo_pd(turned[2], turned[3]),
+                      zw13 = _mm256_unpackhi_pd(turned[2], turned[3]);
+        _mm256_storeu_pd(&world[i].x, _mm256_permute2f128_pd(xy02, zw02, 0x20));
+        _mm256_storeu_pd(&world[i + 1].x, _mm256_permute2f128_pd(xy13, zw13, 0x20));
+        _mm256_storeu_pd(&world[i + 2].x, _mm256_permute2f128_pd(xy02, zw02, 0x31));
+        _mm256_storeu_pd(&world[i + 3].x, _mm256_permute2f128_pd(xy13, zw13, 0x31));
+
+        const __m256d dz = _mm256_sub_pd(turned[2], eyeZ);
+        const __m256d before = _mm256_cmp_pd(dz, nearest, _CMP_GT_OQ); // false for NaN
+        const __m256d ratio = _mm256_div_pd(focal, dz);
+        const __m256d sx =
+            _mm256_and_pd(_mm256_mul_pd(ratio, _mm256_sub_pd(turned[0], eyeX)), before);
+        const __m256d sy =
+            _mm256_and_pd(_mm256_mul_pd(ratio, _mm256_sub_pd(turned[1], eyeY)), before);
+        const __m256d sxy02 = _mm256_unpacklo_pd(sx, sy), sxy13 = _mm256_unpackhi_pd(sx, sy);
+        _mm256_storeu_pd(&screen[i].x, _mm256_permute2f128_pd(sxy02, zero, 0x20));
+        _mm256_storeu_pd(&screen[i + 1].x, _mm256_permute2f128_pd(sxy13, zero, 0x20));
+        _mm256_storeu_pd(&screen[i + 2].x, _mm256_permute2f128_pd(sxy02, zero, 0x31));
+        _mm256_storeu_pd(&screen[i + 3].x, _mm256_permute2f128_pd(sxy13, zero, 0x31));
+        if (!pixels) continue;
+
+        constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+        const __m256d px =
+            _mm256_round_pd(_mm256_add_pd(_mm256_mul_pd(scaleV, sx), offsetV), kNearest);
+        const __m256d py =
+            _mm256_round_pd(_mm256_add_pd(_mm256_mul_pd(scaleV, sy), offsetV), kNearest);
+        const __m256d inReach =
+            _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(signBit, px), reach, _CMP_LE_OQ),
+                          _mm256_cmp_pd(_mm256_andnot_pd(signBit, py), reach, _CMP_LE_OQ));
+        const __m128i ix = _mm256_cvtpd_epi32(px), iy = _mm256_cvtpd_epi32(py);
+        const __m256i both =
+            _mm256_set_m128i(_mm_unpackhi_epi32(ix, iy), _mm_unpacklo_epi32(ix, iy));
+        const __m256d chosen =
+            _mm256_blendv_pd(_mm256_castsi256_pd(far), _mm256_castsi256_pd(both), inReach);
+        _mm256_storeu_pd(reinterpret_cast<double*>(pixels + i), chosen);
     }
+    return i;
+}
+
+bool avx2Present() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+// projectModel for the points first..last.
+void projectRange(EngineState& s, Pixel* pixels, int first, int last) {
+    const int present = pointsPresent(s);
+    const double scale = s.view_scale, offset = s.centre_offset;
     const PairTransform turn(s.view_matrix);
     const std::array<double, 3> eye = s.camera_pos;
     const Vertex* object = s.object_points.data();
     Vertex* world = s.world_points.data();
     Vertex* screen = s.screen_points.data();
-    for (int i = 1; i <= n; ++i) {
+    int i = first;
+#ifdef TORVELIN_AVX2_PROJECTION
+    if (avx2Present())
+        i = projectFourAtATime(s.view_matrix, eye, object, world, screen, pixels, first,
+                               std::min(last, present), scale, offset);
+#endif
+    for (; i <= last; ++i) {
         Vertex out;
         if (i <= present) {
             world[i] = turn(object[i]);
             out = projectPoint(world[i], eye);
         }
         screen[i] = out;
-        if (pixels) (*pixels)[i] = pixelOf(out, scale, offset);
+        if (pixels) pixels[i] = pixelOf(out, scale, offset);
     }
+}
+
+// The model through view_matrix and the perspective in one pass over the points, and with `pixels`
+// each point's pixel too: a big scene is then read from memory once per frame instead of three
+// times.
+void projectModel(EngineState& s, std::vector<Pixel>* pixels) {
+    const int n = std::max(s.num_points, 0);
+    s.screen_points.resize(static_cast<std::size_t>(n) + 1);
+    s.screen_points[0] = Vertex{};
+    Pixel* px = nullptr;
+    if (pixels) {
+        pixels->resize(static_cast<std::size_t>(n) + 1);
+        (*pixels)[0] = pixelOf(Vertex{}, s.view_scale, s.centre_offset);
+        px = pixels->data();
+    }
+    projectRange(s, px, 1, n);
 }
 
 // World points of an overlay: in object mode the model coordinates serve as screen offsets
@@ -139,7 +250,8 @@ void drawBetween(raster::Canvas& canvas, const Vertex& a, const Vertex& b, doubl
                 pixel(scale, b.y, offset), pen);
 }
 
-void drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels,
+// Draws the model's lines; false when a line had a far end and took the floating-point way.
+bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels,
                     raster::Canvas& canvas) {
     // Points 0..num_points; a negative count has no points (and pixels holds only slot 0).
     const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
@@ -148,14 +260,79 @@ void drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels,
     const Pixel* px = pixels.data();
     const Vertex* sp = s.screen_points.data();
     const QRgb pen = s.fore_pen;
+    bool near = true;
     for (int i = 1; i <= n; ++i) {
         // A negative index turns huge here, so one test refuses both kinds of stray index.
         const unsigned a = static_cast<unsigned>(lines[i].a), b = static_cast<unsigned>(lines[i].b);
         if (a > top || b > top) continue;
-        if (px[a].x != kFar && px[b].x != kFar)
+        if (px[a].x != kFar && px[b].x != kFar) {
             canvas.segment(px[a].x, px[a].y, px[b].x, px[b].y, pen);
-        else
+        } else {
             drawBetween(canvas, sp[a], sp[b], s.view_scale, s.centre_offset, pen);
+            near = false;
+        }
+    }
+    return near;
+}
+
+// The smallest rectangle of the image holding every pixel a line between two of `pixels` can
+// touch (a segment stays within the box of its ends; none of them is kFar).
+QRect lineArea(const std::vector<Pixel>& pixels, const QImage& image) {
+    int left = std::numeric_limits<int>::max(), top = left;
+    int right = std::numeric_limits<int>::min(), bottom = right;
+    for (const Pixel& p : pixels) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    if (left > right) return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom)).intersected(image.rect());
+}
+
+// The lines 1..num_lines a frame draws (num_lines may be set beyond the list by hand).
+std::pair<const Line*, std::size_t> modelLineRange(const EngineState& s) {
+    const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
+    return {s.line_list.data() + 1, static_cast<std::size_t>(std::max(n, 0))};
+}
+
+template <typename T> bool sameBytes(const T* a, const T* b, std::size_t count) {
+    return count == 0 || std::memcmp(a, b, count * sizeof(T)) == 0;
+}
+
+// Whether back_buffer still holds what the last frame drew (nothing has written into it since:
+// any write changes its cache key) on the same background.
+bool bufferAsDrawn(const EngineState& s) {
+    const EngineState::DrawnFrame& d = s.drawnFrame;
+    return d.bufferKey != 0 && s.back_buffer.cacheKey() == d.bufferKey &&
+           d.backBrush == s.back_brush;
+}
+
+// Whether, beneath the last frame's overlays, the buffer holds exactly the model this frame
+// draws: the same pen and the same lines with the pixels of their ends.
+bool sameModelDrawn(const EngineState& s, bool lines, const std::vector<Pixel>& pixels) {
+    const EngineState::DrawnFrame& d = s.drawnFrame;
+    if (d.modelLines != lines || d.forePen != s.fore_pen) return false;
+    if (!lines) return true;
+    const auto [first, count] = modelLineRange(s);
+    return d.pixels.size() == pixels.size() && d.lines.size() == count &&
+           sameBytes(d.pixels.data(), pixels.data(), pixels.size()) &&
+           sameBytes(d.lines.data(), first, count);
+}
+
+// Notes what the model drawn beneath the overlays was made of.
+void rememberModel(EngineState& s, bool lines) {
+    EngineState::DrawnFrame& d = s.drawnFrame;
+    d.modelLines = lines;
+    d.forePen = s.fore_pen;
+    d.backBrush = s.back_brush;
+    if (lines) {
+        std::swap(d.pixels, s.linePixels); // the scratch is written anew by the next frame
+        const auto [first, count] = modelLineRange(s);
+        d.lines.assign(first, first + count);
+    } else {
+        d.pixels.clear();
+        d.lines.clear();
     }
 }
 
@@ -201,11 +378,33 @@ void renderFrame(EngineState& s) {
     if (model) projectModel(s, lines ? &pixels : nullptr);
     placeOverlays(s);
 
-    const int w = s.back_buffer.width(), h = s.back_buffer.height();
-    raster::fillRect(s.back_buffer, 0, 0, w, h, s.back_brush);
-    raster::outlineRect(s.back_buffer, 0, 0, w, h, s.fore_pen);
-    raster::Canvas canvas(s.back_buffer);
-    if (lines) drawModelLines(s, pixels, canvas);
+    // Most frames of a build redraw a picture whose background and outline are already in
+    // the buffer: the overlays are taken away again, and the model either stays (the same
+    // lines on the same pixels) or is cleared where it was drawn.
+    EngineState::DrawnFrame& drawn = s.drawnFrame;
+    const bool asDrawn = bufferAsDrawn(s);
+    if (asDrawn)
+        raster::Canvas(s.back_buffer).restore(drawn.underOverlays);
+    else
+        drawn.underOverlays.under.clear();
+    bool reusable = true;
+    if (!asDrawn || !sameModelDrawn(s, lines, pixels)) {
+        const QRect all = s.back_buffer.rect();
+        const QRect clear = asDrawn ? drawn.modelArea : all;
+        if (!clear.isEmpty())
+            raster::fillRect(s.back_buffer, clear.left(), clear.top(), clear.right() + 1,
+                             clear.bottom() + 1, s.back_brush);
+        raster::outlineRect(s.back_buffer, 0, 0, all.width(), all.height(), s.fore_pen);
+        raster::Canvas canvas(s.back_buffer);
+        // A line with a far end is drawn from its floating-point ends, which neither the
+        // pixels compared above nor the area below tell.
+        reusable = !lines || drawModelLines(s, pixels, canvas);
+        if (reusable) {
+            drawn.modelArea = lines ? lineArea(pixels, s.back_buffer) : QRect();
+            rememberModel(s, lines);
+        }
+    }
+    raster::Canvas canvas(s.back_buffer, &drawn.underOverlays);
     // The axes keep their size at every scale; the machine outline grows with the model.
     for (int k = 1; k <= 3; ++k)
         drawOverlayLine(s, canvas, s.axis_world_points, s.axis_lines[k], 1.0, s.axis_pens[k - 1]);
@@ -213,6 +412,7 @@ void renderFrame(EngineState& s) {
         for (int i = 1; i < kOverlaySlots; ++i)
             drawOverlayLine(s, canvas, s.machine_world_points, s.machine_lines[i], s.view_scale,
                             s.machine_pen);
+    drawn.bufferKey = reusable ? s.back_buffer.cacheKey() : 0;
 }
 
 void show_stats(EngineState& s) {

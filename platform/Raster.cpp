@@ -8,6 +8,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace raster {
 namespace {
 
@@ -91,6 +95,18 @@ bool clipToBox(double& x0, double& y0, double& x1, double& y1, double xlo, doubl
     return true;
 }
 
+// A frame fills half a megabyte or more of background; four pixels a store rather than one.
+void fillRow(QRgb* row, int count, QRgb color) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(color));
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
+#endif
+    for (; i < count; ++i)
+        row[i] = color;
+}
+
 bool withinReach(double v) {
     return std::fabs(v) <= Canvas::kReach;
 } // false for NaN
@@ -104,7 +120,7 @@ bool withinReach(double v) {
 // rounded to the nearest pixel, a half rounding away from that end. So a line and its reverse
 // cover the same pixels, and the pixels a line shows do not depend on how much of it is visible.
 
-Canvas::Canvas(QImage& image) {
+Canvas::Canvas(QImage& image, SavedPixels* saving) : m_saving(saving) {
     if (!drawable(image)) return;
     m_bits = image.bits();
     m_bpl = static_cast<std::ptrdiff_t>(image.bytesPerLine());
@@ -147,7 +163,9 @@ void Canvas::clippedSegment(i64 ax, i64 ay, i64 bx, i64 by, QRgb color) {
     const std::ptrdiff_t minorStep = sign * (xMajor ? m_bpl : 4);
     std::ptrdiff_t offset = y * m_bpl + x * 4;
     for (i64 n = thi - tlo; n >= 0; --n) {
-        *reinterpret_cast<QRgb*>(m_bits + offset) = color;
+        QRgb& pixel = *reinterpret_cast<QRgb*>(m_bits + offset);
+        if (m_saving) m_saving->under.emplace_back(offset, pixel);
+        pixel = color;
         offset += majorStride;
         rest += 2 * a;
         if (rest >= 2 * d) {
@@ -155,6 +173,22 @@ void Canvas::clippedSegment(i64 ax, i64 ay, i64 bx, i64 by, QRgb color) {
             offset += minorStep;
         }
     }
+}
+
+// segment() for a canvas that notes what it draws over: the same pixels, each noted first.
+void Canvas::savingSegment(int x0, int y0, int x1, int y1, QRgb color) {
+    segmentWith(x0, y0, x1, y1, color, [this, color](std::ptrdiff_t offset) {
+        QRgb& pixel = *reinterpret_cast<QRgb*>(m_bits + offset);
+        m_saving->under.emplace_back(offset, pixel);
+        pixel = color;
+    });
+}
+
+void Canvas::restore(SavedPixels& saved) {
+    if (m_bits)
+        for (auto it = saved.under.rbegin(); it != saved.under.rend(); ++it)
+            *reinterpret_cast<QRgb*>(m_bits + it->first) = it->second;
+    saved.under.clear();
 }
 
 void Canvas::line(double x0, double y0, double x1, double y1, QRgb color) {
@@ -194,7 +228,7 @@ void fillRect(QImage& image, int x0, int y0, int x1, int y1, QRgb color) {
     uchar* bits = image.bits();
     const std::ptrdiff_t bpl = image.bytesPerLine();
     for (int y = y0; y < y1; ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(bits + y * bpl) + x0, x1 - x0, color);
+        fillRow(reinterpret_cast<QRgb*>(bits + y * bpl) + x0, x1 - x0, color);
 }
 
 void outlineRect(QImage& image, int x0, int y0, int x1, int y1, QRgb color) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace raster {
 
@@ -27,6 +29,12 @@ void outlineRect(QImage& image, int x0, int y0, int x1, int y1, QRgb color);
 // converted to an integer; the rest is clipped exactly by the integer stage.
 void drawLine(QImage& image, double x0, double y0, double x1, double y1, QRgb color);
 
+// The pixels some lines drew over, each with its colour before, in the order they were drawn.
+// Put back last first, they leave the image exactly as it was before those lines.
+struct SavedPixels {
+    std::vector<std::pair<std::ptrdiff_t, QRgb>> under; // byte offset in the image, colour
+};
+
 // A 32-bit image opened once for many lines (a frame draws tens of thousands): the scanlines
 // are looked up when it is made. Nothing else may resize or share the image meanwhile.
 class Canvas {
@@ -34,26 +42,43 @@ class Canvas {
     // Largest |coordinate| that segment() takes; its integer arithmetic stays exact below it.
     static constexpr int kReach = 1 << 24;
 
-    explicit Canvas(QImage& image); // an image that is null or not 32-bit draws nothing
+    // An image that is null or not 32-bit draws nothing. With `saving`, every pixel drawn is
+    // noted there with its colour before (for a few lines drawn over a picture and taken away
+    // again; the many lines of a model are drawn without).
+    explicit Canvas(QImage& image, SavedPixels* saving = nullptr);
+    // Puts the pixels noted in `saved` back, last first, and empties it. The image must be the
+    // one they were drawn on, unchanged since but for those lines.
+    void restore(SavedPixels& saved);
     // As drawLine.
     void line(double x0, double y0, double x1, double y1, QRgb color);
     // The same line for whole-number ends with |coordinate| <= kReach (checked by the caller).
     // Inline, with a plain Bresenham when both ends are inside: a frame's lines are mostly
     // a pixel or two long, so the cost of a call matters more than that of a pixel.
     void segment(int x0, int y0, int x1, int y1, QRgb color) {
+        if (m_saving)
+            savingSegment(x0, y0, x1, y1, color);
+        else
+            segmentWith(x0, y0, x1, y1, color, [this, color](std::ptrdiff_t offset) {
+                *reinterpret_cast<QRgb*>(m_bits + offset) = color;
+            });
+    }
+
+  private:
+    // segment() with `put` writing each pixel inside the image (given its byte offset).
+    template <typename Put> void segmentWith(int x0, int y0, int x1, int y1, QRgb color, Put put) {
         const auto in = [](int v, int size) { return static_cast<unsigned>(v) < unsigned(size); };
         if (in(x0, m_w) && in(x1, m_w) && in(y0, m_h) && in(y1, m_h))
-            insideSegment(x0, y0, x1, y1, color);
+            insideSegment(x0, y0, x1, y1, put);
         else if (m_bits && !((x0 < 0 && x1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 < 0 && y1 < 0) ||
                              (y0 >= m_h && y1 >= m_h))) // wholly beside the image: nothing to do
             clippedSegment(x0, y0, x1, y1, color);
     }
-
-  private:
-    inline void insideSegment(int x0, int y0, int x1, int y1, QRgb color);
+    template <typename Put> void insideSegment(int x0, int y0, int x1, int y1, Put put);
     void clippedSegment(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
                         QRgb color);
+    void savingSegment(int x0, int y0, int x1, int y1, QRgb color);
 
+    SavedPixels* m_saving = nullptr;
     uchar* m_bits = nullptr;
     std::ptrdiff_t m_bpl = 0; // bytes per line
     int m_w = 0, m_h = 0;
@@ -62,12 +87,9 @@ class Canvas {
 // Bresenham between two pixels inside the image, without a check per pixel. The lines of a
 // frame point every way and are mostly one to three pixels long, so branches on direction,
 // carry and length would mispredict about once a line; masks (all ones or zero) choose instead.
-void Canvas::insideSegment(int x0, int y0, int x1, int y1, QRgb color) {
+template <typename Put> void Canvas::insideSegment(int x0, int y0, int x1, int y1, Put put) {
     using Offset = std::ptrdiff_t;
     const auto pick = [](Offset mask, Offset yes, Offset no) { return no ^ ((yes ^ no) & mask); };
-    const auto put = [this, color](Offset offset) {
-        *reinterpret_cast<QRgb*>(m_bits + offset) = color;
-    };
     int dx = x1 - x0, dy = y1 - y0;
     const Offset xMajor = -Offset(std::abs(dx) >= std::abs(dy));
     const int reverse = int(pick(xMajor, dx, dy)) >> 31; // start at the smaller major coordinate

@@ -18,6 +18,7 @@ struct BigArrays {
     std::vector<engine::Line> lines;
     std::vector<engine::ScreenPos> pixels;
     QImage buffer;
+    EngineState::DrawnFrame drawn; // stays with the buffer it describes
 
     void takeFrom(EngineState& s) {
         object = std::move(s.object_points);
@@ -26,6 +27,7 @@ struct BigArrays {
         lines = std::move(s.line_list);
         pixels = std::move(s.linePixels);
         buffer = std::move(s.back_buffer);
+        drawn = std::move(s.drawnFrame);
     }
     void giveTo(EngineState& s) {
         s.object_points = std::move(object);
@@ -34,6 +36,7 @@ struct BigArrays {
         s.line_list = std::move(lines);
         s.linePixels = std::move(pixels);
         s.back_buffer = std::move(buffer);
+        s.drawnFrame = std::move(drawn);
     }
 };
 

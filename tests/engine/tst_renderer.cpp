@@ -3,8 +3,11 @@
 #include "platform/Raster.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -114,6 +117,11 @@ bool matchesReference(const QImage& frame, const QString& name, QString* why) {
 
 bool same(const Vertex& a, const Vertex& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// The same bits, NaN and the sign of zero included.
+bool sameBits(const Vertex& a, const Vertex& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Lit pixels of the frame that are not on its border.
@@ -354,6 +362,136 @@ class TstRenderer : public QObject {
                      qPrintable(QString::number(i)));
             QVERIFY2(same(s.screen_points[i], check.screen_points[i]),
                      qPrintable(QString::number(i)));
+        }
+    }
+
+    // The projection is the same to the last bit for points four at a time and one by one,
+    // with odd points among them: exactly one unit before the eye, NaN, infinite, 1e300.
+    // The frame shows each line as drawLine draws it between the two screen points.
+    void oddPointsProjectAndDrawAsOperations() {
+        EngineState& s = *m_state;
+        s.view_matrix = identityMatrix();
+        const double eyeZ = s.camera_pos[2];
+        const double inf = std::numeric_limits<double>::infinity();
+        const Vertex odd[] = {{30, 40, eyeZ + 1, 1},
+                              {30, 40, eyeZ + 1.0000001, 1},
+                              {kNaN, 1, 0, 1},
+                              {1, inf, 0, 1},
+                              {1e300, 5e299, 0, 1},
+                              {-2e5, 3, eyeZ + 2, 1},
+                              {0.5, -0.5, eyeZ + 500, 1},
+                              {-0.0, 0.0, 10, 1}};
+        for (int i = 0; i < 61; ++i) { // odd points at every place of a group of four
+            const Vertex& v = odd[i % 8];
+            if (i % 3 == 0)
+                engine_add_point(s, std::sin(i) * 200, std::cos(i) * 150, i * 7.0 - 300);
+            else
+                engine_add_point(s, v.x, -v.y, v.z); // engine_add_point stores -y
+        }
+        for (int i = 1; i < s.num_points; ++i)
+            engine_add_line(s, i, i + 1);
+        for (int k = 1; k <= 3; ++k)
+            s.axis_lines[k] = Line{}; // each axis a dot at the centre
+        s.show_machine = false;
+        renderFrame(s);
+
+        QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+        expected.fill(kBlack);
+        raster::outlineRect(expected, 0, 0, kWidth, kHeight, kWhite);
+        const auto pixel = [&](double v) { return s.view_scale * v + s.centre_offset; };
+        for (int i = 1; i <= s.num_points; ++i) {
+            const Vertex& w = s.world_points[i];
+            QVERIFY2(sameBits(w, transform_vertex(s.object_points[i], s.view_matrix)),
+                     qPrintable(QString::number(i)));
+            Vertex screen;
+            const double dz = w.z - eyeZ;
+            if (dz > 1) {
+                screen.x = kFocal / dz * (w.x - s.camera_pos[0]);
+                screen.y = kFocal / dz * (w.y - s.camera_pos[1]);
+            }
+            QVERIFY2(sameBits(s.screen_points[i], screen), qPrintable(QString::number(i)));
+            if (i > 1) {
+                const Vertex& a = s.screen_points[i - 1];
+                raster::drawLine(expected, pixel(a.x), pixel(a.y), pixel(screen.x), pixel(screen.y),
+                                 kWhite);
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            raster::drawLine(expected, kCentre, kCentre, kCentre, kCentre, s.axis_pens[k]);
+        QCOMPARE(s.back_buffer, expected);
+    }
+
+    // A frame drawn over the last one equals the same frame drawn into a fresh picture,
+    // whatever changed in between: the lines, their pixels, the overlays, the colours, or
+    // someone else's drawing in the buffer. Then once more with nothing changed.
+    void frameOverTheLastIsAFreshFrame_data() {
+        QTest::addColumn<int>("change");
+        const char* names[] = {
+            "nothing",        "model moved",     "model far away",      "axes moved",
+            "sub-pixel move", "a line's end",    "fewer lines",         "pen",
+            "background",     "machine hidden",  "pixel in the buffer", "painter in the buffer",
+            "far point",      "lines suppressed"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void frameOverTheLastIsAFreshFrame() {
+        QFETCH(int, change);
+        EngineState& s = *m_state;
+        for (int i = 0; i < 3; ++i)
+            addTubePiece(s, 40 + 30 * i, 12);
+        addMachineBox(s, 60, 30, 20);
+        s.show_machine = true;
+        s.view_matrix = rotation_matrix(20, 150);
+        renderFrame(s);
+        switch (change) {
+        case 1:
+            s.view_matrix[0][3] += 7;
+            break;
+        case 2:
+            s.view_matrix[2][3] += 3000;
+            break;
+        case 3:
+            s.axis_points[1].x += 20;
+            break;
+        case 4:
+            s.object_points[3].x += 1e-9;
+            break;
+        case 5:
+            s.line_list[5].b = 1; // into the tube to the centre of an end
+            break;
+        case 6:
+            s.num_lines -= 10;
+            break;
+        case 7:
+            s.fore_pen = qRgb(1, 2, 3);
+            break;
+        case 8:
+            s.back_brush = qRgb(9, 9, 9);
+            break;
+        case 9:
+            s.show_machine = false;
+            break;
+        case 10:
+            s.back_buffer.setPixel(3, 3, qRgb(5, 5, 5));
+            break;
+        case 11:
+            QPainter(&s.back_buffer).fillRect(0, 0, 50, 50, Qt::red);
+            break;
+        case 12:
+            engine_add_point(s, 1e300, 0, 0);
+            engine_add_line(s, 1, s.num_points);
+            break;
+        case 13:
+            s.suppress_lines = true;
+            break;
+        }
+        for (int round = 0; round < 2; ++round) {
+            EngineState fresh = s;
+            fresh.back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
+            fresh.drawnFrame = EngineState::DrawnFrame{};
+            renderFrame(s);
+            renderFrame(fresh);
+            QCOMPARE(s.back_buffer, fresh.back_buffer);
         }
     }
 

@@ -115,6 +115,34 @@ class TstRaster : public QObject {
         }
     }
 
+    // Lines drawn over a picture while noting what they cover, then put back: the picture is
+    // as before to the last pixel, also where they cross each other, run out of the image or
+    // cover one pixel twice (a short line draws its end twice).
+    void savedPixelsPutBack() {
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> coord(-10, 40);
+        std::uniform_int_distribution<unsigned> colour(0, 0xffffff);
+        QImage image = blank(30, 20);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, 0xff000000u | colour(rng));
+        const QImage before = image.copy();
+        raster::SavedPixels saved;
+        {
+            raster::Canvas canvas(image, &saved);
+            for (int i = 0; i < 200; ++i)
+                canvas.line(coord(rng), coord(rng), coord(rng), coord(rng),
+                            0xff000000u | colour(rng));
+            canvas.segment(3, 3, 4, 4, kInk); // two pixels, each noted twice
+            canvas.line(-1e300, 7, 1e300, 7, kInk);
+        }
+        QVERIFY(image != before);
+        QVERIFY(!saved.under.empty());
+        raster::Canvas(image).restore(saved);
+        QVERIFY(saved.under.empty());
+        QCOMPARE(image, before);
+    }
+
     // Ends at 1e300, infinity or beyond are clipped in floating point first: no overflow,
     // no hang, nothing outside, and the visible part keeps its direction.
     void farEnds_data() {
