@@ -312,6 +312,16 @@ std::optional<Failure> openForReading(db::Database& database, const QString& pat
     return std::nullopt;
 }
 
+// The program's tables in a new file that is thrown away at the end: nothing in it needs to
+// outlast a crash, so SQLite is spared the waits for the disk.
+bool openScratchDatabase(db::Database& database, const QString& folder) {
+    const QString path = QDir(folder).filePath(QLatin1String(schema::kDatabaseFile));
+    return database.open(path, db::Database::OpenMode::CreateIfMissing) &&
+           database.exec(QStringLiteral("PRAGMA synchronous = OFF")) &&
+           database.exec(QStringLiteral("PRAGMA journal_mode = MEMORY")) &&
+           store::createTables(database);
+}
+
 class Command {
   public:
     Command(const Arguments& args, const QString& programFolder, QIODevice& out)
@@ -347,7 +357,7 @@ std::optional<Failure> Command::berechnen() {
     // database file, one of its own that goes when the command ends.
     QTemporaryDir folder;
     db::Database database;
-    if (!folder.isValid() || !store::openProgramDatabase(database, folder.path()))
+    if (!folder.isValid() || !openScratchDatabase(database, folder.path()))
         return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
                                                    "konnte nicht angelegt werden.")};
     bend::JobDocument job(&database);
