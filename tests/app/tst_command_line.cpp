@@ -302,6 +302,20 @@ class TstCommandLine : public QObject {
         QCOMPARE(QDir(path(QStringLiteral("gesperrt")))
                      .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{QStringLiteral("tabelle.csv")});
+
+        // A database file the program cannot work on is named and kept as it is.
+        const QByteArray notADatabase(4096, '\x5a');
+        const QString file = writeText(QStringLiteral("Torvelin.mdb"), notADatabase);
+        run = runProgram({QStringLiteral("auftrag"), QStringLiteral("speichern"),
+                          QStringLiteral("4711"), QStringLiteral("--aus"), points,
+                          QStringLiteral("--radius"), QStringLiteral("1"),
+                          QStringLiteral("--durchmesser"), QStringLiteral("1"),
+                          QStringLiteral("--datenbank"), file});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("kann nicht benutzt werden")),
+                 qPrintable(run.err));
+        QCOMPARE(fileBytes(file), notADatabase);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".lock")));
     }
 
     // A job saved from a script: listed, never written over, refused while a window holds the
