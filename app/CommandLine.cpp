@@ -46,7 +46,7 @@ const QString kHelp = QString::fromUtf8(
     "  torvelin                      startet das Programm mit seinen Fenstern\n"
     "  torvelin berechnen PUNKTE --radius R --durchmesser D [Optionen] [-o TABELLE.csv]\n"
     "      liest die Punkte (Tabelle .csv/.txt oder STEP-Modell .step/.stp), berechnet die\n"
-    "      Biegetabelle wie „&berechnen“ und schreibt sie als CSV wie „Biegetabelle\n"
+    "      Biegetabelle wie „berechnen“ und schreibt sie als CSV wie „Biegetabelle\n"
     "      exportieren...“; ohne -o auf die Standardausgabe.\n"
     "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--datenbank DATEI]\n"
     "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“.\n"
@@ -464,10 +464,19 @@ std::optional<Failure> Command::auftragSpeichern() {
 
     bend::JobDocument job(&database);
     job.start();
-    if (auto f = storePoints(job, points, tube)) return f;
-    job.compute_bending_table();
-    const workshop::SaveResult saved = workshop::saveJob(name, job, database.path());
-    if (saved.outcome != workshop::SaveOutcome::Saved) return Failure{kNotWritten, saved.message};
+    // "Absolutwerte" is a setting of the windows kept in the file; the points of this command
+    // must not change it for the user's next start.
+    const bool usersEntryMode = job.absolut();
+    std::optional<Failure> failure = storePoints(job, points, tube);
+    if (!failure) {
+        job.compute_bending_table();
+        const workshop::SaveResult saved = workshop::saveJob(name, job, database.path());
+        if (saved.outcome != workshop::SaveOutcome::Saved)
+            failure = Failure{kNotWritten, saved.message};
+    }
+    job.jobView()->moveFirst();
+    if (job.absolut() != usersEntryMode) job.setAbsolut(usersEntryMode);
+    if (failure) return failure;
     print(QStringLiteral("Der Auftrag %1 ist gespeichert (%2 Punkte).")
               .arg(quoted(name))
               .arg(job.workingView()->count()));

@@ -389,10 +389,17 @@ class TstCommandLine : public QObject {
     void worksheet_as_pdf() {
         const QString points = writeText(QStringLiteral("punkte.csv"), "100;0;0\n0;100;0\n");
         const QString file = path(QLatin1String(schema::kDatabaseFile));
-        QCOMPARE(runProgram({"auftrag", "speichern", "A-1", "--aus", points, "--radius", "40",
-                             "--durchmesser", "12", "--datenbank", file})
+        QCOMPARE(runProgram({"auftrag", "speichern", "A-1", "--aus", points, "--absolut",
+                             "--radius", "40", "--durchmesser", "12", "--datenbank", file})
                      .code,
                  0);
+        {
+            // The points were absolute; the windows' own entry mode stays as it was.
+            db::Database database;
+            QVERIFY(database.open(file));
+            bend::JobDocument job(&database);
+            QVERIFY(!job.absolut());
+        }
         const QString pdf = path(QStringLiteral("A-1.pdf"));
         Run run = runProgram({"arbeitsblatt", "A-1", "--datenbank", file, "-o", pdf});
         QCOMPARE(run.code, 0);
