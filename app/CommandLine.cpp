@@ -542,7 +542,19 @@ int runCommandLine(const QStringList& arguments, const QString& programFolder, Q
     return failure->code;
 }
 
+namespace {
+
+// Qt's notes for developers (a missing runtime folder, say) would read to a script like
+// warnings of the command; only the command's own messages go to standard error.
+void onlyGraveQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+} // namespace
+
 int commandLineMain(int argc, char** argv) {
+    qInstallMessageHandler(onlyGraveQtMessages);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

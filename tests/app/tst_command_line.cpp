@@ -404,6 +404,19 @@ class TstCommandLine : public QObject {
         Run run = runProgram({"arbeitsblatt", "A-1", "--datenbank", file, "-o", pdf});
         QCOMPARE(run.code, 0);
         QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+        // The saved job's report, with the tube data of its rows in the header.
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(30000) && text.exitCode() == 0,
+                 "pdftotext (poppler-utils, installed by scripts/setup.sh) could not read the PDF");
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(page.contains(QStringLiteral("A-1 *** Biegeradius:40 *** Rohrdurchm.:12 *** "
+                                              "Materialstreckung:0 ***")),
+                 qPrintable(page));
+        QVERIFY(page.contains(QStringLiteral("TORVELIN - ARBEITSBLATT")));
+        QVERIFY(page.contains(QStringLiteral("142,5"))); // the last mark, from absolute points
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
 
         run = runProgram(
             {"arbeitsblatt", "A-2", "--datenbank", file, "-o", path(QStringLiteral("A-2.pdf"))});
