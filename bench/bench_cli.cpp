@@ -52,23 +52,32 @@ QStringList arguments() {
             folder().filePath(QStringLiteral("tabelle.csv"))};
 }
 
-// The program as a script starts it, without a display.
-void BM_program_run_per_tube(benchmark::State& state) {
+// The program as a script starts it, without a display, until it has ended.
+void runProgram(benchmark::State& state, const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
-    const QStringList args = arguments();
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(TORVELIN_EXE), args);
         if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            state.SkipWithError("the program did not compute the table");
+            state.SkipWithError("the program did not end well");
             return;
         }
     }
 }
+
+void BM_program_run_per_tube(benchmark::State& state) {
+    runProgram(state, arguments());
+}
 BENCHMARK(BM_program_run_per_tube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// Start and end alone: loading the program and its libraries, one line of output.
+void BM_program_start_alone(benchmark::State& state) {
+    runProgram(state, {QStringLiteral("--version")});
+}
+BENCHMARK(BM_program_start_alone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // The same command without the process: files, the database of its own, the CSV.
 void BM_command_in_process(benchmark::State& state) {
@@ -122,12 +131,13 @@ int main(int argc, char** argv) {
 
     const auto& m = reporter.medians;
     const auto run = m.find("BM_program_run_per_tube");
+    const auto start = m.find("BM_program_start_alone");
     const auto command = m.find("BM_command_in_process");
     const auto compute = m.find("BM_computation_alone");
-    if (run != m.end() && command != m.end() && compute != m.end())
+    if (run != m.end() && start != m.end() && command != m.end() && compute != m.end())
         std::printf("10-bend tube through \"berechnen\": %.1f ms per program run, start to exit "
-                    "(goal: under 200 ms); the command inside a running program %.1f ms, the "
-                    "computation alone %.2f ms\n",
-                    run->second, command->second, compute->second);
+                    "(goal: under 200 ms); of that the start alone %.1f ms, the command inside a "
+                    "running program %.1f ms, the computation alone %.2f ms\n",
+                    run->second, start->second, command->second, compute->second);
     return 0;
 }
