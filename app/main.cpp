@@ -1,4 +1,6 @@
-// Program start: locale, German Qt texts, database in the program's folder, then the windows.
+// Program start: locale, German Qt texts, database in the program's folder, then the windows;
+// with arguments, one command without any window.
+#include "app/CommandLine.h"
 #include "app/StoreStart.h"
 #include "app/Windows.h"
 #include "platform/Database.h"
@@ -11,6 +13,9 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+    // Scripts on machines without a screen: no window, no display, an exit code.
+    if (argc > 1) return app::commandLineMain(argc, argv);
+
     QApplication app(argc, argv);
 
     const QLocale locale = num::chooseUserLocale();

@@ -1,0 +1,583 @@
+// The program's commands without a window: arguments read, the job document run, files written.
+#include "app/CommandLine.h"
+
+#include "bend/CoordinateEntry.h"
+#include "bend/JobDocument.h"
+#include "bend/PointsStore.h"
+#include "bend/PointsText.h"
+#include "bend/ProgramLock.h"
+#include "bend/Schema.h"
+#include "bend/Store.h"
+#include "bend/StoreCheck.h"
+#include "bend/TableExport.h"
+#include "exchange/StepFaces.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "platform/ProgramTitle.h"
+#include "platform/QuotedText.h"
+#include "platform/SafeFile.h"
+#include "platform/report/Painter.h"
+#include "workshop/Jobs.h"
+#include "workshop/Worksheet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIODevice>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+
+#ifndef TORVELIN_VERSION
+#define TORVELIN_VERSION "unbekannt"
+#endif
+
+namespace app {
+
+namespace {
+
+const QString kHelp = QString::fromUtf8(
+    "Aufruf:\n"
+    "  torvelin                      startet das Programm mit seinen Fenstern\n"
+    "  torvelin berechnen PUNKTE --radius R --durchmesser D [Optionen] [-o TABELLE.csv]\n"
+    "      liest die Punkte (Tabelle .csv/.txt oder STEP-Modell .step/.stp), berechnet die\n"
+    "      Biegetabelle wie „berechnen“ und schreibt sie als CSV wie „Biegetabelle\n"
+    "      exportieren...“; ohne -o auf die Standardausgabe.\n"
+    "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--datenbank DATEI]\n"
+    "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“.\n"
+    "  torvelin auftrag speichern NAME --aus PUNKTE --radius R --durchmesser D [Optionen]\n"
+    "      [--datenbank DATEI]\n"
+    "      berechnet die Biegetabelle der Punkte und speichert sie als Auftrag NAME; einen\n"
+    "      vorhandenen Auftrag überschreibt der Befehl nicht.\n"
+    "  torvelin auftraege [--datenbank DATEI]\n"
+    "      listet die gespeicherten Aufträge, einen je Zeile.\n"
+    "\n"
+    "Optionen:\n"
+    "  --radius R              Biegeradius in mm (bei STEP-Modellen aus dem Modell)\n"
+    "  --durchmesser D         Rohrdurchmesser in mm (bei STEP-Modellen aus dem Modell)\n"
+    "  --streckung S           Materialstreckung in Prozent (ohne Angabe 0)\n"
+    "  --rechts                Biegerichtung rechts\n"
+    "  --gegen-uhrzeigersinn   Verdrehwinkel gegen Uhrzeigersinn\n"
+    "  --absolut               die Punkte sind Absolutwerte (sonst Inkrementalwerte)\n"
+    "  --tausenderpunkt        ein Punkt in Zahlen trennt Tausender („1.500“ = 1500)\n"
+    "  --dezimalpunkt          ein Punkt in Zahlen ist das Dezimalzeichen („1.500“ = 1,5)\n"
+    "  --datenbank DATEI       die Datenbank (ohne Angabe Torvelin.mdb im Programmordner)\n"
+    "  -o DATEI                die Ausgabedatei\n"
+    "  --help                  diese Hilfe\n"
+    "  --version               die Version des Programms\n"
+    "\n"
+    "Zahlen in Optionen mit Komma oder Punkt: 1,5 oder 1.5.\n"
+    "Rückgabewerte: 0 erledigt, 1 fehlerhafte Eingabe, 2 die Datenbank oder eine Datei\n"
+    "konnte nicht geschrieben werden (dann ist nichts halb geschrieben).\n");
+
+// Options that take a value, and those that stand alone.
+const QStringList kValueOptions{
+    QStringLiteral("--radius"),    QStringLiteral("--durchmesser"), QStringLiteral("--streckung"),
+    QStringLiteral("--datenbank"), QStringLiteral("--aus"),         QStringLiteral("-o"),
+};
+const QStringList kFlags{
+    QStringLiteral("--rechts"),
+    QStringLiteral("--gegen-uhrzeigersinn"),
+    QStringLiteral("--absolut"),
+    QStringLiteral("--tausenderpunkt"),
+    QStringLiteral("--dezimalpunkt"),
+    QStringLiteral("--help"),
+    QStringLiteral("-h"),
+    QStringLiteral("--version"),
+};
+
+struct Failure {
+    int code = kBadInput;
+    QString message;
+};
+
+QString quoted(const QString& text) {
+    return QString::fromUtf8("„%1“").arg(text::quotable(text));
+}
+
+QString shownPath(const QString& path) {
+    return quoted(QDir::toNativeSeparators(path));
+}
+
+// The arguments split into words and options; a repeated option keeps its last value.
+struct Arguments {
+    QStringList words;
+    std::map<QString, QString> values;
+    QStringList flags;
+
+    bool has(const QString& flag) const { return flags.contains(flag); }
+    std::optional<QString> value(const QString& option) const {
+        const auto it = values.find(option);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
+std::optional<Failure> split(const QStringList& arguments, Arguments& parsed) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (!a.startsWith(QLatin1Char('-')) || a == QStringLiteral("-")) {
+            parsed.words << a;
+            continue;
+        }
+        QString name = a;
+        std::optional<QString> value;
+        const qsizetype equals = a.indexOf(QLatin1Char('='));
+        if (a.startsWith(QStringLiteral("--")) && equals > 0) {
+            name = a.left(equals);
+            value = a.mid(equals + 1);
+        }
+        if (kFlags.contains(name) && !value) {
+            parsed.flags << name;
+        } else if (kValueOptions.contains(name)) {
+            if (!value) {
+                if (i + 1 >= arguments.size())
+                    return Failure{kBadInput,
+                                   QStringLiteral("Nach %1 fehlt der Wert.").arg(quoted(name))};
+                value = arguments[++i];
+            }
+            parsed.values[name] = *value;
+        } else {
+            return Failure{kBadInput, QStringLiteral("Die Option %1 gibt es nicht (Hilfe: "
+                                                     "torvelin --help).")
+                                          .arg(quoted(a))};
+        }
+    }
+    return std::nullopt;
+}
+
+// A length or percentage from an option: the German comma or the point before the decimals,
+// no thousands separators; not negative.
+std::optional<double> optionNumber(const QString& text) {
+    QString plain = text.trimmed();
+    if (plain.count(QLatin1Char(',')) + plain.count(QLatin1Char('.')) > 1) return std::nullopt;
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(value) || value < 0) return std::nullopt;
+    return value;
+}
+
+// The tube data of the options, each as the text the main window's field would hold.
+struct TubeOptions {
+    std::optional<QString> radius, diameter, stretch;
+    bool bendRight = false, twistCcw = false, absolut = false;
+    std::optional<bend::NumberStyle> style;
+};
+
+std::optional<Failure> tubeOptions(const Arguments& args, TubeOptions& tube) {
+    const std::pair<const char*, std::optional<QString> TubeOptions::*> fields[] = {
+        {"--radius", &TubeOptions::radius},
+        {"--durchmesser", &TubeOptions::diameter},
+        {"--streckung", &TubeOptions::stretch},
+    };
+    for (const auto& [option, field] : fields) {
+        const std::optional<QString> text = args.value(QLatin1String(option));
+        if (!text) continue;
+        const std::optional<double> value = optionNumber(*text);
+        if (!value)
+            return Failure{kBadInput,
+                           QStringLiteral("%1 ist für %2 keine Zahl (erwartet wird etwa 40 "
+                                          "oder 1,5; nicht negativ).")
+                               .arg(quoted(*text), QLatin1String(option))};
+        tube.*field = num::toText(*value);
+    }
+    tube.bendRight = args.has(QStringLiteral("--rechts"));
+    tube.twistCcw = args.has(QStringLiteral("--gegen-uhrzeigersinn"));
+    tube.absolut = args.has(QStringLiteral("--absolut"));
+    const bool thousands = args.has(QStringLiteral("--tausenderpunkt"));
+    const bool decimals = args.has(QStringLiteral("--dezimalpunkt"));
+    if (thousands && decimals)
+        return Failure{kBadInput, QStringLiteral("--tausenderpunkt und --dezimalpunkt schließen "
+                                                 "einander aus.")};
+    if (thousands) tube.style = bend::NumberStyle::DecimalComma;
+    if (decimals) tube.style = bend::NumberStyle::DecimalPoint;
+    return std::nullopt;
+}
+
+bool isStepFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QStringLiteral("step") || suffix == QStringLiteral("stp");
+}
+
+// The points of a file before any database is touched: a point table, or a STEP model's
+// centre line with its bend radius and diameter.
+struct Points {
+    bool fromModel = false;
+    std::vector<bend::PointLine> lines;   // a point table
+    std::vector<bend::Point3> centreLine; // a STEP model
+    std::optional<double> modelRadius;
+    double modelDiameter = 0;
+};
+
+std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, Points& points) {
+    const QString where = QDir::toNativeSeparators(path) + QStringLiteral(": ");
+    if (isStepFile(path)) {
+        const QString problem = exchange::fileProblem(path);
+        if (!problem.isEmpty()) return Failure{kBadInput, where + problem};
+        const exchange::TubeImport read = exchange::tubeFromRead(
+            exchange::readFacesIsolated(path.toStdString(), exchange::kReadTimeoutMs));
+        if (!read.tube)
+            return Failure{kBadInput, where +
+                                          QStringLiteral("Das STEP-Modell kann nicht übernommen "
+                                                         "werden: ") +
+                                          read.error};
+        points.fromModel = true;
+        points.centreLine = read.tube->points;
+        points.modelRadius = read.tube->bendRadius;
+        points.modelDiameter = read.tube->diameter;
+        return std::nullopt;
+    }
+    if (!tube.radius || !tube.diameter)
+        return Failure{kBadInput, QStringLiteral("Für eine Punkttabelle fehlen --radius und "
+                                                 "--durchmesser (in mm).")};
+    const bend::PointsRead read =
+        bend::readPointsFile(path, bend::gridPointTitles(tube.absolut), tube.style);
+    if (read.ambiguous) {
+        const bend::AmbiguousNumber& n = *read.ambiguous;
+        return Failure{
+            kBadInput,
+            where + QStringLiteral("Zeile %1: %2 lässt sich zweifach lesen, als %3 "
+                                   "(Punkt als Tausendertrennzeichen) oder als %4 "
+                                   "(Punkt als Dezimalzeichen). Geben Sie "
+                                   "--tausenderpunkt oder --dezimalpunkt an; die "
+                                   "Angabe gilt für alle Zahlen der Datei.")
+                        .arg(n.line)
+                        .arg(quoted(n.text), num::toText(n.thousands), num::toText(n.decimals))};
+    }
+    if (!read.ok()) return Failure{kBadInput, where + read.error};
+    points.lines = read.points;
+    return std::nullopt;
+}
+
+// The points as rows of the job's working table, with the tube data and options, as paste or
+// the STEP import and the fields of the main window leave them.
+std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
+                                   const TubeOptions& tube) {
+    const Failure notStored{kNotWritten, QStringLiteral("Die Punkte konnten nicht in die "
+                                                        "Arbeitstabelle geschrieben werden.")};
+    job.setBendRight(tube.bendRight);
+    job.setTwistCcw(tube.twistCcw);
+    if (points.fromModel) {
+        if (job.takeCentreLine(points.centreLine, points.modelRadius, points.modelDiameter) !=
+            bend::StoreResult::Stored)
+            return notStored;
+        // What the options name wins over what the model says.
+        job.setTubeData(tube.radius.value_or(job.radiusText()),
+                        tube.diameter.value_or(job.diameterText()),
+                        tube.stretch.value_or(job.stretchText()));
+        return std::nullopt;
+    }
+    job.setAbsolut(tube.absolut);
+    job.setTubeData(*tube.radius, *tube.diameter, tube.stretch.value_or(QStringLiteral("0")));
+    db::Cursor& view = *job.workingView();
+    std::array<double, 3> running = job.runningAbs();
+    const std::vector<bend::EnteredPoint> rows =
+        bend::enteredPoints(points.lines, tube.absolut, std::nullopt, running);
+    db::Error error;
+    const bool stored =
+        bend::appendPoints(*view.database(), view.table(), view.columns(), rows, error);
+    view.requery();
+    if (!stored) {
+        Failure failure = notStored;
+        if (!error.text.isEmpty()) failure.message += QLatin1Char(' ') + error.text;
+        return failure;
+    }
+    job.setRunningAbs(running);
+    return std::nullopt;
+}
+
+QString defaultDatabase(const QString& programFolder) {
+    return QDir(programFolder).filePath(QLatin1String(schema::kDatabaseFile));
+}
+
+QString databaseOption(const Arguments& args, const QString& programFolder) {
+    return args.value(QStringLiteral("--datenbank")).value_or(defaultDatabase(programFolder));
+}
+
+// A file that a command only reads: it must be there and be a database; nothing is written.
+std::optional<Failure> openForReading(db::Database& database, const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return Failure{kBadInput,
+                       QStringLiteral("Die Datenbank %1 gibt es nicht.").arg(shownPath(path))};
+    if (!database.open(path, db::Database::OpenMode::ExistingOnly) || !database.isValidDatabase())
+        return Failure{kBadInput, QStringLiteral("Die Datei %1 ist keine Datenbank dieses "
+                                                 "Programms.")
+                                      .arg(shownPath(path))};
+    return std::nullopt;
+}
+
+// The program's tables in a new file that is thrown away at the end: nothing in it needs to
+// outlast a crash, so SQLite is spared the waits for the disk.
+bool openScratchDatabase(db::Database& database, const QString& folder) {
+    const QString path = QDir(folder).filePath(QLatin1String(schema::kDatabaseFile));
+    return database.open(path, db::Database::OpenMode::CreateIfMissing) &&
+           database.exec(QStringLiteral("PRAGMA synchronous = OFF")) &&
+           database.exec(QStringLiteral("PRAGMA journal_mode = MEMORY")) &&
+           store::createTables(database);
+}
+
+class Command {
+  public:
+    Command(const Arguments& args, const QString& programFolder, QIODevice& out)
+        : m_args(args), m_programFolder(programFolder), m_out(out) {}
+
+    std::optional<Failure> berechnen();
+    std::optional<Failure> arbeitsblatt();
+    std::optional<Failure> auftragSpeichern();
+    std::optional<Failure> auftraege();
+
+  private:
+    std::optional<Failure> onlyWords(qsizetype count, const QString& usage) const {
+        if (m_args.words.size() == count) return std::nullopt;
+        return Failure{kBadInput, QStringLiteral("Aufruf: %1").arg(usage)};
+    }
+    void print(const QString& line) { m_out.write((line + QLatin1Char('\n')).toUtf8()); }
+
+    const Arguments& m_args;
+    QString m_programFolder;
+    QIODevice& m_out;
+};
+
+std::optional<Failure> Command::berechnen() {
+    if (auto f = onlyWords(2, QStringLiteral("torvelin berechnen PUNKTE --radius R --durchmesser "
+                                             "D [Optionen] [-o TABELLE.csv]")))
+        return f;
+    TubeOptions tube;
+    if (auto f = tubeOptions(m_args, tube)) return f;
+    Points points;
+    if (auto f = readPoints(m_args.words[1], tube, points)) return f;
+
+    // The table is computed where the main window computes it: in the working table of a
+    // database file, one of its own that goes when the command ends.
+    QTemporaryDir folder;
+    db::Database database;
+    if (!folder.isValid() || !openScratchDatabase(database, folder.path()))
+        return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
+                                                   "konnte nicht angelegt werden.")};
+    bend::JobDocument job(&database);
+    job.start();
+    if (auto f = storePoints(job, points, tube)) return f;
+    job.compute_bending_table();
+
+    const std::optional<QString> output = m_args.value(QStringLiteral("-o"));
+    if (!output) {
+        const QByteArray csv =
+            bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale());
+        if (m_out.write(csv) != csv.size())
+            return Failure{kNotWritten, QStringLiteral("Die Biegetabelle konnte nicht "
+                                                       "ausgegeben werden.")};
+        return std::nullopt;
+    }
+    QString why;
+    if (!bend::exportBendingTable(*job.workingView(), num::userLocale(), *output, why))
+        return Failure{kNotWritten, QStringLiteral("Die Biegetabelle konnte nicht als %1 "
+                                                   "gespeichert werden. %2")
+                                        .arg(shownPath(*output), why)};
+    return std::nullopt;
+}
+
+std::optional<Failure> Command::arbeitsblatt() {
+    if (auto f = onlyWords(2, QStringLiteral("torvelin arbeitsblatt AUFTRAG -o DATEI.pdf "
+                                             "[--datenbank DATEI]")))
+        return f;
+    const QString name = m_args.words[1];
+    const std::optional<QString> output = m_args.value(QStringLiteral("-o"));
+    if (!output)
+        return Failure{kBadInput, QStringLiteral("Wohin mit dem Arbeitsblatt? Geben Sie die "
+                                                 "PDF-Datei mit -o an.")};
+    if (workshop::refusedByOpen(name))
+        return Failure{kBadInput,
+                       QStringLiteral("%1 ist kein gespeicherter Auftrag.").arg(quoted(name))};
+    const QString path = databaseOption(m_args, m_programFolder);
+    db::Database database;
+    if (auto f = openForReading(database, path)) return f;
+    if (!workshop::table_exists(name, database))
+        return Failure{kBadInput, QStringLiteral("Einen Auftrag %1 gibt es in der Datenbank %2 "
+                                                 "nicht.")
+                                      .arg(quoted(name), shownPath(path))};
+
+    // As the main window opens the job and then prints it: the tube data of its first row.
+    bend::JobDocument job(&database);
+    workshop::openJob(name, job);
+    const std::optional<report::Layout> layout =
+        workshop::prepareWorksheet(database.path(), workshop::worksheetJob(job));
+    if (!layout)
+        return Failure{kBadInput,
+                       QStringLiteral("Der Auftrag %1 lässt sich nicht lesen.").arg(quoted(name))};
+    QString why;
+    if (!report::writePdf(*layout, *output, QStringLiteral("Arbeitsblatt ") + name, why))
+        return Failure{kNotWritten, QStringLiteral("Das Arbeitsblatt konnte nicht als %1 "
+                                                   "gespeichert werden. %2")
+                                        .arg(shownPath(*output), why)};
+    return std::nullopt;
+}
+
+std::optional<Failure> Command::auftragSpeichern() {
+    if (auto f = onlyWords(3, QStringLiteral("torvelin auftrag speichern NAME --aus PUNKTE "
+                                             "--radius R --durchmesser D [Optionen] "
+                                             "[--datenbank DATEI]")))
+        return f;
+    const QString name = m_args.words[2];
+    if (name.isEmpty()) return Failure{kBadInput, QLatin1String(workshop::kEmptyNameMessage)};
+    if (workshop::refusedBySave(name))
+        return Failure{kBadInput, QStringLiteral("Unter %1 lässt sich kein Auftrag speichern: "
+                                                 "der Name ist dem Programm vorbehalten oder "
+                                                 "enthält eine eckige Klammer.")
+                                      .arg(quoted(name))};
+    const std::optional<QString> source = m_args.value(QStringLiteral("--aus"));
+    if (!source)
+        return Failure{kBadInput, QStringLiteral("Woher kommen die Punkte? Geben Sie die Datei "
+                                                 "mit --aus an.")};
+    TubeOptions tube;
+    if (auto f = tubeOptions(m_args, tube)) return f;
+    Points points;
+    if (auto f = readPoints(*source, tube, points)) return f;
+
+    // The same lock as the windows take: a program working on the file empties its working
+    // table at its start, and this command fills it.
+    const QString path = databaseOption(m_args, m_programFolder);
+    store::ProgramLock lock(path);
+    if (lock.take() == store::ProgramLock::Result::HeldByOther) {
+        const QString who =
+            lock.holder().isEmpty() ? QStringLiteral("einem anderen Programm") : lock.holder();
+        return Failure{kNotWritten, QStringLiteral("Die Datenbank %1 wird schon bearbeitet: %2. "
+                                                   "Der Auftrag wurde nicht gespeichert.")
+                                        .arg(shownPath(path), who)};
+    }
+    db::Database database;
+    const store::Verdict verdict = store::openCheckedDatabase(database, path);
+    if (!verdict.usable())
+        return Failure{kNotWritten, QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
+                                                   "%2 Der Auftrag wurde nicht gespeichert.")
+                                        .arg(shownPath(path), verdict.reason)};
+    // A job is never written over; with the lock held no one can make the name meanwhile.
+    if (workshop::table_exists(name, database))
+        return Failure{kBadInput, QStringLiteral("Einen Auftrag %1 gibt es schon; er wird nicht "
+                                                 "überschrieben.")
+                                      .arg(quoted(name))};
+
+    bend::JobDocument job(&database);
+    job.start();
+    // "Absolutwerte" is a setting of the windows kept in the file; the points of this command
+    // must not change it for the user's next start.
+    const bool usersEntryMode = job.absolut();
+    std::optional<Failure> failure = storePoints(job, points, tube);
+    if (!failure) {
+        job.compute_bending_table();
+        const workshop::SaveResult saved = workshop::saveJob(name, job, database.path());
+        if (saved.outcome != workshop::SaveOutcome::Saved)
+            failure = Failure{kNotWritten, saved.message};
+    }
+    job.jobView()->moveFirst();
+    if (job.absolut() != usersEntryMode) job.setAbsolut(usersEntryMode);
+    if (failure) return failure;
+    print(QStringLiteral("Der Auftrag %1 ist gespeichert (%2 Punkte).")
+              .arg(quoted(name))
+              .arg(job.workingView()->count()));
+    return std::nullopt;
+}
+
+std::optional<Failure> Command::auftraege() {
+    if (auto f = onlyWords(1, QStringLiteral("torvelin auftraege [--datenbank DATEI]"))) return f;
+    const QString path = databaseOption(m_args, m_programFolder);
+    db::Database database;
+    if (auto f = openForReading(database, path)) return f;
+    const std::optional<QStringList> tables = workshop::list_tables(database);
+    if (!tables)
+        return Failure{kBadInput, QStringLiteral("Die Aufträge der Datenbank %1 lassen sich "
+                                                 "nicht lesen.")
+                                      .arg(shownPath(path))};
+    for (const QString& job : workshop::jobNames(*tables))
+        print(job);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool commandNeedsFonts(const QStringList& arguments) {
+    Arguments parsed;
+    return !split(arguments, parsed) && !parsed.words.isEmpty() &&
+           parsed.words.first() == QStringLiteral("arbeitsblatt");
+}
+
+int runCommandLine(const QStringList& arguments, const QString& programFolder, QIODevice& out,
+                   QIODevice& err) {
+    Arguments args;
+    std::optional<Failure> failure = split(arguments, args);
+    if (!failure) {
+        const QString command = args.words.value(0);
+        Command run(args, programFolder, out);
+        if (args.has(QStringLiteral("--help")) || args.has(QStringLiteral("-h"))) {
+            out.write(kHelp.toUtf8());
+            return kDone;
+        }
+        if (args.has(QStringLiteral("--version"))) {
+            out.write(QStringLiteral("%1 %2\n")
+                          .arg(kProgramTitle, QLatin1String(TORVELIN_VERSION))
+                          .toUtf8());
+            return kDone;
+        }
+        if (command == QStringLiteral("berechnen"))
+            failure = run.berechnen();
+        else if (command == QStringLiteral("arbeitsblatt"))
+            failure = run.arbeitsblatt();
+        else if (command == QStringLiteral("auftrag") &&
+                 args.words.value(1) == QStringLiteral("speichern"))
+            failure = run.auftragSpeichern();
+        else if (command == QStringLiteral("auftraege"))
+            failure = run.auftraege();
+        else
+            failure = Failure{kBadInput, QStringLiteral("Den Befehl %1 gibt es nicht (Hilfe: "
+                                                        "torvelin --help).")
+                                             .arg(quoted(args.words.join(QLatin1Char(' '))))};
+    }
+    if (!failure) return kDone;
+    err.write((QStringLiteral("torvelin: ") + failure->message + QLatin1Char('\n')).toUtf8());
+    return failure->code;
+}
+
+namespace {
+
+// Qt's notes for developers (a missing runtime folder, say) would read to a script like
+// warnings of the command; only the command's own messages go to standard error.
+void onlyGraveQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+} // namespace
+
+int commandLineMain(int argc, char** argv) {
+    qInstallMessageHandler(onlyGraveQtMessages);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Only the worksheet lays out text; it needs fonts but never a screen.
+    std::unique_ptr<QCoreApplication> application;
+    if (commandNeedsFonts(arguments)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const QLocale locale = num::chooseUserLocale();
+    QLocale::setDefault(locale);
+    num::setUserLocale(locale);
+
+    QFile out;
+    QFile err;
+    out.open(stdout, QIODevice::WriteOnly);
+    err.open(stderr, QIODevice::WriteOnly);
+    const int code = runCommandLine(arguments, QCoreApplication::applicationDirPath(), out, err);
+    out.flush();
+    err.flush();
+    return code;
+}
+
+} // namespace app

@@ -1,0 +1,143 @@
+// A 10-bend tube through "torvelin berechnen": one program run per tube, start to exit, beside
+// the same command inside this process and the computation alone.
+#include "app/CommandLine.h"
+#include "bench/MedianReporter.h"
+#include "bend/JobDocument.h"
+#include "bend/Store.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Eleven points with a bend at each of the ten inner ones, turning about all three axes.
+const double kPoints[11][3] = {
+    {120, 0, 0},  {0, 90, 0},    {0, 0, 150},   {-80, 0, 0}, {0, -60, 40}, {0, 0, 110},
+    {140, 20, 0}, {0, 100, -30}, {-60, 0, -90}, {0, 70, 0},  {200, 0, 0},
+};
+
+QString pointsFile() {
+    const QString path = folder().filePath(QStringLiteral("rohr.csv"));
+    if (QFile::exists(path)) return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) std::exit(1);
+    file.write("X;Y;Z\n");
+    for (const auto& p : kPoints)
+        file.write(QStringLiteral("%1;%2;%3\n").arg(p[0]).arg(p[1]).arg(p[2]).toUtf8());
+    return path;
+}
+
+QStringList arguments() {
+    return {QStringLiteral("berechnen"),
+            pointsFile(),
+            QStringLiteral("--radius"),
+            QStringLiteral("40"),
+            QStringLiteral("--durchmesser"),
+            QStringLiteral("20"),
+            QStringLiteral("--streckung"),
+            QStringLiteral("1,5"),
+            QStringLiteral("-o"),
+            folder().filePath(QStringLiteral("tabelle.csv"))};
+}
+
+// The program as a script starts it, without a display, until it has ended.
+void runProgram(benchmark::State& state, const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TORVELIN_EXE), args);
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            state.SkipWithError("the program did not end well");
+            return;
+        }
+    }
+}
+
+void BM_program_run_per_tube(benchmark::State& state) {
+    runProgram(state, arguments());
+}
+BENCHMARK(BM_program_run_per_tube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// Start and end alone: loading the program and its libraries, one line of output.
+void BM_program_start_alone(benchmark::State& state) {
+    runProgram(state, {QStringLiteral("--version")});
+}
+BENCHMARK(BM_program_start_alone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The same command without the process: files, the database of its own, the CSV.
+void BM_command_in_process(benchmark::State& state) {
+    const QStringList args = arguments();
+    for (auto _ : state) {
+        QBuffer out;
+        QBuffer err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        if (app::runCommandLine(args, folder().path(), out, err) != app::kDone) {
+            state.SkipWithError("the command failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_command_in_process)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "&berechnen" alone on the tube's rows, already stored.
+void BM_computation_alone(benchmark::State& state) {
+    QTemporaryDir dir;
+    db::Database database;
+    if (!store::openProgramDatabase(database, dir.path())) {
+        state.SkipWithError("no database");
+        return;
+    }
+    {
+        bend::JobDocument job(&database);
+        job.start();
+        job.setTubeData(QStringLiteral("40"), QStringLiteral("20"), QStringLiteral("1,5"));
+        int nr = 1;
+        for (const auto& p : kPoints)
+            database.exec(
+                QStringLiteral("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)"),
+                {nr++, p[0], p[1], p[2]});
+        job.workingView()->requery();
+        for (auto _ : state)
+            job.compute_bending_table();
+    }
+}
+BENCHMARK(BM_computation_alone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // Qt SQL wants an application object
+    num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
+    benchmark::Initialize(&argc, argv);
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto& m = reporter.medians;
+    const auto run = m.find("BM_program_run_per_tube");
+    const auto start = m.find("BM_program_start_alone");
+    const auto command = m.find("BM_command_in_process");
+    const auto compute = m.find("BM_computation_alone");
+    if (run != m.end() && start != m.end() && command != m.end() && compute != m.end())
+        std::printf("10-bend tube through \"berechnen\": %.1f ms per program run, start to exit "
+                    "(goal: under 200 ms); of that the start alone %.1f ms, the command inside a "
+                    "running program %.1f ms, the computation alone %.2f ms\n",
+                    run->second, start->second, command->second, compute->second);
+    return 0;
+}

@@ -1,0 +1,439 @@
+// The program run with arguments and no display: the bending table as the window exports it,
+// a STEP model in, jobs saved that the window opens, the worksheet, and the exit codes.
+#include "TubeModels.h"
+#include "app/Windows.h"
+#include "bend/JobDocument.h"
+#include "bend/ProgramLock.h"
+#include "bend/Schema.h"
+#include "bend/Store.h"
+#include "bend/TableExport.h"
+#include "exchange/StepTube.h"
+#include "platform/Cursor.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "support/ScriptedDialogs.h"
+#include "workshop/ui/Auftrag.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QByteArray out;
+    QString err;
+};
+
+// The program as a script starts it: no display of any kind, a German locale.
+Run runProgram(const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE", "LC_NUMERIC"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TORVELIN_EXE), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.code = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(keine Datei)");
+}
+
+// The field `column` (a header title) of every data row of an exported table.
+QStringList csvColumn(const QByteArray& csv, const QString& column) {
+    QStringList lines = QString::fromUtf8(csv)
+                            .remove(QChar(0xFEFF))
+                            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (lines.isEmpty()) return {};
+    const int index = static_cast<int>(lines.takeFirst().split(QLatin1Char(';')).indexOf(column));
+    QStringList values;
+    for (const QString& line : lines)
+        values << line.split(QLatin1Char(';')).value(index);
+    return values;
+}
+
+} // namespace
+
+class TstCommandLine : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString writeText(const QString& name, const QByteArray& text) {
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return {};
+        return file.fileName();
+    }
+
+    // What the main window's export gives for rows typed as X, Y, Z (or XA, YA, ZA) and the
+    // tube data as typed into its fields, after "&berechnen".
+    QByteArray windowExport(const QList<std::array<double, 3>>& points, bool absolut,
+                            const QString& radius, const QString& stretch, bool right) {
+        QTemporaryDir folder;
+        db::Database database;
+        if (!store::openProgramDatabase(database, folder.path())) return {};
+        bend::JobDocument job(&database);
+        job.start();
+        job.setAbsolut(absolut);
+        job.setTubeData(radius, QStringLiteral("20"), stretch);
+        job.setBendRight(right);
+        const QString columns = absolut ? QStringLiteral("XA, YA, ZA") : QStringLiteral("X, Y, Z");
+        int nr = 1;
+        for (const auto& p : points)
+            database.exec(
+                QStringLiteral("insert into Koordinaten (Nr, %1) values (?, ?, ?, ?)").arg(columns),
+                {nr++, p[0], p[1], p[2]});
+        job.workingView()->requery();
+        job.compute_bending_table();
+        QString why;
+        const QString file = folder.filePath(QStringLiteral("fenster.csv"));
+        if (!bend::exportBendingTable(*job.workingView(), num::userLocale(), file, why)) return {};
+        return fileBytes(file);
+    }
+
+  private slots:
+    void initTestCase() {
+        num::setUserLocale(QLocale(QLocale::German, QLocale::Germany));
+        tubemodels::quietLibrary();
+    }
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    // The worked examples of the computation, from a points file: the same bytes as the
+    // window's export, and the marks and twists the examples give.
+    void berechnen_matches_the_windows_export_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("absolut");
+        QTest::addColumn<QString>("stretch");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<QStringList>("absoluteTwists");
+        const QByteArray corner = "X;Y;Z\n100;0;0\n0;100;0\n0;0;100\n";
+        QTest::newRow("two right angles")
+            << corner << QStringList{} << false << QStringLiteral("0") << false
+            << QStringList{"50", "128,5", "257"} << QStringList{"0", "90", "90"};
+        QTest::newRow("bent to the right")
+            << corner << QStringList{"--rechts"} << false << QStringLiteral("0") << true
+            << QStringList{"50", "128,5", "257"} << QStringList{"0", "270", "270"};
+        QTest::newRow("stretch 2, options with a point")
+            << QByteArray("100\t0\t0\n0\t100\t0\n0\t0\t100\n") << QStringList{"--streckung", "2.0"}
+            << false << QStringLiteral("2") << false << QStringList{"50", "127", "254"}
+            << QStringList{"0", "90", "90"};
+        QTest::newRow("absolute points")
+            << QByteArray("100,0,0\n100,100,0\n100,100,100\n") << QStringList{"--absolut"} << true
+            << QStringLiteral("0") << false << QStringList{"50", "128,5", "257"}
+            << QStringList{"0", "90", "90"};
+    }
+    void berechnen_matches_the_windows_export() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, options);
+        QFETCH(bool, absolut);
+        QFETCH(QString, stretch);
+        QFETCH(bool, right);
+        QFETCH(QStringList, marks);
+        QFETCH(QStringList, absoluteTwists);
+        const QString points = writeText(QStringLiteral("punkte.csv"), file);
+        const QStringList common{QStringLiteral("berechnen"),     points,
+                                 QStringLiteral("--radius"),      QStringLiteral("50"),
+                                 QStringLiteral("--durchmesser"), QStringLiteral("20")};
+
+        const Run toStdout = runProgram(common + options);
+        QCOMPARE(toStdout.code, 0);
+        QVERIFY2(toStdout.err.isEmpty(), qPrintable(toStdout.err));
+        const Run toFile =
+            runProgram(common + options + QStringList{"-o", path(QStringLiteral("tabelle.csv"))});
+        QCOMPARE(toFile.code, 0);
+        QVERIFY(toFile.out.isEmpty());
+
+        const QList<std::array<double, 3>> rows =
+            absolut ? QList<std::array<double, 3>>{{100, 0, 0}, {100, 100, 0}, {100, 100, 100}}
+                    : QList<std::array<double, 3>>{{100, 0, 0}, {0, 100, 0}, {0, 0, 100}};
+        const QByteArray window = windowExport(rows, absolut, QStringLiteral("50"), stretch, right);
+        QVERIFY(!window.isEmpty());
+        QCOMPARE(toStdout.out, window);
+        QCOMPARE(fileBytes(path(QStringLiteral("tabelle.csv"))), window);
+        QCOMPARE(csvColumn(window, QStringLiteral("Markierung")), marks);
+        QCOMPARE(csvColumn(window, QStringLiteral("Rotation abs.")), absoluteTwists);
+    }
+
+    // A STEP model gives its centre line, bend radius and diameter; the table is the one the
+    // window computes after its STEP import.
+    void berechnen_takes_a_step_model() {
+        tubemodels::Tube tube;
+        tube.points = {{0, 0, 0}, {200, 0, 0}, {200, 150, 0}, {200, 150, 120}};
+        tube.bendRadius = 40;
+        const QString model = path(QStringLiteral("rohr.step"));
+        QVERIFY(tubemodels::writeStep({tube}, model));
+
+        const Run run = runProgram({QStringLiteral("berechnen"), model});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(csvColumn(run.out, QStringLiteral("Biegung")), (QStringList{"90", "90", "0"}));
+
+        QTemporaryDir folder;
+        db::Database database;
+        QVERIFY(store::openProgramDatabase(database, folder.path()));
+        bend::JobDocument job(&database);
+        job.start();
+        const exchange::TubeImport read = exchange::importStepTube(model);
+        QVERIFY(read.tube);
+        QCOMPARE(job.takeCentreLine(read.tube->points, read.tube->bendRadius, read.tube->diameter),
+                 bend::StoreResult::Stored);
+        job.compute_bending_table();
+        QCOMPARE(run.out,
+                 bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale()));
+
+        // A radius named on the command line wins over the model's.
+        const Run other = runProgram(
+            {QStringLiteral("berechnen"), model, QStringLiteral("--radius"), QStringLiteral("60")});
+        QCOMPARE(other.code, 0);
+        QVERIFY(csvColumn(other.out, QStringLiteral("Markierung")) !=
+                csvColumn(run.out, QStringLiteral("Markierung")));
+    }
+
+    // Every refusal of input: exit 1, the German message on standard error, nothing on
+    // standard output.
+    void bad_input_is_refused_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        const QStringList tube{"--radius", "50", "--durchmesser", "20"};
+        const QStringList compute = QStringList{"berechnen", "@"} + tube;
+        QTest::newRow("a cell that is no number")
+            << compute << QByteArray("1;2;3\n4;x;6\n") << QStringLiteral("Zeile 2, Spalte 2");
+        QTest::newRow("a number read two ways")
+            << compute << QByteArray("1.500\t0\t0\n0\t2\t0\n")
+            << QStringLiteral("„1.500“ lässt sich zweifach lesen");
+        QTest::newRow("no radius") << QStringList{"berechnen", "@", "--durchmesser", "20"}
+                                   << QByteArray("1;2;3\n") << QStringLiteral("--radius");
+        QTest::newRow("a radius that is no number")
+            << QStringList{"berechnen", "@", "--radius", "4o", "--durchmesser", "20"}
+            << QByteArray("1;2;3\n") << QStringLiteral("„4o“ ist für --radius keine Zahl");
+        QTest::newRow("no such option")
+            << (compute + QStringList{"--links"}) << QByteArray("1;2;3\n")
+            << QStringLiteral("Die Option „--links“ gibt es nicht");
+        QTest::newRow("no such command") << QStringList{"rechnen"} << QByteArray()
+                                         << QStringLiteral("Den Befehl „rechnen“ gibt es nicht");
+        QTest::newRow("no such file")
+            << QStringList{"berechnen", "fehlt.csv", "--radius", "5", "--durchmesser", "2"}
+            << QByteArray() << QStringLiteral("lässt sich nicht lesen");
+        QTest::newRow("a box, not a tube") << QStringList{"berechnen", "@step"} << QByteArray()
+                                           << QStringLiteral("kann nicht übernommen werden");
+        QTest::newRow("a reserved job name")
+            << (QStringList{"auftrag", "speichern", "Maschine", "--aus", "@"} + tube)
+            << QByteArray("1;2;3\n") << QStringLiteral("„Maschine“");
+    }
+    void bad_input_is_refused() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        const QString points = writeText(QStringLiteral("punkte.txt"), file);
+        const QString box = path(QStringLiteral("kiste.step"));
+        QVERIFY(tubemodels::writeBoxStep(box));
+        for (QString& a : arguments) {
+            if (a == QStringLiteral("@")) a = points;
+            if (a == QStringLiteral("@step")) a = box;
+        }
+        const Run run = runProgram(arguments << QStringLiteral("--datenbank")
+                                             << path(QStringLiteral("Torvelin.mdb")));
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!QFile::exists(path(QStringLiteral("Torvelin.mdb"))));
+    }
+
+    // The ambiguous text read as the option decides.
+    void number_style_is_decided_by_an_option() {
+        const QString points = writeText(QStringLiteral("punkte.txt"), "1.500\t0\t0\n0\t2\t0\n");
+        const QStringList common{QStringLiteral("berechnen"),     points,
+                                 QStringLiteral("--radius"),      QStringLiteral("1"),
+                                 QStringLiteral("--durchmesser"), QStringLiteral("1")};
+        const Run thousands = runProgram(common + QStringList{"--tausenderpunkt"});
+        QCOMPARE(thousands.code, 0);
+        QCOMPARE(csvColumn(thousands.out, QStringLiteral("X inkr.")).value(0),
+                 QStringLiteral("1500"));
+        const Run decimals = runProgram(common + QStringList{"--dezimalpunkt"});
+        QCOMPARE(decimals.code, 0);
+        QCOMPARE(csvColumn(decimals.out, QStringLiteral("X inkr.")).value(0),
+                 QStringLiteral("1,5"));
+    }
+
+    // A target that cannot be written: exit 2, no file, an older file as it was.
+    void unwritable_targets_give_2() {
+        const QString points = writeText(QStringLiteral("punkte.csv"), "1;2;3\n");
+        const QStringList common{QStringLiteral("berechnen"),
+                                 points,
+                                 QStringLiteral("--radius"),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("--durchmesser"),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("-o")};
+        const QString missingFolder = path(QStringLiteral("fehlt/tabelle.csv"));
+        Run run = runProgram(common + QStringList{missingFolder});
+        QCOMPARE(run.code, 2);
+        QVERIFY(run.err.contains(QStringLiteral("konnte nicht als")));
+        QVERIFY(!QFile::exists(missingFolder));
+
+        // A folder that takes no files: for an administrator, who may write anyway, the
+        // folder holding a directory of the target's name does the same.
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("gesperrt/tabelle.csv")));
+        run = runProgram(common + QStringList{path(QStringLiteral("gesperrt/tabelle.csv"))});
+        QCOMPARE(run.code, 2);
+        QVERIFY(QFileInfo(path(QStringLiteral("gesperrt/tabelle.csv"))).isDir());
+        QCOMPARE(QDir(path(QStringLiteral("gesperrt")))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("tabelle.csv")});
+
+        // A database file the program cannot work on is named and kept as it is.
+        const QByteArray notADatabase(4096, '\x5a');
+        const QString file = writeText(QStringLiteral("Torvelin.mdb"), notADatabase);
+        run = runProgram({QStringLiteral("auftrag"), QStringLiteral("speichern"),
+                          QStringLiteral("4711"), QStringLiteral("--aus"), points,
+                          QStringLiteral("--radius"), QStringLiteral("1"),
+                          QStringLiteral("--durchmesser"), QStringLiteral("1"),
+                          QStringLiteral("--datenbank"), file});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("kann nicht benutzt werden")),
+                 qPrintable(run.err));
+        QCOMPARE(fileBytes(file), notADatabase);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".lock")));
+    }
+
+    // A job saved from a script: listed, never written over, refused while a window holds the
+    // file, and opened by the window's job list with its tube data and table.
+    void saved_job_opens_in_the_window() {
+        const QString points =
+            writeText(QStringLiteral("punkte.csv"), "X;Y;Z\n100;0;0\n0;100;0\n0;0;100\n");
+        const QString file = path(QLatin1String(schema::kDatabaseFile));
+        const QStringList save{QStringLiteral("auftrag"),
+                               QStringLiteral("speichern"),
+                               QStringLiteral("4711"),
+                               QStringLiteral("--aus"),
+                               points,
+                               QStringLiteral("--radius"),
+                               QStringLiteral("50"),
+                               QStringLiteral("--durchmesser"),
+                               QStringLiteral("20"),
+                               QStringLiteral("--streckung"),
+                               QStringLiteral("1,5"),
+                               QStringLiteral("--datenbank"),
+                               file};
+        Run run = runProgram(save);
+        QCOMPARE(run.code, 0);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".lock"))); // released at the end
+
+        run = runProgram({QStringLiteral("auftraege"), QStringLiteral("--datenbank"), file});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QByteArray("4711\n"));
+
+        // The same name again is refused; so is any save while another program holds the file.
+        run = runProgram(save);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("gibt es schon")), qPrintable(run.err));
+        {
+            store::ProgramLock window(file);
+            QCOMPARE(window.take(), store::ProgramLock::Result::Taken);
+            QStringList other = save;
+            other[2] = QStringLiteral("4712");
+            run = runProgram(other);
+            QCOMPARE(run.code, 2);
+            QVERIFY2(run.err.contains(QStringLiteral("wird schon bearbeitet")),
+                     qPrintable(run.err));
+        }
+        run = runProgram({QStringLiteral("auftraege"), QStringLiteral("--datenbank"), file});
+        QCOMPARE(run.out, QByteArray("4711\n"));
+
+        db::Database database;
+        QVERIFY(database.open(file));
+        ScriptedDialogs dialogs;
+        app::Windows windows(&database, &dialogs);
+        windows.start();
+        workshop::Auftrag& jobs = windows.showJobs();
+        auto* list = jobs.findChild<QListWidget*>(QStringLiteral("jobList"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 1);
+        jobs.findChild<QLineEdit*>(QStringLiteral("tname"))->setText(QStringLiteral("4711"));
+        jobs.findChild<QPushButton*>(QStringLiteral("open"))->click();
+        bend::JobDocument& job = windows.document();
+        QCOMPARE(job.jobNumber(), QStringLiteral("4711"));
+        QCOMPARE(job.radiusText(), QStringLiteral("50"));
+        QCOMPARE(job.stretchText(), QStringLiteral("1,5"));
+        db::Cursor& view = *job.workingView();
+        QCOMPARE(view.count(), 3);
+        QStringList marks;
+        for (int row = 0; row < view.count(); ++row)
+            marks << db::valueText(view.valueAt(row, view.columnIndex(QStringLiteral("m"))));
+        QCOMPARE(marks, (QStringList{"50", "127,4", "254,8"}));
+    }
+
+    // The worksheet of a saved job as PDF, on no display; a job that is not there: exit 1.
+    void worksheet_as_pdf() {
+        const QString points = writeText(QStringLiteral("punkte.csv"), "100;0;0\n0;100;0\n");
+        const QString file = path(QLatin1String(schema::kDatabaseFile));
+        QCOMPARE(runProgram({"auftrag", "speichern", "A-1", "--aus", points, "--absolut",
+                             "--radius", "40", "--durchmesser", "12", "--datenbank", file})
+                     .code,
+                 0);
+        {
+            // The points were absolute; the windows' own entry mode stays as it was.
+            db::Database database;
+            QVERIFY(database.open(file));
+            bend::JobDocument job(&database);
+            QVERIFY(!job.absolut());
+        }
+        const QString pdf = path(QStringLiteral("A-1.pdf"));
+        Run run = runProgram({"arbeitsblatt", "A-1", "--datenbank", file, "-o", pdf});
+        QCOMPARE(run.code, 0);
+        QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+        // The saved job's report, with the tube data of its rows in the header.
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(30000) && text.exitCode() == 0,
+                 "pdftotext (poppler-utils, installed by scripts/setup.sh) could not read the PDF");
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(page.contains(QStringLiteral("A-1 *** Biegeradius:40 *** Rohrdurchm.:12 *** "
+                                              "Materialstreckung:0 ***")),
+                 qPrintable(page));
+        QVERIFY(page.contains(QStringLiteral("TORVELIN - ARBEITSBLATT")));
+        QVERIFY(page.contains(QStringLiteral("142,5"))); // the last mark, from absolute points
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+
+        run = runProgram(
+            {"arbeitsblatt", "A-2", "--datenbank", file, "-o", path(QStringLiteral("A-2.pdf"))});
+        QCOMPARE(run.code, 1);
+        QVERIFY(run.err.contains(QStringLiteral("Einen Auftrag „A-2“ gibt es")));
+        QVERIFY(!QFile::exists(path(QStringLiteral("A-2.pdf"))));
+    }
+
+    void help_and_version() {
+        Run run = runProgram({QStringLiteral("--help")});
+        QCOMPARE(run.code, 0);
+        QVERIFY(QString::fromUtf8(run.out).contains(QStringLiteral("torvelin berechnen PUNKTE")));
+        run = runProgram({QStringLiteral("--version")});
+        QCOMPARE(run.code, 0);
+        QVERIFY(run.out.startsWith("Torvelin "));
+    }
+};
+
+QTEST_MAIN(TstCommandLine)
+#include "tst_command_line.moc"
