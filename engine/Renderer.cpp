@@ -159,6 +159,21 @@ void drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels,
     }
 }
 
+// The lines that run into the machine, drawn over the model's own in their own pen.
+void drawContactLines(const EngineState& s, const std::vector<Pixel>& pixels,
+                      raster::Canvas& canvas) {
+    const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
+    for (const Line& l : s.contact_lines) {
+        const unsigned a = static_cast<unsigned>(l.a), b = static_cast<unsigned>(l.b);
+        if (a > top || b > top) continue;
+        if (pixels[a].x != kFar && pixels[b].x != kFar)
+            canvas.segment(pixels[a].x, pixels[a].y, pixels[b].x, pixels[b].y, s.contact_pen);
+        else
+            drawBetween(canvas, s.screen_points[a], s.screen_points[b], s.view_scale,
+                        s.centre_offset, s.contact_pen);
+    }
+}
+
 void drawOverlayLine(const EngineState& s, raster::Canvas& canvas,
                      const std::array<Vertex, kOverlaySlots>& world, const Line& l, double scale,
                      QRgb pen) {
@@ -205,7 +220,10 @@ void renderFrame(EngineState& s) {
     raster::fillRect(s.back_buffer, 0, 0, w, h, s.back_brush);
     raster::outlineRect(s.back_buffer, 0, 0, w, h, s.fore_pen);
     raster::Canvas canvas(s.back_buffer);
-    if (lines) drawModelLines(s, pixels, canvas);
+    if (lines) {
+        drawModelLines(s, pixels, canvas);
+        if (!s.contact_lines.empty()) drawContactLines(s, pixels, canvas);
+    }
     // The axes keep their size at every scale; the machine outline grows with the model.
     for (int k = 1; k <= 3; ++k)
         drawOverlayLine(s, canvas, s.axis_world_points, s.axis_lines[k], 1.0, s.axis_pens[k - 1]);
