@@ -18,6 +18,7 @@
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>

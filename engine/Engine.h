@@ -46,7 +46,7 @@ inline constexpr QRgb kForePen = qRgb(255, 255, 255);
 inline constexpr QRgb kBackBrush = qRgb(0, 0, 0);
 inline constexpr std::array<QRgb, 3> kAxisPens{qRgb(0, 0, 255), qRgb(0, 240, 15), qRgb(255, 0, 0)};
 inline constexpr QRgb kMachinePen = qRgb(255, 255, 0);
-inline constexpr QRgb kContactPen = qRgb(255, 0, 0);
+inline constexpr QRgb kContactPen = qRgb(255, 64, 64); // red, but not the Z axis
 
 // What the tube builder's machine check found while the row built last was made.
 struct MachineContact {
