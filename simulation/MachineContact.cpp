@@ -103,17 +103,19 @@ Vertex movedPoint(const Vertex& p, const Move& move, double u) {
     return p;
 }
 
-// Distance from the origin to the nearest and the farthest point of a rectangle.
+// Squared distances from the origin to the nearest and the farthest point of a rectangle.
 void rectDistances(double lo0, double hi0, double lo1, double hi1, double& nearest,
                    double& farthest) {
     const double n0 = lo0 > 0 ? lo0 : (hi0 < 0 ? -hi0 : 0);
     const double n1 = lo1 > 0 ? lo1 : (hi1 < 0 ? -hi1 : 0);
-    nearest = std::hypot(n0, n1);
-    farthest =
-        std::hypot(std::max(std::abs(lo0), std::abs(hi0)), std::max(std::abs(lo1), std::abs(hi1)));
+    const double f0 = std::max(std::abs(lo0), std::abs(hi0));
+    const double f1 = std::max(std::abs(lo1), std::abs(hi1));
+    nearest = n0 * n0 + n1 * n1;
+    farthest = f0 * f0 + f1 * f1;
 }
 
-// Whether the path of p during the move can come near the body at all.
+// Whether the path of p during the move can come near the body at all: a cheap test that
+// lets most points of a long tube go without the exact one.
 bool pathMayEnter(const MachineBody& body, const Vertex& p, const Move& move, double nearXZ,
                   double farXZ, double nearYZ, double farYZ) {
     const double t = kContactTolerance;
@@ -128,12 +130,12 @@ bool pathMayEnter(const MachineBody& body, const Vertex& p, const Move& move, do
     }
     case Move::Kind::TurnX: {
         if (p.x <= body.lo[0] + t || p.x >= body.hi[0] - t) return false;
-        const double r = std::hypot(p.y, p.z);
+        const double r = p.y * p.y + p.z * p.z; // squared, as the bounds
         return r >= nearYZ && r <= farYZ;
     }
     case Move::Kind::TurnY: {
         if (p.y <= body.lo[1] + t || p.y >= body.hi[1] - t) return false;
-        const double r = std::hypot(p.x, p.z);
+        const double r = p.x * p.x + p.z * p.z;
         return r >= nearXZ && r <= farXZ;
     }
     }
@@ -238,6 +240,16 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
         if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) continue;
         const Vertex& p = points[i];
         if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) continue;
+        const auto depthAt = [&](double u) {
+            const Vertex q = movedPoint(p, move, u);
+            return depthInside(body, q.x, q.y, q.z);
+        };
+        if (hit.from == 0) {
+            // The move starts inside: no point can enter earlier, only the depth is still
+            // sought, at the ends (a point that only passes through adds little to it).
+            hit.depth = std::max({hit.depth, depthAt(0), depthAt(1)});
+            continue;
+        }
         // Each face's distance along the path is zero in at most two places: between two
         // neighbouring cuts the point is either inside all the way or outside all the way.
         cuts.assign({0.0, 1.0});
@@ -263,10 +275,6 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
             }
         }
         std::sort(cuts.begin(), cuts.end());
-        const auto depthAt = [&](double u) {
-            const Vertex q = movedPoint(p, move, u);
-            return depthInside(body, q.x, q.y, q.z);
-        };
         if (depthAt(0) > kContactTolerance) {
             hit.from = 0;
             hit.depth = std::max(hit.depth, depthAt(0));

@@ -36,15 +36,31 @@ void noteContact(EngineState& s, Step step, double angle, double depth) {
     c.depth = std::max(c.depth, depth);
 }
 
-// A move of the whole tube, checked against the machine all the way, then made and drawn.
+void markContact(EngineState& s, const MachineBody& body, const std::vector<char>& lined) {
+    const InsidePoints inside = insidePoints(body, s.object_points, 1, s.num_points, &lined);
+    s.contact_lines = linesTouching(s, inside.points);
+}
+
+// A move of the whole tube, checked against the machine all the way, then made and drawn as
+// commit_matrix does; the red lines follow the model to where it has moved.
 void commitMove(EngineState& s, ViewPort& view, const Move& move, Step step) {
-    if (const std::optional<MachineBody> body = bodyToCheck(s)) {
-        const std::vector<char> lined = linedPoints(s);
-        const SweepHit hit = sweepPoints(*body, s.object_points, 1, s.num_points, move, &lined);
-        if (hit.hit)
-            noteContact(s, step, step == Step::Feed ? 0 : hit.from * move.angle, hit.depth);
+    const std::optional<MachineBody> body = bodyToCheck(s);
+    if (!body) {
+        s.contact_lines.clear();
+        commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
+        return;
     }
-    commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
+    const std::vector<char> lined = linedPoints(s); // a move adds no points and no lines
+    const SweepHit hit = sweepPoints(*body, s.object_points, 1, s.num_points, move, &lined);
+    if (hit.hit) noteContact(s, step, step == Step::Feed ? 0 : hit.from * move.angle, hit.depth);
+
+    s.view_matrix = move.matrix();
+    view.renderWithStats();
+    if (move.kind == Move::Kind::Shift) s.mouse_down = false;
+    bake_world_points(s);
+    engine_reset_view(s);
+    markContact(s, *body, lined);
+    view.renderWithStats();
 }
 
 Move shiftX(double tx) {
@@ -62,13 +78,15 @@ Move turn(Move::Kind kind, double angle) {
 
 // Points added by a step (first..num_points) that lie inside the machine, counted for the row.
 void checkAdded(EngineState& s, int first, Step step, double angle) {
-    if (const std::optional<MachineBody> body = bodyToCheck(s)) {
-        const std::vector<char> lined = linedPoints(s);
-        const InsidePoints inside =
-            insidePoints(*body, s.object_points, first, s.num_points, &lined);
-        if (!inside.points.empty()) noteContact(s, step, angle, inside.depth);
+    const std::optional<MachineBody> body = bodyToCheck(s);
+    if (!body) {
+        s.contact_lines.clear();
+        return;
     }
-    markContact(s);
+    const std::vector<char> lined = linedPoints(s);
+    const InsidePoints inside = insidePoints(*body, s.object_points, first, s.num_points, &lined);
+    if (!inside.points.empty()) noteContact(s, step, angle, inside.depth);
+    markContact(s, *body, lined);
 }
 
 } // namespace
@@ -77,9 +95,7 @@ void markContact(EngineState& s) {
     s.contact_lines.clear();
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body || s.num_points <= 0) return;
-    const std::vector<char> lined = linedPoints(s);
-    const InsidePoints inside = insidePoints(*body, s.object_points, 1, s.num_points, &lined);
-    s.contact_lines = linesTouching(s, inside.points);
+    markContact(s, *body, linedPoints(s));
 }
 
 double bendAngleFor(double Biegung) {
