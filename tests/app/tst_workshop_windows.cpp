@@ -8,6 +8,7 @@
 #include "platform/NumberText.h"
 #include "platform/widgets/CursorTableModel.h"
 #include "simulation/ContactCheck.h"
+#include "simulation/ui/BendStepper.h"
 #include "support/Keys.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
@@ -238,6 +239,17 @@ class TstWorkshopWindows : public QObject {
         QVERIFY2(view.notice()->text().startsWith(bends[0].notice),
                  qPrintable(view.notice()->text()));
         QVERIFY(redPixels(m_windows->engine().back_buffer) > 100);
+        // The stepper tells of the bend it shows, also when it takes a kept model up to it.
+        QLineEdit* bno = m_windows->stepper()->bno();
+        bno->setText(QStringLiteral("1"));
+        QVERIFY(!view.notice()->text().contains(u"Kollision"));
+        QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);
+        bno->setText(QStringLiteral("3"));
+        QVERIFY2(view.notice()->text().startsWith(bends[1].notice),
+                 qPrintable(view.notice()->text()));
+        bno->setText(QStringLiteral("2"));
+        QVERIFY2(view.notice()->text().startsWith(bends[0].notice),
+                 qPrintable(view.notice()->text()));
         QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant(QColor(Qt::red)));
         QVERIFY(gridMark(QStringLiteral("2"), Qt::ToolTipRole).toString().contains(u"frei"));
         QCOMPARE(gridMark(QStringLiteral("1"), Qt::ForegroundRole), QVariant());
