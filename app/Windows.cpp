@@ -188,15 +188,24 @@ void Windows::followJob() {
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
     simulation::markContact(m_engine);
     if (m_form1 && m_form1->isVisible()) m_form1->renderWithStats();
-    checkContacts();
+    // The tube data change with every key typed: the whole tube is checked again only by the
+    // next "berechnen", and until then no mark tells of a tube that no longer is.
+    showContacts({});
 }
 
 void Windows::checkContacts() {
-    m_contacts = {};
+    simulation::ContactReport report;
     const std::optional<simulation::MachineCorners> corners = simulation::outlineCorners(m_engine);
     if (m_machineCorners && corners)
-        m_contacts = simulation::checkTubeContacts(*m_document->workingView(),
-                                                   simulation::mainValues(*m_document), *corners);
+        report = simulation::checkTubeContacts(*m_document->workingView(),
+                                               simulation::mainValues(*m_document), *corners);
+    if (!report.refused.isEmpty() && m_form1)
+        m_form1->showNotice(QStringLiteral("Keine Kollisionsprüfung: ") + report.refused);
+    showContacts(std::move(report));
+}
+
+void Windows::showContacts(simulation::ContactReport report) {
+    m_contacts = std::move(report);
     QHash<QString, QString> marks;
     for (const simulation::BendContact& bend : m_contacts.bends)
         marks.insert(bend.nr, bend.notice + QLatin1Char('\n') + simulation::otherWayLine(bend));

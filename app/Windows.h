@@ -98,6 +98,7 @@ class Windows : public QObject {
     // The job's tube checked against the outline; the marks of the grid, the worksheet's lines
     // and the view's red lines follow the result.
     void checkContacts();
+    void showContacts(simulation::ContactReport report); // kept, and marked on the grid
 
     db::Database* m_database;
     widgets::QtDialogs m_qtDialogs;

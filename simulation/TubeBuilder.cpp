@@ -111,7 +111,6 @@ bool rowFits(const EngineState& s, bool newModel) {
 
 void reset_tube_model(EngineState& s, ViewPort& view) {
     engine_clear_scene(s);
-    s.contact_lines.clear();
     s.rotXY = true;
     s.movXY = false;
     s.movXZ = false;

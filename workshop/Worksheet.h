@@ -20,7 +20,7 @@ struct WorksheetJob {
     QString notes;
     // Bends that run into the machine, by their Nr as the main window shows it: the line
     // printed under that bend's block (empty: no such lines).
-    QHash<QString, QString> contactLines;
+    QHash<QString, QString> contactLines = {}; // a default, so the fields above may stand alone
 };
 
 // "Achtung: Kollision mit der Maschine <name>"

@@ -159,6 +159,10 @@ class TstWorkshopWindows : public QObject {
 
         QVERIFY(view.isVisible());
         QVERIFY(m_windows->machineWindow()->isHidden());
+        // A box without volume is not checked against, and the view says why.
+        QVERIFY2(view.notice()->text().startsWith(u"Keine Kollisionsprüfung: Die Maschine hat "
+                                                  u"keinen Rauminhalt"),
+                 qPrintable(view.notice()->text()));
         const engine::EngineState& s = m_windows->engine();
         for (int k = 1; k <= 8; ++k) {
             const engine::Vertex& p = s.machine_points[k + 1];
@@ -258,6 +262,12 @@ class TstWorkshopWindows : public QObject {
         QVERIFY(m_windows->worksheet());
         const QStringList warnings = printed(QStringLiteral("Kollisionswarnung"));
         QCOMPARE(warnings, QStringList({QString(), contactLine(), contactLine(), contactLine()}));
+
+        // New tube data make the marks wrong until the next computation checks again.
+        typeTubeData(QStringLiteral("20"), QStringLiteral("10"));
+        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant());
+        erfass().compute_bending_table();
+        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant(QColor(Qt::red)));
 
         view.actionShowMachine()->trigger(); // off: nothing checked, nothing marked
         QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);

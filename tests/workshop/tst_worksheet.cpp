@@ -56,8 +56,7 @@ class TstWorksheet : public QObject {
     }
 
     static workshop::WorksheetJob job(const QString& number, const QString& notes = {}) {
-        return {number, QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"), notes,
-                {}};
+        return {number, QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("1,5"), notes};
     }
 
     Layout prepare(const workshop::WorksheetJob& j) {

@@ -38,12 +38,8 @@ class TstWorksheetPreview : public QObject {
     }
 
     std::unique_ptr<workshop::WorksheetPreview> preview(const QString& auftragnr) {
-        const workshop::WorksheetJob job{auftragnr,
-                                         QStringLiteral("50"),
-                                         QStringLiteral("20"),
-                                         QStringLiteral("1,5"),
-                                         QStringLiteral("Probebiegung"),
-                                         {}};
+        const workshop::WorksheetJob job{auftragnr, QStringLiteral("50"), QStringLiteral("20"),
+                                         QStringLiteral("1,5"), QStringLiteral("Probebiegung")};
         auto layout = workshop::prepareWorksheet(m_file, job, {QDate(2026, 12, 14)});
         if (!layout) return nullptr;
         return std::make_unique<workshop::WorksheetPreview>(*layout, auftragnr, *m_dialogs);
