@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/widgets/Placement.h"
+#include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 #include "simulation/ui/BendStepper.h"
 #include "workshop/MachineOutline.h"
@@ -17,6 +18,7 @@
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -41,6 +43,11 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
             [this] { importStepModel(*m_erfass, m_dialogs); });
     connect(m_erfass.get(), &bend::Erfass::calibrationRequested, this,
             [this] { showCalibration(); });
+    // A check against a stale outline is worse than none: the outline follows the tube data
+    // and the display factor, and every computation checks the job again.
+    connect(m_document.get(), &bend::JobDocument::tubeDataChanged, this, &Windows::followJob);
+    connect(m_document.get(), &bend::JobDocument::faktChanged, this, &Windows::followJob);
+    connect(m_document.get(), &bend::JobDocument::tableComputed, this, &Windows::checkContacts);
 }
 
 Windows::~Windows() {
@@ -105,7 +112,9 @@ void Windows::viewClosed() {
 }
 
 workshop::WorksheetPreview* Windows::showWorksheet() {
-    const workshop::WorksheetJob job = workshop::worksheetJob(*m_document);
+    workshop::WorksheetJob job = workshop::worksheetJob(*m_document);
+    for (const simulation::BendContact& bend : m_contacts.bends)
+        job.contactLines.insert(bend.nr, workshop::contactLine(m_machineName));
     // The worksheet reads the file on a connection of its own, so what it shows is what
     // the database holds now, not a change still pending in the main window.
     const QString file = m_database ? m_database->path() : QString();
@@ -145,6 +154,7 @@ void Windows::connectMachineMenu(engine::Form1& view) {
     connect(showMachine, &QAction::triggered, this, [this, showMachine] {
         // The check mark follows the outline, however often the entry is chosen.
         showMachine->setChecked(workshop::switchMachineOutline(m_engine, *m_form1));
+        checkContacts(); // off, nothing is checked or marked; on again, the job is checked anew
     });
     connect(view.actionEditMachine(), &QAction::triggered, this, [this] { showMachineWindow(); });
 }
@@ -164,9 +174,42 @@ workshop::maschine& Windows::showMachineWindow() {
 }
 
 void Windows::applyMachine() {
-    workshop::build_machine_outline(m_engine, m_maschine->cornerTexts(), *m_document);
-    engine::Form1& view = showView(); // the outline shows with the view's next frame
-    view.show_stats();
+    m_machineCorners = m_maschine->cornerTexts();
+    m_machineName = m_maschine->masch()->text();
+    workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
+    engine::Form1& view = showView();
+    simulation::markContact(m_engine);
+    view.renderWithStats(); // the chosen machine at once, not with some later frame
+    checkContacts();
+}
+
+void Windows::followJob() {
+    if (!m_machineCorners) return;
+    workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
+    simulation::markContact(m_engine);
+    if (m_form1 && m_form1->isVisible()) m_form1->renderWithStats();
+    // The tube data change with every key typed: the whole tube is checked again only by the
+    // next "berechnen", and until then no mark tells of a tube that no longer is.
+    showContacts({});
+}
+
+void Windows::checkContacts() {
+    simulation::ContactReport report;
+    const std::optional<simulation::MachineCorners> corners = simulation::outlineCorners(m_engine);
+    if (m_machineCorners && corners)
+        report = simulation::checkTubeContacts(*m_document->workingView(),
+                                               simulation::mainValues(*m_document), *corners);
+    if (!report.refused.isEmpty() && m_form1)
+        m_form1->showNotice(QStringLiteral("Keine Kollisionsprüfung: ") + report.refused);
+    showContacts(std::move(report));
+}
+
+void Windows::showContacts(simulation::ContactReport report) {
+    m_contacts = std::move(report);
+    QHash<QString, QString> marks;
+    for (const simulation::BendContact& bend : m_contacts.bends)
+        marks.insert(bend.nr, bend.notice + QLatin1Char('\n') + simulation::otherWayLine(bend));
+    m_erfass->setContactMarks(marks);
 }
 
 // ---- calibration ----

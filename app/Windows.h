@@ -6,13 +6,16 @@
 #include "engine/Engine.h"
 #include "platform/widgets/Dialogs.h"
 #include "simulation/BendInput.h"
+#include "simulation/ContactCheck.h"
 #include "simulation/HandOver.h"
 #include "simulation/KeptBends.h"
+#include "workshop/MachineOutline.h"
 #include "workshop/ui/Auftrag.h" // QPointer needs the whole type
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace db {
@@ -79,11 +82,23 @@ class Windows : public QObject {
     workshop::Einstellung* calibrationWindow() const;
     workshop::Einstellung& showCalibration(); // "&?" of the main window
 
+    // The machine check of the whole job, as last run: after "berechnen", after "OK" of the
+    // machine window and when the outline follows new tube data. Empty while no machine is
+    // chosen or its outline is switched off.
+    const simulation::ContactReport& contacts() const { return m_contacts; }
+
   private:
     engine::Form1& viewMade(); // the 3D view with its bend stepper, made on first use
     void viewClosed();
     void connectMachineMenu(engine::Form1& view);
     void applyMachine(); // "OK" of the machine window
+    // The chosen machine's outline built anew from the job's tube data and display factor,
+    // the picture redrawn and the job checked against it; nothing before the first "OK".
+    void followJob();
+    // The job's tube checked against the outline; the marks of the grid, the worksheet's lines
+    // and the view's red lines follow the result.
+    void checkContacts();
+    void showContacts(simulation::ContactReport report); // kept, and marked on the grid
 
     db::Database* m_database;
     widgets::QtDialogs m_qtDialogs;
@@ -99,6 +114,10 @@ class Windows : public QObject {
     QPointer<workshop::Auftrag> m_auftrag;         // deletes itself when closed
     QPointer<workshop::maschine> m_maschine;       // deletes itself when closed
     QPointer<workshop::Einstellung> m_einstellung; // deletes itself when closed
+    // The machine chosen by the last "OK": its corners as typed, and its name.
+    std::optional<workshop::CornerTexts> m_machineCorners;
+    QString m_machineName;
+    simulation::ContactReport m_contacts;
 };
 
 } // namespace app

@@ -1,5 +1,5 @@
-// Building a 44-row tube from a working view: own raster vs QPainter, and one step with and
-// without the models kept per row.
+// Building a 44-row tube from a working view: own raster vs QPainter, with and without the
+// machine check, and one step with and without the models kept per row.
 #include "bench/MedianReporter.h"
 #include "bench/SyntheticTube.h"
 #include "bench/TubeJob.h"
@@ -100,20 +100,36 @@ Job& job() {
     return j;
 }
 
-void buildWholeTube(benchmark::State& state, bool painter) {
+// A machine body round the bend point, beside the tube, where every bend swings the tube by:
+// the check's quick tests let little through at a distance, so a near box is the hard case.
+void placeMachine(EngineState& s) {
+    const double x[2] = {-60, 60}, y[2] = {3, 40}, z[2] = {-60, -5};
+    s.machine_points[1] = Vertex{0, 0, 0, 1};
+    const int corner[8][3] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+                              {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int k = 0; k < 8; ++k)
+        s.machine_points[k + 2] = Vertex{x[corner[k][0]], y[corner[k][1]], z[corner[k][2]], 1};
+    for (int i = 0; i < 22; ++i) // the box's edges, so that the frames draw it too
+        s.machine_lines[i + 1] =
+            Line{static_cast<qint16>(2 + i % 8), static_cast<qint16>(2 + (i + 1) % 8)};
+}
+
+void buildWholeTube(benchmark::State& state, bool painter, bool machine = false) {
     Job& j = job();
     EngineState s;
     BenchView view(s, painter);
-    int frames = 0;
+    if (machine) placeMachine(s);
+    int frames = 0, contacts = 0;
     for (auto _ : state) {
         simulation::BendInput input; // a fresh view: the first row starts a new model
         view.frames = 0;
-        simulation::show_tube(*j.view, j.main, input, s, view);
+        contacts = simulation::show_tube(*j.view, j.main, input, s, view).contacts;
         frames = view.frames;
         benchmark::DoNotOptimize(s.back_buffer.constBits());
     }
     state.counters["frames"] = frames;
     state.counters["points"] = s.num_points;
+    if (machine) state.counters["bends_hitting"] = contacts;
 }
 
 double& keptMegabytes() {
@@ -126,6 +142,10 @@ void BM_build_own(benchmark::State& state) {
 }
 void BM_build_qpainter(benchmark::State& state) {
     buildWholeTube(state, true);
+}
+// The same build with a machine outline shown, so every move and frame is checked against it.
+void BM_build_checked(benchmark::State& state) {
+    buildWholeTube(state, false, true);
 }
 
 // "->" at bend 43 of 44: the field becomes "44", which differs from the counter, so the tube
@@ -172,6 +192,7 @@ void BM_step_43_to_44_kept(benchmark::State& state) {
 constexpr int kRepetitions = 3;
 BENCHMARK(BM_build_own)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_build_qpainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_build_checked)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_step_43_to_44)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_step_43_to_44_kept)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
@@ -197,6 +218,13 @@ int main(int argc, char** argv) {
         std::printf("44-row build, median: own %.1f ms (processor %.1f ms), QPainter %.1f ms "
                     "(processor %.1f ms), ratio QPainter/own %.1f (processor %.1f)\n",
                     own, ownCpu, painter, painterCpu, painter / own, painterCpu / ownCpu);
+    double checked = 0, checkedCpu = 0;
+    if (figure("BM_build_own", own, ownCpu) && figure("BM_build_checked", checked, checkedCpu)) {
+        const double more = (checkedCpu / ownCpu - 1) * 100;
+        std::printf("44-row build with the machine check, median: %.1f ms (processor %.1f ms), "
+                    "%+.1f %% processor time against the build alone (goal: under 20 %%: %s)\n",
+                    checked, checkedCpu, more, more < 20 ? "met" : "missed");
+    }
     if (figure("BM_step_43_to_44", step, stepCpu))
         std::printf("one \"->\" at bend 43 of 44, median: %.1f ms (processor %.1f ms)\n", step,
                     stepCpu);

@@ -131,7 +131,9 @@ void JobDocument::start() {
     if (m_jobNumber.isEmpty()) setJobNumber(QLatin1String(schema::kDefaultJob));
     clear_working_table();
     setTubeData(kZero, kZero, kZero);
+    const bool faktMoves = m_fakt != kDefaultFakt;
     m_fakt = kDefaultFakt;
+    if (faktMoves) emit faktChanged();
     m_runningAbs = {0, 0, 0};
 }
 
@@ -161,10 +163,13 @@ void JobDocument::clear_working_table() {
 }
 
 void JobDocument::keep(const RunOutcome& outcome) {
+    const double fakt = m_fakt;
     if (outcome.fakt) m_fakt = *outcome.fakt;
     if (outcome.maxLength) m_maxLength = *outcome.maxLength;
     if (outcome.stored != StoreResult::NothingToStore)
         emit storeFinished(outcome.stored == StoreResult::Stored, outcome.error);
+    if (m_fakt != fakt) emit faktChanged();
+    emit tableComputed();
 }
 
 RunOutcome JobDocument::compute_bending_table() {

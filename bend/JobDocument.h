@@ -106,6 +106,8 @@ class JobDocument : public QObject {
   signals:
     void jobNumberChanged(const QString& job);
     void tubeDataChanged();
+    void faktChanged();      // a computation set another display factor
+    void tableComputed();    // "berechnen" (either route) has run over the working view
     void optionsChanged();   // the two direction options
     void entryModeChanged(); // "Absolutwerte", also when the job view's row changes
     void jobTableOpened(const QString& table);

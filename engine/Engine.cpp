@@ -122,6 +122,7 @@ void engine_clear_scene(EngineState& s) {
     s.num_lines = 0;
     s.line_list.assign(2, Line{});
     s.world_points.assign(2, Vertex{});
+    s.contact_lines.clear(); // they were lines of the scene gone
 }
 
 void fillAxes(EngineState& s) {

@@ -49,6 +49,15 @@ inline constexpr QRgb kForePen = qRgb(255, 255, 255);
 inline constexpr QRgb kBackBrush = qRgb(0, 0, 0);
 inline constexpr std::array<QRgb, 3> kAxisPens{qRgb(0, 0, 255), qRgb(0, 240, 15), qRgb(255, 0, 0)};
 inline constexpr QRgb kMachinePen = qRgb(255, 255, 0);
+inline constexpr QRgb kContactPen = qRgb(255, 64, 64); // red, but not the Z axis
+
+// What the tube builder's machine check found while the row built last was made.
+struct MachineContact {
+    enum class Step { None, Feed, Twist, Bend };
+    Step step = Step::None; // the first move in which a point of the tube lay inside
+    double angle = 0;       // the degree of that move's turn from which on it did (twist, bend)
+    double depth = 0;       // the deepest a point lay inside in this row, in model units
+};
 
 struct EngineState {
     // Scene: points 1..num_points, lines 1..num_lines; slot 0 of the point arrays is the
@@ -89,6 +98,11 @@ struct EngineState {
     QRgb back_brush = kBackBrush;
     std::array<QRgb, 3> axis_pens = kAxisPens;
     QRgb machine_pen = kMachinePen;
+    // Lines of the model with a point inside the machine body in the state the next frame
+    // shows; the renderer draws them once more in contact_pen over the model's lines.
+    std::vector<Line> contact_lines;
+    QRgb contact_pen = kContactPen;
+    MachineContact row_contact;
 
     // Texts of the view's two figures, written by show_stats and reset_stats.
     QString figureX, figureY;

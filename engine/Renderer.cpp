@@ -336,6 +336,21 @@ void rememberModel(EngineState& s, bool lines) {
     }
 }
 
+// The lines that run into the machine, drawn over the model's own in their own pen.
+void drawContactLines(const EngineState& s, const std::vector<Pixel>& pixels,
+                      raster::Canvas& canvas) {
+    const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
+    for (const Line& l : s.contact_lines) {
+        const unsigned a = static_cast<unsigned>(l.a), b = static_cast<unsigned>(l.b);
+        if (a > top || b > top) continue;
+        if (pixels[a].x != kFar && pixels[b].x != kFar)
+            canvas.segment(pixels[a].x, pixels[a].y, pixels[b].x, pixels[b].y, s.contact_pen);
+        else
+            drawBetween(canvas, s.screen_points[a], s.screen_points[b], s.view_scale,
+                        s.centre_offset, s.contact_pen);
+    }
+}
+
 void drawOverlayLine(const EngineState& s, raster::Canvas& canvas,
                      const std::array<Vertex, kOverlaySlots>& world, const Line& l, double scale,
                      QRgb pen) {
@@ -387,7 +402,7 @@ void renderFrame(EngineState& s) {
         raster::Canvas(s.back_buffer).restore(drawn.underOverlays);
     else
         drawn.underOverlays.under.clear();
-    bool reusable = true;
+    bool reusable = true, remembered = false;
     if (!asDrawn || !sameModelDrawn(s, lines, pixels)) {
         const QRect all = s.back_buffer.rect();
         const QRect clear = asDrawn ? drawn.modelArea : all;
@@ -402,9 +417,15 @@ void renderFrame(EngineState& s) {
         if (reusable) {
             drawn.modelArea = lines ? lineArea(pixels, s.back_buffer) : QRect();
             rememberModel(s, lines);
+            remembered = lines;
         }
     }
+    // The frame's pixels (kept with what was drawn when the model was just remembered).
+    const std::vector<Pixel>& framePixels = remembered ? drawn.pixels : pixels;
     raster::Canvas canvas(s.back_buffer, &drawn.underOverlays);
+    // The lines that run into the machine come and go from frame to frame, so they are drawn
+    // over the model like the overlays, before the axes.
+    if (lines && !s.contact_lines.empty()) drawContactLines(s, framePixels, canvas);
     // The axes keep their size at every scale; the machine outline grows with the model.
     for (int k = 1; k <= 3; ++k)
         drawOverlayLine(s, canvas, s.axis_world_points, s.axis_lines[k], 1.0, s.axis_pens[k - 1]);

@@ -27,6 +27,8 @@ struct WalkSoFar {
     int built = 0;
     int unreadable = 0;
     QString overlap;
+    QString contact;
+    int contacts = 0;
 };
 
 // One kept state per row of the working view, each stamped with a fingerprint of everything

@@ -3,6 +3,7 @@
 
 #include "platform/NumberText.h"
 #include "platform/Pi.h"
+#include "simulation/MachineContact.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,85 @@ namespace {
 constexpr int kRings = 26;         // rings of a piece; the last lies on the first
 constexpr double kRingStep = 14.4; // 360 / 25 degrees between two rings
 
+using Step = MachineContact::Step;
+
+// The body the model is checked against now; none while there is nothing to check.
+std::optional<MachineBody> bodyToCheck(const EngineState& s) {
+    const std::optional<MachineCorners> corners = outlineCorners(s);
+    if (!corners) return std::nullopt;
+    return machineBody(*corners);
+}
+
+void noteContact(EngineState& s, Step step, double angle, double depth) {
+    MachineContact& c = s.row_contact;
+    if (c.step == Step::None) {
+        c.step = step;
+        c.angle = angle;
+    }
+    c.depth = std::max(c.depth, depth);
+}
+
+void markContact(EngineState& s, const MachineBody& body, const std::vector<char>& lined) {
+    const InsidePoints inside = insidePoints(body, s.object_points, 1, s.num_points, &lined);
+    s.contact_lines = linesTouching(s, inside.points);
+}
+
+// A move of the whole tube, checked against the machine all the way, then made and drawn as
+// commit_matrix does; the red lines follow the model to where it has moved.
+void commitMove(EngineState& s, ViewPort& view, const Move& move, Step step) {
+    const std::optional<MachineBody> body = bodyToCheck(s);
+    if (!body) {
+        s.contact_lines.clear();
+        commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
+        return;
+    }
+    const std::vector<char> lined = linedPoints(s); // a move adds no points and no lines
+    const SweepHit hit = sweepPoints(*body, s.object_points, 1, s.num_points, move, &lined);
+    if (hit.hit) noteContact(s, step, step == Step::Feed ? 0 : hit.from * move.angle, hit.depth);
+
+    s.view_matrix = move.matrix();
+    view.renderWithStats();
+    if (move.kind == Move::Kind::Shift) s.mouse_down = false;
+    bake_world_points(s);
+    engine_reset_view(s);
+    markContact(s, *body, lined);
+    view.renderWithStats();
+}
+
+Move shiftX(double tx) {
+    Move m;
+    m.tx = tx;
+    return m;
+}
+
+Move turn(Move::Kind kind, double angle) {
+    Move m;
+    m.kind = kind;
+    m.angle = angle;
+    return m;
+}
+
+// Points added by a step (first..num_points) that lie inside the machine, counted for the row.
+void checkAdded(EngineState& s, int first, Step step, double angle) {
+    const std::optional<MachineBody> body = bodyToCheck(s);
+    if (!body) {
+        s.contact_lines.clear();
+        return;
+    }
+    const std::vector<char> lined = linedPoints(s);
+    const InsidePoints inside = insidePoints(*body, s.object_points, first, s.num_points, &lined);
+    if (!inside.points.empty()) noteContact(s, step, angle, inside.depth);
+    markContact(s, *body, lined);
+}
+
 } // namespace
+
+void markContact(EngineState& s) {
+    s.contact_lines.clear();
+    const std::optional<MachineBody> body = bodyToCheck(s);
+    if (!body || s.num_points <= 0) return;
+    markContact(s, *body, linedPoints(s));
+}
 
 double bendAngleFor(double Biegung) {
     if (Biegung == 180) return 179.9;
@@ -47,13 +126,15 @@ void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool transla
     if (translation) s.mouse_down = false;
     bake_world_points(s);
     engine_reset_view(s);
+    markContact(s); // the lines inside the machine as the model now lies
     view.renderWithStats();
 }
 
 void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
     const double L = halfFeed;
-    commit_matrix(s, view, translation_matrix(-L, 0, 0), true);
+    commitMove(s, view, shiftX(-L), Step::Feed);
 
+    const int added = s.num_points + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
     const int base = s.num_points + 2;
     engine_add_point(s, 0, 0, L); // the centres of the two end circles; no line uses them
@@ -70,23 +151,25 @@ void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter)
             engine_add_line(s, base + k - 1, base + k - 3); // the end circle at +L
         }
     }
+    checkAdded(s, added, Step::Feed, 0);
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
-    commit_matrix(s, view, translation_matrix(-L, 0, 0), true);
+    commitMove(s, view, shiftX(-L), Step::Feed);
     view.reapply_view();
 }
 
 void twist_step(EngineState& s, ViewPort& view, double angle) {
-    commit_matrix(s, view, rotation_matrix(angle, 0), false); // about the last piece's axis
+    commitMove(s, view, turn(Move::Kind::TurnX, angle), Step::Twist); // about the last piece's axis
     view.reapply_view();
 }
 
 void bend_step(EngineState& s, ViewPort& view, double theta, double radius, double diameter) {
     // Distance from the corner of the bend to where the arc meets the straight pieces.
     const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
-    commit_matrix(s, view, translation_matrix(-T, 0, 0), true);
-    commit_matrix(s, view, rotation_matrix(0, theta), false);
+    commitMove(s, view, shiftX(-T), Step::Bend);
+    commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend);
+    const int added = s.num_points + 1;
 
     // The arc: a ring of the tube's radius swept about the centre of the bend (T, 0, -radius),
     // from the plane x = T (where the tube leaves the bend) back to the end placed above.
@@ -102,10 +185,11 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
             if (step > 0) engine_add_line(s, s.num_points, s.num_points - kRings); // along
         }
     }
+    checkAdded(s, added, Step::Bend, theta); // the arc stands as it is at the bend's end
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
-    commit_matrix(s, view, translation_matrix(-T, 0, 0), true); // the arc's end to the origin
+    commitMove(s, view, shiftX(-T), Step::Bend); // the arc's end to the origin
     view.reapply_view();
 }
 
@@ -116,6 +200,7 @@ bool add_bend_segment(EngineState& s, ViewPort& view, const BendInput& input) {
     if (!rowFits(s, newModel)) return false;
 
     if (newModel) reset_tube_model(s, view);
+    s.row_contact = MachineContact{};
     const double theta = bendAngleFor(input.Biegung);
     feed_step(s, view, input.laenge, input.Durchm);
     twist_step(s, view, input.rotation);

@@ -19,6 +19,9 @@ constexpr int kMaxRows = kMaxPointIndex / kRowPoints; // 44
 // everything built so far through the view matrix, baking each move into the model; each
 // move is drawn the moment it is made (17 frames a row, 19 when a new model starts).
 //
+// Each move of the tube is checked against the machine outline (while it is shown) all the way
+// through, and what the row met is left in row_contact.
+//
 // Builds one row. A counter of at most 1 starts a new model; otherwise the row is appended.
 // Returns false, and changes nothing, when the counter is not a number or when the row's
 // points would need indices above kMaxPointIndex.
@@ -37,6 +40,11 @@ void feed_step(engine::EngineState& s, engine::ViewPort& view, double halfFeed, 
 void twist_step(engine::EngineState& s, engine::ViewPort& view, double angle);
 void bend_step(engine::EngineState& s, engine::ViewPort& view, double theta, double radius,
                double diameter);
+
+// The model's lines with a point inside the machine body (contact_lines), found anew for the
+// model as it lies; none while no outline is to be checked. The builder runs it before every
+// frame whose model has moved or grown, so each frame shows in red what is inside then.
+void markContact(engine::EngineState& s);
 
 // The bend angle the arc is built with: exactly 180 (either way round) becomes 179.9, whose
 // tangent length is finite; at 180 the legs would run off to infinity.

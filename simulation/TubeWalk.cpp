@@ -7,7 +7,10 @@
 #include "platform/NumberText.h"
 #include "simulation/TubeBuilder.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace simulation {
@@ -19,9 +22,12 @@ HandOver handOverCounted(db::Cursor& view, const MainValues& main, BendInput& in
                          engine::EngineState& s, engine::ViewPort& viewPort, WalkResult& walk) {
     const HandOver outcome = hand_over_row(view, main, input, s, viewPort);
     switch (outcome) {
-    case HandOver::Built:
+    case HandOver::Built: {
         ++walk.built;
+        const QString contact = contactNotice(input.zaehler, s.row_contact, main.fakt);
+        if (!contact.isEmpty() && ++walk.contacts == 1) walk.contact = contact;
         break;
+    }
     case HandOver::Unreadable:
         ++walk.unreadable;
         break;
@@ -114,7 +120,7 @@ int resumeRow(const std::vector<RowPlan>& plan, const KeptBends& kept) {
 }
 
 WalkSoFar soFar(const BendInput& input, const WalkResult& walk) {
-    return WalkSoFar{input, walk.built, walk.unreadable, walk.overlap};
+    return WalkSoFar{input, walk.built, walk.unreadable, walk.overlap, walk.contact, walk.contacts};
 }
 
 // Keeps the model after `row` when the plan says it can be found again.
@@ -126,6 +132,30 @@ void keepRow(KeptBends* kept, const std::vector<RowPlan>& plan, int row, engine:
 }
 
 } // namespace
+
+QString contactNotice(const QString& nr, const engine::MachineContact& contact, double fakt) {
+    using Step = engine::MachineContact::Step;
+    if (contact.step == Step::None) return {};
+    const double mm = fakt > 0 ? contact.depth / fakt : contact.depth;
+    // Whole millimetres say enough, but a graze of less than one must not read "0 mm".
+    const QString depth = num::toText(mm < 1 ? num::roundHalfEven(mm, 1) : std::round(mm));
+    const QString degree = QString::number(std::lround(std::abs(contact.angle)));
+    switch (contact.step) {
+    case Step::Feed:
+        return QStringLiteral(
+                   "Kollision: Biegung %1 trifft die Maschine beim Vorschub (%2 mm tief).")
+            .arg(nr, depth);
+    case Step::Twist:
+        return QStringLiteral("Kollision: Biegung %1 trifft die Maschine beim Verdrehen ab %2° (%3 "
+                              "mm tief).")
+            .arg(nr, degree, depth);
+    case Step::Bend:
+    case Step::None:
+        break;
+    }
+    return QStringLiteral("Kollision: Biegung %1 trifft die Maschine ab %2° (%3 mm tief).")
+        .arg(nr, degree, depth);
+}
 
 QString walkNotice(const WalkResult& walk) {
     QString text;
@@ -147,6 +177,12 @@ QString walkNotice(const WalkResult& walk) {
     if (!walk.overlap.isEmpty()) {
         if (!text.isEmpty()) text += QLatin1Char(' ');
         text += walk.overlap;
+    }
+    if (!walk.contact.isEmpty()) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += walk.contact;
+        if (walk.contacts > 1)
+            text += QStringLiteral(" Weitere Biegungen mit Kollision: %1.").arg(walk.contacts - 1);
     }
     return text;
 }
@@ -190,6 +226,8 @@ std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const 
             walk.built = before.built;
             walk.unreadable = before.unreadable;
             walk.overlap = before.overlap;
+            walk.contact = before.contact;
+            walk.contacts = before.contacts;
         }
     }
     if ((first > 0 ? view.moveTo(first) : view.moveFirst()) && !view.isEof()) {
@@ -201,9 +239,13 @@ std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const 
             }
             const HandOver outcome = handOverCounted(view, main, input, s, viewPort, walk);
             if (outcome == HandOver::ModelFull) break;
-            if (outcome == HandOver::Built)
+            if (outcome == HandOver::Built) {
                 walk.overlap = bend::overlapNotice(
                     input.zaehler, bend::numberOf(view.value(QLatin1String(schema::col::mzb))));
+                // The stepper speaks of the bend it shows, not of those on the way there.
+                walk.contact = contactNotice(input.zaehler, s.row_contact, main.fakt);
+                walk.contacts = walk.contact.isEmpty() ? 0 : 1;
+            }
             keepRow(kept, plan, row, s, input, walk);
             if (!view.moveNext() || view.isEof()) break;
         }

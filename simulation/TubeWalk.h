@@ -20,7 +20,15 @@ struct WalkResult {
     bool modelFull = false; // the walk stopped at a row the model had no room for
     int rows = 0;           // rows in the working view
     QString overlap;        // stepper: the bend shown overlaps the one before (empty: no)
+    // The tube runs into the machine: the stepper tells of the bend shown, a whole build of
+    // the first bend that does and how many more (empty: none).
+    QString contact;
+    int contacts = 0; // bends built that run into the machine
 };
+
+// "Kollision: Biegung 7 trifft die Maschine ab 63° (12 mm tief)." for the bend numbered `nr`;
+// the depth is given back in millimetres through the display factor. Empty without contact.
+QString contactNotice(const QString& nr, const engine::MachineContact& contact, double fakt);
 
 // The line the view shows about a walk: empty when every row handed over was built.
 QString walkNotice(const WalkResult& walk);

@@ -2,6 +2,7 @@
 #include "workshop/MachineOutline.h"
 
 #include "platform/NumberText.h"
+#include "simulation/TubeBuilder.h"
 
 namespace workshop {
 
@@ -49,6 +50,7 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
 
 bool switchMachineOutline(engine::EngineState& s, engine::ViewPort& view) {
     s.show_machine = !s.show_machine;
+    simulation::markContact(s); // red lines only while the machine shows
     engine::engine_refresh_view(s);
     view.renderWithStats();
     return s.show_machine;

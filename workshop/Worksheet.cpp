@@ -135,19 +135,43 @@ report::Definition worksheet(const QString& name, double width, const Columns& c
     return d;
 }
 
+// The column of the warning under a bend that runs into the machine; not one of the table's.
+constexpr const char* kContactColumn = "Kollisionswarnung";
+
+// Each row gets the warning of its bend (or nothing), and each block a line for it under the
+// coordinates that takes room only where it has text.
+void addContactLines(report::Definition& definition, report::RowSource& rows,
+                     const QHash<QString, QString>& lines) {
+    const int nr = rows.columnIndex(QLatin1String(schema::col::Nr));
+    rows.columns.push_back(QLatin1String(kContactColumn));
+    for (QVector<QVariant>& row : rows.rows)
+        row.push_back(nr >= 0 && nr < row.size() ? lines.value(db::valueText(row[nr])) : QString());
+    Element warning = report::field(QRectF(0, 16.5, definition.width, 0),
+                                    QLatin1String(kContactColumn), Align::Left);
+    warning.grows = true;
+    warning.bold = true;
+    definition.detail.elements.push_back(warning);
+}
+
 std::optional<report::Layout> layOutJob(report::Definition definition, const QString& databaseFile,
                                         const WorksheetJob& job,
                                         const report::LayoutOptions& options) {
-    const std::optional<report::RowSource> rows = worksheetRows(databaseFile, job.auftragnr);
+    std::optional<report::RowSource> rows = worksheetRows(databaseFile, job.auftragnr);
     if (!rows) return std::nullopt;
     definition.title = worksheet_header(job);
+    if (!job.contactLines.isEmpty()) addContactLines(definition, *rows, job.contactLines);
     return report::layOut(definition, *rows, options);
 }
 
 } // namespace
 
 WorksheetJob worksheetJob(const bend::JobDocument& job) {
-    return {job.jobNumber(), job.radiusText(), job.diameterText(), job.stretchText(), job.notes()};
+    return {job.jobNumber(),   job.radiusText(), job.diameterText(),
+            job.stretchText(), job.notes(),      {}};
+}
+
+QString contactLine(const QString& machine) {
+    return QStringLiteral("Achtung: Kollision mit der Maschine %1").arg(machine);
 }
 
 QString worksheet_header(const WorksheetJob& job) {

@@ -5,6 +5,7 @@
 #include "platform/report/Layout.h"
 #include "platform/report/Report.h"
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -17,7 +18,13 @@ struct WorksheetJob {
     QString diameter;
     QString stretch;
     QString notes;
+    // Bends that run into the machine, by their Nr as the main window shows it: the line
+    // printed under that bend's block (empty: no such lines).
+    QHash<QString, QString> contactLines = {}; // a default, so the fields above may stand alone
 };
+
+// "Achtung: Kollision mit der Maschine <name>"
+QString contactLine(const QString& machine);
 
 // The header's values of the job as it stands: number, tube data as typed, notes.
 WorksheetJob worksheetJob(const bend::JobDocument& job);

@@ -6,6 +6,7 @@
 #include "platform/widgets/BoundField.h"
 #include "platform/widgets/CursorTableModel.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -74,6 +75,12 @@ class Erfass : public QMainWindow {
     bool takeCentreLine(const std::vector<std::array<double, 3>>& points,
                         std::optional<double> radius, double diameter);
 
+    // Bends that run into the machine, by their Nr as the grid shows it, each with the text of
+    // its mark: the bending grid marks their Nr in red with the text as its tooltip. Empty: no
+    // marks (ErfassExport.cpp).
+    void setContactMarks(const QHash<QString, QString>& byNr);
+    QString contactMark(const QString& nr) const { return m_contactMarks.value(nr); }
+
   signals:
     void fileRequested();        // "Datei": the job window
     void printRequested();       // "Druck": the worksheet
@@ -120,6 +127,7 @@ class Erfass : public QMainWindow {
     JobDocument& m_document;
     bool m_ending = false;
     widgets::Dialogs& m_dialogs;
+    QHash<QString, QString> m_contactMarks;
     QString m_exportFolder; // where the last export went, offered again
 
     QTabWidget* m_tabs = nullptr;

@@ -1,7 +1,9 @@
-// The main window's bending grid beyond showing rows: CSV export and the mark of overlapping bends.
+// The main window's bending grid beyond showing rows: CSV export, the marks of overlapping bends
+// and of bends that run into the machine.
 #include "bend/ui/Erfass.h"
 
 #include "bend/Overlap.h"
+#include "bend/Schema.h"
 #include "bend/TableExport.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
@@ -32,13 +34,32 @@ QVariant overlapMark(const QString& column, const QVariant& value, int role) {
 
 void Erfass::buildBendingGridExtras() {
     if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model()))
-        model->setCellRole(&overlapMark);
+        model->setCellRole([this](const QString& column, const QVariant& value, int role) {
+            // A bend that runs into the machine shows its Nr in red, the reason as tooltip.
+            if (!m_contactMarks.isEmpty() &&
+                (role == Qt::ForegroundRole || role == Qt::ToolTipRole) &&
+                column.compare(QLatin1String(schema::col::Nr), Qt::CaseInsensitive) == 0) {
+                const auto mark = m_contactMarks.constFind(db::valueText(value));
+                if (mark != m_contactMarks.constEnd())
+                    return role == Qt::ForegroundRole ? QVariant(QColor(Qt::red)) : QVariant(*mark);
+            }
+            return overlapMark(column, value, role);
+        });
 
     auto* exportAction = new QAction(QStringLiteral("Biegetabelle exportieren..."), m_bendingGrid);
     exportAction->setObjectName(QStringLiteral("actBiegetabelleExportieren"));
     connect(exportAction, &QAction::triggered, this, &Erfass::exportBendingTable);
     m_bendingGrid->addAction(exportAction);
     m_bendingGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void Erfass::setContactMarks(const QHash<QString, QString>& byNr) {
+    if (byNr == m_contactMarks) return;
+    m_contactMarks = byNr;
+    if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model());
+        model && model->rowCount() > 0)
+        emit model->dataChanged(model->index(0, 0),
+                                model->index(model->rowCount() - 1, model->columnCount() - 1));
 }
 
 QString Erfass::runExportDialog(const QString& suggested) {

@@ -6,21 +6,28 @@
 #include "engine/ui/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/CursorTableModel.h"
+#include "simulation/ContactCheck.h"
+#include "simulation/ui/BendStepper.h"
 #include "support/Keys.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
+#include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <array>
 #include <memory>
+#include <vector>
 
 class TstWorkshopWindows : public QObject {
     Q_OBJECT
@@ -48,12 +55,47 @@ class TstWorkshopWindows : public QObject {
         support::typeAndLeave(erfass().findChild<QLineEdit*>(QStringLiteral("r")), radius);
         support::typeAndLeave(erfass().findChild<QLineEdit*>(QStringLiteral("d")), diameter);
     }
+    static int redPixels(const QImage& frame) {
+        int n = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                n += frame.pixel(x, y) == engine::kContactPen;
+        return n;
+    }
+    static QString contactLine() { return QStringLiteral("Achtung: Kollision mit der Maschine B"); }
+    // A role of the Nr cell of the bending grid's row whose Nr shows `nr`.
+    QVariant gridMark(const QString& nr, int role) {
+        auto* grid = erfass().findChild<QTableView*>(QStringLiteral("gridBiegedaten"));
+        auto* model = qobject_cast<widgets::CursorTableModel*>(grid->model());
+        int column = 0;
+        while (column < model->columnCount() && model->columnName(column) != QLatin1String("Nr"))
+            ++column;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, column).data().toString() == nr)
+                return model->index(row, column).data(role);
+        return QStringLiteral("no row %1").arg(nr);
+    }
+    // The value of one column in every row of the worksheet shown now.
+    QStringList printed(const QString& column) const {
+        QStringList out;
+        for (const report::Item& item : m_windows->worksheet()->layout().items)
+            if (item.band == report::Band::Detail && item.column == column) out << item.text;
+        return out;
+    }
     static int yellowPixels(const QImage& frame) {
         int n = 0;
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x)
                 n += frame.pixel(x, y) == qRgb(255, 255, 0);
         return n;
+    }
+
+    // Points as increments in the working table, numbered from 1.
+    void enterTube(const std::vector<std::array<double, 3>>& points) {
+        for (int i = 0; i < static_cast<int>(points.size()); ++i)
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
+                               {i + 1, points[i][0], points[i][1], points[i][2]}));
+        QVERIFY(erfass().workingView()->requery());
     }
 
   private slots:
@@ -117,6 +159,10 @@ class TstWorkshopWindows : public QObject {
 
         QVERIFY(view.isVisible());
         QVERIFY(m_windows->machineWindow()->isHidden());
+        // A box without volume is not checked against, and the view says why.
+        QVERIFY2(view.notice()->text().startsWith(u"Keine Kollisionsprüfung: Die Maschine hat "
+                                                  u"keinen Rauminhalt"),
+                 qPrintable(view.notice()->text()));
         const engine::EngineState& s = m_windows->engine();
         for (int k = 1; k <= 8; ++k) {
             const engine::Vertex& p = s.machine_points[k + 1];
@@ -148,6 +194,89 @@ class TstWorkshopWindows : public QObject {
         show->trigger();
         QVERIFY(show->isChecked());
         QVERIFY(m_windows->engine().back_buffer == shown);
+    }
+
+    // "OK" draws the chosen machine at once; the outline then follows the display factor of a
+    // new computation and a new diameter, without another "OK".
+    void outlineShowsAtOnceAndFollowsTheJob() {
+        typeTubeData(QStringLiteral("50"), QStringLiteral("20")); // fakt is 0.1 at start
+        engine::Form1& view = openView();
+        view.actionEditMachine()->trigger();
+        m_windows->machineWindow()->view()->moveTo(1);
+        support::click(m_windows->machineWindow()->okButton());
+        QVERIFY(yellowPixels(m_windows->engine().back_buffer) > 100); // no later frame needed
+        const engine::EngineState& s = m_windows->engine();
+        QCOMPARE(s.machine_points[2].x, -80.0);
+
+        enterTube({{100, 0, 0}, {0, 100, 0}});
+        erfass().compute_bending_table(); // fakt = 250 / 100
+        QCOMPARE(m_windows->document().fakt(), 2.5);
+        QCOMPARE(s.machine_points[2].x, -2000.0);
+        typeTubeData(QStringLiteral("50"), QStringLiteral("40"));
+        QCOMPARE(s.machine_points[2].y, 2.5 * 20);
+    }
+
+    // A tube whose third piece turns up into machine B: the view tells the bend while it is
+    // built and draws its lines red, the bending grid marks its Nr, the worksheet warns under
+    // its block. With the outline switched off nothing is checked or marked.
+    void aTubeThatHitsTheMachineIsMarkedEverywhere() {
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, -100}, {100, 0, 0}});
+        erfass().document().setTubeData(QStringLiteral("20"), QStringLiteral("10"),
+                                        QStringLiteral("0"));
+        erfass().compute_bending_table();
+        engine::Form1& view = openView();
+        view.actionEditMachine()->trigger();
+        m_windows->machineWindow()->view()->moveTo(1); // B, a big box above the bending plane
+        support::click(m_windows->machineWindow()->okButton());
+
+        // The second twist turns the first piece up into the box at once; the pieces after
+        // stay in it.
+        const std::vector<simulation::BendContact>& bends = m_windows->contacts().bends;
+        QCOMPARE(bends.size(), std::size_t(3));
+        QCOMPARE(bends[0].nr, QStringLiteral("2"));
+        QVERIFY2(bends[0].notice.startsWith(
+                     u"Kollision: Biegung 2 trifft die Maschine beim Verdrehen ab 0° ("),
+                 qPrintable(bends[0].notice));
+        QVERIFY(bends[0].otherWayFree); // turned the other way, the piece goes down, not up
+
+        m_windows->show_tube();
+        QVERIFY2(view.notice()->text().startsWith(bends[0].notice),
+                 qPrintable(view.notice()->text()));
+        QVERIFY(redPixels(m_windows->engine().back_buffer) > 100);
+        // The stepper tells of the bend it shows, also when it takes a kept model up to it.
+        QLineEdit* bno = m_windows->stepper()->bno();
+        bno->setText(QStringLiteral("1"));
+        QVERIFY(!view.notice()->text().contains(u"Kollision"));
+        QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);
+        bno->setText(QStringLiteral("3"));
+        QVERIFY2(view.notice()->text().startsWith(bends[1].notice),
+                 qPrintable(view.notice()->text()));
+        bno->setText(QStringLiteral("2"));
+        QVERIFY2(view.notice()->text().startsWith(bends[0].notice),
+                 qPrintable(view.notice()->text()));
+        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant(QColor(Qt::red)));
+        QVERIFY(gridMark(QStringLiteral("2"), Qt::ToolTipRole).toString().contains(u"frei"));
+        QCOMPARE(gridMark(QStringLiteral("1"), Qt::ForegroundRole), QVariant());
+
+        menu("menuDruck")->trigger();
+        QVERIFY(m_windows->worksheet());
+        const QStringList warnings = printed(QStringLiteral("Kollisionswarnung"));
+        QCOMPARE(warnings, QStringList({QString(), contactLine(), contactLine(), contactLine()}));
+
+        // New tube data make the marks wrong until the next computation checks again.
+        typeTubeData(QStringLiteral("20"), QStringLiteral("10"));
+        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant());
+        erfass().compute_bending_table();
+        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant(QColor(Qt::red)));
+
+        view.actionShowMachine()->trigger(); // off: nothing checked, nothing marked
+        QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);
+        QVERIFY(m_windows->contacts().bends.empty());
+        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant());
+        m_windows->show_tube();
+        QVERIFY(!view.notice()->text().contains(u"Kollision"));
+        menu("menuDruck")->trigger();
+        QVERIFY(printed(QStringLiteral("Kollisionswarnung")).isEmpty());
     }
 
     // "&?", the test bend, "Korrektur" into the main window, and "&?" again.

@@ -3,6 +3,7 @@
 // Usage:
 //   window_probe shot <window id> <file.png>
 //   window_probe text <window id> <text> [bold] [point size] [n]  -> "x y" centre of the nth match
+//   window_probe lighttext <window id> <text> ...  -> the same for light text on a dark ground
 //   window_probe field <window id> <label> [k]  -> "x y" centre of the kth field right of the label
 //                                                  (k = 0: "x y x y ..." of all of them)
 //   window_probe shows <window id> <x> <y> <text>  -> "x y" of the text inside the entry field
@@ -31,19 +32,20 @@ struct Mask {
     bool at(int x, int y) const { return dark[static_cast<size_t>(y * width + x)] != 0; }
 };
 
-// Ink is what is clearly darker than the background the text stands on.
-bool inky(QRgb p) {
-    return qGray(p) < 120;
+// Ink is what is clearly darker than the background the text stands on (or lighter, for a
+// light text on a dark ground).
+bool inky(QRgb p, bool light = false) {
+    return light ? qGray(p) >= 120 : qGray(p) < 120;
 }
 
-Mask inkOf(const QImage& image) {
+Mask inkOf(const QImage& image, bool light = false) {
     Mask mask;
     mask.width = image.width();
     mask.height = image.height();
     mask.dark.resize(static_cast<size_t>(mask.width * mask.height));
     for (int y = 0; y < mask.height; ++y)
         for (int x = 0; x < mask.width; ++x)
-            mask.dark[static_cast<size_t>(y * mask.width + x)] = inky(image.pixel(x, y));
+            mask.dark[static_cast<size_t>(y * mask.width + x)] = inky(image.pixel(x, y), light);
     return mask;
 }
 
@@ -204,12 +206,13 @@ int main(int argc, char** argv) {
     if (command == "shot") return shot.save(QString::fromLocal8Bit(argv[3]), "PNG", 0) ? 0 : 1;
 
     const QString text = QString::fromUtf8(argv[3]);
-    if (command == "text") {
+    if (command == "text" || command == "lighttext") {
         QFont font = QGuiApplication::font();
         if (argc > 4) font.setBold(QByteArray(argv[4]) == "bold");
         if (argc > 5 && std::atoi(argv[5]) > 0) font.setPointSize(std::atoi(argv[5]));
         const int n = argc > 6 ? std::max(1, std::atoi(argv[6])) : 1;
-        const QVector<QRect> found = findText(inkOf(shot), textMask(text, font));
+        const QVector<QRect> found =
+            findText(inkOf(shot, command == "lighttext"), textMask(text, font));
         if (found.size() < n) {
             std::printf("none\n");
             return 1;

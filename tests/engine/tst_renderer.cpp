@@ -427,10 +427,10 @@ class TstRenderer : public QObject {
     void frameOverTheLastIsAFreshFrame_data() {
         QTest::addColumn<int>("change");
         const char* names[] = {
-            "nothing",        "model moved",     "model far away",      "axes moved",
-            "sub-pixel move", "a line's end",    "fewer lines",         "pen",
-            "background",     "machine hidden",  "pixel in the buffer", "painter in the buffer",
-            "far point",      "lines suppressed"};
+            "nothing",        "model moved",      "model far away",      "axes moved",
+            "sub-pixel move", "a line's end",     "fewer lines",         "pen",
+            "background",     "machine hidden",   "pixel in the buffer", "painter in the buffer",
+            "far point",      "lines suppressed", "contact lines come",  "contact lines go"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -442,6 +442,7 @@ class TstRenderer : public QObject {
         addMachineBox(s, 60, 30, 20);
         s.show_machine = true;
         s.view_matrix = rotation_matrix(20, 150);
+        if (change == 15) s.contact_lines = {s.line_list[3], s.line_list[40]};
         renderFrame(s);
         switch (change) {
         case 1:
@@ -483,6 +484,13 @@ class TstRenderer : public QObject {
             break;
         case 13:
             s.suppress_lines = true;
+            break;
+        case 14: // and the model moves with them
+            s.contact_lines = {s.line_list[3], s.line_list[40]};
+            s.view_matrix[0][3] += 7;
+            break;
+        case 15:
+            s.contact_lines.clear();
             break;
         }
         for (int round = 0; round < 2; ++round) {

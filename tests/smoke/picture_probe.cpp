@@ -1,5 +1,6 @@
 // Looks at a window on the X server: where its black picture is, and what is drawn in it.
-// Usage: picture_probe <window id> [file.png]. Prints "box=x,y,w,h white=N other=N hash=H".
+// Usage: picture_probe <window id> [file.png]. Prints
+// "box=x,y,w,h white=N other=N contact=N hash=H" (contact: lines drawn in the machine's way).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -44,11 +45,11 @@ int main(int argc, char** argv) {
     span(colBlack, shot.height(), left, right);
     span(rowBlack, shot.width(), top, bottom);
     if (left < 0 || top < 0) {
-        std::printf("box=none white=0 other=0 hash=0\n");
+        std::printf("box=none white=0 other=0 contact=0 hash=0\n");
         return 0;
     }
     // Count white (the model's lines) and coloured pixels (axes, outline) in the picture.
-    long whites = 0, others = 0;
+    long whites = 0, others = 0, contacts = 0;
     const QImage inside = shot.copy(left, top, right - left + 1, bottom - top + 1);
     for (int y = 0; y < inside.height(); ++y)
         for (int x = 0; x < inside.width(); ++x) {
@@ -57,10 +58,12 @@ int main(int argc, char** argv) {
                 ++whites;
             else if (p != black)
                 ++others;
+            if (p == qRgb(255, 64, 64)) ++contacts; // the pen of lines inside the machine
         }
     const QByteArray bytes(reinterpret_cast<const char*>(inside.constBits()),
                            static_cast<qsizetype>(inside.sizeInBytes()));
-    std::printf("box=%d,%d,%d,%d white=%ld other=%ld hash=%zx\n", left, top, right - left + 1,
-                bottom - top + 1, whites, others, static_cast<size_t>(qHash(bytes)));
+    std::printf("box=%d,%d,%d,%d white=%ld other=%ld contact=%ld hash=%zx\n", left, top,
+                right - left + 1, bottom - top + 1, whites, others, contacts,
+                static_cast<size_t>(qHash(bytes)));
     return 0;
 }

@@ -1,0 +1,80 @@
+// The machine check of a whole tube without a view: which bends run into the machine.
+#include "simulation/ContactCheck.h"
+
+#include "engine/Renderer.h"
+#include "engine/ViewPort.h"
+#include "simulation/TubeBuilder.h"
+#include "simulation/TubeWalk.h"
+
+namespace simulation {
+
+namespace {
+
+// A view that draws nothing: each frame only moves the model's world points, which the
+// builder bakes into the model. In perspective mode the view-angle dialog never turns the
+// model, so leaving it out builds the very model the window shows.
+class UnseenView : public engine::ViewPort {
+  public:
+    explicit UnseenView(engine::EngineState& s) : m_s(s) {}
+    void engine_render() override { engine::projectFrame(m_s); }
+    void show_stats() override {}
+    void reset_stats() override { engine::reset_stats(m_s); }
+    void reapply_view() override {}
+    void restore() override {
+        engine::restore_world_points(m_s);
+        engine::engine_reset_view(m_s);
+    }
+    void showNotice(const QString&) override {}
+
+  private:
+    engine::EngineState& m_s;
+};
+
+} // namespace
+
+ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
+                                const MachineCorners& corners) {
+    ContactReport report;
+    if (!machineBody(corners, &report.refused)) return report;
+
+    engine::EngineState s;
+    engine::engine_start_view(s, 2, 2);
+    s.machine_points[1] = engine::Vertex{0, 0, 0, 1};
+    for (int k = 0; k < 8; ++k)
+        s.machine_points[k + 2] = corners[k];
+    s.show_machine = true;
+    UnseenView unseen(s);
+
+    BendInput input;
+    for (int row = 0; row < view.count(); ++row) {
+        const std::optional<BendInput> next = bendInputFor(rowTextsAt(view, row), main, input);
+        if (!next) continue; // left out, as the view leaves it out
+        engine::EngineState before = s;
+        if (!add_bend_segment(s, unseen, *next)) break; // the model is full: the view stops too
+        input = *next;
+        const QString notice = contactNotice(next->zaehler, s.row_contact, main.fakt);
+        if (notice.isEmpty()) continue;
+
+        BendContact bend{row, next->zaehler, notice, false};
+        BendInput other = *next;
+        other.rotation += 180;
+        other.Biegung = -other.Biegung;
+        UnseenView otherView(before);
+        if (add_bend_segment(before, otherView, other))
+            bend.otherWayFree = before.row_contact.step == engine::MachineContact::Step::None;
+        report.bends.push_back(bend);
+    }
+    return report;
+}
+
+QString otherWayLine(const BendContact& bend) {
+    return bend.otherWayFree
+               ? QStringLiteral("Andersherum (Verdrehung +180°, Biegung gespiegelt) wäre Biegung "
+                                "%1 frei.")
+                     .arg(bend.nr)
+               : QStringLiteral("Auch andersherum (Verdrehung +180°, Biegung gespiegelt) trifft "
+                                "Biegung %1 die Maschine.")
+                     .arg(bend.nr);
+}
+
+} // namespace simulation

@@ -1,0 +1,37 @@
+// The machine check of a whole tube without a view: which bends run into the machine.
+#pragma once
+
+#include "engine/Engine.h"
+#include "platform/Cursor.h"
+#include "simulation/HandOver.h"
+#include "simulation/MachineContact.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace simulation {
+
+struct BendContact {
+    int row = 0;               // position in the working view
+    QString nr;                // the row's Nr as the main window shows it
+    QString notice;            // contactNotice of the bend
+    bool otherWayFree = false; // the twist turned by 180° more and the bend mirrored meet nothing
+};
+
+struct ContactReport {
+    std::vector<BendContact> bends; // the bends that run into the machine, in building order
+    QString refused; // why the machine was not checked (its corners form no body); empty: it was
+};
+
+// Builds the tube of the working view as the 3D view would (every row, every move), on an
+// engine state of its own and without drawing, against the outline's corners; leaves the
+// view's current row alone. For each bend that runs into the machine it builds the bend once
+// more from the state before it, turned the other way round, to tell whether that would be free.
+ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
+                                const MachineCorners& corners);
+
+// The line for a colliding bend about bending it the other way round.
+QString otherWayLine(const BendContact& bend);
+
+} // namespace simulation

@@ -1,0 +1,343 @@
+// Whether the tube runs into the machine body: the body's faces, points inside it, sweeps of moves.
+#include "simulation/MachineContact.h"
+
+#include "platform/Pi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace simulation {
+
+using engine::Vertex;
+
+namespace {
+
+// The six faces as corner indices (P1 = 0), each going round its face.
+constexpr std::array<std::array<int, 4>, 6> kFaces = {{
+    {0, 1, 2, 3}, // P1 P2 P3 P4, next to the tube
+    {4, 5, 6, 7}, // P5 P6 P7 P8
+    {0, 1, 5, 4}, // P1 P2 P6 P5
+    {1, 2, 6, 5}, // P2 P3 P7 P6
+    {2, 3, 7, 6}, // P3 P4 P8 P7
+    {3, 0, 4, 7}, // P4 P1 P5 P8
+}};
+
+QString faceName(const std::array<int, 4>& face) {
+    QString name;
+    for (const int k : face) {
+        if (!name.isEmpty()) name += QLatin1Char(' ');
+        name += QStringLiteral("P%1").arg(k + 1);
+    }
+    return name;
+}
+
+// The plane through a, b, c with its normal turned away from `inside`; none when the three
+// points lie on one line or `inside` lies on the plane (a flat body).
+std::optional<FacePlane> outwardPlane(const Vertex& a, const Vertex& b, const Vertex& c,
+                                      const std::array<double, 3>& inside, double eps) {
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (length <= eps * eps) return std::nullopt;
+    nx /= length;
+    ny /= length;
+    nz /= length;
+    FacePlane plane{nx, ny, nz, nx * a.x + ny * a.y + nz * a.z};
+    const double centre = plane.distance(inside[0], inside[1], inside[2]);
+    if (std::abs(centre) <= eps) return std::nullopt;
+    if (centre > 0) plane = FacePlane{-nx, -ny, -nz, -plane.d};
+    return plane;
+}
+
+// The two triangles of a face split along one diagonal, when every corner of the body lies
+// on their inner side: then both are faces of a convex body.
+std::optional<std::array<FacePlane, 2>> splitFace(const MachineCorners& p,
+                                                  const std::array<int, 4>& f, bool otherDiagonal,
+                                                  const std::array<double, 3>& centre, double eps) {
+    const std::array<std::array<int, 3>, 2> triangles =
+        otherDiagonal ? std::array<std::array<int, 3>, 2>{{{f[0], f[1], f[3]}, {f[1], f[2], f[3]}}}
+                      : std::array<std::array<int, 3>, 2>{{{f[0], f[1], f[2]}, {f[0], f[2], f[3]}}};
+    std::array<FacePlane, 2> planes;
+    for (int t = 0; t < 2; ++t) {
+        const auto& tri = triangles[t];
+        const std::optional<FacePlane> plane =
+            outwardPlane(p[tri[0]], p[tri[1]], p[tri[2]], centre, eps);
+        if (!plane) return std::nullopt;
+        for (const Vertex& corner : p)
+            if (plane->distance(corner.x, corner.y, corner.z) > eps) return std::nullopt;
+        planes[t] = *plane;
+    }
+    return planes;
+}
+
+// Where g(u) = a cos(u phi) + b sin(u phi) + c is zero for u strictly between 0 and 1.
+void turnRoots(double a, double b, double c, double phi, std::vector<double>& roots) {
+    const double rho = std::hypot(a, b);
+    if (rho < 1e-12 || phi == 0) return;
+    const double k = -c / rho;
+    if (k < -1 || k > 1) return;
+    const double delta = std::atan2(b, a), spread = std::acos(k);
+    for (int n = -2; n <= 2; ++n)
+        for (const double angle : {delta + spread, delta - spread}) {
+            const double u = (angle + 2 * num::kPi * n) / phi;
+            if (u > 0 && u < 1) roots.push_back(u);
+        }
+}
+
+// The point p moved by the fraction u of the move.
+Vertex movedPoint(const Vertex& p, const Move& move, double u) {
+    switch (move.kind) {
+    case Move::Kind::Shift:
+        return Vertex{p.x + u * move.tx, p.y + u * move.ty, p.z + u * move.tz, p.w};
+    case Move::Kind::TurnX: {
+        const double a = u * move.angle * num::kPi / 180, c = std::cos(a), s = std::sin(a);
+        return Vertex{p.x, p.y * c + p.z * s, -p.y * s + p.z * c, p.w};
+    }
+    case Move::Kind::TurnY: {
+        const double a = u * move.angle * num::kPi / 180, c = std::cos(a), s = std::sin(a);
+        return Vertex{p.x * c - p.z * s, p.y, p.x * s + p.z * c, p.w};
+    }
+    }
+    return p;
+}
+
+// Squared distances from the origin to the nearest and the farthest point of a rectangle.
+void rectDistances(double lo0, double hi0, double lo1, double hi1, double& nearest,
+                   double& farthest) {
+    const double n0 = lo0 > 0 ? lo0 : (hi0 < 0 ? -hi0 : 0);
+    const double n1 = lo1 > 0 ? lo1 : (hi1 < 0 ? -hi1 : 0);
+    const double f0 = std::max(std::abs(lo0), std::abs(hi0));
+    const double f1 = std::max(std::abs(lo1), std::abs(hi1));
+    nearest = n0 * n0 + n1 * n1;
+    farthest = f0 * f0 + f1 * f1;
+}
+
+// Whether the path of p during the move can come near the body at all: a cheap test that
+// lets most points of a long tube go without the exact one.
+bool pathMayEnter(const MachineBody& body, const Vertex& p, const Move& move, double nearXZ,
+                  double farXZ, double nearYZ, double farYZ) {
+    const double t = kContactTolerance;
+    switch (move.kind) {
+    case Move::Kind::Shift: {
+        const double from[3] = {p.x, p.y, p.z}, by[3] = {move.tx, move.ty, move.tz};
+        for (int i = 0; i < 3; ++i) {
+            const double a = from[i], b = from[i] + by[i];
+            if (std::max(a, b) <= body.lo[i] + t || std::min(a, b) >= body.hi[i] - t) return false;
+        }
+        return true;
+    }
+    case Move::Kind::TurnX: {
+        if (p.x <= body.lo[0] + t || p.x >= body.hi[0] - t) return false;
+        const double r = p.y * p.y + p.z * p.z; // squared, as the bounds
+        return r >= nearYZ && r <= farYZ;
+    }
+    case Move::Kind::TurnY: {
+        if (p.y <= body.lo[1] + t || p.y >= body.hi[1] - t) return false;
+        const double r = p.x * p.x + p.z * p.z;
+        return r >= nearXZ && r <= farXZ;
+    }
+    }
+    return true;
+}
+
+bool inBox(const MachineBody& body, const Vertex& p) {
+    const double t = kContactTolerance;
+    return p.x > body.lo[0] + t && p.x < body.hi[0] - t && p.y > body.lo[1] + t &&
+           p.y < body.hi[1] - t && p.z > body.lo[2] + t && p.z < body.hi[2] - t;
+}
+
+} // namespace
+
+std::optional<MachineBody> machineBody(const MachineCorners& corners, QString* reason) {
+    const auto refuse = [reason](const QString& why) -> std::optional<MachineBody> {
+        if (reason) *reason = why;
+        return std::nullopt;
+    };
+    MachineBody body;
+    std::array<double, 3> centre{};
+    body.lo = {corners[0].x, corners[0].y, corners[0].z};
+    body.hi = body.lo;
+    for (const Vertex& c : corners) {
+        const double v[3] = {c.x, c.y, c.z};
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
+            return refuse(QStringLiteral("Die Ecken der Maschine sind keine Zahlen."));
+        for (int i = 0; i < 3; ++i) {
+            body.lo[i] = std::min(body.lo[i], v[i]);
+            body.hi[i] = std::max(body.hi[i], v[i]);
+            centre[i] += v[i] / 8;
+        }
+    }
+    double size = 0;
+    for (int i = 0; i < 3; ++i)
+        size = std::max(size, body.hi[i] - body.lo[i]);
+    const double eps = 1e-9 * std::max(size, 1.0);
+    const QString flat =
+        QStringLiteral("Die Maschine hat keinen Rauminhalt: ihre Ecken P1 bis P8 liegen in einer "
+                       "Ebene.");
+    for (int i = 0; i < 3; ++i)
+        if (body.hi[i] - body.lo[i] <= eps) return refuse(flat);
+
+    for (const auto& face : kFaces) {
+        std::optional<std::array<FacePlane, 2>> planes =
+            splitFace(corners, face, false, centre, eps);
+        if (!planes) planes = splitFace(corners, face, true, centre, eps);
+        if (!planes)
+            return refuse(QStringLiteral("Die Ecken P1 bis P8 bilden keinen konvexen Körper: die "
+                                         "Seite %1 ist nach innen geknickt oder verdreht.")
+                              .arg(faceName(face)));
+        body.faces.push_back((*planes)[0]);
+        body.faces.push_back((*planes)[1]);
+    }
+    return body;
+}
+
+std::optional<MachineCorners> outlineCorners(const engine::EngineState& s) {
+    // Slot 1 is the origin with w = 1 once "OK" has built the outline; before, all is zero. In
+    // object mode the model is turned under an outline that is not, so they do not meet.
+    if (!s.show_machine || s.object_mode || s.machine_points[1].w != 1) return std::nullopt;
+    MachineCorners corners;
+    for (int k = 0; k < 8; ++k)
+        corners[k] = s.machine_points[k + 2];
+    return corners;
+}
+
+double depthInside(const MachineBody& body, double x, double y, double z) {
+    double depth = std::numeric_limits<double>::infinity();
+    for (const FacePlane& f : body.faces)
+        depth = std::min(depth, -f.distance(x, y, z));
+    return depth;
+}
+
+engine::Matrix Move::matrix() const {
+    return at(1);
+}
+
+engine::Matrix Move::at(double u) const {
+    switch (kind) {
+    case Kind::Shift:
+        return engine::translation_matrix(u * tx, u * ty, u * tz);
+    case Kind::TurnX:
+        return engine::rotation_matrix(u * angle, 0);
+    case Kind::TurnY:
+        return engine::rotation_matrix(0, u * angle);
+    }
+    return engine::identityMatrix();
+}
+
+SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points, int first,
+                     int last, const Move& move, const std::vector<char>* lined) {
+    SweepHit hit;
+    hit.from = 2;
+    last = std::min(last, static_cast<int>(points.size()) - 1);
+    double nearXZ, farXZ, nearYZ, farYZ;
+    rectDistances(body.lo[0], body.hi[0], body.lo[2], body.hi[2], nearXZ, farXZ);
+    rectDistances(body.lo[1], body.hi[1], body.lo[2], body.hi[2], nearYZ, farYZ);
+    const double phi = move.angle * num::kPi / 180;
+    std::vector<double> cuts;
+    for (int i = std::max(first, 0); i <= last; ++i) {
+        if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) continue;
+        const Vertex& p = points[i];
+        if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) continue;
+        const auto depthAt = [&](double u) {
+            const Vertex q = movedPoint(p, move, u);
+            return depthInside(body, q.x, q.y, q.z);
+        };
+        if (hit.from == 0) {
+            // The move starts inside: no point can enter earlier, only the depth is still
+            // sought, at the ends (a point that only passes through adds little to it).
+            hit.depth = std::max({hit.depth, depthAt(0), depthAt(1)});
+            continue;
+        }
+        // Each face's distance along the path is zero in at most two places: between two
+        // neighbouring cuts the point is either inside all the way or outside all the way.
+        cuts.assign({0.0, 1.0});
+        for (const FacePlane& f : body.faces) {
+            const double c = kContactTolerance;
+            switch (move.kind) {
+            case Move::Kind::Shift: {
+                const double slope = f.nx * move.tx + f.ny * move.ty + f.nz * move.tz;
+                if (slope != 0) {
+                    const double u = -(f.distance(p.x, p.y, p.z) + c) / slope;
+                    if (u > 0 && u < 1) cuts.push_back(u);
+                }
+                break;
+            }
+            case Move::Kind::TurnX:
+                turnRoots(f.ny * p.y + f.nz * p.z, f.ny * p.z - f.nz * p.y, f.nx * p.x - f.d + c,
+                          phi, cuts);
+                break;
+            case Move::Kind::TurnY:
+                turnRoots(f.nx * p.x + f.nz * p.z, f.nz * p.x - f.nx * p.z, f.ny * p.y - f.d + c,
+                          phi, cuts);
+                break;
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        if (depthAt(0) > kContactTolerance) {
+            hit.from = 0;
+            hit.depth = std::max(hit.depth, depthAt(0));
+        }
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const double a = cuts[k], b = cuts[k + 1];
+            if (b - a < 1e-12 || depthAt((a + b) / 2) <= kContactTolerance) continue;
+            hit.from = std::min(hit.from, a);
+            constexpr int kSamples = 8; // the depth is only reported, so samples serve
+            for (int j = 0; j <= kSamples; ++j)
+                hit.depth = std::max(hit.depth, depthAt(a + (b - a) * j / kSamples));
+        }
+        if (depthAt(1) > kContactTolerance) hit.depth = std::max(hit.depth, depthAt(1));
+    }
+    hit.hit = hit.from <= 1;
+    if (!hit.hit) hit.from = 0;
+    return hit;
+}
+
+InsidePoints insidePoints(const MachineBody& body, const std::vector<Vertex>& points, int first,
+                          int last, const std::vector<char>* lined) {
+    InsidePoints inside;
+    last = std::min(last, static_cast<int>(points.size()) - 1);
+    for (int i = std::max(first, 0); i <= last; ++i) {
+        if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) continue;
+        const Vertex& p = points[i];
+        if (!inBox(body, p)) continue;
+        const double depth = depthInside(body, p.x, p.y, p.z);
+        if (depth <= kContactTolerance) continue;
+        inside.points.push_back(i);
+        inside.depth = std::max(inside.depth, depth);
+    }
+    return inside;
+}
+
+std::vector<char> linedPoints(const engine::EngineState& s) {
+    const int top = std::max(s.num_points, 0);
+    std::vector<char> lined(static_cast<std::size_t>(top) + 1, 0);
+    const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
+    for (int i = 1; i <= n; ++i) {
+        const engine::Line& l = s.line_list[i];
+        if (l.a >= 0 && l.a <= top) lined[l.a] = 1;
+        if (l.b >= 0 && l.b <= top) lined[l.b] = 1;
+    }
+    return lined;
+}
+
+std::vector<engine::Line> linesTouching(const engine::EngineState& s,
+                                        const std::vector<int>& inside) {
+    std::vector<engine::Line> lines;
+    if (inside.empty()) return lines;
+    const int top = std::max(s.num_points, 0);
+    std::vector<char> marked(static_cast<std::size_t>(top) + 1, 0);
+    for (const int i : inside)
+        if (i >= 0 && i <= top) marked[i] = 1;
+    const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
+    for (int i = 1; i <= n; ++i) {
+        const engine::Line& l = s.line_list[i];
+        const bool a = l.a >= 0 && l.a <= top && marked[l.a];
+        const bool b = l.b >= 0 && l.b <= top && marked[l.b];
+        if (a || b) lines.push_back(l);
+    }
+    return lines;
+}
+
+} // namespace simulation

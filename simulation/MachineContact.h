@@ -1,0 +1,90 @@
+// Whether the tube runs into the machine body: the body's faces, points inside it, sweeps of moves.
+#pragma once
+
+#include "engine/Engine.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace simulation {
+
+// A point counts as inside only deeper than this (model units): one on a face touches, no more.
+constexpr double kContactTolerance = 0.01;
+
+// One face plane: n.p - d is the signed distance of p, negative inside (n is a unit normal
+// pointing out of the body).
+struct FacePlane {
+    double nx = 0, ny = 0, nz = 0, d = 0;
+    double distance(double x, double y, double z) const { return nx * x + ny * y + nz * z - d; }
+};
+
+// The machine body: a convex hexahedron as the intersection of its face planes. A face whose
+// four corners do not lie in one plane (the outline lifts P4 by half a diameter more than P1 to
+// P3) is split into the two triangles along the diagonal that keeps the body convex.
+struct MachineBody {
+    std::vector<FacePlane> faces;     // 6 to 12
+    std::array<double, 3> lo{}, hi{}; // the corners' bounding box
+};
+
+using MachineCorners = std::array<engine::Vertex, 8>; // P1..P8 as the outline places them
+
+// The body of P1..P8 (P1 P2 P3 P4 one face, P5..P8 the opposite one, P5 under P1 and so on).
+// Refuses corners that bound no convex body of some volume (a corner pushed into the body,
+// two corners swapped so that faces cross, all corners in one plane), with the reason in German.
+std::optional<MachineBody> machineBody(const MachineCorners& corners, QString* reason = nullptr);
+
+// The corners of the outline in the engine state, in the model's stored coordinates (the
+// outline's y is stored as computed, as the renderer takes it). No value while nothing is to
+// be checked: the outline never built ("OK" never pressed) or switched off.
+std::optional<MachineCorners> outlineCorners(const engine::EngineState& s);
+
+// How deep p lies inside: its distance to the nearest face; zero or less outside or on a face.
+double depthInside(const MachineBody& body, double x, double y, double z);
+inline bool isInside(const MachineBody& body, const engine::Vertex& p) {
+    return depthInside(body, p.x, p.y, p.z) > kContactTolerance;
+}
+
+// A move of the whole tube as the builder makes it: a shift by (tx, ty, tz), or a turn about
+// the X axis (rotation_matrix(angle, 0)) or the Y axis (rotation_matrix(0, angle)).
+struct Move {
+    enum class Kind { Shift, TurnX, TurnY };
+    Kind kind = Kind::Shift;
+    double tx = 0, ty = 0, tz = 0; // Shift
+    double angle = 0;              // TurnX, TurnY: degrees
+    engine::Matrix matrix() const;
+    engine::Matrix at(double u) const; // the move made up to the fraction u of it (0..1)
+};
+
+// What a move did to the points against the body.
+struct SweepHit {
+    bool hit = false;
+    double from = 0;  // the fraction of the move (0..1) from which on a point lies inside
+    double depth = 0; // the deepest a point lay inside during the move (sampled)
+};
+
+// Follows points[first..last] through the whole move, not only its end: a point that passes
+// through a thin body and out again is caught. Exact for the entry: each face bounds the path
+// of a point (a straight line or a circle) in at most two places.
+// With `lined`, only points that a line uses count (the builder adds the centres of a straight
+// piece's end circles, which lie beside the tube, without a line).
+SweepHit sweepPoints(const MachineBody& body, const std::vector<engine::Vertex>& points, int first,
+                     int last, const Move& move, const std::vector<char>* lined = nullptr);
+
+// Points first..last inside the body in the state they are in: their indices, and the deepest.
+struct InsidePoints {
+    std::vector<int> points;
+    double depth = 0;
+};
+InsidePoints insidePoints(const MachineBody& body, const std::vector<engine::Vertex>& points,
+                          int first, int last, const std::vector<char>* lined = nullptr);
+
+// For each point 0..num_points: whether a line of the model uses it.
+std::vector<char> linedPoints(const engine::EngineState& s);
+
+// The model's lines with a point among `inside` (indices into the point arrays).
+std::vector<engine::Line> linesTouching(const engine::EngineState& s,
+                                        const std::vector<int>& inside);
+
+} // namespace simulation

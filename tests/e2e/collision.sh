@@ -1,0 +1,316 @@
+#!/usr/bin/env bash
+# A tube that runs into the machine, in the real program under Xvfb, driven by keys and clicks:
+# the 3D view tells which bend hits the machine and draws those lines in the contact red, and
+# the worksheet printed to PDF warns under the colliding bends.
+# Usage: collision.sh <program> <window_probe> <picture_probe>
+set -euo pipefail
+program="$1"
+probe="$2"
+picture_probe="$3"
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+step="start"
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    {
+        echo "FAIL in step \"$step\": $*"
+        [ -f "$work/app.log" ] && grep -v XDG_RUNTIME_DIR "$work/app.log" || true
+    } >&2
+    exit 1
+}
+begin() {
+    step="$1"
+    echo "== $step"
+}
+cp "$program" "$work/torvelin"
+
+# shellcheck source=../smoke/start_xvfb.sh
+source "$(dirname "$0")/../smoke/start_xvfb.sh"
+start_xvfb "$work/xvfb.log" || {
+    echo "Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+}
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+setxkbmap de || fail "no German keyboard layout"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# ---- helpers ----
+
+alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"; }
+
+# Nothing here waits a fixed time: each step waits for the window, the focus, the text, the
+# file or the row it needs, up to a deadline generous enough for the sanitizer build beside a
+# compiler; a run on a normal build never comes near it. The deadline's failure names the step.
+
+# Runs the command until it succeeds, for at most 60 s; fails the step when it never does or the
+# program has ended. Usage: await "<what is awaited>" command args...
+await() {
+    local what="$1" end=$((SECONDS + 60))
+    shift
+    while ! "$@"; do
+        alive
+        [ "$SECONDS" -lt "$end" ] || fail "waited in vain for $what"
+        sleep 0.1
+    done
+}
+
+# The visible window with this exact caption (and, if given, this width); waits up to 40 s.
+window() { # $1: caption, $2: width (optional)
+    local id geometry
+    for _ in $(seq 1 400); do
+        alive
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+            if [ -z "${2:-}" ]; then
+                echo "$id"
+                return 0
+            fi
+            geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null || true)
+            if grep -q "Geometry: $2x" <<<"$geometry"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no window \"$1\""
+}
+
+# Waits until no visible window bears the caption any more.
+gone() { # $1: caption, $2: width (optional)
+    local id
+    for _ in $(seq 1 400); do
+        local left=""
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+            if [ -z "${2:-}" ] || xdotool getwindowgeometry "$id" | grep -q "Geometry: $2x"; then
+                left=yes
+            fi
+        done
+        [ -z "$left" ] && return 0
+        sleep 0.1
+    done
+    fail "window \"$1\" is still shown"
+}
+
+# There is no window manager: raise and focus by hand before keys or clicks, and go on only
+# once the X server says the window has the keyboard (a window just mapped may refuse it).
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; }
+take_focus() { has_focus "$1" || { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null && has_focus "$1"; }; }
+front() {
+    xdotool windowraise "$1" 2>/dev/null || true
+    await "the keyboard in window $1" take_focus "$1"
+}
+
+# A menu opened from the keyboard is a window of its own: keys meant for its entries wait until
+# it is shown. It bears no caption a search by name would find, so it counts as one more of the
+# program's visible windows.
+shown_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+more_shown_than() { [ "$(shown_windows)" -gt "$1" ]; }
+menu() { # $1: the key that opens it
+    local before
+    before=$(shown_windows)
+    xdotool key "$1"
+    await "the menu of $1" more_shown_than "$before"
+}
+
+# Where the probe finds something on the window; asks again for up to 30 s, as a window may
+# still be drawing or still working on the last key.
+locate() { # the probe's arguments
+    local where end=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$end" ]; do
+        where=$("$probe" "$@" 2>/dev/null || true)
+        if [ -n "$where" ] && [ "$where" != none ]; then
+            echo "$where"
+            return 0
+        fi
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    echo none
+}
+
+# Waits until the window shows the text (a tab's label after its access key, say).
+shows() { # $1: window, $2: text, $3: what it means, for the failure
+    [ "$(locate text "$1" "$2")" != none ] || fail "$3: no \"$2\" on the window"
+}
+
+# Keys sent after a click reach the program after it, in order: the click needs no wait of its
+# own, what it causes is awaited by the caller.
+click_at() { # $1: window, $2 $3: position in the window
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Types into the entry field at a place, replacing what it held, and waits until the field
+# shows the text: the keys went where they were meant to, and the program has taken them.
+type_into() { # $1: window, $2 $3: position of the field, $4: text, $5: the field's name
+    click_at "$1" "$2" "$3"
+    xdotool key ctrl+a
+    xdotool type --delay 30 -- "$4"
+    [ "$(locate shows "$1" "$2" "$3" "$4")" != none ] || fail "the field $5 does not show \"$4\""
+}
+
+# Clicks a text shown on the window (a button, a menu item, a list entry).
+click_text() { # $1: window, $2: text, then bold / point size / n as the probe takes them
+    local id="$1"
+    shift
+    front "$id"
+    local where
+    where=$(locate text "$id" "$@")
+    [ "$where" != none ] || fail "no \"$1\" on the window"
+    # shellcheck disable=SC2086
+    click_at "$id" $where
+}
+
+# Types into the entry field beside a label, replacing what it held.
+fill() { # $1: window, $2: label, $3: text, $4: which field right of the label (default 1)
+    local where
+    where=$(locate field "$1" "$2" "${4:-1}")
+    [ "$where" != none ] || fail "no field beside \"$2\""
+    # shellcheck disable=SC2086
+    type_into "$1" $where "$3" "beside \"$2\""
+}
+
+# Waits until a query on the database file gives the expected text.
+db_wait() { # $1: query, $2: expected
+    local got=""
+    for _ in $(seq 1 300); do
+        got=$(sqlite3 "$work/Torvelin.mdb" "$1" 2>/dev/null || true)
+        [ "$got" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "database: '$1' gives '$got', expected '$2'"
+}
+
+# Answers a file dialog with a whole path typed into its name field.
+answer_file_dialog() { # $1: caption, $2: path
+    local dialog
+    dialog=$(window "$1")
+    front "$dialog"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    gone "$1"
+}
+
+# ---- the road ----
+
+begin "program starts"
+(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(window "Torvelin - Engine" 527)
+front "$main"
+
+begin "tube data and points"
+xdotool key alt+r
+shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
+fill "$main" "Biegeradius mm.:" "20"
+fill "$main" "Rohrdurchm. mm.:" "10"
+fill "$main" "Materialstreckung in %" "0"
+xdotool key alt+k
+shows "$main" "Biegung X" "alt+k did not show Koordinaten"
+nr_field=$(locate field "$main" "Biegung-Nr.")
+[ "$nr_field" != none ] || fail "no field beside \"Biegung-Nr.\""
+# The third piece goes down: the twist before the second bend turns the first piece up.
+for row in "1 100 0 0" "2 0 100 0" "3 0 0 -100" "4 100 0 0"; do
+    read -r nr x y z <<<"$row"
+    xdotool key alt+n
+    xdotool type --delay 30 "$nr"
+    # shellcheck disable=SC2086
+    [ "$(locate shows "$main" $nr_field "$nr")" != none ] || fail "neu: the number field does not show $nr"
+    fill "$main" "Biegung X" "$x"
+    fill "$main" "Biegung Y" "$y"
+    fill "$main" "Biegung Z" "$z"
+done
+xdotool key alt+b
+db_wait "SELECT count(bw) FROM Koordinaten" "4"
+
+begin "3-D Ansicht"
+click_text "$main" "3-D Ansicht"
+view=$(window "Torvelin - Engine" 790)
+value() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+# The picture once it stands still and differs from the hash given.
+picture() {
+    local last="" now=""
+    for _ in $(seq 1 160); do
+        now=$("$picture_probe" "$view" 2>/dev/null || true)
+        if [ -n "$now" ] && [ "$now" = "$last" ] && [ "$(value hash "$now")" != "${1:-}" ]; then
+            echo "$now"
+            return
+        fi
+        last=$now
+        sleep 0.25
+    done
+    echo "$now"
+}
+front "$view"
+alone=$(picture)
+echo "tube alone: $alone"
+[ "$(value white "$alone")" -gt 500 ] && [ "$(value contact "$alone")" = 0 ] ||
+    fail "the tube without a machine: $alone"
+# The probe tells a notice from none, not one digit from another (the unit tests do that).
+[ "$("$probe" lighttext "$view" "Kollision: Biegung 2 trifft die Maschine" || true)" = none ] ||
+    fail "a collision is told before any machine is chosen"
+
+begin "machine chosen"
+# A box above the bending plane, 1000 long, 900 deep and 400 high, as a table row.
+sqlite3 "$work/Torvelin.mdb" "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z,
+    p3x, p3y, p3z, p4x, p4y, p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z)
+    VALUES ('Rollbieger', -800, 0, 300, 200, 0, 300, 200, 0, -600, -800, 0, -600,
+    -800, 400, 300, 200, 400, 300, 200, 400, -600, -800, 400, -600)" ||
+    fail "the machine cannot be stored"
+front "$view"
+menu alt+m
+xdotool key Down Return # "bearbeiten/auswählen"
+machine=$(window "Maschine")
+shows "$machine" "Rollbieger" "the machine list"
+click_text "$machine" "OK"
+gone "Maschine"
+# "OK" draws the machine at once, and the tube shown already runs into it.
+hit=$(picture "$(value hash "$alone")")
+echo "with the machine: $hit"
+[ "$(value contact "$hit")" -gt 50 ] || fail "no lines drawn in the contact red: $hit"
+
+begin "notice of the colliding bend"
+click_text "$main" "3-D Ansicht"
+rebuilt=$(picture)
+echo "built again: $rebuilt"
+[ "$(value contact "$rebuilt")" -gt 50 ] || fail "the new build draws no contact red: $rebuilt"
+[ "$(locate lighttext "$view" "Kollision: Biegung 2 trifft die Maschine")" != none ] ||
+    fail "the view does not say that bend 2 hits the machine"
+
+begin "Druck to a PDF"
+click_text "$main" "Druck"
+preview=$(window "Arbeitsblatt - Druckvorschau")
+pdf="$work/arbeitsblatt.pdf"
+click_text "$preview" "Als PDF speichern …"
+answer_file_dialog "Arbeitsblatt als PDF speichern" "$pdf"
+await "the PDF $pdf" test -s "$pdf"
+pdftotext -layout "$pdf" "$work/arbeitsblatt.txt" || fail "pdftotext cannot read the PDF"
+warnings=$(grep -c "Achtung: Kollision mit der Maschine Rollbieger" "$work/arbeitsblatt.txt" || true)
+[ "$warnings" = 3 ] || fail "not 3 warnings on the worksheet: $(cat "$work/arbeitsblatt.txt")"
+# The first bend is free: its block closes without a warning before the second begins.
+sed -n '/^ *1 /,/^ *2 /p' "$work/arbeitsblatt.txt" | grep -q "Achtung" &&
+    fail "the free first bend carries a warning"
+echo "worksheet: $warnings warnings"
+
+begin "ENDE"
+front "$preview"
+xdotool key Escape
+gone "Arbeitsblatt - Druckvorschau"
+click_text "$main" "ENDE"
+end=$((SECONDS + 60))
+while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
+wait "$app_pid" || fail "the program ended with an error"
+app_pid=""
+echo "1 passed, 0 failed"
