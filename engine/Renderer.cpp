@@ -250,9 +250,10 @@ void drawBetween(raster::Canvas& canvas, const Vertex& a, const Vertex& b, doubl
                 pixel(scale, b.y, offset), pen);
 }
 
-// Draws the model's lines; false when a line had a far end and took the floating-point way.
-bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels,
-                    raster::Canvas& canvas) {
+// Draws the model's lines from `first` on; false when a line had a far end and took the
+// floating-point way.
+bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& canvas,
+                    int first = 1) {
     // Points 0..num_points; a negative count has no points (and pixels holds only slot 0).
     const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
     const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
@@ -261,7 +262,7 @@ bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels,
     const Vertex* sp = s.screen_points.data();
     const QRgb pen = s.fore_pen;
     bool near = true;
-    for (int i = 1; i <= n; ++i) {
+    for (int i = first; i <= n; ++i) {
         // A negative index turns huge here, so one test refuses both kinds of stray index.
         const unsigned a = static_cast<unsigned>(lines[i].a), b = static_cast<unsigned>(lines[i].b);
         if (a > top || b > top) continue;
@@ -308,16 +309,19 @@ bool bufferAsDrawn(const EngineState& s) {
            d.backBrush == s.back_brush;
 }
 
-// Whether, beneath the last frame's overlays, the buffer holds exactly the model this frame
-// draws: the same pen and the same lines with the pixels of their ends.
-bool sameModelDrawn(const EngineState& s, bool lines, const std::vector<Pixel>& pixels) {
+// How many of the model's lines the buffer holds beneath the last frame's overlays, exactly as
+// this frame draws them: the same pen, and the lines drawn then are the first ones now, with
+// the same pixels at their ends (a build adds lines and points at the end). -1: none.
+int linesAlreadyDrawn(const EngineState& s, bool lines, const std::vector<Pixel>& pixels) {
     const EngineState::DrawnFrame& d = s.drawnFrame;
-    if (d.modelLines != lines || d.forePen != s.fore_pen) return false;
-    if (!lines) return true;
+    if (d.modelLines != lines || d.forePen != s.fore_pen) return -1;
+    if (!lines) return 0;
     const auto [first, count] = modelLineRange(s);
-    return d.pixels.size() == pixels.size() && d.lines.size() == count &&
-           sameBytes(d.pixels.data(), pixels.data(), pixels.size()) &&
-           sameBytes(d.lines.data(), first, count);
+    if (d.pixels.size() > pixels.size() || d.lines.size() > count ||
+        !sameBytes(d.pixels.data(), pixels.data(), d.pixels.size()) ||
+        !sameBytes(d.lines.data(), first, d.lines.size()))
+        return -1;
+    return static_cast<int>(d.lines.size());
 }
 
 // Notes what the model drawn beneath the overlays was made of.
@@ -395,7 +399,7 @@ void renderFrame(EngineState& s) {
 
     // Most frames of a build redraw a picture whose background and outline are already in
     // the buffer: the overlays are taken away again, and the model either stays (the same
-    // lines on the same pixels) or is cleared where it was drawn.
+    // lines on the same pixels, perhaps with new lines to add) or is cleared where it was.
     EngineState::DrawnFrame& drawn = s.drawnFrame;
     const bool asDrawn = bufferAsDrawn(s);
     if (asDrawn)
@@ -403,18 +407,25 @@ void renderFrame(EngineState& s) {
     else
         drawn.underOverlays.under.clear();
     bool reusable = true, remembered = false;
-    if (!asDrawn || !sameModelDrawn(s, lines, pixels)) {
-        const QRect all = s.back_buffer.rect();
-        const QRect clear = asDrawn ? drawn.modelArea : all;
-        if (!clear.isEmpty())
-            raster::fillRect(s.back_buffer, clear.left(), clear.top(), clear.right() + 1,
-                             clear.bottom() + 1, s.back_brush);
-        raster::outlineRect(s.back_buffer, 0, 0, all.width(), all.height(), s.fore_pen);
+    const int already = asDrawn ? linesAlreadyDrawn(s, lines, pixels) : -1;
+    const bool grown = lines && already >= 0 &&
+                       (already < static_cast<int>(modelLineRange(s).second) ||
+                        pixels.size() != drawn.pixels.size());
+    if (already < 0 || grown) {
+        if (already < 0) {
+            const QRect all = s.back_buffer.rect();
+            const QRect clear = asDrawn ? drawn.modelArea : all;
+            if (!clear.isEmpty())
+                raster::fillRect(s.back_buffer, clear.left(), clear.top(), clear.right() + 1,
+                                 clear.bottom() + 1, s.back_brush);
+            raster::outlineRect(s.back_buffer, 0, 0, all.width(), all.height(), s.fore_pen);
+        }
         raster::Canvas canvas(s.back_buffer);
         // A line with a far end is drawn from its floating-point ends, which neither the
         // pixels compared above nor the area below tell.
-        reusable = !lines || drawModelLines(s, pixels, canvas);
+        reusable = !lines || drawModelLines(s, pixels, canvas, std::max(already, 0) + 1);
         if (reusable) {
+            // The lines already there lie within the area of the points they had then.
             drawn.modelArea = lines ? lineArea(pixels, s.back_buffer) : QRect();
             rememberModel(s, lines);
             remembered = lines;

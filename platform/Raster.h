@@ -54,7 +54,7 @@ class Canvas {
     // The same line for whole-number ends with |coordinate| <= kReach (checked by the caller).
     // Inline, with a plain Bresenham when both ends are inside: a frame's lines are mostly
     // a pixel or two long, so the cost of a call matters more than that of a pixel.
-    void segment(int x0, int y0, int x1, int y1, QRgb color) {
+    Q_ALWAYS_INLINE void segment(int x0, int y0, int x1, int y1, QRgb color) {
         if (m_saving)
             savingSegment(x0, y0, x1, y1, color);
         else
@@ -65,7 +65,10 @@ class Canvas {
 
   private:
     // segment() with `put` writing each pixel inside the image (given its byte offset).
-    template <typename Put> void segmentWith(int x0, int y0, int x1, int y1, QRgb color, Put put) {
+    // Always inline: a frame draws tens of thousands of lines, each a few pixels long, and the
+    // compiler's own judgement keeps the line in a call of its own once its caller grows.
+    template <typename Put>
+    Q_ALWAYS_INLINE void segmentWith(int x0, int y0, int x1, int y1, QRgb color, Put put) {
         const auto in = [](int v, int size) { return static_cast<unsigned>(v) < unsigned(size); };
         if (in(x0, m_w) && in(x1, m_w) && in(y0, m_h) && in(y1, m_h))
             insideSegment(x0, y0, x1, y1, put);
@@ -73,7 +76,8 @@ class Canvas {
                              (y0 >= m_h && y1 >= m_h))) // wholly beside the image: nothing to do
             clippedSegment(x0, y0, x1, y1, color);
     }
-    template <typename Put> void insideSegment(int x0, int y0, int x1, int y1, Put put);
+    template <typename Put>
+    Q_ALWAYS_INLINE void insideSegment(int x0, int y0, int x1, int y1, Put put);
     void clippedSegment(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
                         QRgb color);
     void savingSegment(int x0, int y0, int x1, int y1, QRgb color);
@@ -87,7 +91,8 @@ class Canvas {
 // Bresenham between two pixels inside the image, without a check per pixel. The lines of a
 // frame point every way and are mostly one to three pixels long, so branches on direction,
 // carry and length would mispredict about once a line; masks (all ones or zero) choose instead.
-template <typename Put> void Canvas::insideSegment(int x0, int y0, int x1, int y1, Put put) {
+template <typename Put>
+Q_ALWAYS_INLINE void Canvas::insideSegment(int x0, int y0, int x1, int y1, Put put) {
     using Offset = std::ptrdiff_t;
     const auto pick = [](Offset mask, Offset yes, Offset no) { return no ^ ((yes ^ no) & mask); };
     int dx = x1 - x0, dy = y1 - y0;

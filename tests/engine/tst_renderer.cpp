@@ -430,7 +430,8 @@ class TstRenderer : public QObject {
             "nothing",        "model moved",      "model far away",      "axes moved",
             "sub-pixel move", "a line's end",     "fewer lines",         "pen",
             "background",     "machine hidden",   "pixel in the buffer", "painter in the buffer",
-            "far point",      "lines suppressed", "contact lines come",  "contact lines go"};
+            "far point",      "lines suppressed", "contact lines come",  "contact lines go",
+            "piece added"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -491,6 +492,9 @@ class TstRenderer : public QObject {
             break;
         case 15:
             s.contact_lines.clear();
+            break;
+        case 16:
+            addTubePiece(s, 90, 25); // lines and points added at the end
             break;
         }
         for (int round = 0; round < 2; ++round) {
