@@ -78,6 +78,10 @@ void engine_add_line(EngineState& s, int a, int b) {
     s.num_lines += 1;
     s.line_list.resize(static_cast<std::size_t>(s.num_lines) + 2); // with a spare, as the points
     s.line_list[s.num_lines] = Line{static_cast<qint16>(a), static_cast<qint16>(b)};
+    if (s.point_used.size() <= static_cast<std::size_t>(std::max(a, b)))
+        s.point_used.resize(static_cast<std::size_t>(std::max(a, b)) + 1, 0);
+    s.point_used[static_cast<std::size_t>(a)] = 1;
+    s.point_used[static_cast<std::size_t>(b)] = 1;
 }
 
 void restore_world_points(EngineState& s) {
@@ -123,6 +127,7 @@ void engine_clear_scene(EngineState& s) {
     s.line_list.assign(2, Line{});
     s.world_points.assign(2, Vertex{});
     s.contact_lines.clear(); // they were lines of the scene gone
+    s.point_used.clear();
 }
 
 void fillAxes(EngineState& s) {

@@ -101,6 +101,9 @@ struct EngineState {
     // Lines of the model with a point inside the machine body in the state the next frame
     // shows; the renderer draws them once more in contact_pen over the model's lines.
     std::vector<Line> contact_lines;
+    // For each point 0..: whether a line uses it, kept up to date by engine_add_line (the
+    // machine check asks after every move of a build); points beyond its end are unused.
+    std::vector<char> point_used;
     QRgb contact_pen = kContactPen;
     MachineContact row_contact;
 

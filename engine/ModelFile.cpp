@@ -260,6 +260,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
     s.object_points.resize(2);
     s.line_list.assign(2, Line{});
     s.contact_lines.clear(); // a read model is not checked against the machine
+    s.point_used.clear();
 
     // Lines flag; without both tags it stays as it was.
     if (const auto p = text.find(kFlagOpen, 0); p != npos)

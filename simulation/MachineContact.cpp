@@ -240,6 +240,7 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
         if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) continue;
         const Vertex& p = points[i];
         if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) continue;
+        hit.mayEnter.push_back(i);
         const auto depthAt = [&](double u) {
             const Vertex q = movedPoint(p, move, u);
             return depthInside(body, q.x, q.y, q.z);
@@ -300,6 +301,21 @@ InsidePoints insidePoints(const MachineBody& body, const std::vector<Vertex>& po
     last = std::min(last, static_cast<int>(points.size()) - 1);
     for (int i = std::max(first, 0); i <= last; ++i) {
         if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) continue;
+        const Vertex& p = points[i];
+        if (!inBox(body, p)) continue;
+        const double depth = depthInside(body, p.x, p.y, p.z);
+        if (depth <= kContactTolerance) continue;
+        inside.points.push_back(i);
+        inside.depth = std::max(inside.depth, depth);
+    }
+    return inside;
+}
+
+InsidePoints insidePoints(const MachineBody& body, const std::vector<Vertex>& points,
+                          const std::vector<int>& among) {
+    InsidePoints inside;
+    for (const int i : among) {
+        if (i < 0 || i >= static_cast<int>(points.size())) continue;
         const Vertex& p = points[i];
         if (!inBox(body, p)) continue;
         const double depth = depthInside(body, p.x, p.y, p.z);

@@ -60,8 +60,9 @@ struct Move {
 // What a move did to the points against the body.
 struct SweepHit {
     bool hit = false;
-    double from = 0;  // the fraction of the move (0..1) from which on a point lies inside
-    double depth = 0; // the deepest a point lay inside during the move (sampled)
+    double from = 0;           // the fraction of the move (0..1) from which on a point lies inside
+    double depth = 0;          // the deepest a point lay inside during the move (sampled)
+    std::vector<int> mayEnter; // the points whose path comes near the body at all
 };
 
 // Follows points[first..last] through the whole move, not only its end: a point that passes
@@ -79,6 +80,9 @@ struct InsidePoints {
 };
 InsidePoints insidePoints(const MachineBody& body, const std::vector<engine::Vertex>& points,
                           int first, int last, const std::vector<char>* lined = nullptr);
+// The same among the points `among` only (e.g. those a move may have brought inside).
+InsidePoints insidePoints(const MachineBody& body, const std::vector<engine::Vertex>& points,
+                          const std::vector<int>& among);
 
 // For each point 0..num_points: whether a line of the model uses it.
 std::vector<char> linedPoints(const engine::EngineState& s);

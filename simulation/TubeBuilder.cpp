@@ -50,7 +50,7 @@ void commitMove(EngineState& s, ViewPort& view, const Move& move, Step step) {
         commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
         return;
     }
-    const std::vector<char> lined = linedPoints(s); // a move adds no points and no lines
+    const std::vector<char>& lined = s.point_used; // a move adds no points and no lines
     const SweepHit hit = sweepPoints(*body, s.object_points, 1, s.num_points, move, &lined);
     if (hit.hit) noteContact(s, step, step == Step::Feed ? 0 : hit.from * move.angle, hit.depth);
 
@@ -59,7 +59,8 @@ void commitMove(EngineState& s, ViewPort& view, const Move& move, Step step) {
     if (move.kind == Move::Kind::Shift) s.mouse_down = false;
     bake_world_points(s);
     engine_reset_view(s);
-    markContact(s, *body, lined);
+    // A point the move cannot have brought near the body is not inside it now.
+    s.contact_lines = linesTouching(s, insidePoints(*body, s.object_points, hit.mayEnter).points);
     view.renderWithStats();
 }
 
@@ -83,7 +84,7 @@ void checkAdded(EngineState& s, int first, Step step, double angle) {
         s.contact_lines.clear();
         return;
     }
-    const std::vector<char> lined = linedPoints(s);
+    const std::vector<char>& lined = s.point_used;
     const InsidePoints inside = insidePoints(*body, s.object_points, first, s.num_points, &lined);
     if (!inside.points.empty()) noteContact(s, step, angle, inside.depth);
     markContact(s, *body, lined);
@@ -95,7 +96,7 @@ void markContact(EngineState& s) {
     s.contact_lines.clear();
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body || s.num_points <= 0) return;
-    markContact(s, *body, linedPoints(s));
+    markContact(s, *body, s.point_used);
 }
 
 double bendAngleFor(double Biegung) {

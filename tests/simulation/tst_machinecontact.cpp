@@ -28,6 +28,23 @@ MachineCorners boxCorners(double x0, double x1, double y0, double y1, double z0,
 }
 
 // The outline as "OK" leaves it: slot 1 the origin, slots 2..9 the corners, shown.
+// What a build keeps up as it goes equals a look at the whole model from scratch: the points
+// the lines use, and the lines with a point inside the machine.
+bool marksMatchAFullLook(const EngineState& s) {
+    std::vector<char> used = s.point_used;
+    used.resize(static_cast<std::size_t>(s.num_points) + 1, 0);
+    const std::vector<char> lined = linedPoints(s);
+    if (used != lined) return false;
+    const std::vector<engine::Line> expected = linesTouching(
+        s, insidePoints(*machineBody(*outlineCorners(s)), s.object_points, 1, s.num_points, &lined)
+               .points);
+    if (s.contact_lines.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (s.contact_lines[i].a != expected[i].a || s.contact_lines[i].b != expected[i].b)
+            return false;
+    return true;
+}
+
 void placeOutline(EngineState& s, const MachineCorners& corners) {
     s.machine_points[1] = Vertex{0, 0, 0, 1};
     for (int k = 0; k < 8; ++k)
@@ -115,6 +132,7 @@ class TestMachineContact : public QObject {
         placeOutline(s, boxCorners(-100, -90, -5, 5, -60, -40));
         QVERIFY(add_bend_segment(s, view, row("1", 100, 0, 90)));
         QCOMPARE(s.row_contact.step, Step::Bend);
+        QVERIFY(marksMatchAFullLook(s));
         QVERIFY2(std::abs(s.row_contact.angle - degrees(std::acos(99.99 / 110))) < 1e-6,
                  qPrintable(QString::number(s.row_contact.angle)));
         QVERIFY(s.contact_lines.empty()); // the finished bend lies outside again
@@ -150,6 +168,7 @@ class TestMachineContact : public QObject {
             return;
         }
         QCOMPARE(s.row_contact.step, Step::Bend);
+        QVERIFY(marksMatchAFullLook(s));
         QVERIFY2(std::abs(s.row_contact.angle - degrees(std::asin(90.01 / 120))) < 1e-6,
                  qPrintable(QString::number(s.row_contact.angle)));
         QVERIFY(std::abs(s.row_contact.depth - 1) < 1e-6);
@@ -173,6 +192,7 @@ class TestMachineContact : public QObject {
         QVERIFY(add_bend_segment(s, view, straight));
         QCOMPARE(s.row_contact.step, Step::Feed);
         QVERIFY(!s.contact_lines.empty());
+        QVERIFY(marksMatchAFullLook(s));
         int red = 0;
         for (int y = 0; y < s.back_buffer.height(); ++y)
             for (int x = 0; x < s.back_buffer.width(); ++x)
