@@ -68,6 +68,8 @@ void engine_add_point(EngineState& s, double x, double y, double z) {
     s.add_matrix = addRotation(s, s.acc_x, s.acc_y);
     s.object_points[s.num_points] = Vertex{x, -y, z, 1.0};
     s.world_points[s.num_points] = transform_vertex(s.object_points[s.num_points], s.add_matrix);
+    s.lines_before_point.resize(static_cast<std::size_t>(s.num_points) + 1, 0);
+    s.lines_before_point[static_cast<std::size_t>(s.num_points)] = s.num_lines;
 }
 
 void engine_add_line(EngineState& s, int a, int b) {
@@ -128,6 +130,7 @@ void engine_clear_scene(EngineState& s) {
     s.world_points.assign(2, Vertex{});
     s.contact_lines.clear(); // they were lines of the scene gone
     s.point_used.clear();
+    s.lines_before_point.clear();
 }
 
 void fillAxes(EngineState& s) {

@@ -104,6 +104,9 @@ struct EngineState {
     // For each point 0..: whether a line uses it, kept up to date by engine_add_line (the
     // machine check asks after every move of a build); points beyond its end are unused.
     std::vector<char> point_used;
+    // For each point 0..: how many lines the scene had when engine_add_point added it. A line
+    // names only points that existed before it, so the lines of a point come after that.
+    std::vector<std::int32_t> lines_before_point;
     QRgb contact_pen = kContactPen;
     MachineContact row_contact;
 

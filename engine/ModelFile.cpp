@@ -261,6 +261,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
     s.line_list.assign(2, Line{});
     s.contact_lines.clear(); // a read model is not checked against the machine
     s.point_used.clear();
+    s.lines_before_point.clear();
 
     // Lines flag; without both tags it stays as it was.
     if (const auto p = text.find(kFlagOpen, 0); p != npos)

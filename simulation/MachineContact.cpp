@@ -346,8 +346,14 @@ std::vector<engine::Line> linesTouching(const engine::EngineState& s,
     std::vector<char> marked(static_cast<std::size_t>(top) + 1, 0);
     for (const int i : inside)
         if (i >= 0 && i <= top) marked[i] = 1;
+    // Lines before the first inside point was added cannot name it (nor any later point).
+    int first = 1;
+    const int lowest = *std::min_element(inside.begin(), inside.end());
+    if (lowest >= 0 && lowest < static_cast<int>(s.lines_before_point.size()) &&
+        s.lines_before_point.size() == static_cast<std::size_t>(top) + 1)
+        first = std::max(1, s.lines_before_point[static_cast<std::size_t>(lowest)] + 1);
     const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
-    for (int i = 1; i <= n; ++i) {
+    for (int i = first; i <= n; ++i) {
         const engine::Line& l = s.line_list[i];
         const bool a = l.a >= 0 && l.a <= top && marked[l.a];
         const bool b = l.b >= 0 && l.b <= top && marked[l.b];

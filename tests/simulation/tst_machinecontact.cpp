@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <cmath>
+#include <random>
 
 using namespace simulation;
 using engine::EngineState;
@@ -179,6 +180,33 @@ class TestMachineContact : public QObject {
         // The next row starts clean: what the next bend meets is its own.
         QVERIFY(add_bend_segment(s, view, row("3", 100, 0, 0)));
         QCOMPARE(s.row_contact.step, Step::None);
+    }
+
+    // The lines of the points found inside, looked for only among the lines added after the
+    // first of those points: the same as looking at every line, for every set of points.
+    void linesOfInsidePointsAreAllFound() {
+        EngineState s;
+        std::mt19937 rng(5);
+        for (int i = 0; i < 40; ++i) {
+            engine::engine_add_point(s, i, 0, 0);
+            std::uniform_int_distribution<int> any(0, s.num_points);
+            for (int k = rng() % 3; k > 0; --k)
+                engine::engine_add_line(s, any(rng), any(rng));
+        }
+        for (int first = 0; first <= s.num_points; ++first)
+            for (int second = first; second <= s.num_points; second += 7) {
+                const std::vector<int> inside = {second, first};
+                std::vector<engine::Line> all;
+                for (int i = 1; i <= s.num_lines; ++i) {
+                    const engine::Line& l = s.line_list[i];
+                    if (l.a == first || l.b == first || l.a == second || l.b == second)
+                        all.push_back(l);
+                }
+                const std::vector<engine::Line> found = linesTouching(s, inside);
+                QCOMPARE(found.size(), all.size());
+                for (std::size_t i = 0; i < all.size(); ++i)
+                    QVERIFY(found[i].a == all[i].a && found[i].b == all[i].b);
+            }
     }
 
     // A tube that ends inside the machine: its lines there are drawn again in red, in the
