@@ -295,34 +295,36 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
     return hit;
 }
 
+namespace {
+
+// Notes point i when it lies inside deeper than the tolerance.
+void noteIfInside(const MachineBody& body, const std::vector<Vertex>& points, int i,
+                  InsidePoints& inside) {
+    const Vertex& p = points[static_cast<std::size_t>(i)];
+    if (!inBox(body, p)) return;
+    const double depth = depthInside(body, p.x, p.y, p.z);
+    if (depth <= kContactTolerance) return;
+    inside.points.push_back(i);
+    inside.depth = std::max(inside.depth, depth);
+}
+
+} // namespace
+
 InsidePoints insidePoints(const MachineBody& body, const std::vector<Vertex>& points, int first,
                           int last, const std::vector<char>* lined) {
     InsidePoints inside;
     last = std::min(last, static_cast<int>(points.size()) - 1);
-    for (int i = std::max(first, 0); i <= last; ++i) {
-        if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) continue;
-        const Vertex& p = points[i];
-        if (!inBox(body, p)) continue;
-        const double depth = depthInside(body, p.x, p.y, p.z);
-        if (depth <= kContactTolerance) continue;
-        inside.points.push_back(i);
-        inside.depth = std::max(inside.depth, depth);
-    }
+    for (int i = std::max(first, 0); i <= last; ++i)
+        if (!lined || (i < static_cast<int>(lined->size()) && (*lined)[i]))
+            noteIfInside(body, points, i, inside);
     return inside;
 }
 
 InsidePoints insidePoints(const MachineBody& body, const std::vector<Vertex>& points,
                           const std::vector<int>& among) {
     InsidePoints inside;
-    for (const int i : among) {
-        if (i < 0 || i >= static_cast<int>(points.size())) continue;
-        const Vertex& p = points[i];
-        if (!inBox(body, p)) continue;
-        const double depth = depthInside(body, p.x, p.y, p.z);
-        if (depth <= kContactTolerance) continue;
-        inside.points.push_back(i);
-        inside.depth = std::max(inside.depth, depth);
-    }
+    for (const int i : among)
+        if (i >= 0 && i < static_cast<int>(points.size())) noteIfInside(body, points, i, inside);
     return inside;
 }
 

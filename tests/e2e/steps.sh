@@ -1,0 +1,152 @@
+# The steps the end-to-end runs share: the virtual screen and the program started in it, windows
+# found by title and brought to the front, keys and clicks, fields found by their labels.
+# Sourced after the caller has set program, probe, work, fail and begin.
+# shellcheck source=../smoke/start_xvfb.sh
+source "$(dirname "$0")/../smoke/start_xvfb.sh"
+start_xvfb "$work/xvfb.log" || {
+    echo "Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+}
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+# A German keyboard has the umlauts on keys of their own; typed through a borrowed key they are
+# lost now and then on a busy machine.
+setxkbmap de || fail "no German keyboard layout"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# ---- helpers ----
+
+alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"; }
+
+# Nothing here waits a fixed time: each step waits for the window, the focus, the text, the
+# file or the row it needs, up to a deadline generous enough for the sanitizer build beside a
+# compiler; a run on a normal build never comes near it. The deadline's failure names the step.
+
+# Runs the command until it succeeds, for at most 60 s; fails the step when it never does or the
+# program has ended. Usage: await "<what is awaited>" command args...
+await() {
+    local what="$1" end=$((SECONDS + 60))
+    shift
+    while ! "$@"; do
+        alive
+        [ "$SECONDS" -lt "$end" ] || fail "waited in vain for $what"
+        sleep 0.1
+    done
+}
+
+# The visible window with this exact caption (and, if given, this width); waits up to 40 s.
+window() { # $1: caption, $2: width (optional)
+    local id geometry
+    for _ in $(seq 1 400); do
+        alive
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+            if [ -z "${2:-}" ]; then
+                echo "$id"
+                return 0
+            fi
+            geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null || true)
+            if grep -q "Geometry: $2x" <<<"$geometry"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no window \"$1\""
+}
+
+# Waits until no visible window bears the caption any more.
+gone() { # $1: caption, $2: width (optional)
+    local id
+    for _ in $(seq 1 400); do
+        local left=""
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+            if [ -z "${2:-}" ] || xdotool getwindowgeometry "$id" | grep -q "Geometry: $2x"; then
+                left=yes
+            fi
+        done
+        [ -z "$left" ] && return 0
+        sleep 0.1
+    done
+    fail "window \"$1\" is still shown"
+}
+
+# There is no window manager: raise and focus by hand before keys or clicks, and go on only
+# once the X server says the window has the keyboard (a window just mapped may refuse it).
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; }
+take_focus() { has_focus "$1" || { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null && has_focus "$1"; }; }
+front() {
+    xdotool windowraise "$1" 2>/dev/null || true
+    await "the keyboard in window $1" take_focus "$1"
+}
+
+# A menu opened from the keyboard is a window of its own: keys meant for its entries wait until
+# it is shown. It bears no caption a search by name would find, so it counts as one more of the
+# program's visible windows.
+shown_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+more_shown_than() { [ "$(shown_windows)" -gt "$1" ]; }
+menu() { # $1: the key that opens it
+    local before
+    before=$(shown_windows)
+    xdotool key "$1"
+    await "the menu of $1" more_shown_than "$before"
+}
+
+# Where the probe finds something on the window; asks again for up to 30 s, as a window may
+# still be drawing or still working on the last key.
+locate() { # the probe's arguments
+    local where end=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$end" ]; do
+        where=$("$probe" "$@" 2>/dev/null || true)
+        if [ -n "$where" ] && [ "$where" != none ]; then
+            echo "$where"
+            return 0
+        fi
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    echo none
+}
+
+# Waits until the window shows the text (a tab's label after its access key, say).
+shows() { # $1: window, $2: text, $3: what it means, for the failure
+    [ "$(locate text "$1" "$2")" != none ] || fail "$3: no \"$2\" on the window"
+}
+
+# Keys sent after a click reach the program after it, in order: the click needs no wait of its
+# own, what it causes is awaited by the caller.
+click_at() { # $1: window, $2 $3: position in the window
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Types into the entry field at a place, replacing what it held, and waits until the field
+# shows the text: the keys went where they were meant to, and the program has taken them.
+type_into() { # $1: window, $2 $3: position of the field, $4: text, $5: the field's name
+    click_at "$1" "$2" "$3"
+    xdotool key ctrl+a
+    xdotool type --delay 30 -- "$4"
+    [ "$(locate shows "$1" "$2" "$3" "$4")" != none ] || fail "the field $5 does not show \"$4\""
+}
+
+# Clicks a text shown on the window (a button, a menu item, a list entry).
+click_text() { # $1: window, $2: text, then bold / point size / n as the probe takes them
+    local id="$1"
+    shift
+    front "$id"
+    local where
+    where=$(locate text "$id" "$@")
+    [ "$where" != none ] || fail "no \"$1\" on the window"
+    # shellcheck disable=SC2086
+    click_at "$id" $where
+}
+
+# Types into the entry field beside a label, replacing what it held.
+fill() { # $1: window, $2: label, $3: text, $4: which field right of the label (default 1)
+    local where
+    where=$(locate field "$1" "$2" "${4:-1}")
+    [ "$where" != none ] || fail "no field beside \"$2\""
+    # shellcheck disable=SC2086
+    type_into "$1" $where "$3" "beside \"$2\""
+}
