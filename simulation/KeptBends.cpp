@@ -149,7 +149,10 @@ std::size_t KeptBends::bytes() const {
                      state->scalars.object_points.capacity() * sizeof(engine::Vertex) +
                      state->scalars.world_points.capacity() * sizeof(engine::Vertex) +
                      state->scalars.screen_points.capacity() * sizeof(engine::Vertex) +
-                     state->scalars.line_list.capacity() * sizeof(engine::Line);
+                     state->scalars.line_list.capacity() * sizeof(engine::Line) +
+                     state->scalars.contact_lines.capacity() * sizeof(engine::Line) +
+                     state->scalars.point_used.capacity() * sizeof(char) +
+                     state->scalars.lines_before_point.capacity() * sizeof(std::int32_t);
     return total;
 }
 
