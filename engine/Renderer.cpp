@@ -250,19 +250,16 @@ void drawBetween(raster::Canvas& canvas, const Vertex& a, const Vertex& b, doubl
                 pixel(scale, b.y, offset), pen);
 }
 
-// Draws the model's lines from `first` on; false when a line had a far end and took the
-// floating-point way.
-bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& canvas,
-                    int first = 1) {
+// Draws `count` lines between the frame's points in `pen`; false when a line had a far end and
+// took the floating-point way.
+bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& canvas,
+               const Line* lines, int count, QRgb pen) {
     // Points 0..num_points; a negative count has no points (and pixels holds only slot 0).
     const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
-    const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
-    const Line* lines = s.line_list.data();
     const Pixel* px = pixels.data();
     const Vertex* sp = s.screen_points.data();
-    const QRgb pen = s.fore_pen;
     bool near = true;
-    for (int i = first; i <= n; ++i) {
+    for (int i = 0; i < count; ++i) {
         // A negative index turns huge here, so one test refuses both kinds of stray index.
         const unsigned a = static_cast<unsigned>(lines[i].a), b = static_cast<unsigned>(lines[i].b);
         if (a > top || b > top) continue;
@@ -274,6 +271,13 @@ bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels, rast
         }
     }
     return near;
+}
+
+// The model's lines from `first` on.
+bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& canvas,
+                    int first = 1) {
+    const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
+    return drawLines(s, pixels, canvas, s.line_list.data() + first, n - first + 1, s.fore_pen);
 }
 
 // The smallest rectangle of the image holding every pixel a line between two of `pixels` can
@@ -343,16 +347,8 @@ void rememberModel(EngineState& s, bool lines) {
 // The lines that run into the machine, drawn over the model's own in their own pen.
 void drawContactLines(const EngineState& s, const std::vector<Pixel>& pixels,
                       raster::Canvas& canvas) {
-    const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
-    for (const Line& l : s.contact_lines) {
-        const unsigned a = static_cast<unsigned>(l.a), b = static_cast<unsigned>(l.b);
-        if (a > top || b > top) continue;
-        if (pixels[a].x != kFar && pixels[b].x != kFar)
-            canvas.segment(pixels[a].x, pixels[a].y, pixels[b].x, pixels[b].y, s.contact_pen);
-        else
-            drawBetween(canvas, s.screen_points[a], s.screen_points[b], s.view_scale,
-                        s.centre_offset, s.contact_pen);
-    }
+    drawLines(s, pixels, canvas, s.contact_lines.data(), static_cast<int>(s.contact_lines.size()),
+              s.contact_pen);
 }
 
 void drawOverlayLine(const EngineState& s, raster::Canvas& canvas,
