@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# Setup has just installed the PostgreSQL server, so the tests against it fail when they cannot
+# run one instead of skipping unnoticed.
+export TORVELIN_REQUIRE_PG=1
 bash scripts/check_format.sh
 
 bash scripts/build.sh build -DTORVELIN_WERROR=ON
