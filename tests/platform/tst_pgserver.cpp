@@ -2,18 +2,44 @@
 // once.
 #include "support/PgServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <signal.h>
+#include <unistd.h>
 
 using support::PgServer;
 
 namespace {
+
+const char* const kChildSwitch = "--start-and-wait";
+
+// The child run: a server started, its folder told, then waiting on its input until the test
+// kills it, so that nothing of its own ends the server.
+int startAndWait() {
+    PgServer pg;
+    if (!pg.start()) {
+        qWarning("%s", qPrintable(pg.lastError()));
+        return 1;
+    }
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    out.write(QFile::encodeName(pg.host()) + '\n');
+    out.flush();
+    char c = 0;
+    return ::read(STDIN_FILENO, &c, 1) > 0 ? 0 : 2;
+}
+
+qint64 postmasterOf(const QString& folder) {
+    QFile pidFile(QDir(folder).filePath(QStringLiteral("data/postmaster.pid")));
+    return pidFile.open(QIODevice::ReadOnly) ? pidFile.readLine().trimmed().toLongLong() : 0;
+}
 
 // One named Qt connection to a server, removed again at the end of its scope.
 class Connection {
@@ -117,16 +143,46 @@ class TstPgServer : public QObject {
             PgServer pg;
             QVERIFY2(pg.start(), qPrintable(pg.lastError()));
             folder = pg.host();
-            QFile pidFile(QDir(folder).filePath(QStringLiteral("data/postmaster.pid")));
-            QVERIFY(pidFile.open(QIODevice::ReadOnly));
-            postmaster = pidFile.readLine().trimmed().toLongLong();
+            postmaster = postmasterOf(folder);
             QVERIFY(postmaster > 0);
             QVERIFY(!processGone(postmaster));
         }
         QVERIFY(!QDir(folder).exists());
         QVERIFY(processGone(postmaster));
     }
+
+    // A test killed with its server running (a crash, the time limit of the test run) would
+    // leave that server for ever; the next server started ends it and removes its folder.
+    void nextStartEndsTheServerOfAKilledTest() {
+        SUPPORT_NEED_PG_SERVER();
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildSwitch)});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning,
+                                 120000);
+        const QString folder = QFile::decodeName(child.readLine().trimmed());
+        QVERIFY2(!folder.isEmpty(), child.readAllStandardError().constData());
+        child.kill(); // SIGKILL: nothing of the child's own runs after it
+        QVERIFY(child.waitForFinished());
+        const qint64 postmaster = postmasterOf(folder);
+        QVERIFY(postmaster > 0);
+        QVERIFY(!processGone(postmaster)); // left running, as it would be
+
+        PgServer pg;
+        QVERIFY2(pg.start(), qPrintable(pg.lastError()));
+        QVERIFY(!QDir(folder).exists());
+        QVERIFY(processGone(postmaster));
+    }
 };
 
-QTEST_GUILESS_MAIN(TstPgServer)
+int main(int argc, char** argv) {
+    if (argc == 2 && qstrcmp(argv[1], kChildSwitch) == 0) {
+        QCoreApplication app(argc, argv);
+        return startAndWait();
+    }
+    QCoreApplication app(argc, argv);
+    TstPgServer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_pgserver.moc"

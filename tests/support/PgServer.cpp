@@ -9,6 +9,9 @@
 
 #include <atomic>
 
+#include <cerrno>
+#include <signal.h>
+
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -21,6 +24,9 @@ namespace {
 const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
 const QString kSuperuser = QStringLiteral("torvelin_test");
 const QString kDatabase = QStringLiteral("torvelin");
+const QString kFolderPrefix = QStringLiteral("torvelin-pg-");
+// The test process a folder belongs to, by its process id.
+const QString kOwnerFile = QStringLiteral("owner");
 // The server refuses to run as root, so a root test hands it to the user the package made.
 const char* const kServiceUser = "postgres";
 const int kAttempts = 5;
@@ -163,11 +169,15 @@ bool PgServer::start() {
     // folder, which a private TMPDIR may not let it.
     QString base = QDir::tempPath();
     if (runningAsRoot() || base.size() > 60) base = QStringLiteral("/tmp");
-    m_dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/pgtest-XXXXXX"));
-    if (!m_dir->isValid()) {
+    m_dir = std::make_unique<QTemporaryDir>(base + QLatin1Char('/') + kFolderPrefix +
+                                            QStringLiteral("XXXXXX"));
+    QFile owner(m_dir->filePath(kOwnerFile));
+    if (!m_dir->isValid() || !owner.open(QIODevice::WriteOnly) ||
+        owner.write(QByteArray::number(static_cast<qint64>(::getpid()))) <= 0) {
         m_error = QStringLiteral("no temporary folder in %1: %2").arg(base, m_dir->errorString());
         return false;
     }
+    owner.close();
     Account account;
     if (runningAsRoot() &&
         (!serviceAccount(account) ||
@@ -176,6 +186,8 @@ bool PgServer::start() {
                       .arg(m_dir->path(), QLatin1String(kServiceUser));
         return false;
     }
+
+    endOrphans(base);
 
     if (!run(QStringLiteral("initdb"),
              {QStringLiteral("-D"), dataDir(), QStringLiteral("-A"), QStringLiteral("trust"),
@@ -198,6 +210,31 @@ bool PgServer::start() {
                {QStringLiteral("-h"), host(), QStringLiteral("-p"), QString::number(m_port),
                 QStringLiteral("-U"), kSuperuser, kDatabase},
                kSlowMs);
+}
+
+void PgServer::endOrphans(const QString& base) {
+    const QString error = m_error;
+    const QDir dir(base);
+    for (const QString& name : dir.entryList({kFolderPrefix + QLatin1Char('*')},
+                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString folder = dir.filePath(name);
+        if (folder == m_dir->path()) continue;
+        // Unreadable: another user's folder, or one whose owner is only now writing it.
+        QFile owner(QDir(folder).filePath(kOwnerFile));
+        if (!owner.open(QIODevice::ReadOnly)) continue;
+        const qint64 pid = owner.readAll().trimmed().toLongLong();
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        const QString data = QDir(folder).filePath(QStringLiteral("data"));
+        if (QFileInfo::exists(data + QStringLiteral("/postmaster.pid")))
+            run(QStringLiteral("pg_ctl"),
+                {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-t"),
+                 QStringLiteral("60"), QStringLiteral("-D"), data, QStringLiteral("-m"),
+                 QStringLiteral("immediate")},
+                kSlowMs);
+        // Should that stop have failed, the server ends by itself once its folder is gone.
+        QDir(folder).removeRecursively();
+    }
+    m_error = error;
 }
 
 bool PgServer::startServer() {

@@ -13,7 +13,8 @@ namespace support {
 // database, and runs the server on a socket in that folder only (no TCP). Connect with QPSQL:
 // setHostName(host()), setPort(port()), setUserName(user()), setDatabaseName(database()).
 // As root the server runs as the system user `postgres`, which the folder then belongs to.
-// The destructor ends the server and removes the folder.
+// The destructor ends the server and removes the folder; should the test die before (a crash,
+// the test run's time limit), the next start() of any test ends that server and removes its folder.
 class PgServer {
   public:
     PgServer() = default;
@@ -50,6 +51,7 @@ class PgServer {
 
   private:
     bool run(const QString& program, const QStringList& arguments, int timeoutMs);
+    void endOrphans(const QString& base);
     bool startServer();
     bool ctlStop(const char* mode);
     QString dataDir() const;
