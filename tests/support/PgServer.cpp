@@ -214,25 +214,34 @@ bool PgServer::start() {
 
 void PgServer::endOrphans(const QString& base) {
     const QString error = m_error;
+    Account account{::geteuid(), ::getegid()};
+    if (runningAsRoot() && !serviceAccount(account)) return;
     const QDir dir(base);
     for (const QString& name : dir.entryList({kFolderPrefix + QLatin1Char('*')},
                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString folder = dir.filePath(name);
-        if (folder == m_dir->path()) continue;
-        // Unreadable: another user's folder, or one whose owner is only now writing it.
+        // Only the folders of servers run as the same user: another user's server could not be
+        // stopped by ours, and a root test keeps off the folders of tests run by others.
+        if (folder == m_dir->path() || QFileInfo(folder).ownerId() != account.uid) continue;
+        // No owner yet: one that is only now being made.
         QFile owner(QDir(folder).filePath(kOwnerFile));
         if (!owner.open(QIODevice::ReadOnly)) continue;
         const qint64 pid = owner.readAll().trimmed().toLongLong();
+        owner.close();
         if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        const QString data = QDir(folder).filePath(QStringLiteral("data"));
+        // Taken into our own folder first, so that of two tests starting at once only one ends
+        // it; the server keeps working there, as it refers to its files relative to its data.
+        const QString taken = m_dir->filePath(name);
+        if (!QDir().rename(folder, taken)) continue;
+        const QString data = QDir(taken).filePath(QStringLiteral("data"));
         if (QFileInfo::exists(data + QStringLiteral("/postmaster.pid")))
             run(QStringLiteral("pg_ctl"),
                 {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-t"),
                  QStringLiteral("60"), QStringLiteral("-D"), data, QStringLiteral("-m"),
                  QStringLiteral("immediate")},
                 kSlowMs);
-        // Should that stop have failed, the server ends by itself once its folder is gone.
-        QDir(folder).removeRecursively();
+        // Should that stop have failed, the server ends by itself once its data is gone.
+        QDir(taken).removeRecursively();
     }
     m_error = error;
 }
