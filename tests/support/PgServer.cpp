@@ -49,8 +49,8 @@ bool serviceAccount(Account& account) {
     return true;
 }
 
-// Distinct within one process by the counter and between processes by the process id; the
-// socket's file name carries the port, so two servers at once never share one.
+// The socket file's name carries the port: distinct within one process by the counter, and
+// between test processes by their process ids.
 int nextPort() {
     static std::atomic<int> counter{0};
     return 20000 + static_cast<int>((static_cast<long>(::getpid()) * 16 + counter++) % 40000);
