@@ -6,6 +6,7 @@
 #include "engine/ui/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "platform/ProgramTitle.h"
 #include "platform/widgets/Placement.h"
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
@@ -15,9 +16,12 @@
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
+#include "workshop/ui/Speicherort.h"
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -48,6 +52,47 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
     connect(m_document.get(), &bend::JobDocument::tubeDataChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::faktChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::tableComputed, this, &Windows::checkContacts);
+    // The settings file lies beside the database file, which lies beside the program.
+    if (m_database && !m_database->path().isEmpty()) {
+        m_settingsFile = QFileInfo(m_database->path())
+                             .absoluteDir()
+                             .filePath(QLatin1String(workshop::kSettingsFile));
+        useJobStore(workshop::readJobStoreSetting(m_settingsFile));
+    }
+}
+
+db::Location Windows::jobStoreLocation() const {
+    return workshop::jobStoreLocation(m_storeSetting, m_database ? m_database->path() : QString());
+}
+
+void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
+    m_storeSetting = setting;
+    std::unique_ptr<db::Database> old = std::move(m_server);
+    if (setting.server) {
+        // A server that cannot be reached now is tried again by every list, open and save.
+        m_server = std::make_unique<db::Database>();
+        if (m_server->openServer(setting.where)) workshop::prepareServerTables(*m_server);
+    }
+    m_document->setJobStore(m_server.get());
+    // A job still open from the old store goes on being edited there until another is opened,
+    // so its connection is kept.
+    if (old && m_document->workingView()->database() == old.get())
+        m_formerServers.push_back(std::move(old));
+    if (m_maschine) m_maschine->close();
+    if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
+}
+
+bool Windows::showStoreSettings() {
+    workshop::Speicherort dialog(m_storeSetting,
+                                 m_auftrag ? static_cast<QWidget*>(m_auftrag) : m_erfass.get());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const workshop::JobStoreSetting chosen = dialog.setting();
+    QString reason;
+    if (!m_settingsFile.isEmpty() &&
+        !workshop::writeJobStoreSetting(m_settingsFile, chosen, &reason))
+        m_dialogs.tell(m_erfass.get(), kProgramTitle, reason, widgets::MessageIcon::Warning);
+    useJobStore(chosen);
+    return true;
 }
 
 Windows::~Windows() {
@@ -117,8 +162,7 @@ workshop::WorksheetPreview* Windows::showWorksheet() {
         job.contactLines.insert(bend.nr, workshop::contactLine(m_machineName));
     // The worksheet reads the file on a connection of its own, so what it shows is what
     // the database holds now, not a change still pending in the main window.
-    const QString file = m_database ? m_database->path() : QString();
-    std::optional<report::Layout> layout = workshop::prepareWorksheet(file, job);
+    std::optional<report::Layout> layout = workshop::prepareWorksheet(jobStoreLocation(), job);
     if (!layout) return nullptr;
     m_worksheet =
         std::make_unique<workshop::WorksheetPreview>(std::move(*layout), job.auftragnr, m_dialogs);
@@ -131,10 +175,12 @@ workshop::WorksheetPreview* Windows::showWorksheet() {
 
 workshop::Auftrag& Windows::showJobs() {
     if (!m_auftrag) {
-        // Its own catalogue connection goes to the file the program opened.
-        const QString file = m_database ? m_database->path() : QString();
-        m_auftrag = new workshop::Auftrag(*m_document, file, m_dialogs);
+        // Its own catalogue connection goes to the job store: the file the program opened,
+        // or the server.
+        m_auftrag = new workshop::Auftrag(*m_document, jobStoreLocation(), m_dialogs);
         m_auftrag->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_auftrag, &workshop::Auftrag::storeSettingsWanted, this,
+                [this] { showStoreSettings(); });
         widgets::placeOver(m_auftrag, m_erfass.get());
     }
     m_auftrag->show();
@@ -161,7 +207,8 @@ void Windows::connectMachineMenu(engine::Form1& view) {
 
 workshop::maschine& Windows::showMachineWindow() {
     if (!m_maschine) {
-        m_maschine = new workshop::maschine(m_database);
+        // The machines are shared with the jobs' store.
+        m_maschine = new workshop::maschine(m_server ? m_server.get() : m_database);
         m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
         connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::applyMachine);
         m_maschine->adjustSize(); // its size comes from its layout, which placing needs

@@ -9,6 +9,7 @@
 #include "simulation/ContactCheck.h"
 #include "simulation/HandOver.h"
 #include "simulation/KeptBends.h"
+#include "workshop/JobStore.h"
 #include "workshop/MachineOutline.h"
 #include "workshop/ui/Auftrag.h" // QPointer needs the whole type
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace db {
 class Database;
@@ -61,6 +63,17 @@ class Windows : public QObject {
     const simulation::BendInput& bendInput() const { return m_bendInput; }
     const simulation::KeptBends& keptBends() const { return m_kept; }
 
+    // Where saved jobs and machines live. Read from the settings file beside the database at
+    // the start; the working table always stays in the file.
+    const workshop::JobStoreSetting& jobStoreSetting() const { return m_storeSetting; }
+    db::Location jobStoreLocation() const;
+    QString settingsFile() const { return m_settingsFile; }
+    // Points the job document, the job window and the machine window at another store.
+    void useJobStore(const workshop::JobStoreSetting& setting);
+    // "Speicherort..." of the job window: the settings dialog, modal; OK writes the settings
+    // file and takes the store chosen. Returns whether it was taken.
+    bool showStoreSettings();
+
     engine::Form1& showView(); // made on first use, shown, brought forward
     void show_tube();          // "3-D Ansicht": the view shown, every row of the job built
     // "Datei": a new job window (modeless), or the one still open brought forward.
@@ -88,6 +101,10 @@ class Windows : public QObject {
     const simulation::ContactReport& contacts() const { return m_contacts; }
 
   private:
+    workshop::JobStoreSetting m_storeSetting;
+    QString m_settingsFile;
+    std::unique_ptr<db::Database> m_server; // the shared store's connection, when there is one
+    std::vector<std::unique_ptr<db::Database>> m_formerServers; // still under an open job
     engine::Form1& viewMade(); // the 3D view with its bend stepper, made on first use
     void viewClosed();
     void connectMachineMenu(engine::Form1& view);

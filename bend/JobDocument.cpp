@@ -138,7 +138,7 @@ void JobDocument::start() {
 }
 
 void JobDocument::newJob() {
-    m_working->setTable(QLatin1String(schema::kWorkingTable));
+    m_working->setTable(QLatin1String(schema::kWorkingTable), m_database);
     setJobNumber(QLatin1String(schema::kDefaultJob));
     clear_working_table();
     setTubeData(kZero, kZero, kZero);
@@ -210,7 +210,7 @@ void JobDocument::finishJobSave(const QString& name, bool saved, const QString& 
 }
 
 void JobDocument::openJobTable(const QString& table) {
-    m_working->setTable(table);
+    m_working->setTable(table, jobStore());
     emit jobTableOpened(table);
 }
 

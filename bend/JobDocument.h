@@ -37,6 +37,11 @@ class JobDocument : public QObject {
     // The view over Rohrdaten, whose current row holds the "Absolutwerte" flag.
     db::Cursor* jobView() const { return m_jobs; }
     db::Database* database() const { return m_database; }
+    // Where saved jobs live: the station's file (the default) or a server shared by every
+    // station. The working table and the session's Rohrdaten row always stay in the file.
+    db::Database* jobStore() const { return m_jobStore ? m_jobStore : m_database; }
+    // Takes effect at the next job opened or saved; nullptr goes back to the file.
+    void setJobStore(db::Database* store) { m_jobStore = store; }
 
     // "KESTRALUX" names the working table itself; any other number is a saved job's table.
     QString jobNumber() const { return m_jobNumber; }
@@ -97,7 +102,7 @@ class JobDocument : public QObject {
     // afresh and that row (the newest, so the last) becomes its current row. The tube data and
     // notes stay as they are. `reason` says why nothing was saved; it is empty on success.
     void finishJobSave(const QString& name, bool saved, const QString& reason);
-    // The working view over every row of `table`, read afresh.
+    // The working view over every row of `table` in the job store, read afresh.
     void openJobTable(const QString& table);
     // Tube data from biegeradius, rohrdurch and streckung of the working view's current row,
     // as the row holds them (empty for an empty value).
@@ -123,6 +128,7 @@ class JobDocument : public QObject {
 
     std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
     db::Database* m_database = nullptr;
+    db::Database* m_jobStore = nullptr; // not owned; nullptr: the file
     db::Cursor* m_working = nullptr;
     db::Cursor* m_jobs = nullptr;
     QString m_jobNumber;

@@ -12,6 +12,11 @@ constexpr int kPerm = 3, kBusy = 5, kLocked = 6, kReadOnly = 8, kIoErr = 10, kCo
 } // namespace
 
 QString failureReason(const db::Error& error, const QString& databaseFile) {
+    if (error.kind == db::Error::Kind::Unreachable)
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar");
+    if (error.kind == db::Error::Kind::Conflict)
+        return QStringLiteral("Die Zeile wurde inzwischen an einem anderen Arbeitsplatz geändert "
+                              "und neu gelesen");
     // A file that is gone explains any error; SQLite itself reports it in several ways
     // (cannot open, read-only, I/O error) or not at all, when our own open refused it.
     if (!databaseFile.isEmpty() && !QFileInfo(databaseFile).isFile())

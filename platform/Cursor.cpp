@@ -77,6 +77,13 @@ bool Cursor::setTable(const QString& table) {
     return requery();
 }
 
+bool Cursor::setTable(const QString& table, Database* db) {
+    leaveRow();
+    m_db = db;
+    m_table = table;
+    return requery();
+}
+
 bool Cursor::requery() {
     leaveRow();
     const bool ok = load();
@@ -99,19 +106,25 @@ bool Cursor::load() {
     // The column names first: they decide how the row id can be named.
     m_columns = m_db->columns(m_table);
     if (m_columns.isEmpty()) return fail(m_db->lastError());
-    findRowId();
-    const int first = m_rowId.isEmpty() ? 0 : 1;
+    const bool server = onServer();
+    server ? findServerKey() : findRowId();
+    // On a server every row is read with its version (xmin changes with every write to it).
+    const bool versioned = server && !m_rowId.isEmpty();
+    const int first = m_rowId.isEmpty() ? 0 : versioned ? 2 : 1;
     QSqlQuery q(m_db->handle());
     q.setForwardOnly(true);
-    const QString idColumn = m_rowId.isEmpty() ? QString() : m_rowId + QStringLiteral(", ");
+    const QString idColumn = m_rowId.isEmpty() ? QString()
+                             : versioned       ? m_rowId + QStringLiteral(", xmin::text, ")
+                                               : m_rowId + QStringLiteral(", ");
     if (!m_db->exec(q, QStringLiteral("SELECT ") + idColumn + QStringLiteral("* FROM ") +
-                           bracketed(m_table)))
+                           m_db->table(m_table)))
         return fail(m_db->lastError());
     const int n = static_cast<int>(m_columns.size());
     while (q.next()) {
         Row row;
         // Without a row id the position in the table tells the rows apart.
         row.rowid = first ? q.value(0).toLongLong() : m_rows.size();
+        if (versioned) row.version = q.value(1).toString();
         row.values.resize(n);
         for (int i = 0; i < n; ++i)
             row.values[i] = normalized(q.value(i + first));
@@ -127,7 +140,7 @@ bool Cursor::findRowId() {
         if (columnIndex(QLatin1String(name)) >= 0) continue;
         QSqlQuery probe(m_db->handle());
         if (probe.prepare(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(name)) +
-                          bracketed(m_table) + QStringLiteral(" LIMIT 0"))) {
+                          m_db->table(m_table) + QStringLiteral(" LIMIT 0"))) {
             m_rowId = QLatin1String(name);
             return true;
         }
@@ -154,6 +167,24 @@ bool Cursor::findRowId() {
     m_rowId = quotedIdentifier(key);
     m_rowIdColumn = columnIndex(key);
     return true;
+}
+
+bool Cursor::findServerKey() {
+    const QString key = m_db->serverKey(m_table);
+    if (key.isEmpty()) return false;
+    m_rowId = quotedIdentifier(key);
+    m_rowIdColumn = columnIndex(key);
+    return true;
+}
+
+bool Cursor::conflict(Row& row, const QString& what) {
+    m_error = {-1,
+               QStringLiteral("Die Zeile wurde inzwischen an einem anderen Arbeitsplatz %1; "
+                              "sie wird neu gelesen.")
+                   .arg(what),
+               Error::Kind::Conflict};
+    reread(row);
+    return false;
 }
 
 bool Cursor::sortBy(const QString& column) {
@@ -261,7 +292,7 @@ bool Cursor::update() {
         return fail({-1, QStringLiteral("Kein aktueller Datensatz.")});
     }
     Row& row = m_rows[m_pos];
-    QString sql = QStringLiteral("UPDATE ") + bracketed(m_table) + QStringLiteral(" SET ");
+    QString sql = QStringLiteral("UPDATE ") + m_db->table(m_table) + QStringLiteral(" SET ");
     QVariantList values;
     for (int i = 0; i < m_dirty.size(); ++i) {
         if (i) sql += QStringLiteral(", ");
@@ -270,9 +301,30 @@ bool Cursor::update() {
     }
     sql += QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?");
     values << row.rowid;
+    const bool server = onServer();
+    if (server) {
+        // Optimistic: only the row as this station read it is written over.
+        sql += QStringLiteral(" AND xmin::text = ? RETURNING xmin::text");
+        values << row.version;
+    }
     const QVector<int> dirty = std::exchange(m_dirty, {});
     const QVector<QVariant> before = std::exchange(m_before, {});
-    if (m_db->exec(sql, values)) {
+    QSqlQuery q(m_db->handle());
+    bool stored = m_db->exec(q, sql, values);
+    bool met = stored;
+    if (stored && server) {
+        met = q.next();
+        if (met) row.version = q.value(0).toString();
+    }
+    if (stored && !met) {
+        for (int i = 0; i < dirty.size(); ++i)
+            row.values[dirty[i]] = before[i];
+        conflict(row, QStringLiteral("geändert oder gelöscht"));
+        emit rowChanged(m_pos);
+        if (!m_db->inTransaction()) emit storeFinished(false);
+        return false;
+    }
+    if (stored) {
         // A new value of an INTEGER PRIMARY KEY is the row's new id.
         if (m_rowIdColumn >= 0 && dirty.contains(m_rowIdColumn))
             row.rowid = row.values[m_rowIdColumn].toLongLong();
@@ -294,13 +346,19 @@ bool Cursor::update() {
 void Cursor::reread(Row& row) {
     if (m_rowId.isEmpty()) return;
     QSqlQuery q(m_db->handle());
+    const bool server = onServer();
+    const int first = server ? 1 : 0;
     if (m_db->exec(q,
-                   QStringLiteral("SELECT * FROM ") + bracketed(m_table) +
+                   QStringLiteral("SELECT ") +
+                       (server ? QStringLiteral("xmin::text, ") : QString()) +
+                       QStringLiteral("* FROM ") + m_db->table(m_table) +
                        QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?"),
                    {row.rowid}) &&
-        q.next())
+        q.next()) {
+        if (server) row.version = q.value(0).toString();
         for (int i = 0; i < m_columns.size(); ++i)
-            row.values[i] = normalized(q.value(i));
+            row.values[i] = normalized(q.value(i + first));
+    }
 }
 
 bool Cursor::writeFailed() {
@@ -319,11 +377,14 @@ bool Cursor::addNew() {
         return fail({-1, QStringLiteral("Keine Tabelle geöffnet.")});
     if (m_rowId.isEmpty()) return fail(readOnly(m_table));
     QSqlQuery q(m_db->handle());
-    if (!m_db->exec(q, QStringLiteral("INSERT INTO ") + bracketed(m_table) +
-                           QStringLiteral(" DEFAULT VALUES")))
+    const bool server = onServer();
+    if (!m_db->exec(q, QStringLiteral("INSERT INTO ") + m_db->table(m_table) +
+                           QStringLiteral(" DEFAULT VALUES") +
+                           (server ? QStringLiteral(" RETURNING ") + m_rowId : QString())))
         return writeFailed();
     Row row;
-    row.rowid = q.lastInsertId().toLongLong();
+    if (server && !q.next()) return writeFailed();
+    row.rowid = server ? q.value(0).toLongLong() : q.lastInsertId().toLongLong();
     row.values.resize(m_columns.size());
     reread(row); // the table's defaults, if it has any
     m_rows.push_back(row);
@@ -340,10 +401,25 @@ bool Cursor::deleteCurrent() {
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
     if (m_rowId.isEmpty()) return fail(readOnly(m_table));
-    if (!m_db->exec(QStringLiteral("DELETE FROM ") + bracketed(m_table) +
-                        QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?"),
-                    {m_rows[m_pos].rowid}))
+    const bool server = onServer();
+    QSqlQuery q(m_db->handle());
+    QVariantList where{m_rows[m_pos].rowid};
+    if (server) where << m_rows[m_pos].version;
+    if (!m_db->exec(q,
+                    QStringLiteral("DELETE FROM ") + m_db->table(m_table) +
+                        QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?") +
+                        (server ? QStringLiteral(" AND xmin::text = ? RETURNING 1") : QString()),
+                    where))
         return writeFailed();
+    if (server && !q.next()) {
+        // Changed elsewhere since it was read: it stays, as the server now has it.
+        m_dirty.clear();
+        m_before.clear();
+        conflict(m_rows[m_pos], QStringLiteral("geändert"));
+        emit rowChanged(m_pos);
+        if (!m_db->inTransaction()) emit storeFinished(false);
+        return false;
+    }
     m_dirty.clear();
     m_before.clear();
     const int pos = m_pos;

@@ -1,4 +1,5 @@
-// Client-side cursor over one table: all rows read on open, changes written through by row id.
+// Client-side cursor over one table: all rows read on open, changes written through by row id
+// (on a server: by the table's key, and only over the row as it was read).
 #pragma once
 
 #include "platform/Database.h"
@@ -32,6 +33,8 @@ class Cursor : public QObject {
     // All columns and rows of one table ("select * from [table]"); reloads at once.
     // A name with a bracket is refused. On failure the view is empty.
     bool setTable(const QString& table);
+    // The same on another connection: a job's table may live on a server.
+    bool setTable(const QString& table, Database* db);
     QString table() const { return m_table; }
     bool requery(); // reload; the sort ends; the first row becomes current
 
@@ -80,10 +83,15 @@ class Cursor : public QObject {
   private:
     struct Row {
         qint64 rowid = 0;
+        QString version; // on a server: the row's version as read, to write over only that
         QVector<QVariant> values;
     };
     bool load();
-    bool findRowId();      // sets m_rowId; false when the table has no usable row id
+    bool findRowId();     // sets m_rowId; false when the table has no usable row id
+    bool findServerKey(); // the same on a server: the table's single-column primary key
+    bool onServer() const { return m_db && m_db->isServer(); }
+    // A write on a server that met no row: someone else changed or deleted it since.
+    bool conflict(Row& row, const QString& what);
     bool leaveRow();       // stores pending changes
     void reread(Row& row); // the row's values as the table holds them
     void setPos(int pos);

@@ -1,17 +1,46 @@
-// A connection to one SQLite database file: statements, transactions and the catalogue.
+// A connection to one SQLite database file or to a PostgreSQL server: statements,
+// transactions and the catalogue.
 #include "platform/Database.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <atomic>
 
 namespace db {
 
 namespace {
 std::atomic<int> g_connectionCounter{0};
+
+// How long a server may take to answer a connection, in seconds: a station must not freeze for
+// minutes when the server is gone.
+constexpr int kServerConnectTimeoutS = 5;
+
+// Names matched as the file matches them: letter case counts only outside A to Z.
+bool sameName(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        const auto lower = [](char16_t c) {
+            return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+        };
+        if (lower(x) != lower(y)) return false;
+    }
+    return true;
 }
+
+Error unreachable(const Server& server, const QString& detail) {
+    QString text = QStringLiteral("Der Server %1:%2 (Datenbank %3) ist nicht erreichbar.")
+                       .arg(server.host)
+                       .arg(server.port)
+                       .arg(server.database);
+    if (!detail.trimmed().isEmpty()) text += QLatin1Char(' ') + detail.trimmed();
+    return {-1, text, Error::Kind::Unreachable};
+}
+} // namespace
 
 bool isSafeTableName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('[')) &&
@@ -37,6 +66,8 @@ Database::~Database() {
 
 bool Database::open(const QString& path, OpenMode mode) {
     close();
+    m_backend = Backend::File;
+    m_server = {};
     m_path = path;
     if (mode == OpenMode::ExistingOnly && !QFileInfo(path).isFile()) {
         setError(-1, QStringLiteral("Die Datenbankdatei %1 fehlt.").arg(path));
@@ -51,6 +82,58 @@ bool Database::open(const QString& path, OpenMode mode) {
     }
     m_error = {};
     return true;
+}
+
+bool Database::open(const Location& where) {
+    return where.server ? openServer(*where.server) : open(where.file, OpenMode::ExistingOnly);
+}
+
+bool Database::openServer(const Server& server) {
+    close();
+    m_backend = Backend::Server;
+    m_server = server;
+    m_path.clear();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        m_error = unreachable(server, QStringLiteral("Der PostgreSQL-Treiber von Qt fehlt."));
+        return false;
+    }
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    d.setHostName(server.host);
+    d.setPort(server.port);
+    d.setDatabaseName(server.database);
+    d.setUserName(server.user);
+    d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutS));
+    if (!d.open()) {
+        m_error = unreachable(server, d.lastError().databaseText());
+        return false;
+    }
+    // A lock held by another station is waited for as long as a file's lock is, then the
+    // statement fails instead of hanging the window.
+    QSqlQuery q(d);
+    q.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeoutMs));
+    m_error = {};
+    return true;
+}
+
+bool Database::reconnect() {
+    if (m_backend != Backend::Server) return isOpen();
+    if (isOpen() && !connectionLost()) return true;
+    return openServer(m_server);
+}
+
+bool Database::connectionLost() const {
+    if (!isOpen()) return true;
+    QSqlQuery q(handle());
+    return !q.exec(QStringLiteral("SELECT 1"));
+}
+
+QString Database::placeText() const {
+    if (m_backend == Backend::File) return m_path;
+    return QStringLiteral("%1:%2/%3").arg(m_server.host).arg(m_server.port).arg(m_server.database);
+}
+
+QString Database::table(const QString& name) const {
+    return m_backend == Backend::Server ? quotedIdentifier(name) : bracketed(name);
 }
 
 void Database::close() {
@@ -76,15 +159,31 @@ QSqlDatabase Database::handle() const {
 bool Database::isValidDatabase() const {
     if (!isOpen()) return false;
     QSqlQuery q(handle());
+    if (m_backend == Backend::Server) return q.exec(QStringLiteral("SELECT 1"));
     return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 
 void Database::setError(int number, const QString& text) {
     m_error.number = number;
     m_error.text = text;
+    m_error.kind = Error::Kind::Other;
 }
 
 void Database::takeError(const QSqlError& e) {
+    if (m_backend == Backend::Server) {
+        // SQLSTATE class 08 is a lost or refused connection; the server's other codes are
+        // texts, not numbers.
+        const QString state = e.nativeErrorCode();
+        QString text = e.databaseText();
+        if (text.isEmpty()) text = e.driverText();
+        // A connection that broke mid-statement leaves no code at all.
+        if (state.startsWith(QLatin1String("08")) || e.type() == QSqlError::ConnectionError ||
+            (state.isEmpty() && connectionLost()))
+            m_error = unreachable(m_server, text);
+        else
+            m_error = {-1, text, Error::Kind::Other};
+        return;
+    }
     bool ok = false;
     int number = e.nativeErrorCode().toInt(&ok);
     if (!ok || number == 0) number = -1;
@@ -113,11 +212,18 @@ bool Database::exec(QSqlQuery& q, const QString& sql, const QVariantList& values
         m_error = m_txError;
         return false;
     }
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        ok = q.exec();
+    bool ok = false;
+    if (m_backend == Backend::Server && values.isEmpty()) {
+        // A server prepares only queries and row changes, not statements that make or drop
+        // tables; without values there is nothing to bind anyway.
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
     }
     if (ok) return true;
     takeError(q.lastError());
@@ -135,7 +241,9 @@ bool Database::begin() {
     }
     if (m_txDepth == 0) {
         QSqlQuery q(handle());
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        // A file's writer takes its lock at once; a server locks row by row as it goes.
+        if (!q.exec(m_backend == Backend::Server ? QStringLiteral("BEGIN")
+                                                 : QStringLiteral("BEGIN IMMEDIATE"))) {
             takeError(q.lastError());
             return false;
         }
@@ -187,6 +295,24 @@ bool Database::listTables(QVector<TableInfo>& out) {
         setError(-1, QStringLiteral("Keine Verbindung zur Datenbank."));
         return false;
     }
+    if (m_backend == Backend::Server) {
+        // The driver's catalogue: the tables and views of the schemas on the search path.
+        const QSqlDatabase d = handle();
+        QStringList tables = d.tables(QSql::Tables);
+        QStringList views = d.tables(QSql::Views);
+        if (tables.isEmpty() && views.isEmpty() && connectionLost()) {
+            m_error = unreachable(m_server, {});
+            return false;
+        }
+        for (const QString& t : tables)
+            out.push_back({t, QStringLiteral("TABLE")});
+        for (const QString& v : views)
+            out.push_back({v, QStringLiteral("VIEW")});
+        std::stable_sort(out.begin(), out.end(), [](const TableInfo& a, const TableInfo& b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+        return true;
+    }
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("SELECT name, type FROM sqlite_master "
                                "WHERE type IN ('table', 'view') ORDER BY name COLLATE NOCASE"))) {
@@ -207,6 +333,13 @@ bool Database::listTables(QVector<TableInfo>& out) {
 
 bool Database::tableExists(const QString& name) {
     if (!isOpen() || name.isEmpty()) return false;
+    if (m_backend == Backend::Server) {
+        QVector<TableInfo> tables;
+        if (!listTables(tables)) return false;
+        for (const TableInfo& t : tables)
+            if (t.type == QLatin1String("TABLE") && sameName(t.name, name)) return true;
+        return false;
+    }
     QSqlQuery q(handle());
     q.prepare(QStringLiteral(
         "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
@@ -220,6 +353,15 @@ bool Database::tableExists(const QString& name) {
 
 bool Database::dropTable(const QString& name) {
     if (!isSafeTableName(name) || !tableExists(name)) return false;
+    if (m_backend == Backend::Server) {
+        // The catalogue's own spelling: a server tells names apart by their letter case.
+        QVector<TableInfo> tables;
+        listTables(tables);
+        for (const TableInfo& t : tables)
+            if (t.type == QLatin1String("TABLE") && sameName(t.name, name))
+                return exec(QStringLiteral("DROP TABLE ") + table(t.name));
+        return false;
+    }
     return exec(QStringLiteral("DROP TABLE ") + bracketed(name));
 }
 
@@ -227,6 +369,13 @@ bool Database::copyTable(const QString& source, const QString& target) {
     if (!isSafeTableName(source) || !isSafeTableName(target)) {
         setError(-1, QStringLiteral("Ungültiger Tabellenname."));
         return false;
+    }
+    if (m_backend == Backend::Server) {
+        // The copy keeps the key and the column types of the source.
+        return exec(QStringLiteral("CREATE TABLE ") + table(target) + QStringLiteral(" (LIKE ") +
+                    table(source) + QStringLiteral(" INCLUDING DEFAULTS INCLUDING CONSTRAINTS)")) &&
+               exec(QStringLiteral("INSERT INTO ") + table(target) +
+                    QStringLiteral(" SELECT * FROM ") + table(source));
     }
     return exec(QStringLiteral("CREATE TABLE ") + bracketed(target) +
                 QStringLiteral(" AS SELECT * FROM ") + bracketed(source));
@@ -237,11 +386,12 @@ QStringList Database::columns(const QString& table) {
     if (!isOpen() || !isSafeTableName(table)) return out;
     QSqlQuery head(handle());
     if (!exec(head,
-              QStringLiteral("SELECT * FROM ") + bracketed(table) + QStringLiteral(" LIMIT 0")))
+              QStringLiteral("SELECT * FROM ") + this->table(table) + QStringLiteral(" LIMIT 0")))
         return out;
     const QSqlRecord r = head.record();
     for (int i = 0; i < r.count(); ++i)
         out << r.fieldName(i);
+    if (m_backend == Backend::Server) return out; // the server reports names whole
     // The driver drops every '"' from the names it reports; the catalogue has them whole.
     QSqlQuery names(handle());
     QStringList exact;
@@ -250,6 +400,21 @@ QStringList Database::columns(const QString& table) {
             exact << names.value(0).toString();
     if (exact.size() == out.size()) out = exact;
     return out;
+}
+
+QString Database::serverKey(const QString& table) {
+    if (m_backend != Backend::Server || !isOpen() || !isSafeTableName(table)) return {};
+    QSqlQuery q(handle());
+    if (!exec(q,
+              QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a "
+                             "ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                             "WHERE i.indrelid = to_regclass(?) AND i.indisprimary"),
+              {quotedIdentifier(table)}))
+        return {};
+    QStringList keys;
+    while (q.next())
+        keys << q.value(0).toString();
+    return keys.size() == 1 ? keys.front() : QString();
 }
 
 } // namespace db

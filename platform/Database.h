@@ -1,4 +1,5 @@
-// A connection to one SQLite database file: statements, transactions and the catalogue.
+// A connection to one SQLite database file or to a PostgreSQL server: statements,
+// transactions and the catalogue, in SQL that reads the same on both.
 #pragma once
 
 #include <QSqlDatabase>
@@ -7,13 +8,28 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 namespace db {
 
 // Error of the last failing call: the database's error number and its description.
 struct Error {
+    // What the user can be told beyond the text: the server is gone, or a row was changed
+    // elsewhere since it was read.
+    enum class Kind { Other, Unreachable, Conflict };
     int number = 0;
     QString text;
+    Kind kind = Kind::Other;
+};
+
+// A PostgreSQL server as a station names it. The password is never ours to keep: the server's
+// own means (a .pgpass file, peer authentication) supply it.
+struct Server {
+    QString host; // a name, an address or the folder of a Unix socket
+    int port = 5432;
+    QString database;
+    QString user;
+    bool operator==(const Server&) const = default;
 };
 
 struct TableInfo {
@@ -21,7 +37,17 @@ struct TableInfo {
     QString type; // "TABLE", "VIEW" or "SYSTEM TABLE"
 };
 
-// A table name may enter SQL only as a bracketed identifier, and only without brackets.
+// Where a store is: a database file, or a server when `server` is set. A file's path alone
+// converts, as every store was a file before.
+struct Location {
+    Location() = default;
+    Location(const QString& path) : file(path) {} // NOLINT: a path is a location
+    QString file;
+    std::optional<Server> server;
+    bool isServer() const { return server.has_value(); }
+};
+
+// A table name may enter SQL only as a quoted identifier, and only without brackets.
 bool isSafeTableName(const QString& name);
 QString bracketed(const QString& name); // "[name]"; call only with a safe name
 
@@ -38,6 +64,8 @@ class Database {
         CreateIfMissing // SQLite makes an empty file when none is there
     };
 
+    enum class Backend { File, Server };
+
     Database();
     ~Database();
     Database(const Database&) = delete;
@@ -46,6 +74,20 @@ class Database {
     // Opens the file. Opening succeeds for any existing file; a file that is no
     // database fails at its first statement, which isValidDatabase() tells early.
     bool open(const QString& path, OpenMode mode = OpenMode::ExistingOnly);
+    // The file (never created) or the server.
+    bool open(const Location& where);
+    // Connects to a PostgreSQL server; false with an Unreachable error when it cannot.
+    bool openServer(const Server& server);
+    // A server connection that was lost is made again (a file needs nothing); true when the
+    // connection answers.
+    bool reconnect();
+    Backend backend() const { return m_backend; }
+    bool isServer() const { return m_backend == Backend::Server; }
+    const Server& server() const { return m_server; }
+    // Where this connection goes, for messages: the file's path or "host:port/database".
+    QString placeText() const;
+    // A table's name as SQL takes it on this connection (call only with a safe name).
+    QString table(const QString& name) const;
     // Takes effect at the next open().
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
     int busyTimeout() const { return m_busyTimeoutMs; }
@@ -70,21 +112,27 @@ class Database {
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
-    // Catalogue.
+    // Catalogue. A server's catalogue is read through the driver; names are matched in any
+    // letter case on both, as the file has always matched them.
     bool listTables(QVector<TableInfo>& out);
     bool tableExists(const QString& name); // as SQLite matches names: any letter case
     bool dropTable(const QString& name);   // false when it does not exist or fails
     bool copyTable(const QString& source,
                    const QString& target);     // make-table copy; fails when target exists
     QStringList columns(const QString& table); // in table order; empty on failure
+    // The single-column primary key of a table on a server; empty when it has none.
+    QString serverKey(const QString& table);
 
     void setError(int number, const QString& text);
 
   private:
     void takeError(const class QSqlError& e);
+    bool connectionLost() const;
     bool endTransaction(const QString& statement);
     QString m_connection;
     QString m_path;
+    Backend m_backend = Backend::File;
+    Server m_server;
     Error m_error;
     Error m_txError; // the failure that spoilt the open transaction
     int m_txDepth = 0;

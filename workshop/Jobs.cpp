@@ -3,6 +3,7 @@
 
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
+#include "workshop/JobStore.h"
 
 #include <array>
 
@@ -81,28 +82,39 @@ QString saveFailureText(const db::Error& error, const QString& reason) {
 
 bool addJobEntry(db::Database& connection, const QString& name) {
     return connection.exec(
-        QStringLiteral("INSERT INTO ") + db::bracketed(QLatin1String(schema::kJobTable)) +
+        QStringLiteral("INSERT INTO ") + connection.table(QLatin1String(schema::kJobTable)) +
             QStringLiteral(" (") + db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
             QStringLiteral(") VALUES (?)"),
         {name});
 }
 
-SaveResult saveJob(const QString& name, bend::JobDocument& job, const QString& databaseFile) {
+SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store) {
     if (name.isEmpty()) return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage), {}, {}};
     if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}};
 
     // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
     // disagree with the file, so both go into one transaction on one connection. Its
     // immediate begin meets a writer elsewhere once, before anything is done.
+    // On a server the same holds there: the working table is read from the station's file and
+    // written in the server's transaction, so a server lost half-way keeps nothing.
     db::Database copy;
     copy.setBusyTimeout(job.database()->busyTimeout());
     bool taken = false;
-    bool saved = copy.open(databaseFile, db::Database::OpenMode::ExistingOnly);
+    bool saved = store.server ? copy.openServer(*store.server) && prepareServerTables(copy)
+                              : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
     if (saved) {
         db::Transaction transaction(&copy);
         saved = transaction.isActive() && addJobEntry(copy, name);
         taken = saved && table_exists(name, copy);
-        saved = saved && dbCopyTableExtern(copy, name) && transaction.commit();
+        // The file refuses a name taken in another letter case by itself; a server, which tells
+        // such names apart, is told here.
+        const bool refusedHere = taken && store.server;
+        if (refusedHere)
+            copy.setError(-1, QStringLiteral("Die Tabelle %1 gibt es schon.").arg(name));
+        saved = saved && !refusedHere &&
+                (store.server ? copyWorkingTableAcross(*job.database(), copy, name)
+                              : dbCopyTableExtern(copy, name)) &&
+                transaction.commit();
     }
     if (saved) {
         job.finishJobSave(name, true, {});
@@ -111,7 +123,7 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const QString& d
     const db::Error error = copy.lastError();
     const QString reason = taken
                                ? QStringLiteral("Eine Tabelle namens „%1“ gibt es schon").arg(name)
-                               : bend::failureReason(error, databaseFile);
+                               : bend::failureReason(error, store.server ? QString() : store.file);
     job.finishJobSave(name, false, reason);
     return {SaveOutcome::CopyFailed, saveFailureText(error, reason), error, reason};
 }
@@ -121,8 +133,14 @@ void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {
     job.setJobNumber(name);
 }
 
-bool openJob(const QString& name, bend::JobDocument& job) {
+bool openJob(const QString& name, bend::JobDocument& job, QString* reason) {
     if (refusedByOpen(name)) return false;
+    // A server that went away is tried once more; without it nothing changes.
+    db::Database* store = job.jobStore();
+    if (store->isServer() && !store->reconnect()) {
+        if (reason) *reason = store->lastError().text;
+        return false;
+    }
     job.openJobTable(name);
     job.setJobNumber(name);
     job.takeTubeDataFromCurrentRow();

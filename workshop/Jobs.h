@@ -63,12 +63,15 @@ struct SaveResult {
 // wait of the program's busy timeout, after which nothing is stored. The document learns
 // the outcome (finishJobSave) whenever the file was tried. The caller refreshes its list and
 // then calls pointMainWindowAtJob on success.
-SaveResult saveJob(const QString& name, bend::JobDocument& job, const QString& databaseFile);
+// With a server, the working table is copied from the station's file onto the server in the
+// server's transaction.
+SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store);
 // After a successful save: the document's working view over the job's table, under its number.
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job);
-// Open: false (nothing done) for a refused name; otherwise the document's working view shows
-// the table, even one that does not exist (then without rows), and takes its tube data.
-bool openJob(const QString& name, bend::JobDocument& job);
+// Open: false (nothing done) for a refused name, or when the server of the job store cannot be
+// reached (`reason` then says so); otherwise the document's working view shows the table,
+// even one that does not exist (then without rows), and takes its tube data.
+bool openJob(const QString& name, bend::JobDocument& job, QString* reason = nullptr);
 // Delete: only with an entry of the job list selected and never a refused name; no question
 // is asked. True when the deletion was tried (the caller then refreshes its list).
 bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue);

@@ -153,8 +153,8 @@ void addContactLines(report::Definition& definition, report::RowSource& rows,
     definition.detail.elements.push_back(warning);
 }
 
-std::optional<report::Layout> layOutJob(report::Definition definition, const QString& databaseFile,
-                                        const WorksheetJob& job,
+std::optional<report::Layout> layOutJob(report::Definition definition,
+                                        const db::Location& databaseFile, const WorksheetJob& job,
                                         const report::LayoutOptions& options) {
     std::optional<report::RowSource> rows = worksheetRows(databaseFile, job.auftragnr);
     if (!rows) return std::nullopt;
@@ -199,14 +199,18 @@ report::Definition DataReport1() {
     return worksheet(QStringLiteral("DataReport1"), kDataReportWidth, columns);
 }
 
-std::optional<report::RowSource> worksheetRows(const QString& databaseFile,
+std::optional<report::RowSource> worksheetRows(const db::Location& databaseFile,
                                                const QString& auftragnr) {
     const QString table = auftragnr == QLatin1String(schema::kDefaultJob)
                               ? QString::fromLatin1(schema::kWorkingTable)
                               : auftragnr;
     if (!db::isSafeTableName(table)) return std::nullopt;
+    // The working table is always the station's own; a saved job may live on a server.
     db::Database connection;
-    if (!connection.open(databaseFile, db::Database::OpenMode::ExistingOnly)) return std::nullopt;
+    const bool working = table == QLatin1String(schema::kWorkingTable);
+    if (!(working ? connection.open(databaseFile.file, db::Database::OpenMode::ExistingOnly)
+                  : connection.open(databaseFile)))
+        return std::nullopt;
     report::RowSource source;
     {
         db::Cursor rows(&connection);
@@ -226,12 +230,14 @@ std::optional<report::RowSource> worksheetRows(const QString& databaseFile,
     return source;
 }
 
-std::optional<report::Layout> druckspeicher(const QString& databaseFile, const WorksheetJob& job,
+std::optional<report::Layout> druckspeicher(const db::Location& databaseFile,
+                                            const WorksheetJob& job,
                                             const report::LayoutOptions& options) {
     return layOutJob(DataReport1(), databaseFile, job, options);
 }
 
-std::optional<report::Layout> prepareWorksheet(const QString& databaseFile, const WorksheetJob& job,
+std::optional<report::Layout> prepareWorksheet(const db::Location& databaseFile,
+                                               const WorksheetJob& job,
                                                const report::LayoutOptions& options) {
     if (job.auftragnr == QLatin1String(schema::kDefaultJob))
         return layOutJob(Arbeitsblatt(), databaseFile, job, options);

@@ -40,15 +40,17 @@ report::Definition DataReport1();
 // The rows of a job in ascending Nr, read on a connection of their own that is closed
 // again before this returns. The default job reads the working table; any other name its
 // own table. Nothing when the file, the table or the name cannot be used.
-std::optional<report::RowSource> worksheetRows(const QString& databaseFile,
+std::optional<report::RowSource> worksheetRows(const db::Location& databaseFile,
                                                const QString& auftragnr);
 
 // "Druck": the worksheet laid out afresh from what the database holds now, through
 // Arbeitsblatt for the default job and DataReport1 (druckspeicher) for a saved one.
 // Nothing when the rows cannot be read.
-std::optional<report::Layout> prepareWorksheet(const QString& databaseFile, const WorksheetJob& job,
+std::optional<report::Layout> prepareWorksheet(const db::Location& databaseFile,
+                                               const WorksheetJob& job,
                                                const report::LayoutOptions& options = {});
-std::optional<report::Layout> druckspeicher(const QString& databaseFile, const WorksheetJob& job,
+std::optional<report::Layout> druckspeicher(const db::Location& databaseFile,
+                                            const WorksheetJob& job,
                                             const report::LayoutOptions& options = {});
 
 // The file name offered when the worksheet is saved as PDF, made from the job number

@@ -259,7 +259,11 @@ QString Erfass::storeStatus() const {
 }
 
 void Erfass::showStoreResult(bool stored, const db::Error& error) {
-    setStoreStatus(stored ? QString() : storeFailureText(error, m_document.database()->path()));
+    // A job opened from a server has no file that could be gone.
+    const db::Database* where = workingView()->database();
+    setStoreStatus(
+        stored ? QString()
+               : storeFailureText(error, where && !where->isServer() ? where->path() : QString()));
 }
 
 void Erfass::setStoreStatus(const QString& text) {

@@ -259,10 +259,12 @@ class TstAuftrag : public QObject {
             QVERIFY(!action->menu());
             menus << action->text();
         }
-        QCOMPARE(menus, (QStringList{"zurück", "löschen"}));
+        QCOMPARE(menus,
+                 (QStringList{"zurück", "löschen", "aktualisieren", "Speicherort..."}));
+        // The line naming the server is shown only while the jobs are kept on one.
         QStringList labels;
         for (QLabel* label : m_window->findChildren<QLabel*>())
-            labels << label->text();
+            if (label->isVisibleTo(m_window)) labels << label->text();
         QCOMPARE(labels, (QStringList{"Übersicht - vorhandene Aufträge", "Auftrag:"}));
         QCOMPARE(m_window->tname()->toolTip(),
                  QStringLiteral("geben Sie hier den Namen für den Auftrag ein und clicken "

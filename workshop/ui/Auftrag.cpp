@@ -4,6 +4,7 @@
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/WindowKeys.h"
+#include "workshop/JobStore.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -16,13 +17,23 @@
 
 namespace workshop {
 
-Auftrag::Auftrag(bend::JobDocument& job, const QString& databaseFile, widgets::Dialogs& dialogs,
+Auftrag::Auftrag(bend::JobDocument& job, const db::Location& store, widgets::Dialogs& dialogs,
                  QWidget* parent)
-    : QMainWindow(parent), m_job(job), m_databaseFile(databaseFile), m_dialogs(dialogs) {
+    : QMainWindow(parent), m_job(job), m_store(store), m_dialogs(dialogs) {
     buildControls();
+    setStore(store);
+}
+
+void Auftrag::setStore(const db::Location& store) {
+    m_store = store;
     // A missing file stays missing: the list is then empty and save reports the copy error.
-    m_catalogue.open(m_databaseFile, db::Database::OpenMode::ExistingOnly);
+    m_catalogue.open(m_store);
+    if (m_catalogue.isOpen()) prepareServerTables(m_catalogue);
     fill_job_list();
+}
+
+QString Auftrag::storeNote() const {
+    return m_storeNote->text();
 }
 
 Auftrag::~Auftrag() {
@@ -50,11 +61,20 @@ void Auftrag::buildControls() {
     QAction* drop = bar->addAction(QStringLiteral("löschen"));
     drop->setObjectName(QStringLiteral("menuLoeschen"));
     connect(drop, &QAction::triggered, this, &Auftrag::deleteSelected);
+    QAction* refresh = bar->addAction(QStringLiteral("aktualisieren"));
+    refresh->setObjectName(QStringLiteral("menuAktualisieren"));
+    connect(refresh, &QAction::triggered, this, &Auftrag::fill_job_list);
+    QAction* place = bar->addAction(QStringLiteral("Speicherort..."));
+    place->setObjectName(QStringLiteral("menuSpeicherort"));
+    connect(place, &QAction::triggered, this, &Auftrag::storeSettingsWanted);
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
     auto* heading = new QLabel(QStringLiteral("Übersicht - vorhandene Aufträge"), central);
     heading->setObjectName(QStringLiteral("heading"));
+    m_storeNote = new QLabel(central);
+    m_storeNote->setObjectName(QStringLiteral("storeNote"));
+    m_storeNote->setWordWrap(true);
     m_jobList = new QListWidget(central);
     m_jobList->setObjectName(QStringLiteral("jobList"));
     m_jobList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -76,6 +96,7 @@ void Auftrag::buildControls() {
     nameRow->addWidget(m_save, 1, 2);
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(heading);
+    layout->addWidget(m_storeNote);
     layout->addWidget(m_jobList, 1);
     layout->addLayout(nameRow);
     setCentralWidget(central);
@@ -102,6 +123,17 @@ void Auftrag::buildControls() {
 }
 
 void Auftrag::fill_job_list() {
+    // A server that went away is asked again at every refresh, so the list comes back with it.
+    if (m_store.server && !m_catalogue.reconnect()) {
+        m_jobList->clear();
+        m_storeNote->setText(m_catalogue.lastError().text);
+        m_storeNote->setVisible(true);
+        return;
+    }
+    m_storeNote->setText(
+        m_store.server ? QStringLiteral("Aufträge auf dem Server %1").arg(m_catalogue.placeText())
+                       : QString());
+    m_storeNote->setVisible(m_store.server.has_value());
     const std::optional<QStringList> tables = list_tables(m_catalogue);
     m_jobList->clear();
     if (!tables) return;
@@ -111,7 +143,7 @@ void Auftrag::fill_job_list() {
 
 void Auftrag::save() {
     const QString name = m_tname->text();
-    const SaveResult result = saveJob(name, m_job, m_databaseFile);
+    const SaveResult result = saveJob(name, m_job, m_store);
     switch (result.outcome) {
     case SaveOutcome::EmptyName:
         tell(result.message);
@@ -134,7 +166,12 @@ void Auftrag::save() {
 }
 
 void Auftrag::openSelected() {
-    if (openJob(m_tname->text(), m_job)) close();
+    QString reason;
+    if (openJob(m_tname->text(), m_job, &reason)) {
+        close();
+        return;
+    }
+    if (!reason.isEmpty()) tell(reason + QStringLiteral("\r\nDer Auftrag wurde nicht geöffnet."));
 }
 
 void Auftrag::deleteSelected() {

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+class QLabel;
 class QListWidget;
 class QLineEdit;
 class QPushButton;
@@ -19,22 +20,30 @@ namespace workshop {
 class Auftrag : public QMainWindow {
     Q_OBJECT
   public:
-    // Loads at once: opens its own catalogue connection to `databaseFile` (never creating
-    // the file) and fills the job list. The connection is released when the window closes.
-    // Its messages go through `dialogs`.
-    Auftrag(bend::JobDocument& job, const QString& databaseFile, widgets::Dialogs& dialogs,
+    // Loads at once: opens its own catalogue connection to the job store (the file, never
+    // created, or the server) and fills the job list. The connection is released when the
+    // window closes. Its messages go through `dialogs`.
+    Auftrag(bend::JobDocument& job, const db::Location& store, widgets::Dialogs& dialogs,
             QWidget* parent = nullptr);
     ~Auftrag() override;
 
     QListWidget* jobList() const { return m_jobList; }
     QLineEdit* tname() const { return m_tname; }
     bool hasCatalogue() const { return m_catalogue.isOpen(); }
+    // The line under the heading: where the jobs are, or that the server cannot be reached.
+    QString storeNote() const;
+    // Another job store chosen: the list is read from there.
+    void setStore(const db::Location& store);
 
     void fill_job_list();
     // The window's commands, also reachable through its buttons and menu.
     void save();
     void openSelected();
     void deleteSelected();
+
+  signals:
+    // "Speicherort...": the user wants to choose where the jobs are kept.
+    void storeSettingsWanted();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -44,7 +53,8 @@ class Auftrag : public QMainWindow {
     void tell(const QString& text); // one OK button, the program's title, no icon
 
     bend::JobDocument& m_job;
-    QString m_databaseFile;
+    db::Location m_store;
+    QLabel* m_storeNote = nullptr;
     db::Database m_catalogue;
     widgets::Dialogs& m_dialogs;
 

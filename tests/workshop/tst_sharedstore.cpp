@@ -1,0 +1,387 @@
+// Saved jobs on a PostgreSQL server of the test's own beside the same jobs in the file: save,
+// list, open, edit and delete on both; two stations editing one row; the server gone in the
+// middle of a save and while a station works.
+#include "bend/JobDocument.h"
+#include "bend/Schema.h"
+#include "bend/StoreStatus.h"
+#include "support/PgServer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDatabase.h"
+#include "workshop/JobStore.h"
+#include "workshop/Jobs.h"
+#include "workshop/Worksheet.h"
+#include "workshop/ui/Auftrag.h"
+#include "workshop/ui/Speicherort.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace col = schema::col;
+
+namespace {
+
+// One station: its own program file, a job document on it, and its connection to the server.
+struct Station {
+    support::TempDatabase file;
+    db::Database server;
+    std::unique_ptr<bend::JobDocument> job;
+
+    bool make(const db::Server& where, bool useServer) {
+        if (!file.make()) return false;
+        job = std::make_unique<bend::JobDocument>(file.get());
+        if (useServer) {
+            if (!server.openServer(where) || !workshop::prepareServerTables(server)) return false;
+            job->setJobStore(&server);
+        }
+        return true;
+    }
+    db::Location store(const db::Server& where, bool useServer) const {
+        db::Location l(file.path());
+        if (useServer) l.server = where;
+        return l;
+    }
+};
+
+// Rows with whole and fractional numbers, an empty value and notes with umlauts and quotes.
+void fillWorkingTable(db::Database& file, int rows) {
+    db::Transaction t(&file);
+    for (int i = 1; i <= rows; ++i)
+        QVERIFY(file.exec(QStringLiteral("INSERT INTO Koordinaten (Nr, X, Y, Z, bw, vw, notizen) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                          {i, i * 10.25, -i / 3.0, i % 2 ? QVariant() : QVariant(0.1 * i),
+                           i == rows ? 0.0 : 90.0, 12.34,
+                           i == 1 ? QStringLiteral("Bögen „A“ 'x'") : QVariant()}));
+    QVERIFY(t.commit());
+}
+
+// Every value of every working-table column, row by row in Nr order.
+QVector<QVariantList> rowsOf(db::Cursor& view) {
+    QVector<QVariantList> out;
+    view.sortBy(QLatin1String(col::Nr));
+    const QStringList columns{col::Nr, col::X, col::Y, col::Z, col::bw, col::vw, col::notizen};
+    for (int r = 0; r < view.count(); ++r) {
+        QVariantList row;
+        for (const QString& c : columns) {
+            const QVariant v = view.valueAt(r, view.columnIndex(c));
+            row << (db::isNumeric(v) ? QVariant(v.toDouble()) : v);
+        }
+        out << row;
+    }
+    return out;
+}
+
+} // namespace
+
+class TstSharedStore : public QObject {
+    Q_OBJECT
+
+    support::PgServer m_pg;
+
+    db::Server where() const { return {m_pg.host(), m_pg.port(), m_pg.database(), m_pg.user()}; }
+
+    // A connection of its own to the server, as a third program would look.
+    std::unique_ptr<db::Database> look() const {
+        auto d = std::make_unique<db::Database>();
+        if (!d->openServer(where())) return nullptr;
+        return d;
+    }
+
+  private slots:
+    void initTestCase() {
+        SUPPORT_NEED_PG_SERVER();
+        QVERIFY2(m_pg.start(), qPrintable(m_pg.lastError()));
+    }
+
+    void init() {
+        if (!m_pg.running()) QVERIFY2(m_pg.restart(), qPrintable(m_pg.lastError()));
+        // Every test starts with an empty server.
+        auto d = look();
+        QVERIFY(d);
+        QVERIFY(d->exec(QStringLiteral("DROP SCHEMA public CASCADE")));
+        QVERIFY(d->exec(QStringLiteral("CREATE SCHEMA public")));
+    }
+
+    void saveListOpenEditDelete_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("Datei") << false;
+        QTest::newRow("Server") << true;
+    }
+
+    // The same job sequence on both stores, with the same outcome.
+    void saveListOpenEditDelete() {
+        QFETCH(bool, server);
+        Station s;
+        QVERIFY(s.make(where(), server));
+        fillWorkingTable(*s.file, 12);
+        s.job->workingView()->requery();
+        const QVector<QVariantList> typed = rowsOf(*s.job->workingView());
+        const db::Location store = s.store(where(), server);
+        const QString name = QStringLiteral("Rohr 1.5 „Bügel“");
+
+        workshop::SaveResult saved = workshop::saveJob(name, *s.job, store);
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::Saved);
+        // A name taken in another letter case is taken on both.
+        saved = workshop::saveJob(QStringLiteral("rOHR 1.5 „Bügel“"), *s.job, store);
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::CopyFailed);
+        QVERIFY2(saved.reason.contains(QStringLiteral("gibt es schon")), qPrintable(saved.reason));
+
+        db::Database catalogue;
+        QVERIFY(catalogue.open(store));
+        const auto tables = workshop::list_tables(catalogue);
+        QVERIFY(tables);
+        QCOMPARE(workshop::jobNames(*tables), QStringList{name});
+
+        // Opened, the job's rows are the typed ones, numbers as numbers.
+        QVERIFY(workshop::openJob(name, *s.job));
+        db::Cursor& view = *s.job->workingView();
+        QCOMPARE(view.database()->isServer(), server);
+        QCOMPARE(rowsOf(view), typed);
+        const auto sheet = workshop::worksheetRows(store, name);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->rows.size(), typed.size());
+
+        // Edited in place: the store holds the new value, the station's file does not.
+        QVERIFY(view.moveTo(2));
+        const double nr = view.value(QLatin1String(col::Nr)).toDouble();
+        QVERIFY(view.setValue(QLatin1String(col::X), 77.5));
+        QVERIFY(view.update());
+        db::Cursor again(&catalogue);
+        QVERIFY(again.setTable(name));
+        QVERIFY(again.sortBy(QLatin1String(col::Nr)));
+        QVERIFY(again.moveTo(2));
+        QCOMPARE(again.value(QLatin1String(col::Nr)).toDouble(), nr);
+        QCOMPARE(again.value(QLatin1String(col::X)).toDouble(), 77.5);
+        // A row added and deleted on the job's table.
+        QVERIFY(view.addNew());
+        QCOMPARE(view.count(), 13);
+        QVERIFY(view.deleteCurrent());
+        QCOMPARE(view.count(), 12);
+
+        // "neuer Auftrag" is the station's own table again.
+        s.job->newJob();
+        QCOMPARE(s.job->workingView()->database(), s.file.get());
+
+        QVERIFY(workshop::deleteJob(name, true, catalogue));
+        QVERIFY(!workshop::table_exists(name, catalogue));
+    }
+
+    // A text in a number column cannot go onto the server: the save says where, and nothing
+    // of the job is there.
+    void textInNumberColumnIsNamed() {
+        Station s;
+        QVERIFY(s.make(where(), true));
+        fillWorkingTable(*s.file, 3);
+        QVERIFY(s.file->exec(QStringLiteral("UPDATE Koordinaten SET Y = 'zwölf' WHERE Nr = 2")));
+        const auto saved = workshop::saveJob(QStringLiteral("T"), *s.job, s.store(where(), true));
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::CopyFailed);
+        QVERIFY2(saved.message.contains(QStringLiteral("Zeile Nr 2")) &&
+                     saved.message.contains(QStringLiteral("„zwölf“")),
+                 qPrintable(saved.message));
+        auto d = look();
+        QVERIFY(!d->tableExists(QStringLiteral("T")));
+        QSqlQuery q(d->handle());
+        QVERIFY(d->exec(q, QStringLiteral("SELECT count(*) FROM \"Rohrdaten\"")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    // A job saved by one station is listed and opened by the other; one row edited by both is
+    // not written over: the later station is told and sees the row as the server has it.
+    void twoStationsEditOneRow() {
+        Station a, b;
+        QVERIFY(a.make(where(), true));
+        QVERIFY(b.make(where(), true));
+        fillWorkingTable(*a.file, 4);
+        a.job->workingView()->requery();
+        const QString name = QStringLiteral("Gemeinsam");
+        QCOMPARE(workshop::saveJob(name, *a.job, a.store(where(), true)).outcome,
+                 workshop::SaveOutcome::Saved);
+        QVERIFY(workshop::jobNames(*workshop::list_tables(b.server)).contains(name));
+
+        QVERIFY(workshop::openJob(name, *a.job));
+        QVERIFY(workshop::openJob(name, *b.job));
+        db::Cursor& va = *a.job->workingView();
+        db::Cursor& vb = *b.job->workingView();
+        QVERIFY(va.moveFirst() && vb.moveFirst());
+        QVERIFY(va.setValue(QLatin1String(col::X), 5.0));
+        QVERIFY(va.update());
+
+        QSignalSpy told(&vb, &db::Cursor::storeFinished);
+        QVERIFY(vb.setValue(QLatin1String(col::X), 7.0));
+        QVERIFY(!vb.update());
+        QCOMPARE(vb.lastError().kind, db::Error::Kind::Conflict);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).toBool(), false);
+        QVERIFY(bend::storeFailureText(vb.lastError()).contains(QStringLiteral("Arbeitsplatz")));
+        QCOMPARE(vb.value(QLatin1String(col::X)).toDouble(), 5.0); // read again
+        // The server kept the first station's value.
+        {
+            auto d = look();
+            QSqlQuery q(d->handle());
+            QVERIFY(d->exec(
+                q, QStringLiteral("SELECT \"X\" FROM \"Gemeinsam\" ORDER BY \"Nr\" LIMIT 1")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toDouble(), 5.0);
+        }
+        // Having read the row again, the second station may change it.
+        QVERIFY(vb.setValue(QLatin1String(col::X), 7.0));
+        QVERIFY(vb.update());
+        // A row deleted by one station while the other changed it stays.
+        QVERIFY(va.moveFirst());
+        QVERIFY(!va.deleteCurrent());
+        QCOMPARE(va.lastError().kind, db::Error::Kind::Conflict);
+        QCOMPARE(va.value(QLatin1String(col::X)).toDouble(), 7.0);
+        QCOMPARE(va.count(), 4);
+    }
+
+    // The server stopped while the job's table is being made: nothing of the job is on the
+    // server after it comes back, the message says why, the station's rows are as they were.
+    void serverGoneMidSave() {
+        Station s;
+        QVERIFY(s.make(where(), true));
+        fillWorkingTable(*s.file, 50);
+        s.job->workingView()->requery();
+        const QVector<QVariantList> before = rowsOf(*s.job->workingView());
+        {
+            // Making a table now takes long enough to stop the server in between.
+            auto d = look();
+            QVERIFY(d->exec(QStringLiteral(
+                "CREATE FUNCTION langsam() RETURNS event_trigger LANGUAGE plpgsql AS "
+                "$$ BEGIN PERFORM pg_sleep(30); END $$")));
+            QVERIFY(
+                d->exec(QStringLiteral("CREATE EVENT TRIGGER langsam ON ddl_command_end "
+                                       "WHEN TAG IN ('CREATE TABLE') EXECUTE FUNCTION langsam()")));
+        }
+        // Waits until the save is inside its transaction (sleeping in the trigger), then stops
+        // the server at once.
+        std::atomic<bool> stopped{false};
+        const db::Server w = where();
+        std::thread stopper([&] {
+            {
+                QSqlDatabase d =
+                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("stopper"));
+                d.setHostName(w.host);
+                d.setPort(w.port);
+                d.setDatabaseName(w.database);
+                d.setUserName(w.user);
+                if (d.open()) {
+                    QSqlQuery q(d);
+                    for (int i = 0; i < 3000; ++i) {
+                        if (q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                                  "wait_event = 'PgSleep'")) &&
+                            q.next() && q.value(0).toInt() > 0)
+                            break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                }
+                d.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("stopper"));
+            stopped = m_pg.kill();
+        });
+        const auto saved =
+            workshop::saveJob(QStringLiteral("Halb"), *s.job, s.store(where(), true));
+        stopper.join();
+        QVERIFY(stopped);
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::CopyFailed);
+        QVERIFY2(saved.message.contains(QStringLiteral("nicht erreichbar")),
+                 qPrintable(saved.message));
+
+        QVERIFY2(m_pg.restart(), qPrintable(m_pg.lastError()));
+        auto d = look();
+        QVERIFY(d);
+        QVERIFY(d->exec(QStringLiteral("DROP EVENT TRIGGER langsam")));
+        QVERIFY(!d->tableExists(QStringLiteral("Halb")));
+        QSqlQuery q(d->handle());
+        QVERIFY(d->exec(q, QStringLiteral("SELECT count(*) FROM \"Rohrdaten\"")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        s.job->workingView()->requery();
+        QCOMPARE(rowsOf(*s.job->workingView()), before);
+    }
+
+    // The server gone while a station works: its own table goes on storing every change; the
+    // job window, a save and an open say that the server cannot be reached; the list comes
+    // back with the server, in the same window.
+    void serverLostWhileWorking() {
+        Station s;
+        QVERIFY(s.make(where(), true));
+        fillWorkingTable(*s.file, 3);
+        s.job->workingView()->requery();
+        const db::Location store = s.store(where(), true);
+        QCOMPARE(workshop::saveJob(QStringLiteral("Vorher"), *s.job, store).outcome,
+                 workshop::SaveOutcome::Saved);
+        s.job->newJob();
+        fillWorkingTable(*s.file, 2);
+        s.job->workingView()->requery();
+
+        ScriptedDialogs dialogs;
+        workshop::Auftrag window(*s.job, store, dialogs);
+        QCOMPARE(window.jobList()->count(), 1);
+
+        QVERIFY(m_pg.kill());
+        db::Cursor& local = *s.job->workingView();
+        QVERIFY(local.moveFirst());
+        QVERIFY(local.setValue(QLatin1String(col::X), 42.0));
+        QVERIFY(local.update());
+        QVERIFY(local.addNew());
+
+        window.fill_job_list();
+        QCOMPARE(window.jobList()->count(), 0);
+        QVERIFY2(window.storeNote().contains(QStringLiteral("nicht erreichbar")),
+                 qPrintable(window.storeNote()));
+        const auto saved = workshop::saveJob(QStringLiteral("Nachher"), *s.job, store);
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::CopyFailed);
+        QVERIFY(saved.message.contains(QStringLiteral("nicht erreichbar")));
+        QString reason;
+        QVERIFY(!workshop::openJob(QStringLiteral("Vorher"), *s.job, &reason));
+        QVERIFY2(reason.contains(QStringLiteral("nicht erreichbar")), qPrintable(reason));
+        QCOMPARE(s.job->workingView()->database(), s.file.get()); // still the station's table
+        QCOMPARE(s.job->workingView()->count(), 3);
+
+        QVERIFY2(m_pg.restart(), qPrintable(m_pg.lastError()));
+        window.fill_job_list();
+        QCOMPARE(window.jobList()->count(), 1);
+        QVERIFY(workshop::openJob(QStringLiteral("Vorher"), *s.job, &reason));
+        QCOMPARE(s.job->workingView()->count(), 3);
+        QVERIFY(s.job->workingView()->database()->isServer());
+    }
+
+    // The setting as the file beside the program holds it, and the dialog that writes it.
+    void setting() {
+        support::TempDatabase folder;
+        QVERIFY(folder.make());
+        const QString ini = folder.filePath(QLatin1String(workshop::kSettingsFile));
+        QCOMPARE(workshop::readJobStoreSetting(ini), workshop::JobStoreSetting{}); // no file: lokal
+        workshop::JobStoreSetting chosen{true, where()};
+        QVERIFY(workshop::writeJobStoreSetting(ini, chosen));
+        QCOMPARE(workshop::readJobStoreSetting(ini), chosen);
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().toLower().contains("passw")); // nothing secret is kept
+
+        workshop::Speicherort dialog(chosen);
+        QVERIFY(dialog.serverChoice()->isChecked());
+        QVERIFY(dialog.checkConnection());
+        QCOMPARE(dialog.checkText(), QStringLiteral("Verbindung hergestellt."));
+        dialog.localChoice()->setChecked(true);
+        QVERIFY(!dialog.hostField()->isEnabled());
+        QCOMPARE(dialog.setting().server, false);
+        // A server without a database is no server.
+        dialog.serverChoice()->setChecked(true);
+        dialog.databaseField()->clear();
+        QVERIFY(!dialog.checkConnection());
+        QCOMPARE(dialog.setting().server, false);
+    }
+};
+
+QTEST_MAIN(TstSharedStore)
+#include "tst_sharedstore.moc"

@@ -1,0 +1,203 @@
+// Where saved jobs and machines live: the setting, the server's tables, the copy across.
+#include "workshop/JobStore.h"
+
+#include "bend/Schema.h"
+#include "platform/Cursor.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+
+namespace workshop {
+
+namespace {
+
+const QString kGroup = QStringLiteral("Auftragsspeicher");
+
+// The server's kind of column for a kind the file declares.
+QString serverType(const QString& declared) {
+    const QString t = declared.trimmed().toUpper();
+    if (t == QLatin1String("REAL") || t.startsWith(QLatin1String("DOUBLE")) ||
+        t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("NUMERIC")))
+        return QStringLiteral("double precision");
+    if (t.startsWith(QLatin1String("INT")) || t == QLatin1String("BIGINT"))
+        return QStringLiteral("bigint");
+    return QStringLiteral("text");
+}
+
+bool isNumberType(const QString& serverKind) {
+    return serverKind != QLatin1String("text");
+}
+
+QString keyColumn() {
+    return db::quotedIdentifier(QLatin1String(kServerKey)) +
+           QStringLiteral(" bigserial PRIMARY KEY");
+}
+
+// Rows per INSERT: few round trips, and well below the server's limit of bound values.
+constexpr int kRowsPerInsert = 200;
+
+} // namespace
+
+JobStoreSetting readJobStoreSetting(const QString& iniFile) {
+    JobStoreSetting s;
+    if (!QFileInfo::exists(iniFile)) return s;
+    QSettings ini(iniFile, QSettings::IniFormat);
+    ini.beginGroup(kGroup);
+    const QString kind = ini.value(QStringLiteral("Art"), QStringLiteral("lokal")).toString();
+    s.where.host = ini.value(QStringLiteral("Host")).toString().trimmed();
+    s.where.port = ini.value(QStringLiteral("Port"), 5432).toInt();
+    s.where.database = ini.value(QStringLiteral("Datenbank")).toString().trimmed();
+    s.where.user = ini.value(QStringLiteral("Benutzer")).toString().trimmed();
+    ini.endGroup();
+    if (s.where.port <= 0 || s.where.port > 65535) s.where.port = 5432;
+    s.server = kind.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0 &&
+               !s.where.host.isEmpty() && !s.where.database.isEmpty();
+    return s;
+}
+
+bool writeJobStoreSetting(const QString& iniFile, const JobStoreSetting& setting, QString* reason) {
+    QSettings ini(iniFile, QSettings::IniFormat);
+    ini.beginGroup(kGroup);
+    ini.setValue(QStringLiteral("Art"),
+                 setting.server ? QStringLiteral("PostgreSQL") : QStringLiteral("lokal"));
+    ini.setValue(QStringLiteral("Host"), setting.where.host);
+    ini.setValue(QStringLiteral("Port"), setting.where.port);
+    ini.setValue(QStringLiteral("Datenbank"), setting.where.database);
+    ini.setValue(QStringLiteral("Benutzer"), setting.where.user);
+    ini.endGroup();
+    ini.sync();
+    if (ini.status() == QSettings::NoError) return true;
+    if (reason)
+        *reason = QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben.")
+                      .arg(QFileInfo(iniFile).absoluteFilePath());
+    return false;
+}
+
+db::Location jobStoreLocation(const JobStoreSetting& setting, const QString& databaseFile) {
+    db::Location where(databaseFile);
+    if (setting.server) where.server = setting.where;
+    return where;
+}
+
+bool prepareServerTables(db::Database& server) {
+    if (!server.isServer()) return true;
+    const QString jobs = QLatin1String(schema::kJobTable);
+    const QString machines = QLatin1String(schema::kMachineTable);
+    const bool haveJobs = server.tableExists(jobs);
+    const bool haveMachines = server.tableExists(machines);
+    if (haveJobs && haveMachines) return true;
+    if (server.lastError().kind == db::Error::Kind::Unreachable && !server.isValidDatabase())
+        return false;
+    db::Transaction transaction(&server);
+    bool ok = transaction.isActive();
+    if (ok && !haveJobs)
+        ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(jobs) +
+                         QStringLiteral(" (") + keyColumn() + QStringLiteral(", ") +
+                         db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
+                         QStringLiteral(" text, ") +
+                         db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
+                         QStringLiteral(" bigint DEFAULT 0)"));
+    if (ok && !haveMachines) {
+        QStringList columns{keyColumn(), db::quotedIdentifier(QLatin1String(schema::col::name)) +
+                                             QStringLiteral(" text")};
+        for (const auto& corner : schema::col::machineCorner)
+            for (const char* c : corner)
+                columns << db::quotedIdentifier(QLatin1String(c)) +
+                               QStringLiteral(" double precision");
+        ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(machines) +
+                         QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                         QStringLiteral(")"));
+    }
+    return ok && transaction.commit();
+}
+
+bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QString& name) {
+    if (!db::isSafeTableName(name)) {
+        server.setError(-1, QStringLiteral("Ungültiger Tabellenname."));
+        return false;
+    }
+    const QString working = QLatin1String(schema::kWorkingTable);
+    // The columns and their declared kinds, as the file has them.
+    QStringList names, kinds;
+    {
+        QSqlQuery info(local.handle());
+        if (!local.exec(info, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
+                        {working})) {
+            server.setError(-1, local.lastError().text);
+            return false;
+        }
+        while (info.next()) {
+            names << info.value(0).toString();
+            kinds << serverType(info.value(1).toString());
+        }
+    }
+    if (names.isEmpty()) {
+        server.setError(-1, QStringLiteral("Die Arbeitstabelle fehlt in der Datei."));
+        return false;
+    }
+    QStringList quoted;
+    for (const QString& n : names)
+        quoted << db::quotedIdentifier(n);
+    // Every row read first, so that a value the server cannot take stops the copy before
+    // anything is written.
+    QVector<QVariantList> rows;
+    {
+        QSqlQuery q(local.handle());
+        q.setForwardOnly(true);
+        if (!local.exec(q, QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM ") + local.table(working) +
+                               QStringLiteral(" ORDER BY rowid"))) {
+            server.setError(-1, local.lastError().text);
+            return false;
+        }
+        const int nr = db::indexOfColumn(names, QLatin1String(schema::col::Nr));
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(names.size());
+            for (int c = 0; c < names.size(); ++c) {
+                QVariant v = q.value(c);
+                if (v.isNull()) v = QVariant();
+                if (v.isValid() && isNumberType(kinds[c]) && !db::isNumeric(v)) {
+                    const QString rowName =
+                        nr >= 0 ? db::valueText(q.value(nr)) : QString::number(rows.size() + 1);
+                    server.setError(-1,
+                                    QStringLiteral("In Zeile Nr %1 steht in der Spalte %2 „%3“, "
+                                                   "keine Zahl; der Server nimmt dort nur Zahlen.")
+                                        .arg(rowName, names[c], v.toString().left(40)));
+                    return false;
+                }
+                row << v;
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    QStringList columns{keyColumn()};
+    for (int c = 0; c < names.size(); ++c)
+        columns << quoted[c] + QLatin1Char(' ') + kinds[c];
+    if (!server.exec(QStringLiteral("CREATE TABLE ") + server.table(name) + QStringLiteral(" (") +
+                     columns.join(QStringLiteral(", ")) + QStringLiteral(")")))
+        return false;
+    const QString rowMarks = QLatin1Char('(') +
+                             QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                             QLatin1Char(')');
+    for (qsizetype start = 0; start < rows.size(); start += kRowsPerInsert) {
+        const qsizetype end = std::min<qsizetype>(rows.size(), start + kRowsPerInsert);
+        QStringList marks;
+        QVariantList values;
+        for (qsizetype r = start; r < end; ++r) {
+            marks << rowMarks;
+            values << rows[r];
+        }
+        if (!server.exec(QStringLiteral("INSERT INTO ") + server.table(name) +
+                             QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) +
+                             QStringLiteral(") VALUES ") + marks.join(QStringLiteral(", ")),
+                         values))
+            return false;
+    }
+    return true;
+}
+
+} // namespace workshop
