@@ -259,8 +259,7 @@ class TstAuftrag : public QObject {
             QVERIFY(!action->menu());
             menus << action->text();
         }
-        QCOMPARE(menus,
-                 (QStringList{"zurück", "löschen", "aktualisieren", "Speicherort..."}));
+        QCOMPARE(menus, (QStringList{"zurück", "löschen", "aktualisieren", "Speicherort..."}));
         // The line naming the server is shown only while the jobs are kept on one.
         QStringList labels;
         for (QLabel* label : m_window->findChildren<QLabel*>())
