@@ -1,6 +1,8 @@
 // The program's window wiring: one 3D view for the whole run, "Ende" hides it, "ENDE" ends;
 // "Druck" shows the current job's worksheet, read afresh from the file each time.
 #include "app/Windows.h"
+#include "support/PgServer.h"
+#include "workshop/JobStore.h"
 #include "bend/Store.h"
 #include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
@@ -82,6 +84,38 @@ class TstWindows : public QObject {
         m_windows.reset();
         m_dialogs.reset();
         m_db.reset();
+    }
+
+    // The settings file beside the database decides where the job window and the machine
+    // window look; a server that is down is said in the job window and leaves the station's
+    // own table working.
+    void jobStoreFromTheSettingsFile() {
+        SUPPORT_NEED_PG_SERVER();
+        support::PgServer pg;
+        QVERIFY2(pg.start(), qPrintable(pg.lastError()));
+        const workshop::JobStoreSetting shared{true,
+                                               {pg.host(), pg.port(), pg.database(), pg.user()}};
+        QVERIFY(workshop::writeJobStoreSetting(
+            m_db.filePath(QLatin1String(workshop::kSettingsFile)), shared));
+        m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
+        m_windows->start();
+        QCOMPARE(m_windows->jobStoreSetting(), shared);
+        QVERIFY(m_windows->document().jobStore()->isServer());
+        QVERIFY(m_windows->document().jobStore()->isOpen());
+        QVERIFY(m_windows->showJobs().storeNote().contains(QStringLiteral("Server")));
+        QVERIFY(pg.kill());
+        m_windows->jobs()->fill_job_list();
+        QVERIFY2(m_windows->jobs()->storeNote().contains(QStringLiteral("nicht erreichbar")),
+                 qPrintable(m_windows->jobs()->storeNote()));
+        // The station's table goes on storing.
+        db::Cursor* working = m_windows->document().workingView();
+        QCOMPARE(working->database(), m_db.get());
+        QVERIFY(working->addNew());
+        // Back to the file: the job window reads the file's list at once.
+        m_windows->useJobStore({});
+        QVERIFY(!m_windows->document().jobStore()->isServer());
+        QVERIFY(m_windows->jobs()->storeNote().isEmpty());
+        QVERIFY(m_windows->jobs()->hasCatalogue());
     }
 
     void viewIsMadeOnceAndKeepsItsScene() {

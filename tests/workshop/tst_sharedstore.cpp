@@ -11,6 +11,7 @@
 #include "workshop/Jobs.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
+#include "workshop/ui/Maschine.h"
 #include "workshop/ui/Speicherort.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -353,6 +355,28 @@ class TstSharedStore : public QObject {
         QVERIFY(workshop::openJob(QStringLiteral("Vorher"), *s.job, &reason));
         QCOMPARE(s.job->workingView()->count(), 3);
         QVERIFY(s.job->workingView()->database()->isServer());
+    }
+
+    // A machine entered at one station is chosen at the other.
+    void machinesAreShared() {
+        Station a, b;
+        QVERIFY(a.make(where(), true));
+        QVERIFY(b.make(where(), true));
+        {
+            workshop::maschine window(&a.server);
+            window.neu();
+            QTest::keyClicks(window.masch(), QStringLiteral("Presse 2"));
+            QTest::keyClicks(window.cornerField(1, 0), QStringLiteral("120,5"));
+            window.ok();
+        }
+        workshop::maschine other(&b.server);
+        QCOMPARE(other.grid()->model()->rowCount(), 1);
+        QCOMPARE(other.masch()->text(), QStringLiteral("Presse 2"));
+        QCOMPARE(other.cornerField(1, 0)->text(), QStringLiteral("120,5"));
+        // The station's own file has none.
+        db::Cursor own(a.file.get());
+        QVERIFY(own.setTable(QLatin1String(schema::kMachineTable)));
+        QCOMPARE(own.count(), 0);
     }
 
     // The setting as the file beside the program holds it, and the dialog that writes it.
