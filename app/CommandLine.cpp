@@ -17,6 +17,7 @@
 #include "platform/QuotedText.h"
 #include "platform/SafeFile.h"
 #include "platform/report/Painter.h"
+#include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
 #include "workshop/Worksheet.h"
 
@@ -322,6 +323,26 @@ bool openScratchDatabase(db::Database& database, const QString& folder) {
            store::createTables(database);
 }
 
+// Where the jobs of the database at `path` are kept: the settings file beside it decides, as
+// it does for the windows. `jobs` is then `file` or `server`, opened.
+struct JobStore {
+    db::Location where;
+    db::Database server;
+    db::Database* jobs = nullptr;
+};
+
+std::optional<Failure> openJobStore(const QString& path, db::Database& file, JobStore& store) {
+    const workshop::JobStoreSetting setting = workshop::readJobStoreSetting(
+        QFileInfo(path).absoluteDir().filePath(QLatin1String(workshop::kSettingsFile)));
+    store.where = workshop::jobStoreLocation(setting, file.path());
+    store.jobs = &file;
+    if (!setting.server) return std::nullopt;
+    if (!store.server.openServer(setting.where) || !workshop::prepareServerTables(store.server))
+        return Failure{kNotWritten, store.server.lastError().text};
+    store.jobs = &store.server;
+    return std::nullopt;
+}
+
 class Command {
   public:
     Command(const Arguments& args, const QString& programFolder, QIODevice& out)
@@ -397,16 +418,21 @@ std::optional<Failure> Command::arbeitsblatt() {
     const QString path = databaseOption(m_args, m_programFolder);
     db::Database database;
     if (auto f = openForReading(database, path)) return f;
-    if (!workshop::table_exists(name, database))
-        return Failure{kBadInput, QStringLiteral("Einen Auftrag %1 gibt es in der Datenbank %2 "
-                                                 "nicht.")
-                                      .arg(quoted(name), shownPath(path))};
+    JobStore store;
+    if (auto f = openJobStore(path, database, store)) return f;
+    if (!workshop::table_exists(name, *store.jobs))
+        return Failure{
+            kBadInput,
+            QStringLiteral("Einen Auftrag %1 gibt es in der Datenbank %2 "
+                           "nicht.")
+                .arg(quoted(name), store.where.server ? store.jobs->placeText() : shownPath(path))};
 
     // As the main window opens the job and then prints it: the tube data of its first row.
     bend::JobDocument job(&database);
+    if (store.where.server) job.setJobStore(store.jobs);
     workshop::openJob(name, job);
     const std::optional<report::Layout> layout =
-        workshop::prepareWorksheet(database.path(), workshop::worksheetJob(job));
+        workshop::prepareWorksheet(store.where, workshop::worksheetJob(job));
     if (!layout)
         return Failure{kBadInput,
                        QStringLiteral("Der Auftrag %1 lässt sich nicht lesen.").arg(quoted(name))};
@@ -456,8 +482,10 @@ std::optional<Failure> Command::auftragSpeichern() {
         return Failure{kNotWritten, QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
                                                    "%2 Der Auftrag wurde nicht gespeichert.")
                                         .arg(shownPath(path), verdict.reason)};
+    JobStore store;
+    if (auto f = openJobStore(path, database, store)) return f;
     // A job is never written over; with the lock held no one can make the name meanwhile.
-    if (workshop::table_exists(name, database))
+    if (workshop::table_exists(name, *store.jobs))
         return Failure{kBadInput, QStringLiteral("Einen Auftrag %1 gibt es schon; er wird nicht "
                                                  "überschrieben.")
                                       .arg(quoted(name))};
@@ -470,7 +498,7 @@ std::optional<Failure> Command::auftragSpeichern() {
     std::optional<Failure> failure = storePoints(job, points, tube);
     if (!failure) {
         job.compute_bending_table();
-        const workshop::SaveResult saved = workshop::saveJob(name, job, database.path());
+        const workshop::SaveResult saved = workshop::saveJob(name, job, store.where);
         if (saved.outcome != workshop::SaveOutcome::Saved)
             failure = Failure{kNotWritten, saved.message};
     }
@@ -488,7 +516,9 @@ std::optional<Failure> Command::auftraege() {
     const QString path = databaseOption(m_args, m_programFolder);
     db::Database database;
     if (auto f = openForReading(database, path)) return f;
-    const std::optional<QStringList> tables = workshop::list_tables(database);
+    JobStore store;
+    if (auto f = openJobStore(path, database, store)) return f;
+    const std::optional<QStringList> tables = workshop::list_tables(*store.jobs);
     if (!tables)
         return Failure{kBadInput, QStringLiteral("Die Aufträge der Datenbank %1 lassen sich "
                                                  "nicht lesen.")

@@ -11,7 +11,9 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
+#include "workshop/JobStore.h"
 #include "workshop/ui/Auftrag.h"
 
 #include <QApplication>
@@ -423,6 +425,39 @@ class TstCommandLine : public QObject {
         QCOMPARE(run.code, 1);
         QVERIFY(run.err.contains(QStringLiteral("Einen Auftrag „A-2“ gibt es")));
         QVERIFY(!QFile::exists(path(QStringLiteral("A-2.pdf"))));
+    }
+
+    // With the settings file beside the database naming a server, the commands save, list and
+    // print the jobs there, as the windows do; a server that is gone is exit code 2.
+    void jobs_on_a_shared_server() {
+        SUPPORT_NEED_PG_SERVER();
+        support::PgServer pg;
+        QVERIFY2(pg.start(), qPrintable(pg.lastError()));
+        QVERIFY(workshop::writeJobStoreSetting(
+            path(QLatin1String(workshop::kSettingsFile)),
+            {true, {pg.host(), pg.port(), pg.database(), pg.user()}}));
+        const QString points = writeText(QStringLiteral("punkte.csv"), "100;0;0\n0;100;0\n");
+        const QString file = path(QLatin1String(schema::kDatabaseFile));
+        Run run = runProgram({"auftrag", "speichern", "S-1", "--aus", points, "--absolut",
+                              "--radius", "40", "--durchmesser", "12", "--datenbank", file});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        run = runProgram({"auftraege", "--datenbank", file});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QByteArray("S-1\n"));
+        {
+            db::Database local;
+            QVERIFY(local.open(file));
+            QVERIFY(!local.tableExists(QStringLiteral("S-1"))); // the job is on the server only
+        }
+        const QString pdf = path(QStringLiteral("S-1.pdf"));
+        run = runProgram({"arbeitsblatt", "S-1", "--datenbank", file, "-o", pdf});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+
+        QVERIFY(pg.kill());
+        run = runProgram({"auftraege", "--datenbank", file});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("nicht erreichbar")), qPrintable(run.err));
     }
 
     void help_and_version() {

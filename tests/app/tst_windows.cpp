@@ -1,8 +1,6 @@
 // The program's window wiring: one 3D view for the whole run, "Ende" hides it, "ENDE" ends;
 // "Druck" shows the current job's worksheet, read afresh from the file each time.
 #include "app/Windows.h"
-#include "support/PgServer.h"
-#include "workshop/JobStore.h"
 #include "bend/Store.h"
 #include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
@@ -10,8 +8,10 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
+#include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
+#include "workshop/JobStore.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/WorksheetPreview.h"
 
