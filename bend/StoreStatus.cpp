@@ -45,6 +45,9 @@ QString failureReason(const db::Error& error, const QString& databaseFile) {
 }
 
 QString storeFailureText(const db::Error& error, const QString& databaseFile) {
+    if (!error.unsaved.isEmpty())
+        return failureReason(error, databaseFile) +
+               QStringLiteral(" – nicht gespeichert: %1.").arg(error.unsaved);
     return failureReason(error, databaseFile) +
            QStringLiteral(" – die letzte Änderung wurde nicht gespeichert.");
 }

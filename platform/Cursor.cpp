@@ -101,6 +101,7 @@ bool Cursor::load() {
     m_rowId.clear();
     m_rowIdColumn = -1;
     if (!isSafeTableName(m_table)) return fail({-1, QStringLiteral("Ungültiger Tabellenname.")});
+    if (m_db) m_db->reconnectIfLost();
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
     // The column names first: they decide how the row id can be named.
@@ -286,6 +287,7 @@ bool Cursor::setValueAt(int c, const QVariant& value) {
 
 bool Cursor::update() {
     if (m_dirty.isEmpty()) return true;
+    if (m_db) m_db->reconnectIfLost();
     if (!hasCurrent() || !m_db || !m_db->isOpen()) {
         m_dirty.clear();
         m_before.clear();
@@ -331,7 +333,15 @@ bool Cursor::update() {
         written();
         return true;
     }
-    const Error e = m_db->lastError();
+    Error e = m_db->lastError();
+    // A server that is gone may stay gone for a while: what was typed is named in the
+    // message, so that nothing typed is lost without a word.
+    if (e.kind == Error::Kind::Unreachable) {
+        QStringList unsaved;
+        for (int c : dirty)
+            unsaved << m_columns[c] + QStringLiteral(" = ") + valueText(row.values[c]);
+        e.unsaved = unsaved.join(QStringLiteral(", "));
+    }
     // The row shows again what the table holds, so the window never shows an unsaved value;
     // when even reading fails, the values it had before the change come back.
     for (int i = 0; i < dirty.size(); ++i)
@@ -373,6 +383,7 @@ void Cursor::written() {
 
 bool Cursor::addNew() {
     leaveRow();
+    if (m_db) m_db->reconnectIfLost();
     if (!m_db || !m_db->isOpen() || !isSafeTableName(m_table) || m_columns.isEmpty())
         return fail({-1, QStringLiteral("Keine Tabelle geöffnet.")});
     if (m_rowId.isEmpty()) return fail(readOnly(m_table));
@@ -398,6 +409,7 @@ bool Cursor::addNew() {
 
 bool Cursor::deleteCurrent() {
     if (!hasCurrent()) return fail({-1, QStringLiteral("Kein aktueller Datensatz.")});
+    if (m_db) m_db->reconnectIfLost();
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
     if (m_rowId.isEmpty()) return fail(readOnly(m_table));

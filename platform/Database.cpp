@@ -105,8 +105,10 @@ bool Database::openServer(const Server& server) {
     d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutS));
     if (!d.open()) {
         m_error = unreachable(server, d.lastError().databaseText());
+        m_lost = true;
         return false;
     }
+    m_lost = false;
     // A lock held by another station is waited for as long as a file's lock is, then the
     // statement fails instead of hanging the window.
     QSqlQuery q(d);
@@ -178,9 +180,10 @@ void Database::takeError(const QSqlError& e) {
         if (text.isEmpty()) text = e.driverText();
         // A connection that broke mid-statement leaves no code at all.
         if (state.startsWith(QLatin1String("08")) || e.type() == QSqlError::ConnectionError ||
-            (state.isEmpty() && connectionLost()))
+            (state.isEmpty() && connectionLost())) {
             m_error = unreachable(m_server, text);
-        else
+            m_lost = true;
+        } else
             m_error = {-1, text, Error::Kind::Other};
         return;
     }
@@ -302,6 +305,7 @@ bool Database::listTables(QVector<TableInfo>& out) {
         QStringList views = d.tables(QSql::Views);
         if (tables.isEmpty() && views.isEmpty() && connectionLost()) {
             m_error = unreachable(m_server, {});
+            m_lost = true;
             return false;
         }
         for (const QString& t : tables)

@@ -20,6 +20,8 @@ struct Error {
     int number = 0;
     QString text;
     Kind kind = Kind::Other;
+    // The values a failed write did not store, as "column = value", for the user to type again.
+    QString unsaved{};
 };
 
 // A PostgreSQL server as a station names it. The password is never ours to keep: the server's
@@ -81,6 +83,11 @@ class Database {
     // A server connection that was lost is made again (a file needs nothing); true when the
     // connection answers.
     bool reconnect();
+    // The same, but only after a statement found the server gone: cheap to call before every
+    // write, so that work goes on as soon as the server is back.
+    void reconnectIfLost() {
+        if (m_lost && m_txDepth == 0) reconnect();
+    }
     Backend backend() const { return m_backend; }
     bool isServer() const { return m_backend == Backend::Server; }
     const Server& server() const { return m_server; }
@@ -132,6 +139,7 @@ class Database {
     QString m_connection;
     QString m_path;
     Backend m_backend = Backend::File;
+    bool m_lost = false; // a statement found the server gone
     Server m_server;
     Error m_error;
     Error m_txError; // the failure that spoilt the open transaction

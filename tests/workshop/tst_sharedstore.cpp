@@ -353,8 +353,27 @@ class TstSharedStore : public QObject {
         window.fill_job_list();
         QCOMPARE(window.jobList()->count(), 1);
         QVERIFY(workshop::openJob(QStringLiteral("Vorher"), *s.job, &reason));
-        QCOMPARE(s.job->workingView()->count(), 3);
-        QVERIFY(s.job->workingView()->database()->isServer());
+        db::Cursor& job = *s.job->workingView();
+        QCOMPARE(job.count(), 3);
+        QVERIFY(job.database()->isServer());
+
+        // Gone while its job is edited: the change that did not reach it is named, and the
+        // next one reaches it as soon as it is back, without opening the job again.
+        QVERIFY(m_pg.kill());
+        QVERIFY(job.moveFirst());
+        QVERIFY(job.setValue(QLatin1String(col::X), 42.5));
+        QVERIFY(!job.update());
+        QCOMPARE(job.lastError().kind, db::Error::Kind::Unreachable);
+        const QString status = bend::storeFailureText(job.lastError());
+        QVERIFY2(status.contains(QStringLiteral("nicht erreichbar")) &&
+                     status.contains(QStringLiteral("X = 42,5")),
+                 qPrintable(status));
+        QVERIFY2(m_pg.restart(), qPrintable(m_pg.lastError()));
+        QVERIFY(job.setValue(QLatin1String(col::X), 42.5));
+        QVERIFY2(job.update(), qPrintable(job.lastError().text));
+        QVERIFY(job.requery());
+        QVERIFY(job.sortBy(QLatin1String(col::Nr)));
+        QCOMPARE(job.valueAt(0, job.columnIndex(QLatin1String(col::X))).toDouble(), 42.5);
     }
 
     // A machine entered at one station is chosen at the other.
