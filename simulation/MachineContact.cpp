@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace simulation {
 
@@ -142,6 +145,114 @@ bool pathMayEnter(const MachineBody& body, const Vertex& p, const Move& move, do
     return true;
 }
 
+// Points are looked at in blocks of consecutive indices: the box round a block, tested once,
+// lets a block go whose every point a per-point test would let go. The points of a tube lie
+// in rings and pieces added one after the other, so neighbours in index lie near in space.
+constexpr int kBlock = 16;
+
+struct BlockBox {
+    double lo[3] = {}, hi[3] = {};
+    bool numbers = true; // false when a coordinate is NaN, which min and max would pass over
+};
+
+BlockBox blockBox(const Vertex* p, int count) {
+    BlockBox b;
+#if defined(__SSE2__)
+    // Two coordinates at a time: (x, y) and (z, w), w along for the ride.
+    __m128d lo01 = _mm_loadu_pd(&p->x), lo23 = _mm_loadu_pd(&p->z);
+    __m128d hi01 = lo01, hi23 = lo23, sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
+    for (int k = 0; k < count; ++k) {
+        const __m128d q01 = _mm_loadu_pd(&p[k].x), q23 = _mm_loadu_pd(&p[k].z);
+        lo01 = _mm_min_pd(lo01, q01);
+        lo23 = _mm_min_pd(lo23, q23);
+        hi01 = _mm_max_pd(hi01, q01);
+        hi23 = _mm_max_pd(hi23, q23);
+        sum01 = _mm_add_pd(sum01, q01); // NaN once any coordinate is one
+        sum23 = _mm_add_pd(sum23, q23);
+    }
+    double lo[4], hi[4], sum[4];
+    _mm_storeu_pd(lo, lo01);
+    _mm_storeu_pd(lo + 2, lo23);
+    _mm_storeu_pd(hi, hi01);
+    _mm_storeu_pd(hi + 2, hi23);
+    _mm_storeu_pd(sum, sum01);
+    _mm_storeu_pd(sum + 2, sum23);
+    for (int i = 0; i < 3; ++i) {
+        b.lo[i] = lo[i];
+        b.hi[i] = hi[i];
+    }
+    b.numbers = !std::isnan(sum[0] + sum[1] + sum[2]);
+#else
+    const auto coordinate = [](const Vertex& q, int i) {
+        return i == 0 ? q.x : i == 1 ? q.y : q.z;
+    };
+    double sum = 0; // NaN once any coordinate is one
+    for (int i = 0; i < 3; ++i) {
+        b.lo[i] = b.hi[i] = coordinate(*p, i);
+        for (int k = 0; k < count; ++k) {
+            const double v = coordinate(p[k], i);
+            b.lo[i] = std::min(b.lo[i], v);
+            b.hi[i] = std::max(b.hi[i], v);
+            sum += v;
+        }
+    }
+    b.numbers = !std::isnan(sum);
+#endif
+    return b;
+}
+
+// Calls visit(i) for the points first..last of every block that `away` does not rule out. A
+// block with a NaN coordinate is never ruled out: the per-point tests decide for it.
+template <typename Away, typename Visit>
+void forBlocks(const std::vector<Vertex>& points, int first, int last, Away away, Visit visit) {
+    for (int start = first; start <= last; start += kBlock) {
+        const int end = std::min(last, start + kBlock - 1);
+        const BlockBox box = blockBox(&points[static_cast<std::size_t>(start)], end - start + 1);
+        if (box.numbers && away(box)) continue;
+        for (int i = start; i <= end; ++i)
+            visit(i);
+    }
+}
+
+// Whether no point of a block with the box b can pass pathMayEnter. Rounding goes one way
+// for both (a larger coordinate never rounds to a smaller sum or square), so this holds
+// exactly, not only up to a tolerance.
+bool blockStaysAway(const MachineBody& body, const BlockBox& b, const Move& move, double nearXZ,
+                    double farXZ, double nearYZ, double farYZ) {
+    const double t = kContactTolerance;
+    switch (move.kind) {
+    case Move::Kind::Shift: {
+        const double by[3] = {move.tx, move.ty, move.tz};
+        for (int i = 0; i < 3; ++i)
+            if (b.hi[i] + std::max(by[i], 0.0) <= body.lo[i] + t ||
+                b.lo[i] + std::min(by[i], 0.0) >= body.hi[i] - t)
+                return true;
+        return false;
+    }
+    case Move::Kind::TurnX: {
+        if (b.hi[0] <= body.lo[0] + t || b.lo[0] >= body.hi[0] - t) return true;
+        double nearest, farthest;
+        rectDistances(b.lo[1], b.hi[1], b.lo[2], b.hi[2], nearest, farthest);
+        return nearest > farYZ || farthest < nearYZ;
+    }
+    case Move::Kind::TurnY: {
+        if (b.hi[1] <= body.lo[1] + t || b.lo[1] >= body.hi[1] - t) return true;
+        double nearest, farthest;
+        rectDistances(b.lo[0], b.hi[0], b.lo[2], b.hi[2], nearest, farthest);
+        return nearest > farXZ || farthest < nearXZ;
+    }
+    }
+    return false;
+}
+
+// Whether no point of a block with the box b can lie inside (as inBox).
+bool blockOutsideBox(const MachineBody& body, const BlockBox& b) {
+    const double t = kContactTolerance;
+    for (int i = 0; i < 3; ++i)
+        if (b.hi[i] <= body.lo[i] + t || b.lo[i] >= body.hi[i] - t) return true;
+    return false;
+}
+
 bool inBox(const MachineBody& body, const Vertex& p) {
     const double t = kContactTolerance;
     return p.x > body.lo[0] + t && p.x < body.hi[0] - t && p.y > body.lo[1] + t &&
@@ -236,10 +347,13 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
     rectDistances(body.lo[1], body.hi[1], body.lo[2], body.hi[2], nearYZ, farYZ);
     const double phi = move.angle * num::kPi / 180;
     std::vector<double> cuts;
-    for (int i = std::max(first, 0); i <= last; ++i) {
-        if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) continue;
+    const auto away = [&](const BlockBox& b) {
+        return blockStaysAway(body, b, move, nearXZ, farXZ, nearYZ, farYZ);
+    };
+    forBlocks(points, std::max(first, 0), last, away, [&](int i) {
+        if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) return;
         const Vertex& p = points[i];
-        if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) continue;
+        if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) return;
         hit.mayEnter.push_back(i);
         const auto depthAt = [&](double u) {
             const Vertex q = movedPoint(p, move, u);
@@ -249,7 +363,7 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
             // The move starts inside: no point can enter earlier, only the depth is still
             // sought, at the ends (a point that only passes through adds little to it).
             hit.depth = std::max({hit.depth, depthAt(0), depthAt(1)});
-            continue;
+            return;
         }
         // Each face's distance along the path is zero in at most two places: between two
         // neighbouring cuts the point is either inside all the way or outside all the way.
@@ -289,7 +403,7 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
                 hit.depth = std::max(hit.depth, depthAt(a + (b - a) * j / kSamples));
         }
         if (depthAt(1) > kContactTolerance) hit.depth = std::max(hit.depth, depthAt(1));
-    }
+    });
     hit.hit = hit.from <= 1;
     if (!hit.hit) hit.from = 0;
     return hit;
@@ -314,9 +428,11 @@ InsidePoints insidePoints(const MachineBody& body, const std::vector<Vertex>& po
                           int last, const std::vector<char>* lined) {
     InsidePoints inside;
     last = std::min(last, static_cast<int>(points.size()) - 1);
-    for (int i = std::max(first, 0); i <= last; ++i)
+    const auto away = [&](const BlockBox& b) { return blockOutsideBox(body, b); };
+    forBlocks(points, std::max(first, 0), last, away, [&](int i) {
         if (!lined || (i < static_cast<int>(lined->size()) && (*lined)[i]))
             noteIfInside(body, points, i, inside);
+    });
     return inside;
 }
 
