@@ -42,13 +42,15 @@ void markContact(EngineState& s, const MachineBody& body, const std::vector<char
 }
 
 // A move of the whole tube, checked against the machine all the way, then made and drawn as
-// commit_matrix does; the red lines follow the model to where it has moved.
-void commitMove(EngineState& s, ViewPort& view, const Move& move, Step step) {
+// commit_matrix does; the red lines follow the model to where it has moved. Gives the points
+// inside the machine after the move (none while nothing is checked).
+std::optional<std::vector<int>> commitMove(EngineState& s, ViewPort& view, const Move& move,
+                                           Step step) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
         commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
-        return;
+        return std::nullopt;
     }
     const std::vector<char>& lined = s.point_used; // a move adds no points and no lines
     const SweepHit hit = sweepPoints(*body, s.object_points, 1, s.num_points, move, &lined);
@@ -60,8 +62,10 @@ void commitMove(EngineState& s, ViewPort& view, const Move& move, Step step) {
     bake_world_points(s);
     engine_reset_view(s);
     // A point the move cannot have brought near the body is not inside it now.
-    s.contact_lines = linesTouching(s, insidePoints(*body, s.object_points, hit.mayEnter).points);
+    std::vector<int> inside = insidePoints(*body, s.object_points, hit.mayEnter).points;
+    s.contact_lines = linesTouching(s, inside);
     view.renderWithStats();
+    return inside;
 }
 
 Move shiftX(double tx) {
@@ -78,7 +82,10 @@ Move turn(Move::Kind kind, double angle) {
 }
 
 // Points added by a step (first..num_points) that lie inside the machine, counted for the row.
-void checkAdded(EngineState& s, int first, Step step, double angle) {
+// `before`: the points before first that lie inside, as the last move found them (the points
+// have not moved since); without it all are looked at again.
+void checkAdded(EngineState& s, int first, Step step, double angle,
+                const std::optional<std::vector<int>>& before) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
@@ -87,7 +94,13 @@ void checkAdded(EngineState& s, int first, Step step, double angle) {
     const std::vector<char>& lined = s.point_used;
     const InsidePoints inside = insidePoints(*body, s.object_points, first, s.num_points, &lined);
     if (!inside.points.empty()) noteContact(s, step, angle, inside.depth);
-    markContact(s, *body, lined);
+    if (!before) {
+        markContact(s, *body, lined);
+        return;
+    }
+    std::vector<int> all = *before;
+    all.insert(all.end(), inside.points.begin(), inside.points.end());
+    s.contact_lines = linesTouching(s, all);
 }
 
 } // namespace
@@ -133,7 +146,7 @@ void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool transla
 
 void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
     const double L = halfFeed;
-    commitMove(s, view, shiftX(-L), Step::Feed);
+    const std::optional<std::vector<int>> inside = commitMove(s, view, shiftX(-L), Step::Feed);
 
     const int added = s.num_points + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
@@ -152,7 +165,7 @@ void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter)
             engine_add_line(s, base + k - 1, base + k - 3); // the end circle at +L
         }
     }
-    checkAdded(s, added, Step::Feed, 0);
+    checkAdded(s, added, Step::Feed, 0, inside);
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
@@ -169,7 +182,8 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
     // Distance from the corner of the bend to where the arc meets the straight pieces.
     const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
     commitMove(s, view, shiftX(-T), Step::Bend);
-    commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend);
+    const std::optional<std::vector<int>> inside =
+        commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend);
     const int added = s.num_points + 1;
 
     // The arc: a ring of the tube's radius swept about the centre of the bend (T, 0, -radius),
@@ -186,7 +200,7 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
             if (step > 0) engine_add_line(s, s.num_points, s.num_points - kRings); // along
         }
     }
-    checkAdded(s, added, Step::Bend, theta); // the arc stands as it is at the bend's end
+    checkAdded(s, added, Step::Bend, theta, inside); // the arc stands as it is at the bend's end
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
