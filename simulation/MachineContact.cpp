@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace simulation {
@@ -155,7 +155,45 @@ struct BlockBox {
     bool numbers = true; // false when a coordinate is NaN, which min and max would pass over
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TORVELIN_AVX_BLOCK_BOX 1
+// The same box with a whole point (x, y, z, w) in one register, unrolled by four.
+__attribute__((target("avx"))) BlockBox blockBoxAvx(const Vertex* p, int count) {
+    __m256d lo = _mm256_loadu_pd(&p->x), hi = lo, sum = _mm256_setzero_pd();
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m256d q0 = _mm256_loadu_pd(&p[k].x), q1 = _mm256_loadu_pd(&p[k + 1].x),
+                      q2 = _mm256_loadu_pd(&p[k + 2].x), q3 = _mm256_loadu_pd(&p[k + 3].x);
+        lo = _mm256_min_pd(_mm256_min_pd(lo, q0), _mm256_min_pd(q1, _mm256_min_pd(q2, q3)));
+        hi = _mm256_max_pd(_mm256_max_pd(hi, q0), _mm256_max_pd(q1, _mm256_max_pd(q2, q3)));
+        sum = _mm256_add_pd(sum, _mm256_add_pd(_mm256_add_pd(q0, q1), _mm256_add_pd(q2, q3)));
+    }
+    for (; k < count; ++k) {
+        const __m256d q = _mm256_loadu_pd(&p[k].x);
+        lo = _mm256_min_pd(lo, q);
+        hi = _mm256_max_pd(hi, q);
+        sum = _mm256_add_pd(sum, q);
+    }
+    double l[4], h[4], t[4];
+    _mm256_storeu_pd(l, lo);
+    _mm256_storeu_pd(h, hi);
+    _mm256_storeu_pd(t, sum);
+    _mm256_zeroupper();
+    BlockBox b;
+    for (int i = 0; i < 3; ++i) {
+        b.lo[i] = l[i];
+        b.hi[i] = h[i];
+    }
+    b.numbers = !std::isnan(t[0] + t[1] + t[2]);
+    return b;
+}
+#endif
+
 BlockBox blockBox(const Vertex* p, int count) {
+#if defined(TORVELIN_AVX_BLOCK_BOX)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) return blockBoxAvx(p, count);
+#endif
     BlockBox b;
 #if defined(__SSE2__)
     // Two coordinates at a time: (x, y) and (z, w), w along for the ride.
