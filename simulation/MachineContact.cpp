@@ -148,7 +148,7 @@ bool pathMayEnter(const MachineBody& body, const Vertex& p, const Move& move, do
 // Points are looked at in blocks of consecutive indices: the box round a block, tested once,
 // lets a block go whose every point a per-point test would let go. The points of a tube lie
 // in rings and pieces added one after the other, so neighbours in index lie near in space.
-constexpr int kBlock = 16;
+constexpr int kBlock = 64;
 
 struct BlockBox {
     double lo[3] = {}, hi[3] = {};
