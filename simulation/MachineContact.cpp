@@ -291,6 +291,60 @@ bool blockOutsideBox(const MachineBody& body, const BlockBox& b) {
     return false;
 }
 
+// A turn as seen in the plane it turns in: the coordinates (u, v) of a point, turned by psi
+// from u towards v; u is x (about Y) or y (about X), v is z.
+struct PlaneTurn {
+    int u = 0;           // the index of the first coordinate (0 or 1)
+    double cos = 1;      // of psi
+    double sin = 0;      // of psi
+    bool whole = false;  // psi half a turn or more: the arc may reach every side
+    bool forward = true; // psi >= 0
+};
+
+PlaneTurn planeTurn(const Move& move) {
+    PlaneTurn t;
+    const double phi = move.angle * num::kPi / 180;
+    const double psi = move.kind == Move::Kind::TurnX ? -phi : phi;
+    t.u = move.kind == Move::Kind::TurnX ? 1 : 0;
+    t.cos = std::cos(psi);
+    t.sin = std::sin(psi);
+    t.whole = std::abs(psi) >= num::kPi - 0.01;
+    t.forward = psi >= 0;
+    return t;
+}
+
+// Whether the arc p runs through in the turn stays out of the body's box shrunk by the
+// tolerance: then no point of the way lies inside, as the box holds the body and a point
+// inside deeper than the tolerance lies that far within each side of the box. The arc's box
+// is its two ends and each axis it crosses; a margin far above rounding keeps the test safe.
+bool arcStaysOut(const MachineBody& body, const Vertex& p, const PlaneTurn& turn) {
+    const double u = turn.u == 0 ? p.x : p.y, v = p.z;
+    const double eu = u * turn.cos - v * turn.sin, ev = u * turn.sin + v * turn.cos;
+    const double r = std::sqrt(u * u + v * v);
+    const double margin = 1e-7 * (1 + r +
+                                  std::max({std::abs(body.lo[turn.u]), std::abs(body.hi[turn.u]),
+                                            std::abs(body.lo[2]), std::abs(body.hi[2])}));
+    double loU = std::min(u, eu), hiU = std::max(u, eu), loV = std::min(v, ev),
+           hiV = std::max(v, ev);
+    if (turn.whole) {
+        loU = loV = -r;
+        hiU = hiV = r;
+    } else {
+        // The arc from a to b turning towards v (less than half a turn) crosses the +u axis
+        // when a lies at or below it and b at or above, and so on round the four.
+        const double au = turn.forward ? u : eu, av = turn.forward ? v : ev;
+        const double bu = turn.forward ? eu : u, bv = turn.forward ? ev : v;
+        const double e = margin;
+        if (av <= e && bv >= -e) hiU = r;
+        if (au >= -e && bu <= e) hiV = r;
+        if (av >= -e && bv <= e) loU = -r;
+        if (au <= e && bu >= -e) loV = -r;
+    }
+    const double t = kContactTolerance;
+    return hiU < body.lo[turn.u] + t - margin || loU > body.hi[turn.u] - t + margin ||
+           hiV < body.lo[2] + t - margin || loV > body.hi[2] - t + margin;
+}
+
 bool inBox(const MachineBody& body, const Vertex& p) {
     const double t = kContactTolerance;
     return p.x > body.lo[0] + t && p.x < body.hi[0] - t && p.y > body.lo[1] + t &&
@@ -385,6 +439,7 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
     rectDistances(body.lo[1], body.hi[1], body.lo[2], body.hi[2], nearYZ, farYZ);
     const double phi = move.angle * num::kPi / 180;
     std::vector<double> cuts;
+    const PlaneTurn turn = planeTurn(move);
     const auto away = [&](const BlockBox& b) {
         return blockStaysAway(body, b, move, nearXZ, farXZ, nearYZ, farYZ);
     };
@@ -393,6 +448,7 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
         const Vertex& p = points[i];
         if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) return;
         hit.mayEnter.push_back(i);
+        if (move.kind != Move::Kind::Shift && arcStaysOut(body, p, turn)) return;
         const auto depthAt = [&](double u) {
             const Vertex q = movedPoint(p, move, u);
             return depthInside(body, q.x, q.y, q.z);
