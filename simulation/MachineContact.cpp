@@ -89,21 +89,31 @@ void turnRoots(double a, double b, double c, double phi, std::vector<double>& ro
         }
 }
 
-// The point p moved by the fraction u of the move.
-Vertex movedPoint(const Vertex& p, const Move& move, double u) {
-    switch (move.kind) {
-    case Move::Kind::Shift:
+// The cosine and sine of the turn made up to the fraction u of the move.
+struct TurnTrig {
+    double cos = 1, sin = 0;
+};
+TurnTrig turnTrig(const Move& move, double u) {
+    const double a = u * move.angle * num::kPi / 180;
+    return {std::cos(a), std::sin(a)};
+}
+
+// The point p moved by the fraction u of the move (a turn by the angle whose cosine and sine
+// `trig` holds, when given).
+Vertex movedPoint(const Vertex& p, const Move& move, double u, const TurnTrig* trig = nullptr) {
+    if (move.kind == Move::Kind::Shift)
         return Vertex{p.x + u * move.tx, p.y + u * move.ty, p.z + u * move.tz, p.w};
-    case Move::Kind::TurnX: {
-        const double a = u * move.angle * num::kPi / 180, c = std::cos(a), s = std::sin(a);
+    const TurnTrig t = trig ? *trig : turnTrig(move, u);
+    const double c = t.cos, s = t.sin;
+    if (move.kind == Move::Kind::TurnX)
         return Vertex{p.x, p.y * c + p.z * s, -p.y * s + p.z * c, p.w};
-    }
-    case Move::Kind::TurnY: {
-        const double a = u * move.angle * num::kPi / 180, c = std::cos(a), s = std::sin(a);
-        return Vertex{p.x * c - p.z * s, p.y, p.x * s + p.z * c, p.w};
-    }
-    }
-    return p;
+    return Vertex{p.x * c - p.z * s, p.y, p.x * s + p.z * c, p.w};
+}
+
+// How deep q lies in the body's box: no less than its depth in the body, which lies in the box.
+double depthInBox(const MachineBody& body, const Vertex& q) {
+    return std::min({q.x - body.lo[0], body.hi[0] - q.x, q.y - body.lo[1], body.hi[1] - q.y,
+                     q.z - body.lo[2], body.hi[2] - q.z});
 }
 
 // Squared distances from the origin to the nearest and the farthest point of a rectangle.
@@ -440,6 +450,12 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
     const double phi = move.angle * num::kPi / 180;
     std::vector<double> cuts;
     const PlaneTurn turn = planeTurn(move);
+    const TurnTrig endTrig[2] = {turnTrig(move, 0), turnTrig(move, 1)};
+    // Far above the rounding of a depth, far below the tolerance.
+    double depthMargin = 1;
+    for (int i = 0; i < 3; ++i)
+        depthMargin += std::abs(body.lo[i]) + std::abs(body.hi[i]);
+    depthMargin *= 1e-9;
     const auto away = [&](const BlockBox& b) {
         return blockStaysAway(body, b, move, nearXZ, farXZ, nearYZ, farYZ);
     };
@@ -449,14 +465,26 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
         if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) return;
         hit.mayEnter.push_back(i);
         if (move.kind != Move::Kind::Shift && arcStaysOut(body, p, turn)) return;
+        // Each end is asked for several times: worked out once.
+        double atEnd[2] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::quiet_NaN()};
         const auto depthAt = [&](double u) {
-            const Vertex q = movedPoint(p, move, u);
-            return depthInside(body, q.x, q.y, q.z);
+            const int end = u == 0 ? 0 : u == 1 ? 1 : -1;
+            if (end >= 0 && !std::isnan(atEnd[end])) return atEnd[end];
+            const Vertex q = movedPoint(p, move, u, end >= 0 ? &endTrig[end] : nullptr);
+            const double depth = depthInside(body, q.x, q.y, q.z);
+            if (end >= 0) atEnd[end] = depth;
+            return depth;
         };
         if (hit.from == 0) {
             // The move starts inside: no point can enter earlier, only the depth is still
-            // sought, at the ends (a point that only passes through adds little to it).
-            hit.depth = std::max({hit.depth, depthAt(0), depthAt(1)});
+            // sought, at the ends (a point that only passes through adds little to it). An
+            // end no deeper in the box than the depth found cannot be deeper in the body.
+            for (int end = 0; end < 2; ++end) {
+                const Vertex q = movedPoint(p, move, end, &endTrig[end]);
+                if (!(depthInBox(body, q) + depthMargin < hit.depth)) // NaN: as before
+                    hit.depth = std::max(hit.depth, depthAt(end));
+            }
             return;
         }
         // Each face's distance along the path is zero in at most two places: between two
@@ -555,21 +583,30 @@ std::vector<engine::Line> linesTouching(const engine::EngineState& s,
     std::vector<engine::Line> lines;
     if (inside.empty()) return lines;
     const int top = std::max(s.num_points, 0);
-    std::vector<char> marked(static_cast<std::size_t>(top) + 1, 0);
+    // Marks only for the indices from the lowest inside point to the highest: a line's end
+    // outside that span is no inside point.
+    int lowest = top + 1, highest = -1;
     for (const int i : inside)
-        if (i >= 0 && i <= top) marked[i] = 1;
+        if (i >= 0 && i <= top) {
+            lowest = std::min(lowest, i);
+            highest = std::max(highest, i);
+        }
+    if (highest < 0) return lines;
+    std::vector<char> marked(static_cast<std::size_t>(highest - lowest) + 1, 0);
+    for (const int i : inside)
+        if (i >= 0 && i <= top) marked[static_cast<std::size_t>(i - lowest)] = 1;
+    const auto isMarked = [&](int k) {
+        return k >= lowest && k <= highest && marked[static_cast<std::size_t>(k - lowest)];
+    };
     // Lines before the first inside point was added cannot name it (nor any later point).
     int first = 1;
-    const int lowest = *std::min_element(inside.begin(), inside.end());
-    if (lowest >= 0 && lowest < static_cast<int>(s.lines_before_point.size()) &&
+    if (lowest < static_cast<int>(s.lines_before_point.size()) &&
         s.lines_before_point.size() == static_cast<std::size_t>(top) + 1)
         first = std::max(1, s.lines_before_point[static_cast<std::size_t>(lowest)] + 1);
     const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
     for (int i = first; i <= n; ++i) {
         const engine::Line& l = s.line_list[i];
-        const bool a = l.a >= 0 && l.a <= top && marked[l.a];
-        const bool b = l.b >= 0 && l.b <= top && marked[l.b];
-        if (a || b) lines.push_back(l);
+        if (isMarked(l.a) || isMarked(l.b)) lines.push_back(l);
     }
     return lines;
 }
