@@ -155,16 +155,6 @@ bool pathMayEnter(const MachineBody& body, const Vertex& p, const Move& move, do
     return true;
 }
 
-// Points are looked at in blocks of consecutive indices: the box round a block, tested once,
-// lets a block go whose every point a per-point test would let go. The points of a tube lie
-// in rings and pieces added one after the other, so neighbours in index lie near in space.
-constexpr int kBlock = 64;
-
-struct BlockBox {
-    double lo[3] = {}, hi[3] = {};
-    bool numbers = true; // false when a coordinate is NaN, which min and max would pass over
-};
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TORVELIN_AVX_BLOCK_BOX 1
 // The same box with a whole point (x, y, z, w) in one register, unrolled by four.
@@ -249,13 +239,76 @@ BlockBox blockBox(const Vertex* p, int count) {
     return b;
 }
 
+// A box round the points of b after the move: for a turn, the box round the turned box.
+// Widened by far more than the rounding of the move as the points are moved, so that it
+// holds them as they come out.
+struct BoxMove {
+    const Move& move;
+    double cos = 1, sin = 0; // of a turn
+    explicit BoxMove(const Move& m)
+        : move(m), cos(std::cos(m.angle * num::kPi / 180)),
+          sin(std::sin(m.angle * num::kPi / 180)) {}
+};
+
+BlockBox movedBox(const BlockBox& b, const BoxMove& by) {
+    const Move& move = by.move;
+    BlockBox m = b;
+    double size = 1;
+    for (int i = 0; i < 3; ++i)
+        size = std::max(size, std::max(std::abs(b.lo[i]), std::abs(b.hi[i])));
+    if (move.kind == Move::Kind::Shift) {
+        const double t[3] = {move.tx, move.ty, move.tz};
+        for (int i = 0; i < 3; ++i) {
+            m.lo[i] = b.lo[i] + t[i];
+            m.hi[i] = b.hi[i] + t[i];
+            size = std::max(size, std::abs(t[i]));
+        }
+    } else {
+        // (u, v) turned to (u c + v s, -u s + v c): y and z about X, z and x about Y.
+        const bool aboutX = move.kind == Move::Kind::TurnX;
+        const int u = aboutX ? 1 : 2, v = aboutX ? 2 : 0;
+        const double c = by.cos, s = by.sin;
+        const double uc0 = b.lo[u] * c, uc1 = b.hi[u] * c, us0 = b.lo[u] * s, us1 = b.hi[u] * s;
+        const double vc0 = b.lo[v] * c, vc1 = b.hi[v] * c, vs0 = b.lo[v] * s, vs1 = b.hi[v] * s;
+        m.lo[u] = std::min(uc0, uc1) + std::min(vs0, vs1);
+        m.hi[u] = std::max(uc0, uc1) + std::max(vs0, vs1);
+        m.lo[v] = std::min(vc0, vc1) - std::max(us0, us1);
+        m.hi[v] = std::max(vc0, vc1) - std::min(us0, us1);
+    }
+    const double margin = 1e-9 * size;
+    for (int i = 0; i < 3; ++i) {
+        m.lo[i] -= margin;
+        m.hi[i] += margin;
+    }
+    // An infinite or NaN bound (or sum) leaves the block to the per-point tests.
+    m.numbers =
+        b.numbers && std::isfinite(m.lo[0] + m.lo[1] + m.lo[2] + m.hi[0] + m.hi[1] + m.hi[2]);
+    return m;
+}
+
 // Calls visit(i) for the points first..last of every block that `away` does not rule out. A
-// block with a NaN coordinate is never ruled out: the per-point tests decide for it.
+// block with a NaN coordinate is never ruled out: the per-point tests decide for it. The
+// boxes of `known` serve for the blocks they cover whole; `after` gets each box moved by
+// `move`.
 template <typename Away, typename Visit>
-void forBlocks(const std::vector<Vertex>& points, int first, int last, Away away, Visit visit) {
-    for (int start = first; start <= last; start += kBlock) {
+void forBlocks(const std::vector<Vertex>& points, int first, int last, Away away, Visit visit,
+               const PointBlocks* known = nullptr, const BoxMove* move = nullptr,
+               PointBlocks* after = nullptr) {
+    if (known && known->first != first) known = nullptr;
+    if (after) {
+        after->first = first;
+        after->last = last;
+        after->boxes.clear();
+        after->boxes.reserve(static_cast<std::size_t>(std::max(last - first + kBlock, 0) / kBlock));
+    }
+    std::size_t block = 0;
+    for (int start = first; start <= last; start += kBlock, ++block) {
         const int end = std::min(last, start + kBlock - 1);
-        const BlockBox box = blockBox(&points[static_cast<std::size_t>(start)], end - start + 1);
+        const BlockBox box =
+            known && end <= known->last && block < known->boxes.size()
+                ? known->boxes[block]
+                : blockBox(&points[static_cast<std::size_t>(start)], end - start + 1);
+        if (after) after->boxes.push_back(movedBox(box, *move));
         if (box.numbers && away(box)) continue;
         for (int i = start; i <= end; ++i)
             visit(i);
@@ -440,7 +493,8 @@ engine::Matrix Move::at(double u) const {
 }
 
 SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points, int first,
-                     int last, const Move& move, const std::vector<char>* lined) {
+                     int last, const Move& move, const std::vector<char>* lined,
+                     const PointBlocks* known, bool keepBlocks) {
     SweepHit hit;
     hit.from = 2;
     last = std::min(last, static_cast<int>(points.size()) - 1);
@@ -450,6 +504,7 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
     const double phi = move.angle * num::kPi / 180;
     std::vector<double> cuts;
     const PlaneTurn turn = planeTurn(move);
+    const BoxMove boxMove(move);
     const TurnTrig endTrig[2] = {turnTrig(move, 0), turnTrig(move, 1)};
     // Far above the rounding of a depth, far below the tolerance.
     double depthMargin = 1;
@@ -459,73 +514,76 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points,
     const auto away = [&](const BlockBox& b) {
         return blockStaysAway(body, b, move, nearXZ, farXZ, nearYZ, farYZ);
     };
-    forBlocks(points, std::max(first, 0), last, away, [&](int i) {
-        if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) return;
-        const Vertex& p = points[i];
-        if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) return;
-        hit.mayEnter.push_back(i);
-        if (move.kind != Move::Kind::Shift && arcStaysOut(body, p, turn)) return;
-        // Each end is asked for several times: worked out once.
-        double atEnd[2] = {std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::quiet_NaN()};
-        const auto depthAt = [&](double u) {
-            const int end = u == 0 ? 0 : u == 1 ? 1 : -1;
-            if (end >= 0 && !std::isnan(atEnd[end])) return atEnd[end];
-            const Vertex q = movedPoint(p, move, u, end >= 0 ? &endTrig[end] : nullptr);
-            const double depth = depthInside(body, q.x, q.y, q.z);
-            if (end >= 0) atEnd[end] = depth;
-            return depth;
-        };
-        if (hit.from == 0) {
-            // The move starts inside: no point can enter earlier, only the depth is still
-            // sought, at the ends (a point that only passes through adds little to it). An
-            // end no deeper in the box than the depth found cannot be deeper in the body.
-            for (int end = 0; end < 2; ++end) {
-                const Vertex q = movedPoint(p, move, end, &endTrig[end]);
-                if (!(depthInBox(body, q) + depthMargin < hit.depth)) // NaN: as before
-                    hit.depth = std::max(hit.depth, depthAt(end));
-            }
-            return;
-        }
-        // Each face's distance along the path is zero in at most two places: between two
-        // neighbouring cuts the point is either inside all the way or outside all the way.
-        cuts.assign({0.0, 1.0});
-        for (const FacePlane& f : body.faces) {
-            const double c = kContactTolerance;
-            switch (move.kind) {
-            case Move::Kind::Shift: {
-                const double slope = f.nx * move.tx + f.ny * move.ty + f.nz * move.tz;
-                if (slope != 0) {
-                    const double u = -(f.distance(p.x, p.y, p.z) + c) / slope;
-                    if (u > 0 && u < 1) cuts.push_back(u);
+    forBlocks(
+        points, std::max(first, 0), last, away,
+        [&](int i) {
+            if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) return;
+            const Vertex& p = points[i];
+            if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) return;
+            hit.mayEnter.push_back(i);
+            if (move.kind != Move::Kind::Shift && arcStaysOut(body, p, turn)) return;
+            // Each end is asked for several times: worked out once.
+            double atEnd[2] = {std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::quiet_NaN()};
+            const auto depthAt = [&](double u) {
+                const int end = u == 0 ? 0 : u == 1 ? 1 : -1;
+                if (end >= 0 && !std::isnan(atEnd[end])) return atEnd[end];
+                const Vertex q = movedPoint(p, move, u, end >= 0 ? &endTrig[end] : nullptr);
+                const double depth = depthInside(body, q.x, q.y, q.z);
+                if (end >= 0) atEnd[end] = depth;
+                return depth;
+            };
+            if (hit.from == 0) {
+                // The move starts inside: no point can enter earlier, only the depth is still
+                // sought, at the ends (a point that only passes through adds little to it). An
+                // end no deeper in the box than the depth found cannot be deeper in the body.
+                for (int end = 0; end < 2; ++end) {
+                    const Vertex q = movedPoint(p, move, end, &endTrig[end]);
+                    if (!(depthInBox(body, q) + depthMargin < hit.depth)) // NaN: as before
+                        hit.depth = std::max(hit.depth, depthAt(end));
                 }
-                break;
+                return;
             }
-            case Move::Kind::TurnX:
-                turnRoots(f.ny * p.y + f.nz * p.z, f.ny * p.z - f.nz * p.y, f.nx * p.x - f.d + c,
-                          phi, cuts);
-                break;
-            case Move::Kind::TurnY:
-                turnRoots(f.nx * p.x + f.nz * p.z, f.nz * p.x - f.nx * p.z, f.ny * p.y - f.d + c,
-                          phi, cuts);
-                break;
+            // Each face's distance along the path is zero in at most two places: between two
+            // neighbouring cuts the point is either inside all the way or outside all the way.
+            cuts.assign({0.0, 1.0});
+            for (const FacePlane& f : body.faces) {
+                const double c = kContactTolerance;
+                switch (move.kind) {
+                case Move::Kind::Shift: {
+                    const double slope = f.nx * move.tx + f.ny * move.ty + f.nz * move.tz;
+                    if (slope != 0) {
+                        const double u = -(f.distance(p.x, p.y, p.z) + c) / slope;
+                        if (u > 0 && u < 1) cuts.push_back(u);
+                    }
+                    break;
+                }
+                case Move::Kind::TurnX:
+                    turnRoots(f.ny * p.y + f.nz * p.z, f.ny * p.z - f.nz * p.y,
+                              f.nx * p.x - f.d + c, phi, cuts);
+                    break;
+                case Move::Kind::TurnY:
+                    turnRoots(f.nx * p.x + f.nz * p.z, f.nz * p.x - f.nx * p.z,
+                              f.ny * p.y - f.d + c, phi, cuts);
+                    break;
+                }
             }
-        }
-        std::sort(cuts.begin(), cuts.end());
-        if (depthAt(0) > kContactTolerance) {
-            hit.from = 0;
-            hit.depth = std::max(hit.depth, depthAt(0));
-        }
-        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-            const double a = cuts[k], b = cuts[k + 1];
-            if (b - a < 1e-12 || depthAt((a + b) / 2) <= kContactTolerance) continue;
-            hit.from = std::min(hit.from, a);
-            constexpr int kSamples = 8; // the depth is only reported, so samples serve
-            for (int j = 0; j <= kSamples; ++j)
-                hit.depth = std::max(hit.depth, depthAt(a + (b - a) * j / kSamples));
-        }
-        if (depthAt(1) > kContactTolerance) hit.depth = std::max(hit.depth, depthAt(1));
-    });
+            std::sort(cuts.begin(), cuts.end());
+            if (depthAt(0) > kContactTolerance) {
+                hit.from = 0;
+                hit.depth = std::max(hit.depth, depthAt(0));
+            }
+            for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+                const double a = cuts[k], b = cuts[k + 1];
+                if (b - a < 1e-12 || depthAt((a + b) / 2) <= kContactTolerance) continue;
+                hit.from = std::min(hit.from, a);
+                constexpr int kSamples = 8; // the depth is only reported, so samples serve
+                for (int j = 0; j <= kSamples; ++j)
+                    hit.depth = std::max(hit.depth, depthAt(a + (b - a) * j / kSamples));
+            }
+            if (depthAt(1) > kContactTolerance) hit.depth = std::max(hit.depth, depthAt(1));
+        },
+        known, &boxMove, keepBlocks ? &hit.blocks : nullptr);
     hit.hit = hit.from <= 1;
     if (!hit.hit) hit.from = 0;
     return hit;

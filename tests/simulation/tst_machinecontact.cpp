@@ -102,6 +102,25 @@ Move shiftMove(double tx, double ty, double tz) {
     return m;
 }
 
+// A body whose face P1 P2 P3 P4 is bent (P4 lifted), so that its box is larger than it.
+MachineCorners bentBoxCorners() {
+    MachineCorners corners = boxCorners(-10, 30, 5, 25, -40, -10);
+    corners[3].y += 6;
+    return corners;
+}
+
+// Points up to `count` in runs of neighbours as a tube has them, some near the body of
+// bentBoxCorners, some far.
+void addCloud(std::vector<Vertex>& points, std::size_t count, std::mt19937& rng) {
+    std::uniform_real_distribution<double> anywhere(-80, 80), near(-4, 4);
+    while (points.size() < count) {
+        const Vertex centre{anywhere(rng), anywhere(rng) / 2, anywhere(rng), 1};
+        for (int k = 0; k < 23 && points.size() < count; ++k)
+            points.push_back(
+                Vertex{centre.x + near(rng), centre.y + near(rng), centre.z + near(rng), 1});
+    }
+}
+
 // The first fraction of the move (in steps of 1/400) at which p lies clearly inside, found by
 // moving it with the move's own matrix; none if it never does.
 std::optional<double> firstClearlyInside(const MachineBody& body, const Vertex& p,
@@ -284,19 +303,10 @@ class TestMachineContact : public QObject {
     // and the entry is no later than where the point was seen inside; a point alone gives the
     // same as within its block; the points inside are those a test of each one finds.
     void blocksFindWhatEachPointFinds() {
-        MachineCorners corners = boxCorners(-10, 30, 5, 25, -40, -10);
-        corners[3].y += 6; // P4 lifted
-        const MachineBody body = *machineBody(corners);
+        const MachineBody body = *machineBody(bentBoxCorners());
         std::mt19937 rng(11);
-        std::uniform_real_distribution<double> anywhere(-80, 80), near(-4, 4);
         std::vector<Vertex> points = {Vertex{}};
-        while (points.size() < 600) {
-            // Runs of neighbours as a tube has them, some near the body, some far.
-            const Vertex centre{anywhere(rng), anywhere(rng) / 2, anywhere(rng), 1};
-            for (int k = 0; k < 23; ++k)
-                points.push_back(
-                    Vertex{centre.x + near(rng), centre.y + near(rng), centre.z + near(rng), 1});
-        }
+        addCloud(points, 600, rng);
         const int last = static_cast<int>(points.size()) - 1;
         const auto insideOneByOne = [&](const std::vector<Vertex>& pts) {
             std::vector<int> found;
@@ -342,6 +352,68 @@ class TestMachineContact : public QObject {
             for (Vertex& p : moved)
                 p = engine::transform_vertex(p, move.matrix());
             QCOMPARE(insidePoints(body, moved, 1, last).points, insideOneByOne(moved));
+        }
+    }
+
+    // The boxes of the blocks a sweep hands on, moved with the points, serve the next sweep as
+    // well as boxes taken from the points afresh: the same points may enter, at the same
+    // fraction, as deep; also with points added at the end in between (a block half known).
+    void handedOnBlocksFindWhatFreshOnesFind() {
+        const MachineBody body = *machineBody(bentBoxCorners());
+        std::mt19937 rng(3);
+        std::vector<Vertex> points = {Vertex{}};
+        addCloud(points, 400, rng);
+        const std::vector<Move> moves = {shiftMove(-30, 0, 0),
+                                         turnMove(Move::Kind::TurnY, 60),
+                                         shiftMove(25, 0, 0),
+                                         turnMove(Move::Kind::TurnY, -120),
+                                         shiftMove(0, -20, 10),
+                                         turnMove(Move::Kind::TurnX, 75),
+                                         turnMove(Move::Kind::TurnY, 179.9),
+                                         shiftMove(-40, 0, 0),
+                                         turnMove(Move::Kind::TurnX, -200),
+                                         shiftMove(30, 10, 0)};
+        std::optional<PointBlocks> known;
+        int hits = 0;
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            const Move& move = moves[m];
+            const int last = static_cast<int>(points.size()) - 1;
+            const SweepHit fresh = sweepPoints(body, points, 1, last, move);
+            const SweepHit handed =
+                sweepPoints(body, points, 1, last, move, nullptr, known ? &*known : nullptr, true);
+            QCOMPARE(handed.mayEnter, fresh.mayEnter);
+            QCOMPARE(handed.hit, fresh.hit);
+            QCOMPARE(handed.from, fresh.from);
+            QCOMPARE(handed.depth, fresh.depth);
+            hits += fresh.hit;
+            known = handed.blocks;
+            for (Vertex& p : points)
+                p = engine::transform_vertex(p, move.matrix());
+            if (m % 3 == 1) addCloud(points, points.size() + 37, rng);
+        }
+        QVERIFY(hits >= 5);
+
+        // A run far from the body that a shift or a turn brings to (10, 15, -25), inside it:
+        // the next small shift finds it only where its box was moved as it was.
+        struct Case {
+            Vertex centre;
+            Move bringing;
+        };
+        const Case cases[] = {{{100, 15, -25, 1}, shiftMove(-90, 0, 0)},
+                              {{-25, 15, -10, 1}, turnMove(Move::Kind::TurnY, 90)},
+                              {{10, 25, 15, 1}, turnMove(Move::Kind::TurnX, 90)}};
+        for (const Case& c : cases) {
+            std::vector<Vertex> run = {Vertex{}};
+            for (int k = 0; k < 10; ++k)
+                run.push_back(Vertex{c.centre.x + k % 3, c.centre.y + k % 2, c.centre.z, 1});
+            const SweepHit first =
+                sweepPoints(body, run, 1, 10, c.bringing, nullptr, nullptr, true);
+            for (Vertex& p : run)
+                p = engine::transform_vertex(p, c.bringing.matrix());
+            QCOMPARE(insidePoints(body, run, 1, 10).points.size(), std::size_t{10});
+            const SweepHit next =
+                sweepPoints(body, run, 1, 10, shiftMove(1, 0, 0), nullptr, &first.blocks);
+            QCOMPARE(next.mayEnter.size(), std::size_t{10});
         }
     }
 
