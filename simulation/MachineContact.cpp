@@ -653,8 +653,10 @@ std::vector<engine::Line> linesTouching(const engine::EngineState& s,
     std::vector<char> marked(static_cast<std::size_t>(highest - lowest) + 1, 0);
     for (const int i : inside)
         if (i >= 0 && i <= top) marked[static_cast<std::size_t>(i - lowest)] = 1;
-    const auto isMarked = [&](int k) {
-        return k >= lowest && k <= highest && marked[static_cast<std::size_t>(k - lowest)];
+    const auto span = static_cast<unsigned>(highest - lowest);
+    const auto isMarked = [&](int k) { // one comparison for both ends of the span
+        const auto offset = static_cast<unsigned>(k - lowest);
+        return offset <= span && marked[offset];
     };
     // Lines before the first inside point was added cannot name it (nor any later point).
     int first = 1;
