@@ -382,6 +382,7 @@ PlaneTurn planeTurn(const Move& move) {
 // is its two ends and each axis it crosses; a margin far above rounding keeps the test safe.
 bool arcStaysOut(const MachineBody& body, const Vertex& p, const PlaneTurn& turn) {
     const double u = turn.u == 0 ? p.x : p.y, v = p.z;
+    if (std::isnan(turn.u == 0 ? p.y : p.x)) return false; // left to the exact look, as ever
     const double eu = u * turn.cos - v * turn.sin, ev = u * turn.sin + v * turn.cos;
     const double r = std::sqrt(u * u + v * v);
     const double margin = 1e-7 * (1 + r +
