@@ -239,9 +239,7 @@ BlockBox blockBox(const Vertex* p, int count) {
     return b;
 }
 
-// A box round the points of b after the move: for a turn, the box round the turned box.
-// Widened by far more than the rounding of the move as the points are moved, so that it
-// holds them as they come out.
+// A move as the boxes take it: the cosine and sine of a turn worked out once.
 struct BoxMove {
     const Move& move;
     double cos = 1, sin = 0; // of a turn
@@ -250,6 +248,9 @@ struct BoxMove {
           sin(std::sin(m.angle * num::kPi / 180)) {}
 };
 
+// A box round the points of b after the move: for a turn, the box round the turned box.
+// Widened by far more than the rounding of the move as the points are moved, so that it
+// holds them as they come out.
 BlockBox movedBox(const BlockBox& b, const BoxMove& by) {
     const Move& move = by.move;
     BlockBox m = b;
@@ -360,7 +361,7 @@ struct PlaneTurn {
     int u = 0;           // the index of the first coordinate (0 or 1)
     double cos = 1;      // of psi
     double sin = 0;      // of psi
-    bool whole = false;  // psi half a turn or more: the arc may reach every side
+    bool whole = false;  // psi about half a turn or more: the arc may reach every side
     bool forward = true; // psi >= 0
 };
 
