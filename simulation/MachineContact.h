@@ -57,21 +57,42 @@ struct Move {
     engine::Matrix at(double u) const; // the move made up to the fraction u of it (0..1)
 };
 
+// Points are looked at in blocks of consecutive indices: the box round a block, tested once,
+// lets a block go whose every point a per-point test would let go. The points of a tube lie
+// in rings and pieces added one after the other, so neighbours in index lie near in space.
+constexpr int kBlock = 64;
+
+struct BlockBox {
+    double lo[3] = {}, hi[3] = {};
+    bool numbers = true; // false when a coordinate is NaN, which min and max would pass over
+};
+
+// The boxes of the blocks of points first..last (kBlock points each from first on).
+struct PointBlocks {
+    int first = 0, last = -1;
+    std::vector<BlockBox> boxes;
+};
+
 // What a move did to the points against the body.
 struct SweepHit {
     bool hit = false;
     double from = 0;           // the fraction of the move (0..1) from which on a point lies inside
     double depth = 0;          // the deepest a point lay inside during the move (sampled)
     std::vector<int> mayEnter; // the points whose path comes near the body at all
+    PointBlocks blocks;        // with keepBlocks: the boxes of the blocks where the move
+                               // leaves them
 };
 
 // Follows points[first..last] through the whole move, not only its end: a point that passes
 // through a thin body and out again is caught. Exact for the entry: each face bounds the path
 // of a point (a straight line or a circle) in at most two places.
 // With `lined`, only points that a line uses count (the builder adds the centres of a straight
-// piece's end circles, which lie beside the tube, without a line).
+// piece's end circles, which lie beside the tube, without a line). `known`: the blocks a
+// sweep of the move before gave, when nothing but that move has moved the points since (points
+// added at the end are looked at anew).
 SweepHit sweepPoints(const MachineBody& body, const std::vector<engine::Vertex>& points, int first,
-                     int last, const Move& move, const std::vector<char>* lined = nullptr);
+                     int last, const Move& move, const std::vector<char>* lined = nullptr,
+                     const PointBlocks* known = nullptr, bool keepBlocks = false);
 
 // Points first..last inside the body in the state they are in: their indices, and the deepest.
 struct InsidePoints {

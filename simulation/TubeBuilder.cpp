@@ -41,17 +41,29 @@ void markContact(EngineState& s, const MachineBody& body, const std::vector<char
     s.contact_lines = linesTouching(s, inside.points);
 }
 
+// What a checked move leaves for the next look at the same points: those inside the machine
+// and, when asked for, the boxes of the blocks of points where the move has taken them.
+struct Moved {
+    std::vector<int> inside;
+    PointBlocks blocks;
+};
+
 // A move of the whole tube, checked against the machine all the way, then made and drawn as
-// commit_matrix does; the red lines follow the model to where it has moved.
-void commitMove(EngineState& s, ViewPort& view, const Move& move, Step step) {
+// commit_matrix does; the red lines follow the model to where it has moved. `before`: what
+// the move before left, when nothing else has moved the points since; `handOn`: whether the
+// next move takes the blocks. Nothing is left while nothing is checked.
+std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move, Step step,
+                                const std::optional<Moved>& before = std::nullopt,
+                                bool handOn = false) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
         commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
-        return;
+        return std::nullopt;
     }
     const std::vector<char>& lined = s.point_used; // a move adds no points and no lines
-    const SweepHit hit = sweepPoints(*body, s.object_points, 1, s.num_points, move, &lined);
+    SweepHit hit = sweepPoints(*body, s.object_points, 1, s.num_points, move, &lined,
+                               before ? &before->blocks : nullptr, handOn);
     if (hit.hit) noteContact(s, step, step == Step::Feed ? 0 : hit.from * move.angle, hit.depth);
 
     s.view_matrix = move.matrix();
@@ -60,8 +72,10 @@ void commitMove(EngineState& s, ViewPort& view, const Move& move, Step step) {
     bake_world_points(s);
     engine_reset_view(s);
     // A point the move cannot have brought near the body is not inside it now.
-    s.contact_lines = linesTouching(s, insidePoints(*body, s.object_points, hit.mayEnter).points);
+    Moved moved{insidePoints(*body, s.object_points, hit.mayEnter).points, std::move(hit.blocks)};
+    s.contact_lines = linesTouching(s, moved.inside);
     view.renderWithStats();
+    return moved;
 }
 
 Move shiftX(double tx) {
@@ -78,7 +92,10 @@ Move turn(Move::Kind kind, double angle) {
 }
 
 // Points added by a step (first..num_points) that lie inside the machine, counted for the row.
-void checkAdded(EngineState& s, int first, Step step, double angle) {
+// `before`: the points before first that lie inside, as the last move found them (the points
+// have not moved since); without it all are looked at again.
+void checkAdded(EngineState& s, int first, Step step, double angle,
+                const std::optional<Moved>& before) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
@@ -87,7 +104,13 @@ void checkAdded(EngineState& s, int first, Step step, double angle) {
     const std::vector<char>& lined = s.point_used;
     const InsidePoints inside = insidePoints(*body, s.object_points, first, s.num_points, &lined);
     if (!inside.points.empty()) noteContact(s, step, angle, inside.depth);
-    markContact(s, *body, lined);
+    if (!before) {
+        markContact(s, *body, lined);
+        return;
+    }
+    std::vector<int> all = before->inside;
+    all.insert(all.end(), inside.points.begin(), inside.points.end());
+    s.contact_lines = linesTouching(s, all);
 }
 
 } // namespace
@@ -133,7 +156,8 @@ void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool transla
 
 void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
     const double L = halfFeed;
-    commitMove(s, view, shiftX(-L), Step::Feed);
+    const std::optional<Moved> fed =
+        commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
 
     const int added = s.num_points + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
@@ -152,11 +176,11 @@ void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter)
             engine_add_line(s, base + k - 1, base + k - 3); // the end circle at +L
         }
     }
-    checkAdded(s, added, Step::Feed, 0);
+    checkAdded(s, added, Step::Feed, 0, fed);
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
-    commitMove(s, view, shiftX(-L), Step::Feed);
+    commitMove(s, view, shiftX(-L), Step::Feed, fed);
     view.reapply_view();
 }
 
@@ -168,8 +192,10 @@ void twist_step(EngineState& s, ViewPort& view, double angle) {
 void bend_step(EngineState& s, ViewPort& view, double theta, double radius, double diameter) {
     // Distance from the corner of the bend to where the arc meets the straight pieces.
     const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
-    commitMove(s, view, shiftX(-T), Step::Bend);
-    commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend);
+    const std::optional<Moved> along =
+        commitMove(s, view, shiftX(-T), Step::Bend, std::nullopt, true);
+    const std::optional<Moved> turned =
+        commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along, true);
     const int added = s.num_points + 1;
 
     // The arc: a ring of the tube's radius swept about the centre of the bend (T, 0, -radius),
@@ -186,11 +212,11 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
             if (step > 0) engine_add_line(s, s.num_points, s.num_points - kRings); // along
         }
     }
-    checkAdded(s, added, Step::Bend, theta); // the arc stands as it is at the bend's end
+    checkAdded(s, added, Step::Bend, theta, turned); // the arc stands as it is at the bend's end
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
-    commitMove(s, view, shiftX(-T), Step::Bend); // the arc's end to the origin
+    commitMove(s, view, shiftX(-T), Step::Bend, turned); // the arc's end to the origin
     view.reapply_view();
 }
 

@@ -46,6 +46,23 @@ bool marksMatchAFullLook(const EngineState& s) {
     return true;
 }
 
+// A view that looks at every frame it draws: whether the red lines are those of a full look.
+class CheckingView : public CountingView {
+  public:
+    explicit CheckingView(EngineState& s) : CountingView(s), m_state(s) {}
+    void engine_render() override {
+        CountingView::engine_render();
+        if (outlineCorners(m_state) && m_state.num_points > 0) {
+            ++checked;
+            if (!marksMatchAFullLook(m_state)) ++mismatches;
+        }
+    }
+    int checked = 0, mismatches = 0;
+
+  private:
+    EngineState& m_state;
+};
+
 void placeOutline(EngineState& s, const MachineCorners& corners) {
     s.machine_points[1] = Vertex{0, 0, 0, 1};
     for (int k = 0; k < 8; ++k)
@@ -68,6 +85,53 @@ BendInput row(const char* nr, double feed, double twist, double bend) {
 
 double degrees(double radians) {
     return radians * 180 / std::acos(-1.0);
+}
+
+Move turnMove(Move::Kind kind, double angle) {
+    Move m;
+    m.kind = kind;
+    m.angle = angle;
+    return m;
+}
+
+Move shiftMove(double tx, double ty, double tz) {
+    Move m;
+    m.tx = tx;
+    m.ty = ty;
+    m.tz = tz;
+    return m;
+}
+
+// A body whose face P1 P2 P3 P4 is bent (P4 lifted), so that its box is larger than it.
+MachineCorners bentBoxCorners() {
+    MachineCorners corners = boxCorners(-10, 30, 5, 25, -40, -10);
+    corners[3].y += 6;
+    return corners;
+}
+
+// Points up to `count` in runs of neighbours as a tube has them, some near the body of
+// bentBoxCorners, some far.
+void addCloud(std::vector<Vertex>& points, std::size_t count, std::mt19937& rng) {
+    std::uniform_real_distribution<double> anywhere(-80, 80), near(-4, 4);
+    while (points.size() < count) {
+        const Vertex centre{anywhere(rng), anywhere(rng) / 2, anywhere(rng), 1};
+        for (int k = 0; k < 23 && points.size() < count; ++k)
+            points.push_back(
+                Vertex{centre.x + near(rng), centre.y + near(rng), centre.z + near(rng), 1});
+    }
+}
+
+// The first fraction of the move (in steps of 1/400) at which p lies clearly inside, found by
+// moving it with the move's own matrix; none if it never does.
+std::optional<double> firstClearlyInside(const MachineBody& body, const Vertex& p,
+                                         const Move& move) {
+    constexpr int kSteps = 400;
+    for (int k = 0; k <= kSteps; ++k) {
+        const double u = static_cast<double>(k) / kSteps;
+        const Vertex q = engine::transform_vertex(p, move.at(u));
+        if (depthInside(body, q.x, q.y, q.z) > kContactTolerance + 1e-3) return u;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -180,6 +244,226 @@ class TestMachineContact : public QObject {
         // The next row starts clean: what the next bend meets is its own.
         QVERIFY(add_bend_segment(s, view, row("3", 100, 0, 0)));
         QCOMPARE(s.row_contact.step, Step::None);
+    }
+
+    // A point whose arc only grazes the machine: both ends lie well outside the box round the
+    // body, and only the middle of the turn, where the point crosses an axis, dips 1 into it.
+    // The arc of radius 50 turns by 90 degrees through that axis; the box reaches from 49 to
+    // 55 along the axis and 5 to either side, so the point enters through a side at
+    // asin(4.99 / 50) before the axis. For both turns, both senses and each of the four axes
+    // crossed.
+    void aGrazingArcIsCaught_data() {
+        QTest::addColumn<bool>("aboutX");
+        QTest::addColumn<int>("axis"); // the direction crossed in the plane turned in, degrees
+        QTest::addColumn<int>("sense");
+        for (const bool aboutX : {false, true})
+            for (const int axis : {0, 90, 180, 270})
+                for (const int sense : {1, -1})
+                    QTest::addRow("%s, axis at %d, sense %d", aboutX ? "about X" : "about Y", axis,
+                                  sense)
+                        << aboutX << axis << sense;
+    }
+    void aGrazingArcIsCaught() {
+        QFETCH(bool, aboutX);
+        QFETCH(int, axis);
+        QFETCH(int, sense);
+        const double rad = std::acos(-1.0) / 180, r = 50;
+        // The plane (u, v) turned in: (x, z) about Y, (y, z) about X; the angle goes from u
+        // towards v, which about X is against the move's angle.
+        const double start = (axis - 45 * sense) * rad;
+        const double u = r * std::cos(start), v = r * std::sin(start);
+        const double du = std::round(std::cos(axis * rad)), dv = std::round(std::sin(axis * rad));
+        double uLo = -5, uHi = 5, vLo = -5, vHi = 5;
+        if (du != 0) {
+            uLo = du > 0 ? r - 1 : -r - 5;
+            uHi = du > 0 ? r + 5 : -r + 1;
+        } else {
+            vLo = dv > 0 ? r - 1 : -r - 5;
+            vHi = dv > 0 ? r + 5 : -r + 1;
+        }
+        const MachineBody body = aboutX ? *machineBody(boxCorners(2, 12, uLo, uHi, vLo, vHi))
+                                        : *machineBody(boxCorners(uLo, uHi, 2, 12, vLo, vHi));
+        const std::vector<Vertex> points = {Vertex{},
+                                            aboutX ? Vertex{7, u, v, 1} : Vertex{u, 7, v, 1}};
+        const Move move = aboutX ? turnMove(Move::Kind::TurnX, -90.0 * sense)
+                                 : turnMove(Move::Kind::TurnY, 90.0 * sense);
+        QVERIFY(!isInside(body, points[1]));
+        QVERIFY(!isInside(body, engine::transform_vertex(points[1], move.matrix())));
+
+        const SweepHit hit = sweepPoints(body, points, 1, 1, move);
+        QVERIFY(hit.hit);
+        const double entry = (45 - degrees(std::asin(4.99 / r))) / 90;
+        QVERIFY2(std::abs(hit.from - entry) < 1e-9, qPrintable(QString::number(hit.from)));
+        QVERIFY2(std::abs(hit.depth - 1) < 1e-6, qPrintable(QString::number(hit.depth)));
+    }
+
+    // A cloud of points round a body whose face is bent (so its box is larger than it), moved
+    // in many ways: what the points are looked at in blocks finds what a point-by-point look
+    // finds. Every point that the move takes clearly inside is among those that may enter,
+    // and the entry is no later than where the point was seen inside; a point alone gives the
+    // same as within its block; the points inside are those a test of each one finds.
+    void blocksFindWhatEachPointFinds() {
+        const MachineBody body = *machineBody(bentBoxCorners());
+        std::mt19937 rng(11);
+        std::vector<Vertex> points = {Vertex{}};
+        addCloud(points, 600, rng);
+        const int last = static_cast<int>(points.size()) - 1;
+        const auto insideOneByOne = [&](const std::vector<Vertex>& pts) {
+            std::vector<int> found;
+            for (int i = 1; i <= last; ++i)
+                if (isInside(body, pts[static_cast<std::size_t>(i)])) found.push_back(i);
+            return found;
+        };
+        QVERIFY(!insideOneByOne(points).empty());
+        QCOMPARE(insidePoints(body, points, 1, last).points, insideOneByOne(points));
+
+        const std::vector<Move> moves = {shiftMove(40, 0, 0),
+                                         shiftMove(-40, 0, 0),
+                                         shiftMove(0, 30, 0),
+                                         shiftMove(0, -30, 0),
+                                         shiftMove(0, 0, 45),
+                                         shiftMove(12, -9, -30),
+                                         turnMove(Move::Kind::TurnY, 40),
+                                         turnMove(Move::Kind::TurnY, -70),
+                                         turnMove(Move::Kind::TurnY, 179.9),
+                                         turnMove(Move::Kind::TurnY, 250),
+                                         turnMove(Move::Kind::TurnX, 35),
+                                         turnMove(Move::Kind::TurnX, -120),
+                                         turnMove(Move::Kind::TurnX, 300)};
+        for (const Move& move : moves) {
+            const SweepHit all = sweepPoints(body, points, 1, last, move);
+            std::vector<int> mayEnter;
+            double from = 2;
+            for (int i = 1; i <= last; ++i) {
+                const SweepHit one = sweepPoints(body, points, i, i, move);
+                mayEnter.insert(mayEnter.end(), one.mayEnter.begin(), one.mayEnter.end());
+                if (one.hit) from = std::min(from, one.from);
+                const std::optional<double> seen =
+                    firstClearlyInside(body, points[static_cast<std::size_t>(i)], move);
+                if (!seen) continue;
+                QVERIFY2(one.hit && one.from <= *seen + 1e-12, qPrintable(QString::number(i)));
+                QVERIFY(std::binary_search(all.mayEnter.begin(), all.mayEnter.end(), i));
+            }
+            QCOMPARE(all.mayEnter, mayEnter);
+            QCOMPARE(all.hit, from <= 1);
+            if (all.hit) QCOMPARE(all.from, from);
+
+            std::vector<Vertex> moved = points;
+            for (Vertex& p : moved)
+                p = engine::transform_vertex(p, move.matrix());
+            QCOMPARE(insidePoints(body, moved, 1, last).points, insideOneByOne(moved));
+        }
+    }
+
+    // The boxes of the blocks a sweep hands on, moved with the points, serve the next sweep as
+    // well as boxes taken from the points afresh: the same points may enter, at the same
+    // fraction, as deep; also with points added at the end in between (a block half known).
+    void handedOnBlocksFindWhatFreshOnesFind() {
+        const MachineBody body = *machineBody(bentBoxCorners());
+        std::mt19937 rng(3);
+        std::vector<Vertex> points = {Vertex{}};
+        addCloud(points, 400, rng);
+        const std::vector<Move> moves = {shiftMove(-30, 0, 0),
+                                         turnMove(Move::Kind::TurnY, 60),
+                                         shiftMove(25, 0, 0),
+                                         turnMove(Move::Kind::TurnY, -120),
+                                         shiftMove(0, -20, 10),
+                                         turnMove(Move::Kind::TurnX, 75),
+                                         turnMove(Move::Kind::TurnY, 179.9),
+                                         shiftMove(-40, 0, 0),
+                                         turnMove(Move::Kind::TurnX, -200),
+                                         shiftMove(30, 10, 0)};
+        std::optional<PointBlocks> known;
+        int hits = 0;
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            const Move& move = moves[m];
+            const int last = static_cast<int>(points.size()) - 1;
+            const SweepHit fresh = sweepPoints(body, points, 1, last, move);
+            const SweepHit handed =
+                sweepPoints(body, points, 1, last, move, nullptr, known ? &*known : nullptr, true);
+            QCOMPARE(handed.mayEnter, fresh.mayEnter);
+            QCOMPARE(handed.hit, fresh.hit);
+            QCOMPARE(handed.from, fresh.from);
+            QCOMPARE(handed.depth, fresh.depth);
+            hits += fresh.hit;
+            known = handed.blocks;
+            for (Vertex& p : points)
+                p = engine::transform_vertex(p, move.matrix());
+            if (m % 3 == 1) addCloud(points, points.size() + 37, rng);
+        }
+        QVERIFY(hits >= 5);
+
+        // A run far from the body that a shift or a turn brings to (10, 15, -25), inside it:
+        // the next small shift finds it only where its box was moved as it was.
+        struct Case {
+            Vertex centre;
+            Move bringing;
+        };
+        const Case cases[] = {{{100, 15, -25, 1}, shiftMove(-90, 0, 0)},
+                              {{-25, 15, -10, 1}, turnMove(Move::Kind::TurnY, 90)},
+                              {{10, 25, 15, 1}, turnMove(Move::Kind::TurnX, 90)}};
+        for (const Case& c : cases) {
+            std::vector<Vertex> run = {Vertex{}};
+            for (int k = 0; k < 10; ++k)
+                run.push_back(Vertex{c.centre.x + k % 3, c.centre.y + k % 2, c.centre.z, 1});
+            const SweepHit first =
+                sweepPoints(body, run, 1, 10, c.bringing, nullptr, nullptr, true);
+            for (Vertex& p : run)
+                p = engine::transform_vertex(p, c.bringing.matrix());
+            QCOMPARE(insidePoints(body, run, 1, 10).points.size(), std::size_t{10});
+            const SweepHit next =
+                sweepPoints(body, run, 1, 10, shiftMove(1, 0, 0), nullptr, &first.blocks);
+            QCOMPARE(next.mayEnter.size(), std::size_t{10});
+        }
+    }
+
+    // The red lines in every frame of a build are those of the points inside as the frame
+    // shows the model: also in the frame after a piece is added while the end of the one
+    // before lies inside (its end circle stands at -150 when the second row's piece comes).
+    void everyFrameShowsTheLinesInside() {
+        EngineState s;
+        placeOutline(s, boxCorners(-155, -145, -5, 5, -5, 5));
+        CheckingView view(s);
+        BendInput straight = row("1", 100, 0, 0);
+        straight.Durchm = 4;
+        QVERIFY(add_bend_segment(s, view, straight));
+        straight.zaehler = QStringLiteral("2");
+        QVERIFY(add_bend_segment(s, view, straight));
+        QCOMPARE(s.row_contact.step, Step::Feed);
+        QVERIFY(view.checked > 10);
+        QCOMPARE(view.mismatches, 0);
+    }
+
+    // One point inside (or brought inside by a shift) among points far away, at every place
+    // of a run of every length up to past a block: it counts wherever it stands, also where
+    // the box of its run would be that of the far points alone.
+    void everyPlaceInARunCounts() {
+        const MachineBody body = *machineBody(boxCorners(0, 10, 0, 10, -10, 0));
+        const Vertex far{-500, 400, 300, 1};
+        const Move in = shiftMove(8, 0, 0);
+        for (int n = 1; n <= 70; ++n)
+            for (int k = 1; k <= n; ++k) {
+                std::vector<Vertex> points(static_cast<std::size_t>(n) + 1, far);
+                points[static_cast<std::size_t>(k)] = Vertex{5, 5, -5, 1};
+                const InsidePoints inside = insidePoints(body, points, 1, n);
+                QVERIFY2(inside.points == std::vector<int>{k}, qPrintable(QString::number(k)));
+                points[static_cast<std::size_t>(k)] = Vertex{-3, 5, -5, 1};
+                const SweepHit hit = sweepPoints(body, points, 1, n, in);
+                QVERIFY2(hit.hit && hit.mayEnter == std::vector<int>{k},
+                         qPrintable(QString::number(k)));
+            }
+    }
+
+    // A move that starts with a point inside: later points only add the depth at their ends,
+    // and one that ends deeper than anything found before raises it. The first point runs
+    // along a face 1 inside; the second ends 4 inside.
+    void aDeeperEndAfterTheMoveStartedInsideCounts() {
+        const MachineBody body = *machineBody(boxCorners(0, 10, 0, 10, -10, 0));
+        const std::vector<Vertex> points = {Vertex{}, Vertex{1, 1, -5, 1}, Vertex{-3, 5, -5, 1}};
+        const SweepHit hit = sweepPoints(body, points, 1, 2, shiftMove(7, 0, 0));
+        QVERIFY(hit.hit);
+        QCOMPARE(hit.from, 0.0);
+        QVERIFY2(std::abs(hit.depth - 4) < 1e-9, qPrintable(QString::number(hit.depth)));
     }
 
     // The lines of the points found inside, looked for only among the lines added after the
