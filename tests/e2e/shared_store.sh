@@ -38,8 +38,9 @@ fail() {
         [ -n "$root" ] && mkdir -p "$pictures" && "$probe" shot "$root" "$shot" 2>/dev/null &&
             echo "the screen: $shot"
         for s in a b; do
-            [ -f "$work/$s/app.log" ] && sed "s/^/station $s: /" "$work/$s/app.log" |
-                grep -v XDG_RUNTIME_DIR || true
+            if [ -f "$work/$s/app.log" ]; then
+                sed "s/^/station $s: /" "$work/$s/app.log" | grep -v XDG_RUNTIME_DIR || true
+            fi
         done
     } >&2
     exit 1
