@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,42 @@ void drawLine(QImage& image, double x0, double y0, double x1, double y1, QRgb co
 struct SavedPixels {
     std::vector<std::pair<std::ptrdiff_t, QRgb>> under; // byte offset in the image, colour
 };
+
+// The inner pixels of the short lines (at most two: both extents within kShortReach),
+// as steps from the line's first end, by the line convention (see Raster.cpp). A line with fewer
+// inner pixels has the end pixel in their place.
+struct ShortSteps {
+    signed char x[2], y[2];
+};
+constexpr int kShortReach = 3;
+constexpr int kShortSide = 2 * kShortReach + 1;
+using ShortTable = std::array<ShortSteps, kShortSide * kShortSide>; // index (dy + 3) * 7 + dx + 3
+
+constexpr ShortTable shortLineSteps() {
+    ShortTable table{};
+    for (int dy = -kShortReach; dy <= kShortReach; ++dy)
+        for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
+            const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+            const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+            const bool reverse = major < 0; // start at the smaller major coordinate
+            const int d = reverse ? -major : major;
+            const int rise = reverse ? -minor : minor; // minor extent seen from the start
+            const int a = rise < 0 ? -rise : rise, sign = rise < 0 ? -1 : 1;
+            const int startX = reverse ? dx : 0, startY = reverse ? dy : 0;
+            ShortSteps& steps = table[(dy + kShortReach) * kShortSide + dx + kShortReach];
+            for (int t = 1; t <= 2; ++t) {
+                int x = dx, y = dy;
+                if (t < d) {
+                    const int k = (2 * a * t + d) / (2 * d); // a half rounds away from the start
+                    x = xMajor ? startX + t : startX + sign * k;
+                    y = xMajor ? startY + sign * k : startY + t;
+                }
+                steps.x[t - 1] = static_cast<signed char>(x);
+                steps.y[t - 1] = static_cast<signed char>(y);
+            }
+        }
+    return table;
+}
 
 // A 32-bit image opened once for many lines (a frame draws tens of thousands): the scanlines
 // are looked up when it is made. Nothing else may resize or share the image meanwhile.
@@ -70,14 +107,24 @@ class Canvas {
     template <typename Put>
     Q_ALWAYS_INLINE void segmentWith(int x0, int y0, int x1, int y1, QRgb color, Put put) {
         const auto in = [](int v, int size) { return static_cast<unsigned>(v) < unsigned(size); };
-        if (in(x0, m_w) && in(x1, m_w) && in(y0, m_h) && in(y1, m_h))
-            insideSegment(x0, y0, x1, y1, put);
-        else if (m_bits && !((x0 < 0 && x1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 < 0 && y1 < 0) ||
-                             (y0 >= m_h && y1 >= m_h))) // wholly beside the image: nothing to do
+        const int dx = x1 - x0, dy = y1 - y0;
+        const auto small = [](int v) {
+            return static_cast<unsigned>(v + kShortReach) < kShortSide;
+        };
+        if (in(x0, m_w) && in(x1, m_w) && in(y0, m_h) && in(y1, m_h)) {
+            if (small(dx) && small(dy))
+                shortSegment(x0, y0, dx, dy, put);
+            else
+                insideSegment(x0, y0, x1, y1, put);
+        } else if (m_bits &&
+                   !((x0 < 0 && x1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 < 0 && y1 < 0) ||
+                     (y0 >= m_h && y1 >= m_h))) // wholly beside the image: nothing to do
             clippedSegment(x0, y0, x1, y1, color);
     }
     template <typename Put>
     Q_ALWAYS_INLINE void insideSegment(int x0, int y0, int x1, int y1, Put put);
+    template <typename Put>
+    Q_ALWAYS_INLINE void shortSegment(int x0, int y0, int dx, int dy, Put put);
     void clippedSegment(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
                         QRgb color);
     void savingSegment(int x0, int y0, int x1, int y1, QRgb color);
@@ -86,11 +133,25 @@ class Canvas {
     uchar* m_bits = nullptr;
     std::ptrdiff_t m_bpl = 0; // bytes per line
     int m_w = 0, m_h = 0;
+    // shortLineSteps() as byte offsets in this image: {end, inner pixel 1, inner pixel 2}.
+    std::array<std::array<std::ptrdiff_t, 3>, kShortSide * kShortSide> m_short{};
 };
 
-// Bresenham between two pixels inside the image, without a check per pixel. The lines of a
-// frame point every way and are mostly one to three pixels long, so branches on direction,
-// carry and length would mispredict about once a line; masks (all ones or zero) choose instead.
+// A line of at most two inner pixels, both ends inside the image: its pixels looked up. Most
+// lines of a frame are this short, and the lookup costs a fraction of setting up the stepping.
+template <typename Put>
+Q_ALWAYS_INLINE void Canvas::shortSegment(int x0, int y0, int dx, int dy, Put put) {
+    const std::ptrdiff_t p0 = y0 * m_bpl + std::ptrdiff_t(x0) * 4;
+    const auto& steps = m_short[(dy + kShortReach) * kShortSide + dx + kShortReach];
+    put(p0);
+    put(p0 + steps[0]);
+    put(p0 + steps[1]);
+    put(p0 + steps[2]);
+}
+
+// Bresenham between two pixels inside the image, without a check per pixel (any length; the
+// segments drawn here are the longer ones). The lines of a frame point every way, so branches
+// on direction and carry would mispredict often; masks (all ones or zero) choose instead.
 template <typename Put>
 Q_ALWAYS_INLINE void Canvas::insideSegment(int x0, int y0, int x1, int y1, Put put) {
     using Offset = std::ptrdiff_t;
@@ -118,13 +179,6 @@ Q_ALWAYS_INLINE void Canvas::insideSegment(int x0, int y0, int x1, int y1, Put p
     };
     put(start);
     put(end);
-    if (d <= 3) { // two inner pixels at most; past the end they repeat the end pixel
-        step();
-        put(pick(-Offset(d > 1), offset, end));
-        step();
-        put(pick(-Offset(d > 2), offset, end));
-        return;
-    }
     for (int n = d - 2; n >= 0; --n) { // the inner pixels 1..d-1
         step();
         put(offset);
