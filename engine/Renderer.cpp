@@ -181,6 +181,32 @@ bool avx2Present() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 }
+
+// lineArea's bounds of the first pixels, four pixels at a time (the x in the even lanes, the y in
+// the odd ones); taken into left..bottom. Returns the first pixel not done.
+__attribute__((target("avx2"))) std::size_t boundsFourAtATime(const Pixel* pixels,
+                                                              std::size_t count, int& left,
+                                                              int& top, int& right, int& bottom) {
+    static_assert(sizeof(Pixel) == 2 * sizeof(int));
+    __m256i low = _mm256_set1_epi32(std::numeric_limits<int>::max());
+    __m256i high = _mm256_set1_epi32(std::numeric_limits<int>::min());
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        low = _mm256_min_epi32(low, four);
+        high = _mm256_max_epi32(high, four);
+    }
+    alignas(32) int lows[8], highs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+    for (int k = 0; k < 8; k += 2) {
+        left = std::min(left, lows[k]);
+        top = std::min(top, lows[k + 1]);
+        right = std::max(right, highs[k]);
+        bottom = std::max(bottom, highs[k + 1]);
+    }
+    return i;
+}
 #endif
 
 // projectModel for the points first..last.
@@ -285,7 +311,13 @@ bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels, rast
 QRect lineArea(const std::vector<Pixel>& pixels, const QImage& image) {
     int left = std::numeric_limits<int>::max(), top = left;
     int right = std::numeric_limits<int>::min(), bottom = right;
-    for (const Pixel& p : pixels) {
+    std::size_t i = 0;
+#ifdef TORVELIN_AVX2_PROJECTION
+    if (avx2Present())
+        i = boundsFourAtATime(pixels.data(), pixels.size(), left, top, right, bottom);
+#endif
+    for (; i < pixels.size(); ++i) {
+        const Pixel& p = pixels[i];
         left = std::min(left, p.x);
         right = std::max(right, p.x);
         top = std::min(top, p.y);
