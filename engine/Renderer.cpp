@@ -289,8 +289,11 @@ bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::C
         // A negative index turns huge here, so one test refuses both kinds of stray index.
         const unsigned a = static_cast<unsigned>(lines[i].a), b = static_cast<unsigned>(lines[i].b);
         if (a > top || b > top) continue;
-        if (px[a].x != kFar && px[b].x != kFar) {
-            canvas.segment(px[a].x, px[a].y, px[b].x, px[b].y, pen);
+        const Pixel pa = px[a], pb = px[b];
+        // Most lines lie inside the picture, and a far pixel never does (kFar is below any x).
+        if (canvas.segmentIfInside(pa.x, pa.y, pb.x, pb.y, pen)) continue;
+        if (pa.x != kFar && pb.x != kFar) {
+            canvas.segment(pa.x, pa.y, pb.x, pb.y, pen);
         } else {
             drawBetween(canvas, sp[a], sp[b], s.view_scale, s.centre_offset, pen);
             near = false;

@@ -95,31 +95,53 @@ class Canvas {
         if (m_saving)
             savingSegment(x0, y0, x1, y1, color);
         else
-            segmentWith(x0, y0, x1, y1, color, [this, color](std::ptrdiff_t offset) {
-                *reinterpret_cast<QRgb*>(m_bits + offset) = color;
-            });
+            segmentWith(x0, y0, x1, y1, color, Writer{m_bits, color});
+    }
+    // segment() when both ends lie inside the image (any int ends; an end outside is all that is
+    // looked at), and true; false, drawing nothing, otherwise. For a loop over many lines that
+    // mostly lie inside: the few others can then be told apart after this one test.
+    Q_ALWAYS_INLINE bool segmentIfInside(int x0, int y0, int x1, int y1, QRgb color) {
+        if (!(inside(x0, m_w) && inside(x1, m_w) && inside(y0, m_h) && inside(y1, m_h)))
+            return false;
+        if (m_saving)
+            savingSegment(x0, y0, x1, y1, color);
+        else
+            insideBoth(x0, y0, x1, y1, Writer{m_bits, color});
+        return true;
     }
 
   private:
+    static bool inside(int v, int size) { return static_cast<unsigned>(v) < unsigned(size); }
+    struct Writer { // puts every pixel in one colour
+        uchar* bits;
+        QRgb color;
+        void operator()(std::ptrdiff_t offset) const {
+            *reinterpret_cast<QRgb*>(bits + offset) = color;
+        }
+    };
+
     // segment() with `put` writing each pixel inside the image (given its byte offset).
     // Always inline: a frame draws tens of thousands of lines, each a few pixels long, and the
     // compiler's own judgement keeps the line in a call of its own once its caller grows.
     template <typename Put>
     Q_ALWAYS_INLINE void segmentWith(int x0, int y0, int x1, int y1, QRgb color, Put put) {
-        const auto in = [](int v, int size) { return static_cast<unsigned>(v) < unsigned(size); };
+        if (inside(x0, m_w) && inside(x1, m_w) && inside(y0, m_h) && inside(y1, m_h))
+            insideBoth(x0, y0, x1, y1, put);
+        else if (m_bits && !((x0 < 0 && x1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 < 0 && y1 < 0) ||
+                             (y0 >= m_h && y1 >= m_h))) // wholly beside the image: nothing to do
+            clippedSegment(x0, y0, x1, y1, color);
+    }
+    // Both ends inside: short lines from the table, the others stepped.
+    template <typename Put>
+    Q_ALWAYS_INLINE void insideBoth(int x0, int y0, int x1, int y1, Put put) {
         const int dx = x1 - x0, dy = y1 - y0;
         const auto small = [](int v) {
             return static_cast<unsigned>(v + kShortReach) < kShortSide;
         };
-        if (in(x0, m_w) && in(x1, m_w) && in(y0, m_h) && in(y1, m_h)) {
-            if (small(dx) && small(dy))
-                shortSegment(x0, y0, dx, dy, put);
-            else
-                insideSegment(x0, y0, x1, y1, put);
-        } else if (m_bits &&
-                   !((x0 < 0 && x1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 < 0 && y1 < 0) ||
-                     (y0 >= m_h && y1 >= m_h))) // wholly beside the image: nothing to do
-            clippedSegment(x0, y0, x1, y1, color);
+        if (small(dx) && small(dy))
+            shortSegment(x0, y0, dx, dy, put);
+        else
+            insideSegment(x0, y0, x1, y1, put);
     }
     template <typename Put>
     Q_ALWAYS_INLINE void insideSegment(int x0, int y0, int x1, int y1, Put put);
