@@ -130,6 +130,8 @@ __attribute__((target("avx2"))) int projectFourAtATime(const Matrix& m,
         const __m256d y = _mm256_permute2f128_pd(b, d, 0x20),
                       w = _mm256_permute2f128_pd(b, d, 0x31);
         __m256d turned[4];
+        // Unrolled, the four rows stay in registers; as a loop they went through memory.
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r)
             turned[r] = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(row[r][0], x),
                                                                   _mm256_mul_pd(row[r][1], y)),
