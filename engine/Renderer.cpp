@@ -295,7 +295,7 @@ bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::C
         // Most lines lie inside the picture, and a far pixel never does (kFar is below any x).
         if (canvas.segmentIfInside(pa.x, pa.y, pb.x, pb.y, pen)) continue;
         if (pa.x != kFar && pb.x != kFar) {
-            canvas.segment(pa.x, pa.y, pb.x, pb.y, pen);
+            canvas.segmentNotInside(pa.x, pa.y, pb.x, pb.y, pen);
         } else {
             drawBetween(canvas, sp[a], sp[b], s.view_scale, s.centre_offset, pen);
             near = false;

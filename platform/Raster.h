@@ -109,6 +109,12 @@ class Canvas {
             insideBoth(x0, y0, x1, y1, Writer{m_bits, color});
         return true;
     }
+    // segment() for ends that do not both lie inside the image (segmentIfInside() said false).
+    Q_ALWAYS_INLINE void segmentNotInside(int x0, int y0, int x1, int y1, QRgb color) {
+        if (m_bits && !((x0 < 0 && x1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 < 0 && y1 < 0) ||
+                        (y0 >= m_h && y1 >= m_h))) // wholly beside the image: nothing to do
+            clippedSegment(x0, y0, x1, y1, color);
+    }
 
   private:
     static bool inside(int v, int size) { return static_cast<unsigned>(v) < unsigned(size); }
@@ -127,9 +133,8 @@ class Canvas {
     Q_ALWAYS_INLINE void segmentWith(int x0, int y0, int x1, int y1, QRgb color, Put put) {
         if (inside(x0, m_w) && inside(x1, m_w) && inside(y0, m_h) && inside(y1, m_h))
             insideBoth(x0, y0, x1, y1, put);
-        else if (m_bits && !((x0 < 0 && x1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 < 0 && y1 < 0) ||
-                             (y0 >= m_h && y1 >= m_h))) // wholly beside the image: nothing to do
-            clippedSegment(x0, y0, x1, y1, color);
+        else
+            segmentNotInside(x0, y0, x1, y1, color);
     }
     // Both ends inside: short lines from the table, the others stepped.
     template <typename Put>

@@ -143,9 +143,9 @@ class TstRaster : public QObject {
 
     // Every line of up to five pixels each way, from every pixel of a small image and the ring
     // just outside it, in every direction: the pixels the rule gives, whether drawn as a line,
-    // as a segment or as one of a loop's lines that lie inside. The shortest lines are looked
-    // up rather than stepped, so this covers the lookup, its limit and the lines just beyond,
-    // the edges and corners, and the lines that run out of the image there.
+    // as a segment or the way a loop over many lines draws them (those inside first). The shortest
+    // lines are looked up rather than stepped, so this covers the lookup, its limit and the lines
+    // just beyond, the edges and corners, and the lines that run out of the image there.
     void shortLinesFollowTheRule() {
         constexpr int w = 7, h = 6, reach = 5;
         for (int y0 = -1; y0 <= h; ++y0)
@@ -168,6 +168,10 @@ class TstRaster : public QObject {
                         QVERIFY2(lit(asSegment) == want, qPrintable(where));
                         QVERIFY2(drawn == inside, qPrintable(where));
                         QVERIFY2(lit(ifInside) == (inside ? want : QString()), qPrintable(where));
+                        if (!inside) { // the loop's way on for the others
+                            raster::Canvas(ifInside).segmentNotInside(x0, y0, x1, y1, kInk);
+                            QVERIFY2(lit(ifInside) == want, qPrintable(where));
+                        }
                     }
     }
 
