@@ -197,17 +197,16 @@ Q_ALWAYS_INLINE void Canvas::insideSegment(int x0, int y0, int x1, int y1, Put p
     const Offset minorSign = minor >> 31;
     const Offset minorStep = (pick(xMajor, m_bpl, 4) ^ minorSign) - minorSign;
     Offset offset = start;
-    int rest = d; // 2d times the fraction of the minor offset, plus d to round to nearest
-    const auto step = [&] {
-        rest += a2;
-        const Offset carry = -Offset(rest >= 2 * d);
-        rest -= int(2 * d & carry);
-        offset += majorStride + (minorStep & carry);
-    };
+    // 2d - 1 less (2d times the fraction of the minor offset, plus d to round to nearest): it
+    // drops below 0 just where the minor coordinate moves on, so its sign is the mask for that.
+    int rest = d - 1;
     put(start);
     put(end);
     for (int n = d - 2; n >= 0; --n) { // the inner pixels 1..d-1
-        step();
+        rest -= a2;
+        const Offset carry = rest >> 31;
+        rest += 2 * d & int(carry);
+        offset += majorStride + (minorStep & carry);
         put(offset);
     }
 }
