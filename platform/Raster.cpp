@@ -137,7 +137,7 @@ Canvas::Canvas(QImage& image, SavedPixels* saving) : m_saving(saving) {
     static constexpr ShortTable kSteps = shortLineSteps();
     for (int dy = -kShortReach; dy <= kShortReach; ++dy)
         for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
-            const int i = (dy + kShortReach) * kShortSide + dx + kShortReach;
+            const int i = shortIndex(dx, dy);
             const auto offset = [this](int x, int y) { return y * m_bpl + std::ptrdiff_t(x) * 4; };
             m_short[i] = {offset(dx, dy), offset(kSteps[i].x[0], kSteps[i].y[0]),
                           offset(kSteps[i].x[1], kSteps[i].y[1])};

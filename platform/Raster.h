@@ -44,7 +44,10 @@ struct ShortSteps {
 };
 constexpr int kShortReach = 3;
 constexpr int kShortSide = 2 * kShortReach + 1;
-using ShortTable = std::array<ShortSteps, kShortSide * kShortSide>; // index (dy + 3) * 7 + dx + 3
+using ShortTable = std::array<ShortSteps, kShortSide * kShortSide>;
+constexpr int shortIndex(int dx, int dy) { // the place of the line with extents dx, dy
+    return (dy + kShortReach) * kShortSide + dx + kShortReach;
+}
 
 constexpr ShortTable shortLineSteps() {
     ShortTable table{};
@@ -57,7 +60,7 @@ constexpr ShortTable shortLineSteps() {
             const int rise = reverse ? -minor : minor; // minor extent seen from the start
             const int a = rise < 0 ? -rise : rise, sign = rise < 0 ? -1 : 1;
             const int startX = reverse ? dx : 0, startY = reverse ? dy : 0;
-            ShortSteps& steps = table[(dy + kShortReach) * kShortSide + dx + kShortReach];
+            ShortSteps& steps = table[shortIndex(dx, dy)];
             for (int t = 1; t <= 2; ++t) {
                 int x = dx, y = dy;
                 if (t < d) {
@@ -89,8 +92,9 @@ class Canvas {
     // As drawLine.
     void line(double x0, double y0, double x1, double y1, QRgb color);
     // The same line for whole-number ends with |coordinate| <= kReach (checked by the caller).
-    // Inline, with a plain Bresenham when both ends are inside: a frame's lines are mostly
-    // a pixel or two long, so the cost of a call matters more than that of a pixel.
+    // Inline, with the shortest lines looked up and a plain Bresenham for the others when both
+    // ends are inside: a frame's lines are mostly a pixel or two long, so the cost of a call
+    // matters more than that of a pixel.
     Q_ALWAYS_INLINE void segment(int x0, int y0, int x1, int y1, QRgb color) {
         if (m_saving)
             savingSegment(x0, y0, x1, y1, color);
@@ -169,7 +173,7 @@ class Canvas {
 template <typename Put>
 Q_ALWAYS_INLINE void Canvas::shortSegment(int x0, int y0, int dx, int dy, Put put) {
     const std::ptrdiff_t p0 = y0 * m_bpl + std::ptrdiff_t(x0) * 4;
-    const auto& steps = m_short[(dy + kShortReach) * kShortSide + dx + kShortReach];
+    const auto& steps = m_short[shortIndex(dx, dy)];
     put(p0);
     put(p0 + steps[0]);
     put(p0 + steps[1]);
