@@ -278,10 +278,12 @@ void drawBetween(raster::Canvas& canvas, const Vertex& a, const Vertex& b, doubl
                 pixel(scale, b.y, offset), pen);
 }
 
-// Draws `count` lines between the frame's points in `pen`; false when a line had a far end and
-// took the floating-point way.
-bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& canvas,
-               const Line* lines, int count, QRgb pen) {
+// Draws `count` lines between the frame's points in `pen` (those inside the picture by
+// `inside`, the others by `canvas`); false when a line had a far end and took the
+// floating-point way.
+template <bool Plain>
+bool drawLinesWith(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& inside,
+                   raster::Canvas& canvas, const Line* lines, int count, QRgb pen) {
     // Points 0..num_points; a negative count has no points (and pixels holds only slot 0).
     const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
     const Pixel* px = pixels.data();
@@ -293,7 +295,9 @@ bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::C
         if (a > top || b > top) continue;
         const Pixel pa = px[a], pb = px[b];
         // Most lines lie inside the picture, and a far pixel never does (kFar is below any x).
-        if (canvas.segmentIfInside(pa.x, pa.y, pb.x, pb.y, pen)) continue;
+        if (Plain ? inside.plainSegmentIfInside(pa.x, pa.y, pb.x, pb.y, pen)
+                  : inside.segmentIfInside(pa.x, pa.y, pb.x, pb.y, pen))
+            continue;
         if (pa.x != kFar && pb.x != kFar) {
             canvas.segmentNotInside(pa.x, pa.y, pb.x, pb.y, pen);
         } else {
@@ -302,6 +306,14 @@ bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::C
         }
     }
     return near;
+}
+
+bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& canvas,
+               const Line* lines, int count, QRgb pen) {
+    if (canvas.saving()) return drawLinesWith<false>(s, pixels, canvas, canvas, lines, count, pen);
+    // A copy that nothing else can reach, so that its fields stay in registers over the lines.
+    raster::Canvas inside = canvas;
+    return drawLinesWith<true>(s, pixels, inside, canvas, lines, count, pen);
 }
 
 // The model's lines from `first` on.

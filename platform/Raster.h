@@ -105,14 +105,21 @@ class Canvas {
     // looked at), and true; false, drawing nothing, otherwise. For a loop over many lines that
     // mostly lie inside: the few others can then be told apart after this one test.
     Q_ALWAYS_INLINE bool segmentIfInside(int x0, int y0, int x1, int y1, QRgb color) {
+        if (!m_saving) return plainSegmentIfInside(x0, y0, x1, y1, color);
         if (!(inside(x0, m_w) && inside(x1, m_w) && inside(y0, m_h) && inside(y1, m_h)))
             return false;
-        if (m_saving)
-            savingSegment(x0, y0, x1, y1, color);
-        else
-            insideBoth(x0, y0, x1, y1, Writer{m_bits, color});
+        savingSegment(x0, y0, x1, y1, color);
         return true;
     }
+    // segmentIfInside() for a canvas that notes nothing (saving() false). Drawn through a copy of
+    // the canvas that nothing else reaches, the loop keeps the canvas's fields in registers.
+    Q_ALWAYS_INLINE bool plainSegmentIfInside(int x0, int y0, int x1, int y1, QRgb color) {
+        if (!(inside(x0, m_w) && inside(x1, m_w) && inside(y0, m_h) && inside(y1, m_h)))
+            return false;
+        insideBoth(x0, y0, x1, y1, Writer{m_bits, color});
+        return true;
+    }
+    bool saving() const { return m_saving != nullptr; }
     // segment() for ends that do not both lie inside the image (segmentIfInside() said false).
     Q_ALWAYS_INLINE void segmentNotInside(int x0, int y0, int x1, int y1, QRgb color) {
         if (m_bits && !((x0 < 0 && x1 < 0) || (x0 >= m_w && x1 >= m_w) || (y0 < 0 && y1 < 0) ||
