@@ -130,6 +130,8 @@ __attribute__((target("avx2"))) int projectFourAtATime(const Matrix& m,
         const __m256d y = _mm256_permute2f128_pd(b, d, 0x20),
                       w = _mm256_permute2f128_pd(b, d, 0x31);
         __m256d turned[4];
+        // Unrolled, the four rows stay in registers; as a loop they went through memory.
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r)
             turned[r] = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(row[r][0], x),
                                                                   _mm256_mul_pd(row[r][1], y)),
@@ -180,6 +182,32 @@ __attribute__((target("avx2"))) int projectFourAtATime(const Matrix& m,
 bool avx2Present() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
+}
+
+// lineArea's bounds of the first pixels, four pixels at a time (the x in the even lanes, the y in
+// the odd ones); taken into left..bottom. Returns the first pixel not done.
+__attribute__((target("avx2"))) std::size_t boundsFourAtATime(const Pixel* pixels,
+                                                              std::size_t count, int& left,
+                                                              int& top, int& right, int& bottom) {
+    static_assert(sizeof(Pixel) == 2 * sizeof(int));
+    __m256i low = _mm256_set1_epi32(std::numeric_limits<int>::max());
+    __m256i high = _mm256_set1_epi32(std::numeric_limits<int>::min());
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        low = _mm256_min_epi32(low, four);
+        high = _mm256_max_epi32(high, four);
+    }
+    alignas(32) int lows[8], highs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), high);
+    for (int k = 0; k < 8; k += 2) {
+        left = std::min(left, lows[k]);
+        top = std::min(top, lows[k + 1]);
+        right = std::max(right, highs[k]);
+        bottom = std::max(bottom, highs[k + 1]);
+    }
+    return i;
 }
 #endif
 
@@ -250,10 +278,12 @@ void drawBetween(raster::Canvas& canvas, const Vertex& a, const Vertex& b, doubl
                 pixel(scale, b.y, offset), pen);
 }
 
-// Draws `count` lines between the frame's points in `pen`; false when a line had a far end and
-// took the floating-point way.
-bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& canvas,
-               const Line* lines, int count, QRgb pen) {
+// Draws `count` lines between the frame's points in `pen` (those inside the picture by
+// `inside`, the others by `canvas`); false when a line had a far end and took the
+// floating-point way.
+template <bool Plain>
+bool drawLinesWith(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& inside,
+                   raster::Canvas& canvas, const Line* lines, int count, QRgb pen) {
     // Points 0..num_points; a negative count has no points (and pixels holds only slot 0).
     const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
     const Pixel* px = pixels.data();
@@ -263,14 +293,27 @@ bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::C
         // A negative index turns huge here, so one test refuses both kinds of stray index.
         const unsigned a = static_cast<unsigned>(lines[i].a), b = static_cast<unsigned>(lines[i].b);
         if (a > top || b > top) continue;
-        if (px[a].x != kFar && px[b].x != kFar) {
-            canvas.segment(px[a].x, px[a].y, px[b].x, px[b].y, pen);
+        const Pixel pa = px[a], pb = px[b];
+        // Most lines lie inside the picture, and a far pixel never does (kFar is below any x).
+        if (Plain ? inside.plainSegmentIfInside(pa.x, pa.y, pb.x, pb.y, pen)
+                  : inside.segmentIfInside(pa.x, pa.y, pb.x, pb.y, pen))
+            continue;
+        if (pa.x != kFar && pb.x != kFar) {
+            canvas.segmentNotInside(pa.x, pa.y, pb.x, pb.y, pen);
         } else {
             drawBetween(canvas, sp[a], sp[b], s.view_scale, s.centre_offset, pen);
             near = false;
         }
     }
     return near;
+}
+
+bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& canvas,
+               const Line* lines, int count, QRgb pen) {
+    if (canvas.saving()) return drawLinesWith<false>(s, pixels, canvas, canvas, lines, count, pen);
+    // A copy that nothing else can reach, so that its fields stay in registers over the lines.
+    raster::Canvas inside = canvas;
+    return drawLinesWith<true>(s, pixels, inside, canvas, lines, count, pen);
 }
 
 // The model's lines from `first` on.
@@ -285,7 +328,13 @@ bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels, rast
 QRect lineArea(const std::vector<Pixel>& pixels, const QImage& image) {
     int left = std::numeric_limits<int>::max(), top = left;
     int right = std::numeric_limits<int>::min(), bottom = right;
-    for (const Pixel& p : pixels) {
+    std::size_t i = 0;
+#ifdef TORVELIN_AVX2_PROJECTION
+    if (avx2Present())
+        i = boundsFourAtATime(pixels.data(), pixels.size(), left, top, right, bottom);
+#endif
+    for (; i < pixels.size(); ++i) {
+        const Pixel& p = pixels[i];
         left = std::min(left, p.x);
         right = std::max(right, p.x);
         top = std::min(top, p.y);

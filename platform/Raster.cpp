@@ -95,13 +95,21 @@ bool clipToBox(double& x0, double& y0, double& x1, double& y1, double xlo, doubl
     return true;
 }
 
-// A frame fills half a megabyte or more of background; four pixels a store rather than one.
+// A frame fills half a megabyte or more of background; four pixels a store rather than one,
+// and sixteen a round of the loop.
 void fillRow(QRgb* row, int count, QRgb color) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(static_cast<int>(color));
+    const auto put = [&](int at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), four); };
+    for (; i + 16 <= count; i += 16) {
+        put(i);
+        put(i + 4);
+        put(i + 8);
+        put(i + 12);
+    }
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
+        put(i);
 #endif
     for (; i < count; ++i)
         row[i] = color;
@@ -126,6 +134,14 @@ Canvas::Canvas(QImage& image, SavedPixels* saving) : m_saving(saving) {
     m_bpl = static_cast<std::ptrdiff_t>(image.bytesPerLine());
     m_w = image.width();
     m_h = image.height();
+    static constexpr ShortTable kSteps = shortLineSteps();
+    for (int dy = -kShortReach; dy <= kShortReach; ++dy)
+        for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
+            const int i = shortIndex(dx, dy);
+            const auto offset = [this](int x, int y) { return y * m_bpl + std::ptrdiff_t(x) * 4; };
+            m_short[i] = {offset(dx, dy), offset(kSteps[i].x[0], kSteps[i].y[0]),
+                          offset(kSteps[i].x[1], kSteps[i].y[1])};
+        }
 }
 
 // The general case of segment: ends anywhere within kReach; only the pixels inside the image

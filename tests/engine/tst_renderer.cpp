@@ -507,6 +507,36 @@ class TstRenderer : public QObject {
         }
     }
 
+    // A model whose lines reach out to one side, then are drawn back in: the next frame clears
+    // all of the last one, whichever side and whichever point it was (the points' box is found
+    // several points at a time, so each place in such a group and the rest after the last
+    // group are tried).
+    void lastModelClearedOnEverySide() {
+        const double out[4][2] = {{-200, 0}, {200, 0}, {0, -150}, {0, 150}};
+        for (int spike = 1; spike <= 9; ++spike)
+            for (const auto& side : out) {
+                EngineState& s = *m_state;
+                engine_clear_scene(s);
+                for (int i = 1; i <= 9; ++i) {
+                    const bool far = i == spike;
+                    engine_add_point(s, far ? side[0] : i, far ? side[1] : -i, 0);
+                    if (i > 1) engine_add_line(s, i - 1, i);
+                }
+                renderFrame(s);
+                s.object_points[spike] = s.object_points[spike == 1 ? 2 : 1];
+                EngineState fresh = s;
+                fresh.back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
+                fresh.drawnFrame = EngineState::DrawnFrame{};
+                renderFrame(s);
+                renderFrame(fresh);
+                QVERIFY2(s.back_buffer == fresh.back_buffer,
+                         qPrintable(QStringLiteral("point %1 out to (%2, %3)")
+                                        .arg(spike)
+                                        .arg(side[0])
+                                        .arg(side[1])));
+            }
+    }
+
     // Lines to a point at 1e300 are clipped to the picture without a hang or a stray pixel.
     void farPoints() {
         EngineState& s = *m_state;

@@ -1,11 +1,15 @@
 // One-pixel raster drawing: the line's pixels and end convention, clipping, far and NaN ends.
 #include "platform/Raster.h"
 
+#include <QList>
+#include <QPoint>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -33,6 +37,52 @@ QString drawn(int w, int h, double x0, double y0, double x1, double y1) {
     QImage image = blank(w, h);
     raster::drawLine(image, x0, y0, x1, y1, kInk);
     return lit(image);
+}
+
+// The pixels of the line between two whole-number ends by the line convention, worked out on
+// their own: along the major axis from the end with the smaller major coordinate, at each step
+// the nearest pixel to the exact minor coordinate, a tie going to the one farther from that end.
+QList<QPoint> rulePixels(int x0, int y0, int x1, int y1) {
+    const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    int ma = xMajor ? x0 : y0, mb = xMajor ? x1 : y1, na = xMajor ? y0 : x0, nb = xMajor ? y1 : x1;
+    if (mb < ma) {
+        std::swap(ma, mb);
+        std::swap(na, nb);
+    }
+    const int d = mb - ma;
+    QList<QPoint> out;
+    for (int t = 0; t <= d; ++t) {
+        int minor = na;
+        if (d > 0) {
+            // The exact minor offset is rise * t / d; try the whole numbers about it.
+            const int rise = (nb - na) * t;
+            int best = 0, bestMiss = -1;
+            for (int k = -d; k <= d; ++k) {
+                const int miss = std::abs(2 * (rise - k * d)); // 2d times the distance
+                if (bestMiss < 0 || miss < bestMiss ||
+                    (miss == bestMiss && std::abs(k) > std::abs(best))) {
+                    best = k;
+                    bestMiss = miss;
+                }
+            }
+            minor = na + best;
+        }
+        out << (xMajor ? QPoint(ma + t, minor) : QPoint(minor, ma + t));
+    }
+    return out;
+}
+
+// The same as lit(): the points that lie inside a w x h image, row by row.
+QString pointsInside(QList<QPoint> points, int w, int h) {
+    std::sort(points.begin(), points.end(), [](const QPoint& a, const QPoint& b) {
+        return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
+    });
+    QStringList out;
+    for (int i = 0; i < points.size(); ++i)
+        if (points[i].x() >= 0 && points[i].x() < w && points[i].y() >= 0 && points[i].y() < h &&
+            (i == 0 || points[i] != points[i - 1]))
+            out << QStringLiteral("%1,%2").arg(points[i].x()).arg(points[i].y());
+    return out.join(' ');
 }
 
 } // namespace
@@ -70,6 +120,7 @@ class TstRaster : public QObject {
         };
         QTest::newRow("both ends drawn") << ends(1, 1, 5, 1) << "1,1 2,1 3,1 4,1 5,1";
         QTest::newRow("length 0 is a dot") << ends(2, 2, 2, 2) << "2,2";
+        QTest::newRow("ends round to one pixel") << ends(3.4, 2.2, 2.6, 1.8) << "3,2";
         QTest::newRow("two pixels") << ends(1, 1, 2, 2) << "1,1 2,2";
         QTest::newRow("vertical upwards") << ends(3, 4, 3, 1) << "3,1 3,2 3,3 3,4";
         QTest::newRow("half rounds on") << ends(0, 0, 4, 2) << "0,0 1,1 2,1 3,2 4,2";
@@ -88,6 +139,40 @@ class TstRaster : public QObject {
         QFETCH(QLineF, ends);
         QFETCH(QString, pixels);
         QCOMPARE(drawn(8, 6, ends.x1(), ends.y1(), ends.x2(), ends.y2()), pixels);
+    }
+
+    // Every line of up to five pixels each way, from every pixel of a small image and the ring
+    // just outside it, in every direction: the pixels the rule gives, whether drawn as a line,
+    // as a segment or the way a loop over many lines draws them (those inside first). The shortest
+    // lines are looked up rather than stepped, so this covers the lookup, its limit and the lines
+    // just beyond, the edges and corners, and the lines that run out of the image there.
+    void shortLinesFollowTheRule() {
+        constexpr int w = 7, h = 6, reach = 5;
+        for (int y0 = -1; y0 <= h; ++y0)
+            for (int x0 = -1; x0 <= w; ++x0)
+                for (int dy = -reach; dy <= reach; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx) {
+                        const int x1 = x0 + dx, y1 = y0 + dy;
+                        const QString want = pointsInside(rulePixels(x0, y0, x1, y1), w, h);
+                        QImage asLine = blank(w, h), asSegment = blank(w, h);
+                        raster::drawLine(asLine, x0, y0, x1, y1, kInk);
+                        raster::Canvas(asSegment).segment(x0, y0, x1, y1, kInk);
+                        QImage ifInside = blank(w, h);
+                        const bool inside = x0 >= 0 && x0 < w && y0 >= 0 && y0 < h && x1 >= 0 &&
+                                            x1 < w && y1 >= 0 && y1 < h;
+                        const bool drawn =
+                            raster::Canvas(ifInside).segmentIfInside(x0, y0, x1, y1, kInk);
+                        const QString where =
+                            QStringLiteral("(%1,%2)-(%3,%4)").arg(x0).arg(y0).arg(x1).arg(y1);
+                        QVERIFY2(lit(asLine) == want, qPrintable(where + ": " + lit(asLine)));
+                        QVERIFY2(lit(asSegment) == want, qPrintable(where));
+                        QVERIFY2(drawn == inside, qPrintable(where));
+                        QVERIFY2(lit(ifInside) == (inside ? want : QString()), qPrintable(where));
+                        if (!inside) { // the loop's way on for the others
+                            raster::Canvas(ifInside).segmentNotInside(x0, y0, x1, y1, kInk);
+                            QVERIFY2(lit(ifInside) == want, qPrintable(where));
+                        }
+                    }
     }
 
     // A line shows the same pixels however much of it lies outside: drawing into a small
@@ -204,6 +289,16 @@ class TstRaster : public QObject {
         raster::fillRect(image, lo, lo, hi, hi, kInk);
         QCOMPARE(image.pixel(0, 0), kInk);
         QCOMPARE(image.pixel(5, 4), kInk);
+
+        // Every width up to a few rounds of the widest store: exactly the pixels of the row.
+        for (int width = 1; width <= 40; ++width) {
+            image = blank(45, 3);
+            raster::fillRect(image, 2, 1, 2 + width, 2, kInk);
+            QStringList row;
+            for (int x = 2; x < 2 + width; ++x)
+                row << QStringLiteral("%1,1").arg(x);
+            QCOMPARE(lit(image), row.join(' '));
+        }
 
         image = blank(6, 5);
         raster::fillRect(image, 4, 1, 4, 3, kInk);    // empty
