@@ -215,19 +215,26 @@ bool Database::exec(QSqlQuery& q, const QString& sql, const QVariantList& values
         m_error = m_txError;
         return false;
     }
-    bool ok = false;
     if (m_backend == Backend::Server && values.isEmpty()) {
         // A server prepares only queries and row changes, not statements that make or drop
         // tables; without values there is nothing to bind anyway.
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            ok = q.exec();
-        }
+        return finished(q, q.exec(sql));
     }
+    if (!q.prepare(sql)) return finished(q, false);
+    return execAgain(q, values);
+}
+
+bool Database::execAgain(QSqlQuery& q, const QVariantList& values) {
+    if (m_txFailed) {
+        m_error = m_txError;
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    return finished(q, q.exec());
+}
+
+bool Database::finished(QSqlQuery& q, bool ok) {
     if (ok) return true;
     takeError(q.lastError());
     if (m_txDepth > 0) {

@@ -108,6 +108,9 @@ class Database {
     bool exec(const QString& sql, const QVariantList& values = {});
     // The same, leaving the statement in `query` to read its rows or its new row id.
     bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
+    // The statement `query` holds (prepared by exec above) run once more with other values:
+    // many rows, one statement prepared once.
+    bool execAgain(QSqlQuery& query, const QVariantList& values);
     const Error& lastError() const { return m_error; }
 
     // Transactions nest: only the outermost begin/commit reach SQLite. The outermost begin
@@ -135,6 +138,7 @@ class Database {
   private:
     void takeError(const class QSqlError& e);
     bool connectionLost() const;
+    bool finished(QSqlQuery& q, bool ok); // takes the error of a failed statement
     bool endTransaction(const QString& statement);
     QString m_connection;
     QString m_path;

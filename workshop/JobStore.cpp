@@ -27,6 +27,9 @@ QString serverType(const QString& declared) {
     return QStringLiteral("text");
 }
 
+// Rows per INSERT on a server (see the copy below).
+constexpr qsizetype kRowsPerInsert = 10;
+
 bool isNumberType(const QString& serverKind) {
     return serverKind != QLatin1String("text");
 }
@@ -35,9 +38,6 @@ QString keyColumn() {
     return db::quotedIdentifier(QLatin1String(kServerKey)) +
            QStringLiteral(" bigserial PRIMARY KEY");
 }
-
-// Rows per INSERT: few round trips, and well below the server's limit of bound values.
-constexpr int kRowsPerInsert = 200;
 
 } // namespace
 
@@ -180,22 +180,33 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
     if (!server.exec(QStringLiteral("CREATE TABLE ") + server.table(name) + QStringLiteral(" (") +
                      columns.join(QStringLiteral(", ")) + QStringLiteral(")")))
         return false;
-    const QString rowMarks = QLatin1Char('(') +
-                             QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                             QLatin1Char(')');
+    // A few rows per run of one prepared statement: a server plans a statement of thousands of
+    // values far slower than it runs a small one many times, and every run is a round trip.
+    const QString oneRow = QLatin1Char('(') +
+                           QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                           QLatin1Char(')');
+    const QString head = QStringLiteral("INSERT INTO ") + server.table(name) +
+                         QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) +
+                         QStringLiteral(") VALUES ");
+    const auto statement = [&](qsizetype count) {
+        return head + QStringList(count, oneRow).join(QStringLiteral(", "));
+    };
+    QSqlQuery full(server.handle());
+    bool prepared = false;
     for (qsizetype start = 0; start < rows.size(); start += kRowsPerInsert) {
-        const qsizetype end = std::min<qsizetype>(rows.size(), start + kRowsPerInsert);
-        QStringList marks;
+        const qsizetype count = std::min<qsizetype>(kRowsPerInsert, rows.size() - start);
         QVariantList values;
-        for (qsizetype r = start; r < end; ++r) {
-            marks << rowMarks;
+        for (qsizetype r = start; r < start + count; ++r)
             values << rows[r];
-        }
-        if (!server.exec(QStringLiteral("INSERT INTO ") + server.table(name) +
-                             QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) +
-                             QStringLiteral(") VALUES ") + marks.join(QStringLiteral(", ")),
-                         values))
+        if (count < kRowsPerInsert) { // the rest, once
+            QSqlQuery rest(server.handle());
+            if (!server.exec(rest, statement(count), values)) return false;
+        } else if (!(prepared ? server.execAgain(full, values)
+                              : server.exec(full, statement(count), values))) {
             return false;
+        } else {
+            prepared = true;
+        }
     }
     return true;
 }
