@@ -13,6 +13,7 @@
 #include "support/TempDatabase.h"
 #include "workshop/JobStore.h"
 #include "workshop/ui/Auftrag.h"
+#include "workshop/ui/Speicherort.h"
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -111,11 +114,25 @@ class TstWindows : public QObject {
         db::Cursor* working = m_windows->document().workingView();
         QCOMPARE(working->database(), m_db.get());
         QVERIFY(working->addNew());
-        // Back to the file: the job window reads the file's list at once.
-        m_windows->useJobStore({});
+        // Back to the file through the job window's "Speicherort...": the dialog's OK writes the
+        // settings file and the job window reads the file's list at once.
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<workshop::Speicherort*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialog->localChoice()->setChecked(true);
+            dialog->accept();
+        });
+        QAction* place = m_windows->jobs()->findChild<QAction*>(QStringLiteral("menuSpeicherort"));
+        QVERIFY(place);
+        place->trigger();
         QVERIFY(!m_windows->document().jobStore()->isServer());
         QVERIFY(m_windows->jobs()->storeNote().isEmpty());
         QVERIFY(m_windows->jobs()->hasCatalogue());
+        // "lokal" is written; the server's fields are kept for a later change back.
+        const workshop::JobStoreSetting written =
+            workshop::readJobStoreSetting(m_db.filePath(QLatin1String(workshop::kSettingsFile)));
+        QVERIFY(!written.server);
+        QCOMPARE(written.where, shared.where);
     }
 
     void viewIsMadeOnceAndKeepsItsScene() {
