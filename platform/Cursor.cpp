@@ -185,6 +185,8 @@ bool Cursor::conflict(Row& row, const QString& what) {
                    .arg(what),
                Error::Kind::Conflict};
     reread(row);
+    emit rowChanged(m_pos);
+    if (!m_db->inTransaction()) emit storeFinished(false);
     return false;
 }
 
@@ -321,10 +323,7 @@ bool Cursor::update() {
     if (stored && !met) {
         for (int i = 0; i < dirty.size(); ++i)
             row.values[dirty[i]] = before[i];
-        conflict(row, QStringLiteral("geändert oder gelöscht"));
-        emit rowChanged(m_pos);
-        if (!m_db->inTransaction()) emit storeFinished(false);
-        return false;
+        return conflict(row, QStringLiteral("geändert oder gelöscht"));
     }
     if (stored) {
         // A new value of an INTEGER PRIMARY KEY is the row's new id.
@@ -427,10 +426,7 @@ bool Cursor::deleteCurrent() {
         // Changed elsewhere since it was read: it stays, as the server now has it.
         m_dirty.clear();
         m_before.clear();
-        conflict(m_rows[m_pos], QStringLiteral("geändert"));
-        emit rowChanged(m_pos);
-        if (!m_db->inTransaction()) emit storeFinished(false);
-        return false;
+        return conflict(m_rows[m_pos], QStringLiteral("geändert"));
     }
     m_dirty.clear();
     m_before.clear();

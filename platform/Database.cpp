@@ -342,15 +342,17 @@ bool Database::listTables(QVector<TableInfo>& out) {
     return true;
 }
 
+std::optional<QString> Database::serverTableName(const QString& name) {
+    QVector<TableInfo> tables;
+    if (!listTables(tables)) return std::nullopt;
+    for (const TableInfo& t : tables)
+        if (t.type == QLatin1String("TABLE") && sameName(t.name, name)) return t.name;
+    return std::nullopt;
+}
+
 bool Database::tableExists(const QString& name) {
     if (!isOpen() || name.isEmpty()) return false;
-    if (m_backend == Backend::Server) {
-        QVector<TableInfo> tables;
-        if (!listTables(tables)) return false;
-        for (const TableInfo& t : tables)
-            if (t.type == QLatin1String("TABLE") && sameName(t.name, name)) return true;
-        return false;
-    }
+    if (m_backend == Backend::Server) return serverTableName(name).has_value();
     QSqlQuery q(handle());
     q.prepare(QStringLiteral(
         "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
@@ -363,17 +365,13 @@ bool Database::tableExists(const QString& name) {
 }
 
 bool Database::dropTable(const QString& name) {
-    if (!isSafeTableName(name) || !tableExists(name)) return false;
+    if (!isSafeTableName(name) || !isOpen()) return false;
     if (m_backend == Backend::Server) {
         // The catalogue's own spelling: a server tells names apart by their letter case.
-        QVector<TableInfo> tables;
-        listTables(tables);
-        for (const TableInfo& t : tables)
-            if (t.type == QLatin1String("TABLE") && sameName(t.name, name))
-                return exec(QStringLiteral("DROP TABLE ") + table(t.name));
-        return false;
+        const std::optional<QString> spelled = serverTableName(name);
+        return spelled && exec(QStringLiteral("DROP TABLE ") + table(*spelled));
     }
-    return exec(QStringLiteral("DROP TABLE ") + bracketed(name));
+    return tableExists(name) && exec(QStringLiteral("DROP TABLE ") + bracketed(name));
 }
 
 bool Database::copyTable(const QString& source, const QString& target) {

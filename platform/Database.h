@@ -138,6 +138,8 @@ class Database {
   private:
     void takeError(const class QSqlError& e);
     bool connectionLost() const;
+    // A server's table matched as the file matches names, in the catalogue's own spelling.
+    std::optional<QString> serverTableName(const QString& name);
     bool finished(QSqlQuery& q, bool ok); // takes the error of a failed statement
     bool endTransaction(const QString& statement);
     QString m_connection;

@@ -89,9 +89,7 @@ bool prepareServerTables(db::Database& server) {
     const bool haveJobs = server.tableExists(jobs);
     const bool haveMachines = server.tableExists(machines);
     if (haveJobs && haveMachines) return true;
-    if (server.lastError().kind == db::Error::Kind::Unreachable && !server.isValidDatabase())
-        return false;
-    db::Transaction transaction(&server);
+    db::Transaction transaction(&server); // fails at once when the server is gone
     bool ok = transaction.isActive();
     if (ok && !haveJobs)
         ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(jobs) +
@@ -191,22 +189,17 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
     const auto statement = [&](qsizetype count) {
         return head + QStringList(count, oneRow).join(QStringLiteral(", "));
     };
-    QSqlQuery full(server.handle());
-    bool prepared = false;
+    QSqlQuery full(server.handle()); // prepared by the first full batch, run by the others
     for (qsizetype start = 0; start < rows.size(); start += kRowsPerInsert) {
         const qsizetype count = std::min<qsizetype>(kRowsPerInsert, rows.size() - start);
         QVariantList values;
         for (qsizetype r = start; r < start + count; ++r)
             values << rows[r];
-        if (count < kRowsPerInsert) { // the rest, once
-            QSqlQuery rest(server.handle());
-            if (!server.exec(rest, statement(count), values)) return false;
-        } else if (!(prepared ? server.execAgain(full, values)
-                              : server.exec(full, statement(count), values))) {
-            return false;
-        } else {
-            prepared = true;
-        }
+        QSqlQuery rest(server.handle());
+        const bool ok = count < kRowsPerInsert ? server.exec(rest, statement(count), values)
+                        : start == 0           ? server.exec(full, statement(count), values)
+                                               : server.execAgain(full, values);
+        if (!ok) return false;
     }
     return true;
 }

@@ -73,19 +73,8 @@ fill "$main" "Rohrdurchm. mm.:" "10"
 fill "$main" "Materialstreckung in %" "0"
 xdotool key alt+k
 shows "$main" "Biegung X" "alt+k did not show Koordinaten"
-nr_field=$(locate field "$main" "Biegung-Nr.")
-[ "$nr_field" != none ] || fail "no field beside \"Biegung-Nr.\""
 # The third piece goes down: the twist before the second bend turns the first piece up.
-for row in "1 100 0 0" "2 0 100 0" "3 0 0 -100" "4 100 0 0"; do
-    read -r nr x y z <<<"$row"
-    xdotool key alt+n
-    xdotool type --delay 30 "$nr"
-    # shellcheck disable=SC2086
-    [ "$(locate shows "$main" $nr_field "$nr")" != none ] || fail "neu: the number field does not show $nr"
-    fill "$main" "Biegung X" "$x"
-    fill "$main" "Biegung Y" "$y"
-    fill "$main" "Biegung Z" "$z"
-done
+type_points "$main" "1 100 0 0" "2 0 100 0" "3 0 0 -100" "4 100 0 0"
 xdotool key alt+b
 db_wait "SELECT count(bw) FROM Koordinaten" "4"
 

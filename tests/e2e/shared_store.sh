@@ -104,28 +104,8 @@ done
 source "$(dirname "$0")/steps.sh"
 
 # Both stations show windows of the same captions: only those of the station at work count.
-window() { # $1: caption, $2: width (optional)
-    local id
-    for _ in $(seq 1 400); do
-        alive
-        for id in $(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null || true); do
-            if [ -z "${2:-}" ] || xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $2x"; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    fail "no window \"$1\""
-}
-gone() { # $1: caption
-    for _ in $(seq 1 400); do
-        [ -z "$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null || true)" ] &&
-            return 0
-        sleep 0.1
-    done
-    fail "window \"$1\" is still shown"
-}
+# shellcheck disable=SC2034 # read by steps.sh
+own_windows_only=yes
 start_station() { # $1: a or b; sets app_pid
     (cd / && exec "$work/$1/torvelin") >"$work/$1/app.log" 2>&1 &
     app_pid=$!
@@ -164,18 +144,7 @@ fill "$main_a" "Rohrdurchm. mm.:" "20"
 fill "$main_a" "Materialstreckung in %" "0"
 xdotool key alt+k
 shows "$main_a" "Biegung X" "alt+k did not show Koordinaten"
-nr_field=$(locate field "$main_a" "Biegung-Nr.")
-[ "$nr_field" != none ] || fail "no field beside \"Biegung-Nr.\""
-for row in "1 100 0 0" "2 0 200 0" "3 0 0 300"; do
-    read -r nr x y z <<<"$row"
-    xdotool key alt+n
-    xdotool type --delay 30 "$nr"
-    # shellcheck disable=SC2086
-    [ "$(locate shows "$main_a" $nr_field "$nr")" != none ] || fail "neu: the number field does not show $nr"
-    fill "$main_a" "Biegung X" "$x"
-    fill "$main_a" "Biegung Y" "$y"
-    fill "$main_a" "Biegung Z" "$z"
-done
+type_points "$main_a" "1 100 0 0" "2 0 200 0" "3 0 0 300"
 xdotool key alt+b
 for _ in $(seq 1 300); do
     [ "$(sqlite3 "$work/a/Torvelin.mdb" "SELECT count(bw) FROM Koordinaten" 2>/dev/null)" = 3 ] && break

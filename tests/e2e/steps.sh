@@ -36,12 +36,22 @@ await() {
     done
 }
 
+# The visible windows with this exact caption. With own_windows_only set, only those of the
+# program at work ($app_pid): two programs under one screen show the same captions.
+captioned() { # $1: caption
+    if [ -n "${own_windows_only:-}" ]; then
+        xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null || true
+    else
+        xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
+    fi
+}
+
 # The visible window with this exact caption (and, if given, this width); waits up to 40 s.
 window() { # $1: caption, $2: width (optional)
     local id geometry
     for _ in $(seq 1 400); do
         alive
-        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+        for id in $(captioned "$1"); do
             if [ -z "${2:-}" ]; then
                 echo "$id"
                 return 0
@@ -62,7 +72,7 @@ gone() { # $1: caption, $2: width (optional)
     local id
     for _ in $(seq 1 400); do
         local left=""
-        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+        for id in $(captioned "$1"); do
             if [ -z "${2:-}" ] || xdotool getwindowgeometry "$id" | grep -q "Geometry: $2x"; then
                 left=yes
             fi
@@ -149,4 +159,23 @@ fill() { # $1: window, $2: label, $3: text, $4: which field right of the label (
     [ "$where" != none ] || fail "no field beside \"$2\""
     # shellcheck disable=SC2086
     type_into "$1" $where "$3" "beside \"$2\""
+}
+
+# Types points on the shown "&Koordinaten" page, one row each with "&neu": its number, then
+# X, Y and Z. Each row is given as "Nr X Y Z".
+type_points() { # $1: main window, then the rows
+    local main="$1" nr_field nr x y z row
+    shift
+    nr_field=$(locate field "$main" "Biegung-Nr.")
+    [ "$nr_field" != none ] || fail "no field beside \"Biegung-Nr.\""
+    for row in "$@"; do
+        read -r nr x y z <<<"$row"
+        xdotool key alt+n # a new row puts the cursor into the empty number field
+        xdotool type --delay 30 "$nr"
+        # shellcheck disable=SC2086
+        [ "$(locate shows "$main" $nr_field "$nr")" != none ] || fail "neu: the number field does not show $nr"
+        fill "$main" "Biegung X" "$x"
+        fill "$main" "Biegung Y" "$y"
+        fill "$main" "Biegung Z" "$z"
+    done
 }

@@ -107,18 +107,7 @@ shot "$main" 01-rohrdaten
 begin "points on Koordinaten with neu"
 xdotool key alt+k
 shows "$main" "Biegung X" "alt+k did not show Koordinaten"
-nr_field=$(locate field "$main" "Biegung-Nr.")
-[ "$nr_field" != none ] || fail "no field beside \"Biegung-Nr.\""
-for row in "1 100 0 0" "2 0 100 0" "3 0 0 100"; do
-    read -r nr x y z <<<"$row"
-    xdotool key alt+n # a new row puts the cursor into the empty number field
-    xdotool type --delay 30 "$nr"
-    # shellcheck disable=SC2086
-    [ "$(locate shows "$main" $nr_field "$nr")" != none ] || fail "neu: the number field does not show $nr"
-    fill "$main" "Biegung X" "$x"
-    fill "$main" "Biegung Y" "$y"
-    fill "$main" "Biegung Z" "$z"
-done
+type_points "$main" "1 100 0 0" "2 0 100 0" "3 0 0 100"
 
 begin "berechnen"
 xdotool key alt+b
