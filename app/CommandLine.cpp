@@ -459,6 +459,8 @@ std::optional<Failure> Command::auftragSpeichern() {
                                                  "der Name ist dem Programm vorbehalten oder "
                                                  "enthält eine eckige Klammer.")
                                       .arg(quoted(name))};
+    if (const QString tooLong = workshop::nameLengthRefusal(name); !tooLong.isEmpty())
+        return Failure{kBadInput, tooLong};
     const std::optional<QString> source = m_args.value(QStringLiteral("--aus"));
     if (!source)
         return Failure{kBadInput, QStringLiteral("Woher kommen die Punkte? Geben Sie die Datei "
@@ -493,9 +495,7 @@ std::optional<Failure> Command::auftragSpeichern() {
     if (auto f = openJobStore(path, database, store)) return f;
     // A job is never written over; with the lock held no one can make the name meanwhile.
     if (workshop::table_exists(name, *store.jobs))
-        return Failure{kBadInput, QStringLiteral("Einen Auftrag %1 gibt es schon; er wird nicht "
-                                                 "überschrieben.")
-                                      .arg(quoted(name))};
+        return Failure{kBadInput, workshop::nameTakenText(name)};
 
     bend::JobDocument job(&database);
     job.start();
@@ -506,7 +506,10 @@ std::optional<Failure> Command::auftragSpeichern() {
     if (!failure) {
         job.compute_bending_table();
         const workshop::SaveResult saved = workshop::saveJob(name, job, store.where);
-        if (saved.outcome != workshop::SaveOutcome::Saved)
+        // Another station may have saved the name since the look above: the same answer.
+        if (saved.taken)
+            failure = Failure{kBadInput, workshop::nameTakenText(name)};
+        else if (saved.outcome != workshop::SaveOutcome::Saved)
             failure = Failure{kNotWritten, saved.message};
     }
     job.jobView()->moveFirst();
