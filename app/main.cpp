@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     // The user's folders of an installed program are named after it (~/.local/share/Torvelin).
     QCoreApplication::setApplicationName(QStringLiteral("Torvelin"));
     QApplication app(argc, argv);
+    // Ties the windows to the menu entry (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.torvelin.Torvelin"));
 
     const QLocale locale = num::chooseUserLocale();
     QLocale::setDefault(locale);
