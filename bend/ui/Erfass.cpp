@@ -3,10 +3,12 @@
 
 #include "bend/CentreLine.h"
 #include "bend/CoordinateEntry.h"
+#include "bend/JobCommands.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "platform/NumberText.h"
 #include "platform/widgets/AccessKeys.h"
+#include "platform/widgets/EditMenu.h"
 #include "platform/widgets/FocusWatch.h"
 
 #include <QAction>
@@ -65,6 +67,7 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
         connect(view, &db::Cursor::storeFinished, this,
                 [this, view](bool ok) { showStoreResult(ok, view->lastError()); });
     connect(&m_document, &JobDocument::storeFinished, this, &Erfass::showStoreResult);
+    connect(&m_document, &JobDocument::statusNotice, this, &Erfass::setStoreStatus);
     connect(&m_document, &JobDocument::jobSaveFinished, this,
             [this](const QString& name, bool saved, const QString& reason) {
                 setStoreStatus(
@@ -79,6 +82,7 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
     bindFields();
     bindDocument();
     widgets::AccessKeys::install(this);
+    widgets::letUndoKeysThrough(this);
     apply_entry_mode();
     m_tabs->setCurrentIndex(1);
     m_r->setFocus();
@@ -173,7 +177,7 @@ void Erfass::startUp() {
 }
 
 void Erfass::newJob() {
-    m_document.newJob();
+    startNewJob(m_document); // taken back, the rows and the job shown come back
 }
 
 // A failed add ends the command while there is a current row: the steps after it would
@@ -192,8 +196,7 @@ void Erfass::new_point_row() {
 }
 
 void Erfass::delete_point_row() {
-    workingView()->deleteCurrent();
-    workingView()->moveFirst();
+    deleteCurrentRow(m_document); // at once, as ever, and it can be taken back
 }
 
 void Erfass::new_ybc_row() { // a failed add ends it as in new_point_row
