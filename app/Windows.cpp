@@ -11,6 +11,7 @@
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 #include "simulation/ui/BendStepper.h"
+#include "workshop/DataPlaces.h"
 #include "workshop/MachineOutline.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
@@ -52,11 +53,9 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
     connect(m_document.get(), &bend::JobDocument::tubeDataChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::faktChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::tableComputed, this, &Windows::checkContacts);
-    // The settings file lies beside the database file, which lies beside the program.
+    // The settings belong to the database file: beside it, or the user's for the user's file.
     if (m_database && !m_database->path().isEmpty()) {
-        m_settingsFile = QFileInfo(m_database->path())
-                             .absoluteDir()
-                             .filePath(QLatin1String(workshop::kSettingsFile));
+        m_settingsFile = workshop::settingsFileFor(m_database->path());
         useJobStore(workshop::readJobStoreSetting(m_settingsFile));
     }
 }
@@ -84,7 +83,8 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
 
 bool Windows::showStoreSettings() {
     workshop::Speicherort dialog(m_storeSetting,
-                                 m_auftrag ? static_cast<QWidget*>(m_auftrag) : m_erfass.get());
+                                 m_auftrag ? static_cast<QWidget*>(m_auftrag) : m_erfass.get(),
+                                 m_database ? m_database->path() : QString(), m_settingsFile);
     if (dialog.exec() != QDialog::Accepted) return false;
     const workshop::JobStoreSetting chosen = dialog.setting();
     QString reason;

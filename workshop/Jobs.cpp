@@ -3,6 +3,7 @@
 
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
+#include "platform/QuotedText.h"
 #include "workshop/JobStore.h"
 
 #include <array>
@@ -27,7 +28,41 @@ bool hasBracket(const QString& name) {
     return name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']'));
 }
 
+// Two stations saving one name at once on a server: the second waits here until the first has
+// committed or given up, and then finds the name taken. The key folds letter case as the names
+// are matched.
+constexpr int kNameLockSpace = 7301;
+
+bool lockName(db::Database& server, const QString& name) {
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
+    return server.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, hashtext(?))"),
+                       {kNameLockSpace, folded});
+}
+
+// A server's states for a name made by another transaction meanwhile: the table (or its row
+// type) is there already.
+bool nameTakenState(const db::Error& error) {
+    return error.state == QLatin1String("42P07") || error.state == QLatin1String("23505");
+}
+
 } // namespace
+
+QString nameLengthRefusal(const QString& name) {
+    const qsizetype bytes = name.toUtf8().size();
+    if (bytes <= kMaxJobNameBytes) return {};
+    return QStringLiteral("Der Name ist zu lang: ein Auftragsname darf höchstens %1 Bytes haben "
+                          "(ein Umlaut oder ß zählt doppelt), dieser hat %2. Bitte kürzen Sie "
+                          "ihn.")
+        .arg(kMaxJobNameBytes)
+        .arg(bytes);
+}
+
+QString nameTakenText(const QString& name) {
+    return QStringLiteral("Einen Auftrag „%1“ gibt es schon; er wird nicht überschrieben.")
+        .arg(text::quotable(name));
+}
 
 bool table_exists(const QString& name, db::Database& connection) {
     return connection.tableExists(name);
@@ -91,6 +126,8 @@ bool addJobEntry(db::Database& connection, const QString& name) {
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store) {
     if (name.isEmpty()) return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage), {}, {}};
     if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}};
+    if (const QString tooLong = nameLengthRefusal(name); !tooLong.isEmpty())
+        return {SaveOutcome::TooLong, tooLong, {}, tooLong};
 
     // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
     // disagree with the file, so both go into one transaction on one connection. Its
@@ -104,7 +141,8 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
                               : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
     if (saved) {
         db::Transaction transaction(&copy);
-        saved = transaction.isActive() && addJobEntry(copy, name);
+        saved = transaction.isActive() && (!store.server || lockName(copy, name)) &&
+                addJobEntry(copy, name);
         taken = saved && table_exists(name, copy);
         // The file refuses a name taken in another letter case by itself; a server, which tells
         // such names apart, is told here.
@@ -120,12 +158,18 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
         job.finishJobSave(name, true, {});
         return {SaveOutcome::Saved, {}, {}, {}};
     }
-    const db::Error error = copy.lastError();
+    db::Error error = copy.lastError();
+    // Should a station have made the name without waiting for the lock, the server's own
+    // refusal means the same.
+    if (store.server && !taken && nameTakenState(error)) {
+        taken = true;
+        error = {-1, QStringLiteral("Die Tabelle %1 gibt es schon.").arg(name)};
+    }
     const QString reason = taken
                                ? QStringLiteral("Eine Tabelle namens „%1“ gibt es schon").arg(name)
                                : bend::failureReason(error, store.server ? QString() : store.file);
     job.finishJobSave(name, false, reason);
-    return {SaveOutcome::CopyFailed, saveFailureText(error, reason), error, reason};
+    return {SaveOutcome::CopyFailed, saveFailureText(error, reason), error, reason, taken};
 }
 
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {

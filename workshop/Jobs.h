@@ -32,6 +32,15 @@ bool refusedBySave(const QString& name);
 // Open and delete refuse the five reserved names in any letter case, and brackets.
 bool refusedByOpen(const QString& name);
 
+// The longest job name, in bytes of UTF-8 (an umlaut or ß takes two): a server cuts a table's
+// name at 63 bytes, and a job must open in the file and on a server alike.
+inline constexpr qsizetype kMaxJobNameBytes = 63;
+// The German refusal of a name longer than that, naming the limit; empty for a name that fits.
+QString nameLengthRefusal(const QString& name);
+// The one answer to a save under a name some job already has, on a file or a server, however
+// the stations raced for it.
+QString nameTakenText(const QString& name);
+
 // Appends the job's Rohrdaten row (its name in Auftrag, nothing else set) on `connection`.
 bool addJobEntry(db::Database& connection, const QString& name);
 
@@ -46,15 +55,17 @@ QString saveFailureText(const db::Error& error, const QString& reason);
 enum class SaveOutcome {
     EmptyName,  // nothing done; the user is asked for a name
     Refused,    // a reserved name or a bracket: nothing done, nothing said
+    TooLong,    // longer than kMaxJobNameBytes: nothing done; the message names the limit
     CopyFailed, // neither the Rohrdaten row nor the table was stored; see the message
     Saved       // both stored; the job's table can now be opened
 };
 
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Refused;
-    QString message; // the text to show, if any
-    db::Error error; // why the save failed, as the database said it
-    QString reason;  // the same in German, for the user
+    QString message;    // the text to show, if any
+    db::Error error;    // why the save failed, as the database said it
+    QString reason;     // the same in German, for the user
+    bool taken = false; // refused because a job of that name exists (see nameTakenText)
 };
 
 // Save up to and including the copy, all or nothing: on a connection of its own to

@@ -177,6 +177,96 @@ class TstSharedStore : public QObject {
         QVERIFY(!workshop::table_exists(name, catalogue));
     }
 
+    void namesAsTheCatalogueHasThem_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("Datei") << false;
+        QTest::newRow("Server") << true;
+    }
+
+    // Names that a driver's own table list leaves out (they look like system tables to it)
+    // are jobs like any other: saved, listed, found, opened, and taken once saved.
+    void namesAsTheCatalogueHasThem() {
+        QFETCH(bool, server);
+        Station s;
+        QVERIFY(s.make(where(), server));
+        fillWorkingTable(*s.file, 3);
+        s.job->workingView()->requery();
+        const db::Location store = s.store(where(), server);
+        const QStringList names{QStringLiteral("Inventur 3"), QStringLiteral("inv 2"),
+                                QStringLiteral("pg_rohr"), QStringLiteral("PG_Bügel"),
+                                QStringLiteral("sql_x")};
+        for (const QString& name : names)
+            QCOMPARE(workshop::saveJob(name, *s.job, store).outcome, workshop::SaveOutcome::Saved);
+        db::Database catalogue;
+        QVERIFY(catalogue.open(store));
+        const auto tables = workshop::list_tables(catalogue);
+        QVERIFY(tables);
+        QStringList listed = workshop::jobNames(*tables);
+        listed.sort(Qt::CaseInsensitive);
+        QStringList wanted = names;
+        wanted.sort(Qt::CaseInsensitive);
+        QCOMPARE(listed, wanted);
+        for (const QString& name : names) {
+            QVERIFY2(workshop::table_exists(name, catalogue), qPrintable(name));
+            QVERIFY(workshop::openJob(name, *s.job));
+            QCOMPARE(s.job->workingView()->count(), 3);
+            const auto again = workshop::saveJob(name, *s.job, store);
+            QCOMPARE(again.outcome, workshop::SaveOutcome::CopyFailed);
+            QVERIFY(again.taken);
+        }
+    }
+
+    void longNames_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("fits");
+        for (const bool server : {false, true})
+            for (const int bytes : {62, 63, 64, 101})
+                QTest::addRow("%s, %d Bytes", server ? "Server" : "Datei", bytes)
+                    << server << bytes << (bytes <= 63);
+    }
+
+    // A name is held whole on both stores or refused on both with the limit named: a server
+    // would cut it at 63 bytes and then know the job only by a name no one typed.
+    void longNames() {
+        QFETCH(bool, server);
+        QFETCH(int, bytes);
+        QFETCH(bool, fits);
+        // Umlauts take two bytes each, so the limit falls between characters or inside one.
+        QString name = QStringLiteral("Bügel ");
+        while (name.toUtf8().size() + 2 <= bytes)
+            name += name.size() % 3 ? QStringLiteral("ä") : QStringLiteral("Ö");
+        if (name.toUtf8().size() < bytes) name += QLatin1Char('x');
+        QCOMPARE(name.toUtf8().size(), bytes);
+        Station s;
+        QVERIFY(s.make(where(), server));
+        fillWorkingTable(*s.file, 4);
+        s.job->workingView()->requery();
+        const db::Location store = s.store(where(), server);
+        const auto saved = workshop::saveJob(name, *s.job, store);
+        db::Database catalogue;
+        QVERIFY(catalogue.open(store));
+        const auto tables = workshop::list_tables(catalogue);
+        QVERIFY(tables);
+        const QStringList jobs = workshop::jobNames(*tables);
+        if (fits) {
+            QCOMPARE(saved.outcome, workshop::SaveOutcome::Saved);
+            QCOMPARE(jobs, QStringList{name});
+            QVERIFY(workshop::openJob(name, *s.job));
+            QCOMPARE(s.job->workingView()->count(), 4);
+            QCOMPARE(s.job->workingView()->table(), name);
+            return;
+        }
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::TooLong);
+        QVERIFY2(saved.message.contains(QStringLiteral("höchstens 63 Bytes")) &&
+                     saved.message.contains(QString::number(bytes)),
+                 qPrintable(saved.message));
+        QVERIFY(jobs.isEmpty());
+        db::Cursor entries(&catalogue);
+        QVERIFY(entries.setTable(QLatin1String(schema::kJobTable)));
+        QCOMPARE(entries.count(), server ? 0 : 1); // the file's own row of the working table
+    }
+
     // A text in a number column cannot go onto the server: the save says where, and nothing
     // of the job is there.
     void textInNumberColumnIsNamed() {

@@ -153,6 +153,10 @@ void Auftrag::save() {
         return;
     case SaveOutcome::Refused:
         return;
+    case SaveOutcome::TooLong:
+        tell(result.message);
+        m_tname->setFocus(Qt::OtherFocusReason);
+        return;
     case SaveOutcome::CopyFailed:
         // Nothing was stored: the window stays open with the name, and the main window keeps
         // its view.
