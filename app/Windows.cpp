@@ -74,9 +74,8 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
     }
     m_document->setJobStore(m_server.get());
     // A job still open from the old store goes on being edited there until another is opened,
-    // so its connection is kept.
-    if (old && m_document->workingView()->database() == old.get())
-        m_formerServers.push_back(std::move(old));
+    // and a step taken back may show one again, so the connection is kept.
+    if (old) m_formerServers.push_back(std::move(old));
     if (m_maschine) m_maschine->close();
     if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
 }
@@ -210,7 +209,8 @@ workshop::maschine& Windows::showMachineWindow() {
     m_document->commitPendingEdit(); // what the main window is typing is taken first
     if (!m_maschine) {
         // The machines are shared with the jobs' store.
-        m_maschine = new workshop::maschine(m_server ? m_server.get() : m_database);
+        m_maschine =
+            new workshop::maschine(m_server ? m_server.get() : m_database, m_document->undoStack());
         m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
         connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::applyMachine);
         m_maschine->adjustSize(); // its size comes from its layout, which placing needs

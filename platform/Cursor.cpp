@@ -250,6 +250,12 @@ bool Cursor::moveTo(int row) {
     return true;
 }
 
+bool Cursor::moveToRowId(qint64 rowid) {
+    for (int i = 0; i < count(); ++i)
+        if (m_rows[i].rowid == rowid) return moveTo(i);
+    return false;
+}
+
 int Cursor::columnIndex(const QString& name) const {
     return indexOfColumn(m_columns, name);
 }

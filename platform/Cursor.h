@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/TableRows.h"
 
 #include <QObject>
 #include <QStringList>
@@ -69,6 +70,13 @@ class Cursor : public QObject {
 
     Database* database() const { return m_db; }
     const Error& lastError() const { return m_error; }
+
+    // How this view names its rows in statements, and the id of a row (0 without one): what a
+    // change that is taken back needs to find the row again.
+    RowKey rowKey() const { return {m_rowId, m_rowIdColumn}; }
+    qint64 rowIdAt(int row) const { return row >= 0 && row < count() ? m_rows[row].rowid : 0; }
+    // Makes the row of that id current; false when the view has none.
+    bool moveToRowId(qint64 rowid);
 
   signals:
     void reset();                 // rows reloaded, sorted or cleared

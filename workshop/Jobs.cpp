@@ -1,12 +1,15 @@
 // Saved jobs: catalogue operations, the make-table copy, job-name rules and the job sequences.
 #include "workshop/Jobs.h"
 
+#include "bend/JobCommands.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "platform/QuotedText.h"
 #include "workshop/JobStore.h"
 
+#include <QFileInfo>
 #include <array>
+#include <memory>
 
 namespace workshop {
 
@@ -191,9 +194,81 @@ bool openJob(const QString& name, bend::JobDocument& job, QString* reason) {
     return true;
 }
 
-bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue) {
+QString shownJobDeletedText(const QString& name) {
+    return QStringLiteral("Der Auftrag „%1“ wurde gelöscht – das Hauptfenster zeigt wieder die "
+                          "Arbeitstabelle (wie nach „neuer Auftrag“). Strg+Z holt ihn zurück.")
+        .arg(name);
+}
+
+namespace {
+
+bool sameStore(const db::Database& a, const db::Database& b) {
+    if (a.isServer() != b.isServer()) return false;
+    if (a.isServer()) return a.server() == b.server();
+    return !a.path().isEmpty() && QFileInfo(a.path()) == QFileInfo(b.path());
+}
+
+// The main window shows that job: its working view reads the table from the same store.
+bool showsJob(bend::JobDocument& job, const QString& name, const db::Database& catalogue) {
+    const db::Cursor* view = job.workingView();
+    return view->database() && sameStore(*view->database(), catalogue) &&
+           view->table().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
+               bend::JobDocument* job) {
     if (!entrySelected || refusedByOpen(name)) return false;
-    drop_table(name, catalogue); // a failed deletion is skipped without a word
+    if (!job) {
+        drop_table(name, catalogue); // a failed deletion is skipped without a word
+        return true;
+    }
+    const bool shown = showsJob(*job, name, catalogue);
+    db::Cursor* view = job->workingView();
+    if (shown && view->isDirty()) view->update(); // the edit goes with the job, and comes back
+    const QString text = QStringLiteral("Auftrag „%1“ löschen").arg(name);
+    auto step = std::make_unique<QUndoCommand>(text);
+    db::Database& file = *job->database();
+    if (catalogue.isServer() || !sameStore(file, catalogue)) {
+        // Other stations may be working on it: there is nothing to take back here.
+        if (!drop_table(name, catalogue)) return true;
+    } else {
+        if (!table_exists(name, file)) return true;
+        db::TableRows table;
+        if (!db::readTable(file, name, table)) {
+            job->tellStatus(QStringLiteral("Auftrag „%1“ nicht gelöscht – er ließ sich nicht "
+                                           "vollständig lesen: %2")
+                                .arg(name, file.lastError().text));
+            return true;
+        }
+        if (!drop_table(name, file)) {
+            job->tellStatus(QStringLiteral("Auftrag „%1“ nicht gelöscht – %2")
+                                .arg(name, file.lastError().text));
+            return true;
+        }
+        // Taken back, the table comes first and then the main window shows it again.
+        if (shown) bend::startNewJob(*job, step.get());
+        new db::TableDropCommand(text, &file, std::move(table), job->undoTold(), step.get());
+        job->undoStack()->push(step.release());
+        if (shown) job->tellStatus(shownJobDeletedText(name));
+        return true;
+    }
+    if (shown) {
+        // The rows of the working table come back with Strg+Z, and the working table is what
+        // the main window then shows: the job itself is gone for good.
+        bend::JobState before = job->state();
+        before.table = QLatin1String(schema::kWorkingTable);
+        before.store = &file;
+        before.jobNumber = QLatin1String(schema::kDefaultJob);
+        db::TableRows rows = bend::workingRows(*job);
+        job->newJob();
+        bend::addNewJobSteps(*job, before, std::move(rows), step.get());
+        job->undoStack()->push(step.release());
+        job->tellStatus(QStringLiteral("Der Auftrag „%1“ wurde auf dem Server gelöscht – das "
+                                       "Hauptfenster zeigt wieder die Arbeitstabelle.")
+                            .arg(name));
+    }
     return true;
 }
 

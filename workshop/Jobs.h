@@ -85,6 +85,14 @@ void pointMainWindowAtJob(const QString& name, bend::JobDocument& job);
 bool openJob(const QString& name, bend::JobDocument& job, QString* reason = nullptr);
 // Delete: only with an entry of the job list selected and never a refused name; no question
 // is asked. True when the deletion was tried (the caller then refreshes its list).
-bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue);
+// With the job document given, a job in the station's file is taken whole first (its table's
+// statement and every row) and its deletion goes onto the document's undo stack; one that
+// cannot be taken whole is not deleted. When the job deleted is the one the main window shows,
+// the main window goes back to the working table as "neuer Auftrag" does, in the same step, and
+// its status line says so. A job on a server is deleted for good (the window asks first).
+bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
+               bend::JobDocument* job = nullptr);
+// The text of the main window's status line after the job it showed was deleted.
+QString shownJobDeletedText(const QString& name);
 
 } // namespace workshop

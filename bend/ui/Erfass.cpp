@@ -3,12 +3,14 @@
 
 #include "bend/CentreLine.h"
 #include "bend/CoordinateEntry.h"
+#include "bend/JobCommands.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/AccessKeys.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/EditMenu.h"
 #include "platform/widgets/FocusWatch.h"
 
 #include <QAction>
@@ -67,6 +69,7 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
         connect(view, &db::Cursor::storeFinished, this,
                 [this, view](bool ok) { showStoreResult(ok, view->lastError()); });
     connect(&m_document, &JobDocument::storeFinished, this, &Erfass::showStoreResult);
+    connect(&m_document, &JobDocument::statusNotice, this, &Erfass::setStoreStatus);
     connect(&m_document, &JobDocument::jobSaveFinished, this,
             [this](const QString& name, bool saved, const QString& reason) {
                 setStoreStatus(
@@ -82,6 +85,7 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
     bindFields();
     bindDocument();
     widgets::AccessKeys::install(this);
+    widgets::letUndoKeysThrough(this);
     apply_entry_mode();
     m_tabs->setCurrentIndex(1);
     m_r->setFocus();
@@ -182,8 +186,8 @@ void Erfass::startUp() {
 }
 
 void Erfass::newJob() {
-    commitQuietly(); // the rows go, but what was typed is kept with them first
-    m_document.newJob();
+    commitQuietly();         // the rows go, but what was typed is kept with them first
+    startNewJob(m_document); // taken back, the rows and the job shown come back
 }
 
 std::optional<QString> Erfass::commitField() {
@@ -222,9 +226,8 @@ void Erfass::new_point_row() {
 }
 
 void Erfass::delete_point_row() {
-    commitQuietly(); // the row being typed in is the one that goes
-    workingView()->deleteCurrent();
-    workingView()->moveFirst();
+    commitQuietly();              // the row being typed in is the one that goes
+    deleteCurrentRow(m_document); // at once, as ever, and it can be taken back
 }
 
 void Erfass::new_ybc_row() { // a failed add ends it as in new_point_row

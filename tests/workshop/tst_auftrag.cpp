@@ -256,10 +256,11 @@ class TstAuftrag : public QObject {
         QVERIFY(!m_window->isModal());
         QStringList menus;
         for (QAction* action : m_window->menuBar()->actions()) {
-            QVERIFY(!action->menu());
+            QCOMPARE(action->menu() != nullptr, action->text() == QStringLiteral("Bearbeiten"));
             menus << action->text();
         }
-        QCOMPARE(menus, (QStringList{"zurück", "löschen", "aktualisieren", "Speicherort..."}));
+        QCOMPARE(menus, (QStringList{"zurück", "löschen", "aktualisieren", "Speicherort...",
+                                     "Bearbeiten"}));
         // The line naming the server is shown only while the jobs are kept on one.
         QStringList labels;
         for (QLabel* label : m_window->findChildren<QLabel*>())
