@@ -158,6 +158,9 @@ class JobDocument : public QObject {
     // A pass over many rows reached the file or did not; a single field's store is told by
     // the views' own storeFinished.
     void storeFinished(bool stored, const db::Error& error);
+    // "&berechnen" met rows that another station had changed: it read them again and stored
+    // the table computed over them (told after storeFinished).
+    void changesTakenUp();
     // A save of the job ended: stored whole, or not at all for `reason`.
     void jobSaveFinished(const QString& name, bool saved, const QString& reason);
     // Something the user is told on the main window's status line, e.g. that the job shown

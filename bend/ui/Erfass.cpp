@@ -65,17 +65,35 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
 
     // A change that does not reach the file is told at once, without a box that stops the
     // work; the next change that is stored takes the line away again.
-    for (db::Cursor* view : {workingView(), jobView()})
-        connect(view, &db::Cursor::storeFinished, this,
-                [this, view](bool ok) { showStoreResult(ok, view->lastError()); });
+    connect(workingView(), &db::Cursor::storeFinished, this, &Erfass::rowStoreFinished);
+    connect(jobView(), &db::Cursor::storeFinished, this,
+            [this](bool ok) { showStoreResult(ok, jobView()->lastError()); });
+    connect(workingView(), &db::Cursor::reset, this, [this] {
+        const db::Cursor* view = workingView();
+        if (m_conflict &&
+            (view->table() != m_conflict->table || view->database() != m_conflict->store)) {
+            m_conflict.reset();
+            showStoreLine();
+        }
+    });
     connect(&m_document, &JobDocument::storeFinished, this, &Erfass::showStoreResult);
-    connect(&m_document, &JobDocument::statusNotice, this, &Erfass::setStoreStatus);
+    connect(&m_document, &JobDocument::changesTakenUp, this, [this] {
+        m_latestStore = QStringLiteral("Zeilen, die ein anderer Arbeitsplatz inzwischen geändert "
+                                       "hatte, wurden neu gelesen; berechnet und gespeichert ist, "
+                                       "was jetzt im Auftrag steht.");
+        showStoreLine();
+    });
+    connect(&m_document, &JobDocument::statusNotice, this, [this](const QString& text) {
+        m_latestStore = text;
+        showStoreLine();
+    });
     connect(&m_document, &JobDocument::jobSaveFinished, this,
             [this](const QString& name, bool saved, const QString& reason) {
-                setStoreStatus(
+                m_latestStore =
                     saved
                         ? QString()
-                        : QStringLiteral("Auftrag „%1“ nicht gespeichert – %2.").arg(name, reason));
+                        : QStringLiteral("Auftrag „%1“ nicht gespeichert – %2.").arg(name, reason);
+                showStoreLine();
             });
 
     m_document.setPendingEditCommit([this] { return commitPendingEdit(); });
@@ -296,9 +314,32 @@ QString Erfass::storeStatus() const {
 void Erfass::showStoreResult(bool stored, const db::Error& error) {
     // A job opened from a server has no file that could be gone.
     const db::Database* where = workingView()->database();
-    setStoreStatus(
+    m_latestStore =
         stored ? QString()
-               : storeFailureText(error, where && !where->isServer() ? where->path() : QString()));
+               : storeFailureText(error, where && !where->isServer() ? where->path() : QString());
+    showStoreLine();
+}
+
+void Erfass::rowStoreFinished(bool stored) {
+    db::Cursor* const view = workingView();
+    const qint64 row = view->rowKey(view->position());
+    if (!stored && view->lastError().kind == db::Error::Kind::Conflict) {
+        m_conflict =
+            KeptConflict{storeFailureText(view->lastError()), row, view->table(), view->database()};
+        m_latestStore.clear();
+        showStoreLine();
+        return;
+    }
+    // The user typed into that row again and it was stored: the conflict is dealt with.
+    if (stored && m_conflict && m_conflict->row == row) m_conflict.reset();
+    showStoreResult(stored, view->lastError());
+}
+
+void Erfass::showStoreLine() {
+    QStringList parts;
+    if (m_conflict) parts << m_conflict->text;
+    if (!m_latestStore.isEmpty()) parts << m_latestStore;
+    setStoreStatus(parts.join(QLatin1Char(' ')));
 }
 
 void Erfass::setStoreStatus(const QString& text) {
