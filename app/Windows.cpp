@@ -129,7 +129,8 @@ engine::Form1& Windows::viewMade() {
     // Tab reads the row below the picture from left to right: the stepper, then the scale.
     QWidget::setTabOrder(m_stepper->Command5(), m_form1->sld_Scale());
     widgets::placeOver(m_form1.get(), m_erfass.get());
-    m_stepper->setStep([this](const QString& bno) {
+    m_stepper->setStep([this](const QString& bno) -> std::optional<QString> {
+        if (!tableComputed(m_form1.get())) return std::nullopt;
         return simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1, &m_kept);
     });
     return *m_form1;
@@ -143,7 +144,16 @@ engine::Form1& Windows::showView() {
     return view;
 }
 
+bool Windows::tableComputed(QWidget* over) {
+    const std::optional<QString> refused = m_document->computeIfStale();
+    if (!refused) return true;
+    m_dialogs.tell(over, kProgramTitle, *refused, widgets::MessageIcon::Warning);
+    return false;
+}
+
 void Windows::show_tube() {
+    // The tube shown is the one of the tube data: a table they no longer give is computed first.
+    if (!tableComputed(m_erfass.get())) return;
     engine::Form1& view = showView();
     simulation::show_tube(*m_document, m_bendInput, m_engine, view, &m_kept);
 }
@@ -157,6 +167,8 @@ void Windows::viewClosed() {
 }
 
 workshop::WorksheetPreview* Windows::showWorksheet() {
+    // Rows printed under a header whose tube data did not give them would be bent wrong.
+    if (!tableComputed(m_erfass.get())) return nullptr;
     workshop::WorksheetJob job = workshop::worksheetJob(*m_document);
     for (const simulation::BendContact& bend : m_contacts.bends)
         job.contactLines.insert(bend.nr, workshop::contactLine(m_machineName));

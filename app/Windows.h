@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 namespace db {
 class Database;
 }
@@ -81,8 +83,10 @@ class Windows : public QObject {
     workshop::Auftrag* jobs() const { return m_auftrag; } // nullptr while none is open
 
     // "Druck": the worksheet of the current job, built afresh from the database and shown
-    // in a new preview that replaces any earlier one. When the job's rows cannot be read
-    // nothing is shown and nothing is said; the result is then nullptr.
+    // in a new preview that replaces any earlier one. A stale bending table is computed first
+    // (the same for "3-D Ansicht" and each step of the stepper); when it cannot be, a message
+    // says why and nothing is shown. When the job's rows cannot be read nothing is shown and
+    // nothing is said; the result is then nullptr.
     workshop::WorksheetPreview* showWorksheet();
     workshop::WorksheetPreview* worksheet() const { return m_worksheet.get(); }
     // The machine window: made on first use, only hidden by its "OK", made afresh after its
@@ -107,6 +111,9 @@ class Windows : public QObject {
     std::vector<std::unique_ptr<db::Database>> m_formerServers; // still under an open job
     engine::Form1& viewMade(); // the 3D view with its bend stepper, made on first use
     void viewClosed();
+    // A stale bending table computed before it is shown or printed; false, after telling why
+    // over `over`, when it could not be.
+    bool tableComputed(QWidget* over);
     void connectMachineMenu(engine::Form1& view);
     void applyMachine(); // "OK" of the machine window
     // The chosen machine's outline built anew from the job's tube data and display factor,

@@ -91,6 +91,11 @@ bool addJobEntry(db::Database& connection, const QString& name) {
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store) {
     if (name.isEmpty()) return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage), {}, {}};
     if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}};
+    // A job is kept with a table that belongs to its tube data, or not at all.
+    if (const std::optional<QString> stale = job.computeIfStale())
+        return {SaveOutcome::NotComputed, *stale + QStringLiteral(" Der Auftrag wurde nicht "
+                                                                 "gespeichert."),
+                {}, *stale};
 
     // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
     // disagree with the file, so both go into one transaction on one connection. Its
@@ -144,6 +149,7 @@ bool openJob(const QString& name, bend::JobDocument& job, QString* reason) {
     job.openJobTable(name);
     job.setJobNumber(name);
     job.takeTubeDataFromCurrentRow();
+    job.takeStoredTable(); // computed when it was saved, with the tube data just taken
     return true;
 }
 

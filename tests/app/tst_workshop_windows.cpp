@@ -263,9 +263,10 @@ class TstWorkshopWindows : public QObject {
         const QStringList warnings = printed(QStringLiteral("Kollisionswarnung"));
         QCOMPARE(warnings, QStringList({QString(), contactLine(), contactLine(), contactLine()}));
 
-        // New tube data make the marks wrong until the next computation checks again.
+        // New tube data make the marks wrong until the next computation checks again: the
+        // whole grid is grey then.
         typeTubeData(QStringLiteral("20"), QStringLiteral("10"));
-        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant());
+        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant(QColor(Qt::gray)));
         erfass().compute_bending_table();
         QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant(QColor(Qt::red)));
 

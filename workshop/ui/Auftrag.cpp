@@ -151,6 +151,7 @@ void Auftrag::save() {
         return;
     case SaveOutcome::Refused:
         return;
+    case SaveOutcome::NotComputed:
     case SaveOutcome::CopyFailed:
         // Nothing was stored: the window stays open with the name, and the main window keeps
         // its view.
