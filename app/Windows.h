@@ -122,7 +122,10 @@ class Windows : public QObject {
     // The job's tube checked against the outline; the marks of the grid, the worksheet's lines
     // and the view's red lines follow the result.
     void checkContacts();
-    void showContacts(simulation::ContactReport report); // kept, and marked on the grid
+    void showContacts(simulation::ContactReport report); // kept, marked on the grid and told
+    // The machine check's part of the view's notice line, from the last check and what the
+    // picture shows: the whole tube, or the tube up to the bend a step showed.
+    void showContactNotice();
 
     db::Database* m_database;
     widgets::QtDialogs m_qtDialogs;
@@ -142,6 +145,8 @@ class Windows : public QObject {
     std::optional<workshop::CornerTexts> m_machineCorners;
     QString m_machineName;
     simulation::ContactReport m_contacts;
+    bool m_tubeShown = false;           // the picture shows the job's tube, built or stepped
+    std::optional<QString> m_shownUpTo; // the Nr a step showed last; none: the whole tube
 };
 
 } // namespace app

@@ -260,7 +260,7 @@ class TstWorkshopWindows : public QObject {
 
         menu("menuDruck")->trigger();
         QVERIFY(m_windows->worksheet());
-        const QStringList warnings = printed(QStringLiteral("Kollisionswarnung"));
+        const QStringList warnings = printed(QStringLiteral("Warnungen"));
         QCOMPARE(warnings, QStringList({QString(), contactLine(), contactLine(), contactLine()}));
 
         // New tube data make the marks wrong until the next computation checks again: the
@@ -277,7 +277,7 @@ class TstWorkshopWindows : public QObject {
         m_windows->show_tube();
         QVERIFY(!view.notice()->text().contains(u"Kollision"));
         menu("menuDruck")->trigger();
-        QVERIFY(printed(QStringLiteral("Kollisionswarnung")).isEmpty());
+        QVERIFY(printed(QStringLiteral("Warnungen")).isEmpty());
     }
 
     // "&?", the test bend, "Korrektur" into the main window, and "&?" again.
