@@ -93,9 +93,11 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
     if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}};
     // A job is kept with a table that belongs to its tube data, or not at all.
     if (const std::optional<QString> stale = job.computeIfStale())
-        return {SaveOutcome::NotComputed, *stale + QStringLiteral(" Der Auftrag wurde nicht "
-                                                                 "gespeichert."),
-                {}, *stale};
+        return {SaveOutcome::NotComputed,
+                *stale + QStringLiteral(" Der Auftrag wurde nicht "
+                                        "gespeichert."),
+                {},
+                *stale};
 
     // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
     // disagree with the file, so both go into one transaction on one connection. Its

@@ -44,11 +44,11 @@ QString copyErrorText(const db::Error& error);
 QString saveFailureText(const db::Error& error, const QString& reason);
 
 enum class SaveOutcome {
-    EmptyName,  // nothing done; the user is asked for a name
-    Refused,    // a reserved name or a bracket: nothing done, nothing said
-    CopyFailed, // neither the Rohrdaten row nor the table was stored; see the message
+    EmptyName,   // nothing done; the user is asked for a name
+    Refused,     // a reserved name or a bracket: nothing done, nothing said
+    CopyFailed,  // neither the Rohrdaten row nor the table was stored; see the message
     NotComputed, // the stale bending table could not be computed first: nothing done
-    Saved       // both stored; the job's table can now be opened
+    Saved        // both stored; the job's table can now be opened
 };
 
 struct SaveResult {

@@ -23,7 +23,7 @@ namespace bend {
 namespace {
 
 const QString kStaleText = QStringLiteral("Biegetabelle nicht neu berechnet: Die Rohrdaten oder "
-                                         "Punkte wurden geändert. „berechnen“ rechnet sie neu.");
+                                          "Punkte wurden geändert. „berechnen“ rechnet sie neu.");
 const QString kStaleCell = QStringLiteral("nicht neu berechnet");
 
 // A negative feed shows in red with the overlap's warning as its tooltip; every other cell and
