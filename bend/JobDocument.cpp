@@ -47,6 +47,42 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
 
 JobDocument::~JobDocument() = default;
 
+JobState JobDocument::state() const {
+    JobState s;
+    s.table = m_working->table();
+    s.store = m_working->database();
+    s.jobNumber = m_jobNumber;
+    s.radius = m_radius;
+    s.diameter = m_diameter;
+    s.stretch = m_stretch;
+    s.bendRight = m_bendRight;
+    s.twistCcw = m_twistCcw;
+    s.fakt = m_fakt;
+    s.runningAbs = m_runningAbs;
+    return s;
+}
+
+void JobDocument::restoreState(const JobState& s) {
+    if (m_working->isDirty()) m_working->update();
+    if (s.store != m_working->database() || s.table != m_working->table()) {
+        m_working->setTable(s.table, s.store);
+        emit jobTableOpened(s.table);
+    }
+    setJobNumber(s.jobNumber);
+    setTubeData(s.radius, s.diameter, s.stretch);
+    setBendRight(s.bendRight);
+    setTwistCcw(s.twistCcw);
+    m_runningAbs = s.runningAbs;
+    if (s.fakt != m_fakt) {
+        m_fakt = s.fakt;
+        emit faktChanged();
+    }
+}
+
+db::UndoTold JobDocument::undoTold() {
+    return [this](bool ok, const db::Error& error) { emit storeFinished(ok, error); };
+}
+
 void JobDocument::setJobNumber(const QString& job) {
     if (job == m_jobNumber) return;
     m_jobNumber = job;
@@ -271,6 +307,7 @@ void JobDocument::keep(const RunOutcome& outcome, Route route) {
     if (outcome.maxLength) m_maxLength = *outcome.maxLength;
     if (outcome.stored != StoreResult::NothingToStore)
         emit storeFinished(outcome.stored == StoreResult::Stored, outcome.error);
+    if (outcome.tookUpChanges && outcome.stored == StoreResult::Stored) emit changesTakenUp();
     if (m_fakt != fakt) emit faktChanged();
     emit tableComputed();
 }

@@ -5,9 +5,11 @@
 #include "bend/CentreLine.h"
 #include "bend/Computation.h"
 #include "platform/Cursor.h"
+#include "platform/RowCommands.h"
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 #include <array>
 #include <memory>
 #include <optional>
@@ -17,6 +19,19 @@ namespace bend {
 
 // The display factor of the 3D view until "&berechnen" finds the tube's longest straight.
 inline constexpr double kDefaultFakt = 0.1;
+
+// What the document shows besides the rows: which table, under which number, with which tube
+// data. A step taken back puts it back as it was.
+struct JobState {
+    QString table;
+    db::Database* store = nullptr; // the connection the working view reads the table through
+    QString jobNumber;
+    QString radius, diameter, stretch;
+    bool bendRight = false;
+    bool twistCcw = false;
+    double fakt = kDefaultFakt;
+    std::array<double, 3> runningAbs{0, 0, 0};
+};
 
 // Everything a job is while it is worked on. Windows bind their fields to it and observe
 // its signals; the 3D build, the worksheet, the machine outline and the calibration read it.
@@ -37,6 +52,18 @@ class JobDocument : public QObject {
     // The view over Rohrdaten, whose current row holds the "Absolutwerte" flag.
     db::Cursor* jobView() const { return m_jobs; }
     db::Database* database() const { return m_database; }
+
+    // Every change of the job and of the machines that can be taken back, until the program
+    // ends; the windows' "Bearbeiten" menus work on it. Commands go on it made already.
+    QUndoStack* undoStack() { return &m_undo; }
+    JobState state() const;
+    // The table shown, job number, tube data and options put back; the rows are the
+    // commands' own business.
+    void restoreState(const JobState& state);
+    // How a step taken back or done again ended, for the status line.
+    db::UndoTold undoTold();
+    // A line for the main window's status line.
+    void tellStatus(const QString& text) { emit statusNotice(text); }
     // Where saved jobs live: the station's file (the default) or a server shared by every
     // station. The working table and the session's Rohrdaten row always stay in the file.
     db::Database* jobStore() const { return m_jobStore ? m_jobStore : m_database; }
@@ -141,9 +168,15 @@ class JobDocument : public QObject {
     // A pass over many rows reached the file or did not; a single field's store is told by
     // the views' own storeFinished.
     void storeFinished(bool stored, const db::Error& error);
+    // "&berechnen" met rows that another station had changed: it read them again and stored
+    // the table computed over them (told after storeFinished).
+    void changesTakenUp();
     // A save of the job ended: stored whole, or not at all for `reason`.
     void jobSaveFinished(const QString& name, bool saved, const QString& reason);
     void staleChanged(bool stale); // the bending table went stale, or was computed afresh
+    // Something the user is told on the main window's status line, e.g. that the job shown
+    // was deleted.
+    void statusNotice(const QString& text);
 
   private:
     void keep(const RunOutcome& outcome, Route route);
@@ -171,6 +204,7 @@ class JobDocument : public QObject {
     bool m_stale = false;
     bool m_computing = false; // a computation writes the rows: that is no change of its input
     std::optional<Route> m_route;
+    QUndoStack m_undo;
 };
 
 } // namespace bend

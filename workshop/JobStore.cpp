@@ -90,7 +90,11 @@ bool prepareServerTables(db::Database& server) {
     const bool haveMachines = server.tableExists(machines);
     if (haveJobs && haveMachines) return true;
     db::Transaction transaction(&server); // fails at once when the server is gone
-    bool ok = transaction.isActive();
+    // Stations starting together on a new server would race to make the same tables (and
+    // the loser's CREATE fail on the catalogue's unique index): one makes them, the others
+    // wait and then find them made.
+    bool ok = transaction.isActive() &&
+              server.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7300, 0)"));
     if (ok && !haveJobs)
         ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(jobs) +
                          QStringLiteral(" (") + keyColumn() + QStringLiteral(", ") +
