@@ -45,8 +45,7 @@ int runProgram(const QStringList& arguments, QString* err) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TORVELIN_EXE), arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return -1;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return -1;
     *err = QString::fromUtf8(process.readAllStandardError());
     return process.exitCode();
 }

@@ -318,10 +318,10 @@ class TstWorkshopWindows : public QObject {
                  qPrintable(says()));
         // Never cut: the line wraps within the picture, as high as its text needs.
         const QFontMetrics metrics(notice->font());
-        const QRect needed =
-            notice->wordWrap() ? metrics.boundingRect(QRect(0, 0, notice->width(), 100000),
-                                                      Qt::TextWordWrap, says())
-                               : metrics.boundingRect(says());
+        const QRect needed = notice->wordWrap()
+                                 ? metrics.boundingRect(QRect(0, 0, notice->width(), 100000),
+                                                        Qt::TextWordWrap, says())
+                                 : metrics.boundingRect(says());
         QVERIFY(needed.width() <= notice->width() && needed.height() <= notice->height());
         QVERIFY(notice->geometry().right() <= view.Picture1()->geometry().right());
         for (const simulation::BendContact& bend : bends)
