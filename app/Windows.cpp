@@ -137,6 +137,7 @@ engine::Form1& Windows::viewMade() {
     QWidget::setTabOrder(m_stepper->Command5(), m_form1->sld_Scale());
     widgets::placeOver(m_form1.get(), m_erfass.get());
     m_stepper->setStep([this](const QString& bno) -> std::optional<QString> {
+        if (!m_document->commitPendingEdit()) return std::nullopt; // a row still typed wrong
         if (!tableComputed(m_form1.get())) return std::nullopt;
         std::optional<QString> next =
             simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1, &m_kept);
@@ -233,6 +234,7 @@ void Windows::connectMachineMenu(engine::Form1& view) {
 }
 
 workshop::maschine& Windows::showMachineWindow() {
+    m_document->commitPendingEdit(); // what the main window is typing is taken first
     if (!m_maschine) {
         // The machines are shared with the jobs' store.
         m_maschine =
@@ -249,6 +251,8 @@ workshop::maschine& Windows::showMachineWindow() {
 }
 
 void Windows::applyMachine() {
+    // The outline is built from the job's radius and diameter as the main window shows them.
+    if (!m_document->commitPendingEdit()) return;
     m_machineCorners = m_maschine->cornerTexts();
     m_machineName = m_maschine->masch()->text();
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
