@@ -9,6 +9,7 @@
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "bend/StoreCheck.h"
+#include "bend/StoreStatus.h"
 #include "bend/TableExport.h"
 #include "exchange/StepFaces.h"
 #include "platform/Database.h"
@@ -94,7 +95,8 @@ const QStringList kFlags{
 
 struct Failure {
     int code = kBadInput;
-    QString message;
+    QString message; // German, and says what to do
+    QString details = {}; // the database's own words, on a line of their own after it
 };
 
 QString quoted(const QString& text) {
@@ -286,7 +288,7 @@ std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
     view.requery();
     if (!stored) {
         Failure failure = notStored;
-        if (!error.text.isEmpty()) failure.message += QLatin1Char(' ') + error.text;
+        failure.details = bend::driverDetails(error);
         return failure;
     }
     job.setRunningAbs(running);
@@ -338,7 +340,10 @@ std::optional<Failure> openJobStore(const QString& path, db::Database& file, Job
     store.jobs = &file;
     if (!setting.server) return std::nullopt;
     if (!store.server.openServer(setting.where) || !workshop::prepareServerTables(store.server))
-        return Failure{kNotWritten, store.server.lastError().text};
+        return Failure{kNotWritten,
+                       bend::failureReason(store.server.lastError()) + QStringLiteral(". ") +
+                           bend::failureAdvice(store.server.lastError()),
+                       bend::driverDetails(store.server.lastError())};
     store.jobs = &store.server;
     return std::nullopt;
 }
@@ -479,9 +484,11 @@ std::optional<Failure> Command::auftragSpeichern() {
     db::Database database;
     const store::Verdict verdict = store::openCheckedDatabase(database, path);
     if (!verdict.usable())
-        return Failure{kNotWritten, QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
-                                                   "%2 Der Auftrag wurde nicht gespeichert.")
-                                        .arg(shownPath(path), verdict.reason)};
+        return Failure{kNotWritten,
+                       QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
+                                      "%2 Der Auftrag wurde nicht gespeichert.")
+                           .arg(shownPath(path), verdict.reason),
+                       verdict.details};
     JobStore store;
     if (auto f = openJobStore(path, database, store)) return f;
     // A job is never written over; with the lock held no one can make the name meanwhile.
@@ -500,7 +507,7 @@ std::optional<Failure> Command::auftragSpeichern() {
         job.compute_bending_table();
         const workshop::SaveResult saved = workshop::saveJob(name, job, store.where);
         if (saved.outcome != workshop::SaveOutcome::Saved)
-            failure = Failure{kNotWritten, saved.message};
+            failure = Failure{kNotWritten, saved.message, saved.details};
     }
     job.jobView()->moveFirst();
     if (job.absolut() != usersEntryMode) job.setAbsolut(usersEntryMode);
@@ -568,7 +575,12 @@ int runCommandLine(const QStringList& arguments, const QString& programFolder, Q
                                              .arg(quoted(args.words.join(QLatin1Char(' '))))};
     }
     if (!failure) return kDone;
-    err.write((QStringLiteral("torvelin: ") + failure->message + QLatin1Char('\n')).toUtf8());
+    QString told = QStringLiteral("torvelin: ") + failure->message + QLatin1Char('\n');
+    if (!failure->details.isEmpty())
+        told += QStringLiteral("Einzelheiten: ") +
+                QString(failure->details).replace(QLatin1String("\r\n"), QLatin1String(" – ")) +
+                QLatin1Char('\n');
+    err.write(told.toUtf8());
     return failure->code;
 }
 

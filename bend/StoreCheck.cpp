@@ -3,6 +3,7 @@
 
 #include "bend/Schema.h"
 #include "bend/Store.h"
+#include "bend/StoreStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +47,8 @@ Verdict refused(const db::Error& error, bool writing) {
     default:
         break;
     }
-    return {Kind::Unreadable,
-            QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(error.text)};
+    return {Kind::Unreadable, QStringLiteral("Die Datei kann nicht gelesen werden."),
+            bend::driverDetails(error)};
 }
 
 // Our three tables with every column they are made with; else the first table that is

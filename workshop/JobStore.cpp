@@ -112,7 +112,8 @@ bool prepareServerTables(db::Database& server) {
     return ok && transaction.commit();
 }
 
-bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QString& name) {
+bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QString& name,
+                            QString* refusedValue) {
     if (!db::isSafeTableName(name)) {
         server.setError(-1, QStringLiteral("Ungültiger Tabellenname."));
         return false;
@@ -165,6 +166,7 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
                                     QStringLiteral("In Zeile Nr %1 steht in der Spalte %2 „%3“, "
                                                    "keine Zahl; der Server nimmt dort nur Zahlen.")
                                         .arg(rowName, names[c], v.toString().left(40)));
+                    if (refusedValue) *refusedValue = server.lastError().text;
                     return false;
                 }
                 row << v;

@@ -75,9 +75,9 @@ QString copyErrorText(const db::Error& error) {
            QString::number(error.number) + QStringLiteral(", ") + error.text;
 }
 
-QString saveFailureText(const db::Error& error, const QString& reason) {
-    return copyErrorText(error) + QStringLiteral("\r\n") + reason +
-           QStringLiteral(" – der Auftrag wurde nicht gespeichert.");
+QString saveFailureText(const QString& name, const QString& reason, const QString& advice) {
+    return QStringLiteral("Der Auftrag „%1“ wurde nicht gespeichert: %2.\n\n%3")
+        .arg(name, reason, advice);
 }
 
 bool addJobEntry(db::Database& connection, const QString& name) {
@@ -89,8 +89,9 @@ bool addJobEntry(db::Database& connection, const QString& name) {
 }
 
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store) {
-    if (name.isEmpty()) return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage), {}, {}};
-    if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}};
+    if (name.isEmpty())
+        return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage), {}, {}, {}};
+    if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}, {}};
 
     // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
     // disagree with the file, so both go into one transaction on one connection. Its
@@ -100,6 +101,7 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
     db::Database copy;
     copy.setBusyTimeout(job.database()->busyTimeout());
     bool taken = false;
+    QString refusedValue; // a value of the working table the server cannot hold
     bool saved = store.server ? copy.openServer(*store.server) && prepareServerTables(copy)
                               : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
     if (saved) {
@@ -112,20 +114,33 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
         if (refusedHere)
             copy.setError(-1, QStringLiteral("Die Tabelle %1 gibt es schon.").arg(name));
         saved = saved && !refusedHere &&
-                (store.server ? copyWorkingTableAcross(*job.database(), copy, name)
+                (store.server ? copyWorkingTableAcross(*job.database(), copy, name, &refusedValue)
                               : dbCopyTableExtern(copy, name)) &&
                 transaction.commit();
     }
     if (saved) {
         job.finishJobSave(name, true, {});
-        return {SaveOutcome::Saved, {}, {}, {}};
+        return {SaveOutcome::Saved, {}, {}, {}, {}};
     }
     const db::Error error = copy.lastError();
-    const QString reason = taken
-                               ? QStringLiteral("Eine Tabelle namens „%1“ gibt es schon").arg(name)
-                               : bend::failureReason(error, store.server ? QString() : store.file);
+    const QString file = store.server ? QString() : store.file;
+    QString reason = bend::failureReason(error, file);
+    QString advice = bend::failureAdvice(error, file);
+    if (taken && reserved(name, Qt::CaseInsensitive)) {
+        // "maschine" passes the exact check, and the file matches it with its own table.
+        reason = QStringLiteral("Der Name „%1“ gehört einer Tabelle des Programms").arg(name);
+        advice = QStringLiteral("Wählen Sie einen anderen Namen.");
+    } else if (!refusedValue.isEmpty()) {
+        reason = refusedValue.chopped(refusedValue.endsWith(QLatin1Char('.')) ? 1 : 0);
+        advice = QStringLiteral("Geben Sie dort eine Zahl ein und speichern Sie noch einmal.");
+    } else if (taken) {
+        reason = QStringLiteral("Einen Auftrag „%1“ gibt es schon").arg(name);
+        advice = QStringLiteral("Wählen Sie einen anderen Namen, oder löschen Sie den "
+                                "vorhandenen Auftrag zuerst (Menü „löschen“).");
+    }
     job.finishJobSave(name, false, reason);
-    return {SaveOutcome::CopyFailed, saveFailureText(error, reason), error, reason};
+    return {SaveOutcome::CopyFailed, saveFailureText(name, reason, advice), error, reason,
+            copyErrorText(error)};
 }
 
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {
@@ -133,12 +148,15 @@ void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {
     job.setJobNumber(name);
 }
 
-bool openJob(const QString& name, bend::JobDocument& job, QString* reason) {
+bool openJob(const QString& name, bend::JobDocument& job, QString* reason, QString* details) {
     if (refusedByOpen(name)) return false;
     // A server that went away is tried once more; without it nothing changes.
     db::Database* store = job.jobStore();
     if (store->isServer() && !store->reconnect()) {
-        if (reason) *reason = store->lastError().text;
+        if (reason)
+            *reason = bend::failureReason(store->lastError()) + QStringLiteral(". ") +
+                      bend::failureAdvice(store->lastError());
+        if (details) *details = bend::driverDetails(store->lastError());
         return false;
     }
     job.openJobTable(name);

@@ -32,7 +32,6 @@ using workshop::Auftrag;
 
 namespace {
 const QString kCopyError = QStringLiteral("Fehler beim Kopieren der DB-Tabelle!\r\n");
-const QString kNotSaved = QStringLiteral(" – der Auftrag wurde nicht gespeichert.");
 const QString kLockedReason = QStringLiteral("Datenbank von einem anderen Programm gesperrt");
 const QString kFullReason = QStringLiteral("Datenbank oder Datenträger voll");
 
@@ -46,6 +45,22 @@ enum class Holder {
     ReadLock,    // another connection reading, for the whole save
     OtherProgram // the sqlite3 tool, writing for one and a half waits
 };
+
+// A failed save's message: in German, that the job was not saved and why, then a paragraph
+// of what to do; the database's own words (its number and its text) only in the details.
+// The reason it names, or an empty text when the message has another form.
+QString savedNotReason(const ScriptedDialogs::Call& call, const QString& name) {
+    static const QRegularExpression form(
+        QStringLiteral("^Der Auftrag „(.*)“ wurde nicht "
+                       "gespeichert: ([^\n]+)\\.\n\n\\S[^\n]*\\.$"));
+    static const QRegularExpression details(kCopyError + QStringLiteral("-?\\d+, (\\S[^\r\n]*)$"));
+    const QRegularExpressionMatch told = form.match(call.text);
+    const QRegularExpressionMatch own = details.match(call.details);
+    if (!told.hasMatch() || told.captured(1) != name || !own.hasMatch()) return {};
+    if (call.text.contains(own.captured(1)) || call.text.contains(QStringLiteral("DB-Tabelle")))
+        return {};
+    return told.captured(2);
+}
 
 // The status line's text after a save that stored nothing.
 QString notSavedStatus(const QString& name, const QString& reason) {
@@ -194,9 +209,8 @@ class TstAuftrag : public QObject {
         }
         QCOMPARE(jobEntries(), entriesBefore);
         QCOMPARE(m_dialogs.told().size(), 1);
-        QVERIFY2(m_dialogs.told()[0].startsWith(kCopyError), qPrintable(m_dialogs.told()[0]));
-        QVERIFY2(m_dialogs.told()[0].endsWith("\r\n" + reason + kNotSaved),
-                 qPrintable(m_dialogs.told()[0]));
+        QVERIFY2(savedNotReason(m_dialogs.calls[0], name) == reason,
+                 qPrintable(m_dialogs.told()[0] + " | " + m_dialogs.calls[0].details));
         QCOMPARE(m_main->storeStatus(), notSavedStatus(name, reason));
         QVERIFY(!windowClosed());
         QCOMPARE(m_main->document().jobNumber(), QStringLiteral("KESTRALUX"));
@@ -434,17 +448,18 @@ class TstAuftrag : public QObject {
         }
         if (outcome == "copy error") {
             QCOMPARE(m_dialogs.told().size(), 1);
-            // The database's error number and its own description, then why in German.
-            static const QRegularExpression form(
-                QStringLiteral("^") + kCopyError + QStringLiteral("-?\\d+, \\S[^\r\n]*\r\n") +
-                QStringLiteral("(\\S[^\r\n]*)") + kNotSaved + QStringLiteral("$"));
-            const QRegularExpressionMatch told = form.match(m_dialogs.told()[0]);
-            QVERIFY2(told.hasMatch(), qPrintable(m_dialogs.told()[0]));
-            QCOMPARE(m_main->storeStatus(), notSavedStatus(name, told.captured(1)));
+            // Why in German and what to do; the database's number and words in the details.
+            const QString reason = savedNotReason(m_dialogs.calls[0], name);
+            QVERIFY2(!reason.isEmpty(),
+                     qPrintable(m_dialogs.told()[0] + " | " + m_dialogs.calls[0].details));
+            QCOMPARE(m_main->storeStatus(), notSavedStatus(name, reason));
             if (taken) {
-                QVERIFY(m_dialogs.told()[0].startsWith(kCopyError + "1, "));
-                QCOMPARE(told.captured(1),
-                         QStringLiteral("Eine Tabelle namens „%1“ gibt es schon").arg(name));
+                QVERIFY(m_dialogs.calls[0].details.startsWith(kCopyError + "1, "));
+                QCOMPARE(reason, name.startsWith('V')
+                                     ? QStringLiteral("Einen Auftrag „%1“ gibt es schon").arg(name)
+                                     : QStringLiteral("Der Name „%1“ gehört einer Tabelle des "
+                                                      "Programms")
+                                           .arg(name));
             }
         }
         if (outcome == "refused" || outcome == "copy error") {
@@ -563,10 +578,8 @@ class TstAuftrag : public QObject {
         typeName("Bogen 1");
         press("save");
         QCOMPARE(m_dialogs.told().size(), 1);
-        QVERIFY(m_dialogs.told()[0].startsWith(kCopyError));
         // Missing, not locked or write-protected.
-        QVERIFY2(m_dialogs.told()[0].endsWith("\r\nDatenbankdatei fehlt" + kNotSaved),
-                 qPrintable(m_dialogs.told()[0]));
+        QCOMPARE(savedNotReason(m_dialogs.calls[0], "Bogen 1"), "Datenbankdatei fehlt");
         QCOMPARE(m_main->storeStatus(), notSavedStatus("Bogen 1", "Datenbankdatei fehlt"));
         QVERIFY(!windowClosed());
         QVERIFY(!QFile::exists(missing));
