@@ -95,7 +95,7 @@ const QStringList kFlags{
 
 struct Failure {
     int code = kBadInput;
-    QString message; // German, and says what to do
+    QString message;      // German, and says what to do
     QString details = {}; // the database's own words, on a line of their own after it
 };
 
@@ -499,9 +499,9 @@ std::optional<Failure> Command::auftragSpeichern() {
 
     bend::JobDocument job(&database);
     job.start();
-    // "Absolutwerte" is a setting of the windows kept in the file; the points of this command
-    // must not change it for the user's next start.
-    const bool usersEntryMode = job.absolut();
+    // "Absolutwerte" and the two direction options are settings of the windows kept in the
+    // file; the points of this command must not change them for the user's next start.
+    const bend::JobOptions users = job.options();
     std::optional<Failure> failure = storePoints(job, points, tube);
     if (!failure) {
         job.compute_bending_table();
@@ -510,7 +510,9 @@ std::optional<Failure> Command::auftragSpeichern() {
             failure = Failure{kNotWritten, saved.message, saved.details};
     }
     job.jobView()->moveFirst();
-    if (job.absolut() != usersEntryMode) job.setAbsolut(usersEntryMode);
+    if (job.absolut() != *users.absolut) job.setAbsolut(*users.absolut);
+    job.setBendRight(*users.bendRight);
+    job.setTwistCcw(*users.twistCcw);
     if (failure) return failure;
     print(QStringLiteral("Der Auftrag %1 ist gespeichert (%2 Punkte).")
               .arg(quoted(name))

@@ -18,6 +18,14 @@ namespace bend {
 // The display factor of the 3D view until "&berechnen" finds the tube's longest straight.
 inline constexpr double kDefaultFakt = 0.1;
 
+// The options of a job that decide its numbers, as its Rohrdaten entry holds them; an entry
+// saved before a column existed holds nothing there (not known).
+struct JobOptions {
+    std::optional<bool> absolut;
+    std::optional<bool> bendRight;
+    std::optional<bool> twistCcw;
+};
+
 // Everything a job is while it is worked on. Windows bind their fields to it and observe
 // its signals; the 3D build, the worksheet, the machine outline and the calibration read it.
 // The tube data are kept as the user typed them (locale text), since a text that is not a
@@ -58,6 +66,9 @@ class JobDocument : public QObject {
     std::optional<double> diameter() const;
     std::optional<double> stretch() const;
 
+    // The three options belong to the job: each change is stored at once in the job's entry,
+    // the job view's current row (the first row while the job is not saved), or, for a job
+    // opened from a server, its entry there.
     bool bendRight() const { return m_bendRight; } // "Biegerichtung rechts"
     bool twistCcw() const { return m_twistCcw; }   // "Verdrehwinkel gegen Uhrzeigersinn"
     void setBendRight(bool on);
@@ -65,6 +76,13 @@ class JobDocument : public QObject {
     // "Absolutwerte": the flag of the job view's current row, stored at once.
     bool absolut() const;
     void setAbsolut(bool on);
+    JobOptions options() const { return {absolut(), m_bendRight, m_twistCcw}; }
+    // Opening a job kept in the file: the job view moves to the job's newest entry, whose
+    // options then hold (one not known keeps its value). False, with the job view on its
+    // first row, when the job has no entry.
+    bool showJobEntry(const QString& name);
+    // Opening a job kept on a server: its entry's options, those not known left as they are.
+    void takeJobOptions(const JobOptions& options);
 
     // The job's notes: those of the working view's current row; while the view has no row,
     // the text typed into the notes field, which no row holds.
@@ -124,6 +142,10 @@ class JobDocument : public QObject {
 
   private:
     void keep(const RunOutcome& outcome);
+    // The job view's current row is the job's entry (else it is on a server).
+    bool entryInJobView() const;
+    void entryChanged(); // the job view's current row or its values changed
+    void storeOption(const char* column, bool on);
     void setText(QString& field, const QString& text);
 
     std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given

@@ -5,6 +5,7 @@
 #include "bend/StoreStatus.h"
 #include "workshop/JobStore.h"
 
+#include <QSqlQuery>
 #include <array>
 
 namespace workshop {
@@ -80,12 +81,48 @@ QString saveFailureText(const QString& name, const QString& reason, const QStrin
         .arg(name, reason, advice);
 }
 
-bool addJobEntry(db::Database& connection, const QString& name) {
+bool addJobEntry(db::Database& connection, const QString& name, const bend::JobOptions& options) {
+    namespace col = schema::col;
+    const auto flag = [](std::optional<bool> on) { return QVariant(on.value_or(false) ? 1 : 0); };
+    QStringList columns{db::quotedIdentifier(QLatin1String(col::Auftrag)),
+                        db::quotedIdentifier(QLatin1String(col::Absolut)),
+                        db::quotedIdentifier(QLatin1String(col::Rechts)),
+                        db::quotedIdentifier(QLatin1String(col::GegenUhrzeigersinn))};
     return connection.exec(
         QStringLiteral("INSERT INTO ") + connection.table(QLatin1String(schema::kJobTable)) +
-            QStringLiteral(" (") + db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
-            QStringLiteral(") VALUES (?)"),
-        {name});
+            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+            QStringLiteral(") VALUES (?, ?, ?, ?)"),
+        {name, flag(options.absolut), flag(options.bendRight), flag(options.twistCcw)});
+}
+
+bend::JobOptions readJobOptions(db::Database& store, const QString& name) {
+    namespace col = schema::col;
+    const QString jobs = QLatin1String(schema::kJobTable);
+    const QStringList have = store.columns(jobs);
+    const char* wanted[] = {col::Absolut, col::Rechts, col::GegenUhrzeigersinn};
+    QStringList select;
+    for (const char* c : wanted)
+        select << (have.contains(QLatin1String(c), Qt::CaseInsensitive)
+                       ? db::quotedIdentifier(QLatin1String(c))
+                       : QStringLiteral("NULL"));
+    // The newest entry: the file numbers its rows in the order they came, a server its key.
+    const QString order = store.isServer() ? db::quotedIdentifier(QLatin1String(kServerKey))
+                                           : QStringLiteral("rowid");
+    QSqlQuery q(store.handle());
+    bend::JobOptions options;
+    if (have.isEmpty() ||
+        !store.exec(q,
+                    QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + store.table(jobs) + QStringLiteral(" WHERE ") +
+                        db::quotedIdentifier(QLatin1String(col::Auftrag)) +
+                        QStringLiteral(" = ? ORDER BY ") + order + QStringLiteral(" DESC LIMIT 1"),
+                    {name}) ||
+        !q.next())
+        return options;
+    std::optional<bool>* into[] = {&options.absolut, &options.bendRight, &options.twistCcw};
+    for (int i = 0; i < 3; ++i)
+        if (!q.value(i).isNull()) *into[i] = q.value(i).toLongLong() != 0;
+    return options;
 }
 
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store) {
@@ -106,7 +143,7 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
                               : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
     if (saved) {
         db::Transaction transaction(&copy);
-        saved = transaction.isActive() && addJobEntry(copy, name);
+        saved = transaction.isActive() && addJobEntry(copy, name, job.options());
         taken = saved && table_exists(name, copy);
         // The file refuses a name taken in another letter case by itself; a server, which tells
         // such names apart, is told here.
@@ -162,6 +199,12 @@ bool openJob(const QString& name, bend::JobDocument& job, QString* reason, QStri
     job.openJobTable(name);
     job.setJobNumber(name);
     job.takeTubeDataFromCurrentRow();
+    // The options it was computed with come back with it: a job saved "rechts" is recomputed
+    // "rechts", whatever the ticks showed before.
+    if (store->isServer())
+        job.takeJobOptions(readJobOptions(*store, name));
+    else
+        job.showJobEntry(name);
     return true;
 }
 

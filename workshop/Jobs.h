@@ -32,8 +32,12 @@ bool refusedBySave(const QString& name);
 // Open and delete refuse the five reserved names in any letter case, and brackets.
 bool refusedByOpen(const QString& name);
 
-// Appends the job's Rohrdaten row (its name in Auftrag, nothing else set) on `connection`.
-bool addJobEntry(db::Database& connection, const QString& name);
+// Appends the job's Rohrdaten row on `connection`: its name in Auftrag and the options that
+// decide its numbers ("Absolutwerte" and the two direction options).
+bool addJobEntry(db::Database& connection, const QString& name, const bend::JobOptions& options);
+// The options of the newest entry of job `name` in the store; nothing known when it has none
+// (or the store's Rohrdaten lacks a column).
+bend::JobOptions readJobOptions(db::Database& store, const QString& name);
 
 inline constexpr const char* kEmptyNameMessage =
     "Bitte geben Sie eine Auftragsnummer / -bezeichnung ein";

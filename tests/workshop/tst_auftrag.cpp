@@ -9,6 +9,7 @@
 #include "support/SmallFileSystem.h"
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
+#include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -568,6 +570,77 @@ class TstAuftrag : public QObject {
         QTest::mouseClick(m_main->findChild<QPushButton*>("loeschen"), Qt::LeftButton);
         QCOMPARE(rows("SELECT count(*) FROM [Bogen 1]"), QStringList{"qlonglong:2"});
         QCOMPARE(tableRows("Koordinaten"), working); // every edit went into the job's table
+    }
+
+    // A job keeps the options it was computed with: saved "rechts" and opened after "neuer
+    // Auftrag" with the tick off and "gegen Uhrzeigersinn" on, it shows them as saved, and
+    // "&berechnen" leaves the twists it was saved with. An entry saved before jobs kept them
+    // knows neither, and leaves the ticks as they are.
+    void jobKeepsItsDirectionOptions() {
+        QVERIFY(m_db->exec("INSERT INTO Koordinaten (Nr, X, Y, Z) VALUES (1, 100, 0, 0), "
+                           "(2, 0, 100, 0), (3, 0, 0, 100), (4, 100, 0, 0)"));
+        QVERIFY(m_main->workingView()->requery());
+        m_job->setTubeData("40", "12", "0");
+        auto* tabs = m_main->findChild<QTabWidget*>("tabs");
+        auto* right = m_main->findChild<QCheckBox*>("Check1");
+        auto* ccw = m_main->findChild<QCheckBox*>("Check2");
+        QVERIFY(tabs && right && ccw);
+        const auto compute = [&] {
+            tabs->setCurrentIndex(0);
+            QTest::mouseClick(m_main->findChild<QPushButton*>("berechnen"), Qt::LeftButton);
+            tabs->setCurrentIndex(1);
+        };
+        const auto tick = [&](QCheckBox* box, bool on) {
+            // A click on the box itself, at its left end, where the tick is drawn.
+            if (box->isChecked() != on)
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            QCOMPARE(box->isChecked(), on);
+        };
+        tabs->setCurrentIndex(1);
+        tick(right, true);
+        compute();
+        const QString twists = QStringLiteral("SELECT Nr, vw, vwa FROM [%1] ORDER BY Nr");
+        const QStringList saved = rows(twists.arg("Koordinaten"));
+        QVERIFY2(saved.join(" ").contains("double:-90"), qPrintable(saved.join(" ")));
+        openJobWindow();
+        typeName("R1");
+        press("save");
+        QVERIFY(windowClosed());
+
+        m_main->findChild<QAction*>("menuNeuerAuftrag")->trigger();
+        tick(right, false);
+        tick(ccw, true);
+        openJobWindow();
+        clickEntry("R1");
+        press("open");
+        QVERIFY(windowClosed());
+        QCOMPARE(m_job->jobNumber(), QStringLiteral("R1"));
+        QVERIFY(right->isChecked());
+        QVERIFY(!ccw->isChecked());
+        compute();
+        QCOMPARE(rows(twists.arg("R1")), saved);
+        QVERIFY(workshop::worksheet_header(workshop::worksheetJob(*m_job))
+                    .contains("Biegerichtung:rechts *** Verdrehwinkel:im Uhrzeigersinn"));
+
+        // Ticked while the job is open: the job's own entry keeps that.
+        tick(ccw, true);
+        QCOMPARE(rows("SELECT Rechts, GegenUhrzeigersinn FROM Rohrdaten WHERE Auftrag = 'R1'"),
+                 QStringList{"qlonglong:1|qlonglong:1"});
+
+        // A job from before: its entry holds no option.
+        QVERIFY(m_db->exec("CREATE TABLE [Alt] AS SELECT * FROM [R1]"));
+        QVERIFY(m_db->exec("INSERT INTO Rohrdaten (Auftrag) VALUES ('Alt')"));
+        QVERIFY(m_job->jobView()->requery()); // as a save of this program leaves it
+        m_main->findChild<QAction*>("menuNeuerAuftrag")->trigger();
+        tick(right, true);
+        tick(ccw, true);
+        openJobWindow();
+        clickEntry("Alt");
+        press("open");
+        QVERIFY(windowClosed());
+        QCOMPARE(m_job->jobNumber(), QStringLiteral("Alt"));
+        QVERIFY(right->isChecked());
+        QVERIFY(ccw->isChecked());
     }
 
     void missingDatabase() {
