@@ -18,6 +18,7 @@
 #include "platform/QuotedText.h"
 #include "platform/SafeFile.h"
 #include "platform/report/Painter.h"
+#include "workshop/DataPlaces.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
 #include "workshop/Worksheet.h"
@@ -68,7 +69,8 @@ const QString kHelp = QString::fromUtf8(
     "  --absolut               die Punkte sind Absolutwerte (sonst Inkrementalwerte)\n"
     "  --tausenderpunkt        ein Punkt in Zahlen trennt Tausender („1.500“ = 1500)\n"
     "  --dezimalpunkt          ein Punkt in Zahlen ist das Dezimalzeichen („1.500“ = 1,5)\n"
-    "  --datenbank DATEI       die Datenbank (ohne Angabe Torvelin.mdb im Programmordner)\n"
+    "  --datenbank DATEI       die Datenbank; ohne Angabe Torvelin.mdb im Programmordner,\n"
+    "                          wenn er beschreibbar ist, sonst in ~/.local/share/Torvelin\n"
     "  -o DATEI                die Ausgabedatei\n"
     "  --help                  diese Hilfe\n"
     "  --version               die Version des Programms\n"
@@ -295,8 +297,9 @@ std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
     return std::nullopt;
 }
 
+// Beside a program whose folder the user may write, else in the user's data folder.
 QString defaultDatabase(const QString& programFolder) {
-    return QDir(programFolder).filePath(QLatin1String(schema::kDatabaseFile));
+    return workshop::dataPlaces(programFolder).databaseFile;
 }
 
 QString databaseOption(const Arguments& args, const QString& programFolder) {
@@ -334,8 +337,8 @@ struct JobStore {
 };
 
 std::optional<Failure> openJobStore(const QString& path, db::Database& file, JobStore& store) {
-    const workshop::JobStoreSetting setting = workshop::readJobStoreSetting(
-        QFileInfo(path).absoluteDir().filePath(QLatin1String(workshop::kSettingsFile)));
+    const workshop::JobStoreSetting setting =
+        workshop::readJobStoreSetting(workshop::settingsFileFor(path));
     store.where = workshop::jobStoreLocation(setting, file.path());
     store.jobs = &file;
     if (!setting.server) return std::nullopt;
@@ -461,6 +464,8 @@ std::optional<Failure> Command::auftragSpeichern() {
                                                  "der Name ist dem Programm vorbehalten oder "
                                                  "enthält eine eckige Klammer.")
                                       .arg(quoted(name))};
+    if (const QString tooLong = workshop::nameLengthRefusal(name); !tooLong.isEmpty())
+        return Failure{kBadInput, tooLong};
     const std::optional<QString> source = m_args.value(QStringLiteral("--aus"));
     if (!source)
         return Failure{kBadInput, QStringLiteral("Woher kommen die Punkte? Geben Sie die Datei "
@@ -473,6 +478,10 @@ std::optional<Failure> Command::auftragSpeichern() {
     // The same lock as the windows take: a program working on the file empties its working
     // table at its start, and this command fills it.
     const QString path = databaseOption(m_args, m_programFolder);
+    // The user's data folder of an installed program is made on its first save, as at the
+    // windows' first start.
+    if (!m_args.value(QStringLiteral("--datenbank")))
+        workshop::makeDataFolders(workshop::dataPlaces(m_programFolder));
     store::ProgramLock lock(path);
     if (lock.take() == store::ProgramLock::Result::HeldByOther) {
         const QString who =
@@ -493,9 +502,7 @@ std::optional<Failure> Command::auftragSpeichern() {
     if (auto f = openJobStore(path, database, store)) return f;
     // A job is never written over; with the lock held no one can make the name meanwhile.
     if (workshop::table_exists(name, *store.jobs))
-        return Failure{kBadInput, QStringLiteral("Einen Auftrag %1 gibt es schon; er wird nicht "
-                                                 "überschrieben.")
-                                      .arg(quoted(name))};
+        return Failure{kBadInput, workshop::nameTakenText(name)};
 
     bend::JobDocument job(&database);
     job.start();
@@ -506,7 +513,10 @@ std::optional<Failure> Command::auftragSpeichern() {
     if (!failure) {
         job.compute_bending_table();
         const workshop::SaveResult saved = workshop::saveJob(name, job, store.where);
-        if (saved.outcome != workshop::SaveOutcome::Saved)
+        // Another station may have saved the name since the look above: the same answer.
+        if (saved.taken)
+            failure = Failure{kBadInput, workshop::nameTakenText(name)};
+        else if (saved.outcome != workshop::SaveOutcome::Saved)
             failure = Failure{kNotWritten, saved.message, saved.details};
     }
     job.jobView()->moveFirst();
@@ -599,6 +609,8 @@ void onlyGraveQtMessages(QtMsgType type, const QMessageLogContext& context, cons
 
 int commandLineMain(int argc, char** argv) {
     qInstallMessageHandler(onlyGraveQtMessages);
+    // Names the user's data folders (~/.local/share/Torvelin) as the windows do.
+    QCoreApplication::setApplicationName(QStringLiteral("Torvelin"));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

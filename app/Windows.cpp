@@ -11,6 +11,7 @@
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 #include "simulation/ui/BendStepper.h"
+#include "workshop/DataPlaces.h"
 #include "workshop/MachineOutline.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
@@ -52,11 +53,9 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
     connect(m_document.get(), &bend::JobDocument::tubeDataChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::faktChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::tableComputed, this, &Windows::checkContacts);
-    // The settings file lies beside the database file, which lies beside the program.
+    // The settings belong to the database file: beside it, or the user's for the user's file.
     if (m_database && !m_database->path().isEmpty()) {
-        m_settingsFile = QFileInfo(m_database->path())
-                             .absoluteDir()
-                             .filePath(QLatin1String(workshop::kSettingsFile));
+        m_settingsFile = workshop::settingsFileFor(m_database->path());
         useJobStore(workshop::readJobStoreSetting(m_settingsFile));
     }
 }
@@ -75,16 +74,16 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
     }
     m_document->setJobStore(m_server.get());
     // A job still open from the old store goes on being edited there until another is opened,
-    // so its connection is kept.
-    if (old && m_document->workingView()->database() == old.get())
-        m_formerServers.push_back(std::move(old));
+    // and a step taken back may show one again, so the connection is kept.
+    if (old) m_formerServers.push_back(std::move(old));
     if (m_maschine) m_maschine->close();
     if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
 }
 
 bool Windows::showStoreSettings() {
     workshop::Speicherort dialog(m_storeSetting,
-                                 m_auftrag ? static_cast<QWidget*>(m_auftrag) : m_erfass.get());
+                                 m_auftrag ? static_cast<QWidget*>(m_auftrag) : m_erfass.get(),
+                                 m_database ? m_database->path() : QString(), m_settingsFile);
     if (dialog.exec() != QDialog::Accepted) return false;
     const workshop::JobStoreSetting chosen = dialog.setting();
     QString reason;
@@ -208,7 +207,8 @@ void Windows::connectMachineMenu(engine::Form1& view) {
 workshop::maschine& Windows::showMachineWindow() {
     if (!m_maschine) {
         // The machines are shared with the jobs' store.
-        m_maschine = new workshop::maschine(m_server ? m_server.get() : m_database);
+        m_maschine =
+            new workshop::maschine(m_server ? m_server.get() : m_database, m_document->undoStack());
         m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
         connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::applyMachine);
         m_maschine->adjustSize(); // its size comes from its layout, which placing needs

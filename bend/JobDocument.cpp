@@ -78,6 +78,46 @@ void JobDocument::storeOption(const char* column, bool on) {
 
 JobDocument::~JobDocument() = default;
 
+JobState JobDocument::state() const {
+    JobState s;
+    s.table = m_working->table();
+    s.store = m_working->database();
+    s.jobNumber = m_jobNumber;
+    s.radius = m_radius;
+    s.diameter = m_diameter;
+    s.stretch = m_stretch;
+    s.bendRight = m_bendRight;
+    s.twistCcw = m_twistCcw;
+    s.entryRow = m_jobs->position();
+    s.fakt = m_fakt;
+    s.runningAbs = m_runningAbs;
+    return s;
+}
+
+void JobDocument::restoreState(const JobState& s) {
+    if (m_working->isDirty()) m_working->update();
+    if (s.store != m_working->database() || s.table != m_working->table()) {
+        m_working->setTable(s.table, s.store);
+        emit jobTableOpened(s.table);
+    }
+    setJobNumber(s.jobNumber);
+    // The options go back into the entry they came from, not the one of the job shown since.
+    if (s.entryRow >= 0 && s.entryRow < m_jobs->count() && s.entryRow != m_jobs->position())
+        m_jobs->moveTo(s.entryRow);
+    setTubeData(s.radius, s.diameter, s.stretch);
+    setBendRight(s.bendRight);
+    setTwistCcw(s.twistCcw);
+    m_runningAbs = s.runningAbs;
+    if (s.fakt != m_fakt) {
+        m_fakt = s.fakt;
+        emit faktChanged();
+    }
+}
+
+db::UndoTold JobDocument::undoTold() {
+    return [this](bool ok, const db::Error& error) { emit storeFinished(ok, error); };
+}
+
 void JobDocument::setJobNumber(const QString& job) {
     if (job == m_jobNumber) return;
     m_jobNumber = job;
@@ -231,13 +271,21 @@ void JobDocument::newJob() {
     setJobNumber(QLatin1String(schema::kDefaultJob));
     m_jobs->moveFirst();
     if (m_jobs->hasCurrent()) {
-        m_jobs->setValue(QLatin1String(col::Absolut), *shown.absolut);
-        if (m_jobs->columnIndex(QLatin1String(col::Rechts)) >= 0)
-            m_jobs->setValue(QLatin1String(col::Rechts), m_bendRight ? 1 : 0);
-        if (m_jobs->columnIndex(QLatin1String(col::GegenUhrzeigersinn)) >= 0)
-            m_jobs->setValue(QLatin1String(col::GegenUhrzeigersinn), m_twistCcw ? 1 : 0);
-        m_jobs->update();
+        // Only what the row holds otherwise is written: an option it does not know (empty)
+        // already leaves the one shown.
+        bool changed = false;
+        for (auto [column, on] : {std::pair{col::Absolut, *shown.absolut},
+                                  std::pair{col::Rechts, *shown.bendRight},
+                                  std::pair{col::GegenUhrzeigersinn, *shown.twistCcw}}) {
+            const QVariant held = m_jobs->value(QLatin1String(column));
+            if (!held.isValid() || held.isNull() || held.toBool() == on) continue;
+            m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
+            changed = true;
+        }
+        if (changed) m_jobs->update();
     }
+    // Moving to the first row showed its options a moment; the ones shown before stay.
+    takeJobOptions(shown);
     clear_working_table();
     setTubeData(kZero, kZero, kZero);
 }
@@ -266,6 +314,7 @@ void JobDocument::keep(const RunOutcome& outcome) {
     if (outcome.maxLength) m_maxLength = *outcome.maxLength;
     if (outcome.stored != StoreResult::NothingToStore)
         emit storeFinished(outcome.stored == StoreResult::Stored, outcome.error);
+    if (outcome.tookUpChanges && outcome.stored == StoreResult::Stored) emit changesTakenUp();
     if (m_fakt != fakt) emit faktChanged();
     emit tableComputed();
 }

@@ -5,9 +5,11 @@
 #include "bend/CentreLine.h"
 #include "bend/Computation.h"
 #include "platform/Cursor.h"
+#include "platform/RowCommands.h"
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 #include <array>
 #include <memory>
 #include <optional>
@@ -24,6 +26,20 @@ struct JobOptions {
     std::optional<bool> absolut;
     std::optional<bool> bendRight;
     std::optional<bool> twistCcw;
+};
+
+// What the document shows besides the rows: which table, under which number, with which tube
+// data. A step taken back puts it back as it was.
+struct JobState {
+    QString table;
+    db::Database* store = nullptr; // the connection the working view reads the table through
+    QString jobNumber;
+    QString radius, diameter, stretch;
+    bool bendRight = false;
+    bool twistCcw = false;
+    int entryRow = -1; // the job view's row that holds the job's options
+    double fakt = kDefaultFakt;
+    std::array<double, 3> runningAbs{0, 0, 0};
 };
 
 // Everything a job is while it is worked on. Windows bind their fields to it and observe
@@ -45,6 +61,18 @@ class JobDocument : public QObject {
     // The view over Rohrdaten, whose current row holds the "Absolutwerte" flag.
     db::Cursor* jobView() const { return m_jobs; }
     db::Database* database() const { return m_database; }
+
+    // Every change of the job and of the machines that can be taken back, until the program
+    // ends; the windows' "Bearbeiten" menus work on it. Commands go on it made already.
+    QUndoStack* undoStack() { return &m_undo; }
+    JobState state() const;
+    // The table shown, job number, tube data and options put back; the rows are the
+    // commands' own business.
+    void restoreState(const JobState& state);
+    // How a step taken back or done again ended, for the status line.
+    db::UndoTold undoTold();
+    // A line for the main window's status line.
+    void tellStatus(const QString& text) { emit statusNotice(text); }
     // Where saved jobs live: the station's file (the default) or a server shared by every
     // station. The working table and the session's Rohrdaten row always stay in the file.
     db::Database* jobStore() const { return m_jobStore ? m_jobStore : m_database; }
@@ -137,8 +165,14 @@ class JobDocument : public QObject {
     // A pass over many rows reached the file or did not; a single field's store is told by
     // the views' own storeFinished.
     void storeFinished(bool stored, const db::Error& error);
+    // "&berechnen" met rows that another station had changed: it read them again and stored
+    // the table computed over them (told after storeFinished).
+    void changesTakenUp();
     // A save of the job ended: stored whole, or not at all for `reason`.
     void jobSaveFinished(const QString& name, bool saved, const QString& reason);
+    // Something the user is told on the main window's status line, e.g. that the job shown
+    // was deleted.
+    void statusNotice(const QString& text);
 
   private:
     void keep(const RunOutcome& outcome);
@@ -164,6 +198,7 @@ class JobDocument : public QObject {
     double m_fakt = kDefaultFakt;
     double m_maxLength = 0;
     std::array<double, 3> m_runningAbs{0, 0, 0};
+    QUndoStack m_undo;
 };
 
 } // namespace bend

@@ -97,7 +97,11 @@ bool prepareServerTables(db::Database& server) {
     }
     if (haveJobs && haveMachines && lacking.isEmpty()) return true;
     db::Transaction transaction(&server); // fails at once when the server is gone
-    bool ok = transaction.isActive();
+    // Stations starting together on a new server would race to make the same tables (and
+    // the loser's CREATE fail on the catalogue's unique index): one makes them, the others
+    // wait and then find them made.
+    bool ok = transaction.isActive() &&
+              server.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7300, 0)"));
     if (ok && !haveJobs) {
         QStringList columns{keyColumn(),
                             db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +

@@ -3,10 +3,12 @@
 
 #include "bend/CentreLine.h"
 #include "bend/CoordinateEntry.h"
+#include "bend/JobCommands.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "platform/NumberText.h"
 #include "platform/widgets/AccessKeys.h"
+#include "platform/widgets/EditMenu.h"
 #include "platform/widgets/FocusWatch.h"
 
 #include <QAction>
@@ -61,16 +63,35 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
 
     // A change that does not reach the file is told at once, without a box that stops the
     // work; the next change that is stored takes the line away again.
-    for (db::Cursor* view : {workingView(), jobView()})
-        connect(view, &db::Cursor::storeFinished, this,
-                [this, view](bool ok) { showStoreResult(ok, view->lastError()); });
+    connect(workingView(), &db::Cursor::storeFinished, this, &Erfass::rowStoreFinished);
+    connect(jobView(), &db::Cursor::storeFinished, this,
+            [this](bool ok) { showStoreResult(ok, jobView()->lastError()); });
+    connect(workingView(), &db::Cursor::reset, this, [this] {
+        const db::Cursor* view = workingView();
+        if (m_conflict &&
+            (view->table() != m_conflict->table || view->database() != m_conflict->store)) {
+            m_conflict.reset();
+            showStoreLine();
+        }
+    });
     connect(&m_document, &JobDocument::storeFinished, this, &Erfass::showStoreResult);
+    connect(&m_document, &JobDocument::changesTakenUp, this, [this] {
+        m_latestStore = QStringLiteral("Zeilen, die ein anderer Arbeitsplatz inzwischen geändert "
+                                       "hatte, wurden neu gelesen; berechnet und gespeichert ist, "
+                                       "was jetzt im Auftrag steht.");
+        showStoreLine();
+    });
+    connect(&m_document, &JobDocument::statusNotice, this, [this](const QString& text) {
+        m_latestStore = text;
+        showStoreLine();
+    });
     connect(&m_document, &JobDocument::jobSaveFinished, this,
             [this](const QString& name, bool saved, const QString& reason) {
-                setStoreStatus(
+                m_latestStore =
                     saved
                         ? QString()
-                        : QStringLiteral("Auftrag „%1“ nicht gespeichert – %2.").arg(name, reason));
+                        : QStringLiteral("Auftrag „%1“ nicht gespeichert – %2.").arg(name, reason);
+                showStoreLine();
             });
 
     startUp();
@@ -79,6 +100,7 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
     bindFields();
     bindDocument();
     widgets::AccessKeys::install(this);
+    widgets::letUndoKeysThrough(this);
     apply_entry_mode();
     m_tabs->setCurrentIndex(1);
     m_r->setFocus();
@@ -173,7 +195,7 @@ void Erfass::startUp() {
 }
 
 void Erfass::newJob() {
-    m_document.newJob();
+    startNewJob(m_document); // taken back, the rows and the job shown come back
 }
 
 // A failed add ends the command while there is a current row: the steps after it would
@@ -192,8 +214,7 @@ void Erfass::new_point_row() {
 }
 
 void Erfass::delete_point_row() {
-    workingView()->deleteCurrent();
-    workingView()->moveFirst();
+    deleteCurrentRow(m_document); // at once, as ever, and it can be taken back
 }
 
 void Erfass::new_ybc_row() { // a failed add ends it as in new_point_row
@@ -261,9 +282,32 @@ QString Erfass::storeStatus() const {
 void Erfass::showStoreResult(bool stored, const db::Error& error) {
     // A job opened from a server has no file that could be gone.
     const db::Database* where = workingView()->database();
-    setStoreStatus(
+    m_latestStore =
         stored ? QString()
-               : storeFailureText(error, where && !where->isServer() ? where->path() : QString()));
+               : storeFailureText(error, where && !where->isServer() ? where->path() : QString());
+    showStoreLine();
+}
+
+void Erfass::rowStoreFinished(bool stored) {
+    db::Cursor* const view = workingView();
+    const qint64 row = view->rowKey(view->position());
+    if (!stored && view->lastError().kind == db::Error::Kind::Conflict) {
+        m_conflict =
+            KeptConflict{storeFailureText(view->lastError()), row, view->table(), view->database()};
+        m_latestStore.clear();
+        showStoreLine();
+        return;
+    }
+    // The user typed into that row again and it was stored: the conflict is dealt with.
+    if (stored && m_conflict && m_conflict->row == row) m_conflict.reset();
+    showStoreResult(stored, view->lastError());
+}
+
+void Erfass::showStoreLine() {
+    QStringList parts;
+    if (m_conflict) parts << m_conflict->text;
+    if (!m_latestStore.isEmpty()) parts << m_latestStore;
+    setStoreStatus(parts.join(QLatin1Char(' ')));
 }
 
 void Erfass::setStoreStatus(const QString& text) {

@@ -117,6 +117,10 @@ class Erfass : public QMainWindow {
     void endProgram();
     void showStoreResult(bool stored, const db::Error& error);
     void setStoreStatus(const QString& text); // empty: the line goes away
+    // The working view's own store of one row: a conflict is kept (see m_conflict).
+    void rowStoreFinished(bool stored);
+    // The line shows the conflict kept, then the latest outcome.
+    void showStoreLine();
     void showPointsMenu(const QPoint& position);
     // A reader of the pasted or imported text in a number style (none: decided from the text).
     using PointsReader = std::function<PointsRead(std::optional<NumberStyle>)>;
@@ -133,6 +137,16 @@ class Erfass : public QMainWindow {
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_jobNumber = nullptr;
     QLabel* m_storeStatus = nullptr; // in the status bar, which shows only while it has a text
+    // A change lost to another station's is told until that row is stored again (or another
+    // table is shown): a later success elsewhere, a computation's say, must not wipe it.
+    struct KeptConflict {
+        QString text;
+        qint64 row = 0;
+        QString table;
+        const db::Database* store = nullptr;
+    };
+    std::optional<KeptConflict> m_conflict;
+    QString m_latestStore; // the latest outcome of a store, empty when it went well
 
     // "Koordinaten"
     QLineEdit* m_nr = nullptr;

@@ -3,6 +3,7 @@
 
 #include "bend/GridColumns.h"
 #include "bend/Schema.h"
+#include "platform/widgets/EditMenu.h"
 #include "platform/widgets/Metrics.h"
 
 #include <QAction>
@@ -137,6 +138,11 @@ void Erfass::buildMenus() {
             &Erfass::newJob);
     connect(item(QStringLiteral("ENDE"), "menuEnde"), &QAction::triggered, this,
             &Erfass::endProgram);
+    // Last, so that the items before it keep their places. The field being typed in is stored
+    // first, so that the step taken back is the one meant.
+    widgets::addEditMenu(bar, m_document.undoStack(), this, [this] {
+        if (workingView()->isDirty()) workingView()->update();
+    });
 }
 
 QWidget* Erfass::buildCoordinatesTab() {

@@ -272,10 +272,11 @@ class TstAuftrag : public QObject {
         QVERIFY(!m_window->isModal());
         QStringList menus;
         for (QAction* action : m_window->menuBar()->actions()) {
-            QVERIFY(!action->menu());
+            QCOMPARE(action->menu() != nullptr, action->text() == QStringLiteral("Bearbeiten"));
             menus << action->text();
         }
-        QCOMPARE(menus, (QStringList{"zurück", "löschen", "aktualisieren", "Speicherort..."}));
+        QCOMPARE(menus, (QStringList{"zurück", "löschen", "aktualisieren", "Speicherort...",
+                                     "Bearbeiten"}));
         // The line naming the server is shown only while the jobs are kept on one.
         QStringList labels;
         for (QLabel* label : m_window->findChildren<QLabel*>())
@@ -414,8 +415,10 @@ class TstAuftrag : public QObject {
                                  << "saved";
         QTest::newRow("leading digits") << "4711 Bogen"
                                         << "saved";
+        QTest::newRow("63 bytes") << QString(57, 'x') + "Bögen"
+                                  << "saved";
         QTest::newRow("200 characters") << QString(195, 'x') + "Bogen"
-                                        << "saved";
+                                        << "too long";
         QTest::newRow("statement") << "'; DELETE FROM Rohrdaten; --"
                                    << "saved";
     }
@@ -443,6 +446,11 @@ class TstAuftrag : public QObject {
         if (outcome == "refused") {
             QCOMPARE(jobEntries(), entries);
             QVERIFY(m_dialogs.calls.isEmpty());
+        } else if (outcome == "too long") {
+            QCOMPARE(jobEntries(), entries);
+            QCOMPARE(m_dialogs.told().size(), 1);
+            QVERIFY2(m_dialogs.told()[0].contains(QStringLiteral("höchstens 63 Bytes")),
+                     qPrintable(m_dialogs.told()[0]));
         } else if (outcome == "copy error") {
             QCOMPARE(jobEntries(), entries); // no entry without its table
         } else {
@@ -464,7 +472,7 @@ class TstAuftrag : public QObject {
                                            .arg(name));
             }
         }
-        if (outcome == "refused" || outcome == "copy error") {
+        if (outcome == "refused" || outcome == "copy error" || outcome == "too long") {
             QVERIFY(!windowClosed());
             QCOMPARE(m_window->tname()->text(), name);
             QCOMPARE(m_main->document().jobNumber(), QStringLiteral("KESTRALUX"));

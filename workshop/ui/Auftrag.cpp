@@ -1,10 +1,11 @@
 // The job window: its controls, the job list, and save, open and delete wired to the job core.
 #include "workshop/ui/Auftrag.h"
 
+#include "bend/JobCommands.h"
 #include "bend/StoreStatus.h"
-
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/EditMenu.h"
 #include "platform/widgets/WindowKeys.h"
 #include "workshop/JobStore.h"
 
@@ -69,6 +70,11 @@ void Auftrag::buildControls() {
     QAction* place = bar->addAction(QStringLiteral("Speicherort..."));
     place->setObjectName(QStringLiteral("menuSpeicherort"));
     connect(place, &QAction::triggered, this, &Auftrag::storeSettingsWanted);
+    // Deleting and opening can be taken back here as in the main window, and the list follows.
+    widgets::addEditMenu(bar, m_job.undoStack(), this, [this] {
+        if (m_job.workingView()->isDirty()) m_job.workingView()->update();
+    });
+    connect(m_job.undoStack(), &QUndoStack::indexChanged, this, &Auftrag::fill_job_list);
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -122,6 +128,7 @@ void Auftrag::buildControls() {
     m_save->setDefault(true);
     widgets::EnterPresses::install({m_tname}, m_save);
     widgets::closeOnEscape(this);
+    widgets::letUndoKeysThrough(this);
 }
 
 void Auftrag::fill_job_list() {
@@ -157,6 +164,10 @@ void Auftrag::save() {
         return;
     case SaveOutcome::Refused:
         return;
+    case SaveOutcome::TooLong:
+        tell(result.message);
+        m_tname->setFocus(Qt::OtherFocusReason);
+        return;
     case SaveOutcome::CopyFailed:
         // Nothing was stored: the window stays open with the name, and the main window keeps
         // its view. The database's own words are there for whoever looks for them.
@@ -174,7 +185,9 @@ void Auftrag::save() {
 
 void Auftrag::openSelected() {
     QString reason, details;
-    if (openJob(m_tname->text(), m_job, &reason, &details)) {
+    // Whatever the main window showed comes back with Strg+Z.
+    if (bend::openJobUndoable(m_job,
+                              [&] { return openJob(m_tname->text(), m_job, &reason, &details); })) {
         close();
         return;
     }
@@ -186,7 +199,18 @@ void Auftrag::openSelected() {
 
 void Auftrag::deleteSelected() {
     const bool selected = !m_jobList->selectedItems().isEmpty();
-    if (deleteJob(m_tname->text(), selected, m_catalogue)) fill_job_list();
+    const QString name = m_tname->text();
+    // In the file a deletion is taken back with Strg+Z; on the server it is for every station
+    // and for good, so it is asked first.
+    if (selected && !refusedByOpen(name) && m_store.server &&
+        !m_dialogs.ask(this, kProgramTitle,
+                       QStringLiteral("Den Auftrag „%1“ auf dem Server %2 löschen?\r\nEr wird "
+                                      "für alle Arbeitsplätze gelöscht und kann nicht "
+                                      "rückgängig gemacht werden.")
+                           .arg(name, m_catalogue.placeText()),
+                       widgets::QuestionButtons::YesNo, widgets::DefaultAnswer::No))
+        return;
+    if (deleteJob(name, selected, m_catalogue, &m_job)) fill_job_list();
 }
 
 void Auftrag::closeEvent(QCloseEvent* event) {
