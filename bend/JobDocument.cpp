@@ -274,9 +274,9 @@ void JobDocument::newJob() {
         // Only what the row holds otherwise is written: an option it does not know (empty)
         // already leaves the one shown.
         bool changed = false;
-        for (auto [column, on] : {std::pair{col::Absolut, *shown.absolut},
-                                  std::pair{col::Rechts, *shown.bendRight},
-                                  std::pair{col::GegenUhrzeigersinn, *shown.twistCcw}}) {
+        for (auto [column, on] :
+             {std::pair{col::Absolut, *shown.absolut}, std::pair{col::Rechts, *shown.bendRight},
+              std::pair{col::GegenUhrzeigersinn, *shown.twistCcw}}) {
             const QVariant held = m_jobs->value(QLatin1String(column));
             if (!held.isValid() || held.isNull() || held.toBool() == on) continue;
             m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
