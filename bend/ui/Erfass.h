@@ -49,6 +49,12 @@ class Erfass : public QMainWindow {
     // every store succeeds.
     QString storeStatus() const;
 
+    // The field being typed in (the window's focus field, also while a menu or another window
+    // has the focus) is taken as leaving it would take it: its leave step runs and the row it
+    // edits is stored. Every command of the window runs this first. False when the edit did
+    // not hold: a message has said why, and a command that reads the job then refuses.
+    bool commitPendingEdit();
+
     // Commands of the window, also reachable through its buttons and menus.
     void newJob();
     void new_point_row();
@@ -114,7 +120,10 @@ class Erfass : public QMainWindow {
     void followRadius(); // "&?" enabled for a radius above 0
     void enterNotes();
     void leaveNotes();
-    void endProgram();
+    // What commitPendingEdit does, without a message: the reason the edit did not hold.
+    std::optional<QString> commitField();
+    void commitQuietly() { commitField(); } // for commands that read nothing of the job
+    bool endProgram();
     void showStoreResult(bool stored, const db::Error& error);
     void setStoreStatus(const QString& text); // empty: the line goes away
     // The working view's own store of one row: a conflict is kept (see m_conflict).
