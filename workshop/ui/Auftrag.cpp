@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace workshop {
 
@@ -116,6 +117,8 @@ void Auftrag::buildControls() {
         const QList<QListWidgetItem*> chosen = m_jobList->selectedItems();
         if (!chosen.isEmpty()) m_tname->setText(chosen.first()->text());
     });
+    // Every item of the menu bar in sight, "Bearbeiten" too: as wide as the bar needs.
+    setFixedSize(std::max(width(), bar->sizeHint().width()), height());
     m_tname->setFocus(Qt::OtherFocusReason);
     connect(m_open, &QPushButton::clicked, this, &Auftrag::openSelected);
     connect(m_save, &QPushButton::clicked, this, &Auftrag::save);
