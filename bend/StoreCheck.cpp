@@ -157,6 +157,18 @@ Verdict openCheckedDatabase(db::Database& database, const QString& path, int bus
     }
 }
 
+bool lockedByOther(const QString& path) {
+    db::Database probe;
+    probe.setBusyTimeout(0);
+    if (!probe.open(path, db::Database::OpenMode::ExistingOnly))
+        return refused(probe.lastError(), false).kind == Kind::Locked;
+    // The write lock a writer needs: held while another program writes or reads all of it.
+    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return refused(probe.lastError(), true).kind == Kind::Locked;
+    probe.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
 QString freeNameBeside(const QString& folder) {
     const QDir dir(folder);
     const QString base = QFileInfo(QLatin1String(schema::kDatabaseFile)).completeBaseName();

@@ -39,6 +39,10 @@ Verdict checkDatabaseFile(const QString& path, int busyTimeoutMs = db::kDefaultB
 Verdict openCheckedDatabase(db::Database& database, const QString& path,
                             int busyTimeoutMs = db::kDefaultBusyTimeoutMs);
 
+// Whether another program holds the file at `path` locked at this moment: a quick look,
+// without any wait, that the start repeats while its message about the lock is up.
+bool lockedByOther(const QString& path);
+
 // The path of a file in `folder`, beside the program's database, that is not taken yet:
 // "Torvelin-neu.mdb", else "Torvelin-neu-2.mdb", "Torvelin-neu-3.mdb", ...
 QString freeNameBeside(const QString& folder);

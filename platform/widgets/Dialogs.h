@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 class QWidget;
 
 namespace widgets {
@@ -25,6 +27,25 @@ enum class Overwrite { Ask, Replace };
 
 // Whether the save dialog may be the desktop's own or is always Qt's own widget dialog.
 enum class FileDialogLook { Native, QtOwn };
+
+// A question that can answer itself while it is up, for a wait the program can watch (a file
+// that another program holds locked). Every `pollMs` the door asks `settled`; when it says
+// true, the question closes by itself. An answer the user gives goes to `answered`, which
+// says whether the question closes (true) or stays up as it is (false: "Erneut versuchen"
+// that found nothing changed). Enter presses the first answer; Escape and the close box give
+// `escapeAnswer`.
+struct SelfSettlingQuestion {
+    QString caption;
+    QString text;
+    QStringList answers;
+    int escapeAnswer = 0;
+    int pollMs = 500;
+    std::function<bool()> settled;
+    std::function<bool(int)> answered;
+};
+
+// What askUntilSettled returns when the question closed by itself.
+inline constexpr int kSettledByItself = -2;
 
 // Every window reaches its dialogs through one object of this kind, which `app/` hands out.
 // The program uses Qt's dialogs (QtDialogs); a test gives its windows a double that answers
@@ -62,6 +83,15 @@ class Dialogs {
         Q_UNUSED(second);
         return ask(parent, caption, text, QuestionButtons::OkCancel, defaultAnswer);
     }
+    // The index of the answer that closed `question`, or kSettledByItself. A door that
+    // cannot watch while it asks offers the answers as a choice until one closes it.
+    virtual int askUntilSettled(QWidget* parent, const SelfSettlingQuestion& question) {
+        for (;;) {
+            int answer = choose(parent, question.caption, question.text, question.answers);
+            if (answer < 0) answer = question.escapeAnswer;
+            if (question.answered(answer)) return answer;
+        }
+    }
 };
 
 // Qt's modal dialogs, exactly as the windows have always shown them.
@@ -80,6 +110,7 @@ class QtDialogs final : public Dialogs {
     bool askNamed(QWidget* parent, const QString& caption, const QString& text,
                   const QString& first, const QString& second,
                   DefaultAnswer defaultAnswer) override;
+    int askUntilSettled(QWidget* parent, const SelfSettlingQuestion& question) override;
 };
 
 } // namespace widgets

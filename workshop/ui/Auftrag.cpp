@@ -71,9 +71,8 @@ void Auftrag::buildControls() {
     place->setObjectName(QStringLiteral("menuSpeicherort"));
     connect(place, &QAction::triggered, this, &Auftrag::storeSettingsWanted);
     // Deleting and opening can be taken back here as in the main window, and the list follows.
-    widgets::addEditMenu(bar, m_job.undoStack(), this, [this] {
-        if (m_job.workingView()->isDirty()) m_job.workingView()->update();
-    });
+    widgets::addEditMenu(bar, m_job.undoStack(), this,
+                         [this] { return m_job.commitPendingEdit(); });
     connect(m_job.undoStack(), &QUndoStack::indexChanged, this, &Auftrag::fill_job_list);
 
     auto* central = new QWidget(this);
@@ -153,6 +152,8 @@ void Auftrag::fill_job_list() {
 }
 
 void Auftrag::save() {
+    // What is still being typed in the main window belongs to the job saved.
+    if (!m_job.commitPendingEdit()) return;
     const QString name = m_tname->text();
     const SaveResult result = saveJob(name, m_job, m_store);
     switch (result.outcome) {
@@ -181,6 +182,8 @@ void Auftrag::save() {
 }
 
 void Auftrag::openSelected() {
+    // The rows being typed are stored in their table before another job takes the view.
+    if (!m_job.commitPendingEdit()) return;
     QString reason;
     // Whatever the main window showed comes back with Strg+Z.
     if (bend::openJobUndoable(m_job, [&] { return openJob(m_tname->text(), m_job, &reason); })) {
