@@ -41,7 +41,8 @@ class Reader {
     char peek() const { return *m_p; }
     void step() { ++m_p; }
     bool startsWith(string_view word) const {
-        return size_t(m_end - m_p) >= word.size() && std::memcmp(m_p, word.data(), word.size()) == 0;
+        return size_t(m_end - m_p) >= word.size() &&
+               std::memcmp(m_p, word.data(), word.size()) == 0;
     }
     void skip(size_t n) { m_p += n; }
     bool atComment() const { return m_p + 1 < m_end && m_p[0] == '/' && m_p[1] == '*'; }
@@ -142,9 +143,9 @@ bool contains(string_view name, string_view part) {
 // the solids and meshes whose faces the reader makes itself.
 bool mayMakeCurvedFace(string_view name) {
     if (contains(name, "SURFACE")) {
-        for (string_view harmless : {"SURFACE_CURVE", "SURFACE_SIDE_STYLE", "FACE_SURFACE",
-                                     "MANIFOLD_SURFACE_SHAPE_REPRESENTATION",
-                                     "SHELL_BASED_SURFACE_MODEL"})
+        for (string_view harmless :
+             {"SURFACE_CURVE", "SURFACE_SIDE_STYLE", "FACE_SURFACE",
+              "MANIFOLD_SURFACE_SHAPE_REPRESENTATION", "SHELL_BASED_SURFACE_MODEL"})
             if (name == harmless) return false;
         return !name.starts_with("SURFACE_STYLE");
     }
@@ -183,7 +184,8 @@ SurfaceScan scanStepText(QByteArrayView text) {
         } else if (c == '#') {
             // "#12 = NAME(...);" or, a complex instance, "#12 = (A(...) B(...) ...);"
             in.step();
-            if (!in.skipDigits() || !in.skipBlank() || in.atEnd() || in.peek() != '=') return unsure;
+            if (!in.skipDigits() || !in.skipBlank() || in.atEnd() || in.peek() != '=')
+                return unsure;
             in.step();
             if (!in.skipBlank() || in.atEnd()) return unsure;
             const bool complex = in.peek() == '(';

@@ -8,7 +8,7 @@
 namespace exchange {
 
 enum class SurfaceScan {
-    MayHoldTube, // names a surface a tube can be made of, or the text is not plain enough to say
+    MayHoldTube,   // names a surface a tube can be made of, or the text is not plain enough to say
     NoTubeSurface, // a whole, well-formed file whose entities include no such surface
 };
 

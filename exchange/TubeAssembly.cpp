@@ -474,8 +474,7 @@ TubeImport tubeOf(const Axes& axes, double outer) {
 TubeImport assembleTube(const std::vector<StraightFace>& straightFaces,
                         const std::vector<BendFace>& bendFaces) {
     const std::vector<Piece> pieces = piecesOf(straightFaces, bendFaces);
-    if (pieces.empty())
-        return {{}, noTubeSurfaces()};
+    if (pieces.empty()) return {{}, noTubeSurfaces()};
     const std::vector<Piece> unique = dropRepeats(pieces);
     const QString corner = findSharpCorner(unique);
     if (!corner.isEmpty()) return {{}, corner};

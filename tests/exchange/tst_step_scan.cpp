@@ -53,8 +53,7 @@ class TstStepScan : public QObject {
               "SURFACE_OF_REVOLUTION", "B_SPLINE_SURFACE_WITH_KNOTS", "BEZIER_SURFACE",
               "CONICAL_SURFACE", "DEGENERATE_TOROIDAL_SURFACE", "OFFSET_SURFACE",
               "RIGHT_CIRCULAR_CYLINDER", "cylindrical_surface"})
-            QTest::newRow(surface)
-                << file(kPlanes + "#20=" + surface + "('',#3,10.);") << may;
+            QTest::newRow(surface) << file(kPlanes + "#20=" + surface + "('',#3,10.);") << may;
         QTest::newRow("B-spline in a complex instance")
             << file(kPlanes + "#20=(BOUNDED_SURFACE() B_SPLINE_SURFACE(1,1,((#1,#1),(#1,#1)),"
                               ".UNSPECIFIED.,.F.,.F.,.F.) B_SPLINE_SURFACE_WITH_KNOTS((2),(2),"
@@ -79,8 +78,8 @@ class TstStepScan : public QObject {
                "DATA;\n" +
                    kPlanes + "ENDSEC;\nEND-ISO-10303-21;\n"
             << none;
-        QTest::newRow("as a typed value") << file(kPlanes + "#20=PLANE(TOROIDAL_SURFACE(1.),#3);")
-                                          << none;
+        QTest::newRow("as a typed value")
+            << file(kPlanes + "#20=PLANE(TOROIDAL_SURFACE(1.),#3);") << none;
         // A string or comment that holds what would end or begin the other.
         QTest::newRow("string holding a comment's start, then a cylinder")
             << file(kPlanes + "#20=PRODUCT('it''s /* no comment; (',#3);\n"
