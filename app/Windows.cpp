@@ -128,7 +128,8 @@ engine::Form1& Windows::viewMade() {
     // Tab reads the row below the picture from left to right: the stepper, then the scale.
     QWidget::setTabOrder(m_stepper->Command5(), m_form1->sld_Scale());
     widgets::placeOver(m_form1.get(), m_erfass.get());
-    m_stepper->setStep([this](const QString& bno) {
+    m_stepper->setStep([this](const QString& bno) -> std::optional<QString> {
+        if (!m_document->commitPendingEdit()) return std::nullopt; // a row still typed wrong
         return simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1, &m_kept);
     });
     return *m_form1;
@@ -205,6 +206,7 @@ void Windows::connectMachineMenu(engine::Form1& view) {
 }
 
 workshop::maschine& Windows::showMachineWindow() {
+    m_document->commitPendingEdit(); // what the main window is typing is taken first
     if (!m_maschine) {
         // The machines are shared with the jobs' store.
         m_maschine =
@@ -221,6 +223,8 @@ workshop::maschine& Windows::showMachineWindow() {
 }
 
 void Windows::applyMachine() {
+    // The outline is built from the job's radius and diameter as the main window shows them.
+    if (!m_document->commitPendingEdit()) return;
     m_machineCorners = m_maschine->cornerTexts();
     m_machineName = m_maschine->masch()->text();
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);

@@ -204,6 +204,7 @@ void JobDocument::keep(const RunOutcome& outcome) {
     if (outcome.maxLength) m_maxLength = *outcome.maxLength;
     if (outcome.stored != StoreResult::NothingToStore)
         emit storeFinished(outcome.stored == StoreResult::Stored, outcome.error);
+    if (outcome.tookUpChanges && outcome.stored == StoreResult::Stored) emit changesTakenUp();
     if (m_fakt != fakt) emit faktChanged();
     emit tableComputed();
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUndoStack>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +70,17 @@ class JobDocument : public QObject {
     db::Database* jobStore() const { return m_jobStore ? m_jobStore : m_database; }
     // Takes effect at the next job opened or saved; nullptr goes back to the file.
     void setJobStore(db::Database* store) { m_jobStore = store; }
+
+    // The one path for the field being typed in: every command that acts on the job calls
+    // it first, from whichever window it is chosen. The window whose fields edit the job
+    // registers how (Erfass: the field's leave step, its row stored, every number field
+    // checked). False: the edit did not hold (a field holds no number, or the row could not
+    // be stored); the window has said so, and a command that reads the job then refuses.
+    // Without a window it holds at once.
+    bool commitPendingEdit() { return m_commitPendingEdit ? m_commitPendingEdit() : true; }
+    void setPendingEditCommit(std::function<bool()> commit) {
+        m_commitPendingEdit = std::move(commit);
+    }
 
     // "KESTRALUX" names the working table itself; any other number is a saved job's table.
     QString jobNumber() const { return m_jobNumber; }
@@ -146,6 +158,9 @@ class JobDocument : public QObject {
     // A pass over many rows reached the file or did not; a single field's store is told by
     // the views' own storeFinished.
     void storeFinished(bool stored, const db::Error& error);
+    // "&berechnen" met rows that another station had changed: it read them again and stored
+    // the table computed over them (told after storeFinished).
+    void changesTakenUp();
     // A save of the job ended: stored whole, or not at all for `reason`.
     void jobSaveFinished(const QString& name, bool saved, const QString& reason);
     // Something the user is told on the main window's status line, e.g. that the job shown
@@ -172,6 +187,7 @@ class JobDocument : public QObject {
     double m_fakt = kDefaultFakt;
     double m_maxLength = 0;
     std::array<double, 3> m_runningAbs{0, 0, 0};
+    std::function<bool()> m_commitPendingEdit;
     QUndoStack m_undo;
 };
 

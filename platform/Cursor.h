@@ -58,6 +58,9 @@ class Cursor : public QObject {
     int columnIndex(const QString& name) const;  // any letter case; -1 when unknown
     QVariant value(const QString& column) const; // current row; invalid without one
     QVariant valueAt(int row, int column) const;
+    // What tells a row apart from every other of the table, whatever the sort (its row id or
+    // key); 0 without such a row.
+    qint64 rowKey(int row) const { return row >= 0 && row < count() ? m_rows[row].rowid : 0; }
 
     // Changes the current row's field; stored when the cursor leaves the row or on update().
     bool setValue(const QString& column, const QVariant& value);
@@ -100,7 +103,7 @@ class Cursor : public QObject {
     bool onServer() const { return m_db && m_db->isServer(); }
     // A write on a server that met no row: someone else changed or deleted it since. The row
     // (the current one) is read again and the failed store told; returns false.
-    bool conflict(Row& row, const QString& what);
+    bool conflict(Row& row, const QString& what, const QString& unsaved = {});
     bool leaveRow();       // stores pending changes
     void reread(Row& row); // the row's values as the table holds them
     void setPos(int pos);

@@ -49,6 +49,12 @@ class Erfass : public QMainWindow {
     // every store succeeds.
     QString storeStatus() const;
 
+    // The field being typed in (the window's focus field, also while a menu or another window
+    // has the focus) is taken as leaving it would take it: its leave step runs and the row it
+    // edits is stored. Every command of the window runs this first. False when the edit did
+    // not hold: a message has said why, and a command that reads the job then refuses.
+    bool commitPendingEdit();
+
     // Commands of the window, also reachable through its buttons and menus.
     void newJob();
     void new_point_row();
@@ -114,9 +120,16 @@ class Erfass : public QMainWindow {
     void followRadius(); // "&?" enabled for a radius above 0
     void enterNotes();
     void leaveNotes();
-    void endProgram();
+    // What commitPendingEdit does, without a message: the reason the edit did not hold.
+    std::optional<QString> commitField();
+    void commitQuietly() { commitField(); } // for commands that read nothing of the job
+    bool endProgram();
     void showStoreResult(bool stored, const db::Error& error);
     void setStoreStatus(const QString& text); // empty: the line goes away
+    // The working view's own store of one row: a conflict is kept (see m_conflict).
+    void rowStoreFinished(bool stored);
+    // The line shows the conflict kept, then the latest outcome.
+    void showStoreLine();
     void showPointsMenu(const QPoint& position);
     // A reader of the pasted or imported text in a number style (none: decided from the text).
     using PointsReader = std::function<PointsRead(std::optional<NumberStyle>)>;
@@ -133,6 +146,16 @@ class Erfass : public QMainWindow {
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_jobNumber = nullptr;
     QLabel* m_storeStatus = nullptr; // in the status bar, which shows only while it has a text
+    // A change lost to another station's is told until that row is stored again (or another
+    // table is shown): a later success elsewhere, a computation's say, must not wipe it.
+    struct KeptConflict {
+        QString text;
+        qint64 row = 0;
+        QString table;
+        const db::Database* store = nullptr;
+    };
+    std::optional<KeptConflict> m_conflict;
+    QString m_latestStore; // the latest outcome of a store, empty when it went well
 
     // "Koordinaten"
     QLineEdit* m_nr = nullptr;

@@ -74,6 +74,7 @@ QString Erfass::runExportDialog(const QString& suggested) {
 }
 
 void Erfass::exportBendingTable() {
+    if (!commitPendingEdit()) return;
     const QString suggested = suggestedCsvName(m_document.jobNumber());
     const QString name = runExportDialog(suggested);
     if (name.isEmpty()) return;

@@ -128,12 +128,18 @@ void Erfass::buildMenus() {
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    connect(item(QStringLiteral("Datei"), "menuDatei"), &QAction::triggered, this,
-            &Erfass::fileRequested);
-    connect(item(QStringLiteral("Druck"), "menuDruck"), &QAction::triggered, this,
-            &Erfass::printRequested);
-    connect(item(QStringLiteral("3-D Ansicht"), "menuAnsicht"), &QAction::triggered, this,
-            &Erfass::viewRequested);
+    // Each command takes the field being typed in first; those that read the job refuse
+    // while a field holds no number.
+    connect(item(QStringLiteral("Datei"), "menuDatei"), &QAction::triggered, this, [this] {
+        commitQuietly();
+        emit fileRequested();
+    });
+    connect(item(QStringLiteral("Druck"), "menuDruck"), &QAction::triggered, this, [this] {
+        if (commitPendingEdit()) emit printRequested();
+    });
+    connect(item(QStringLiteral("3-D Ansicht"), "menuAnsicht"), &QAction::triggered, this, [this] {
+        if (commitPendingEdit()) emit viewRequested();
+    });
     connect(item(QStringLiteral("neuer Auftrag"), "menuNeuerAuftrag"), &QAction::triggered, this,
             &Erfass::newJob);
     connect(item(QStringLiteral("ENDE"), "menuEnde"), &QAction::triggered, this,

@@ -46,6 +46,7 @@ void Erfass::showPointsMenu(const QPoint& position) {
 }
 
 void Erfass::pastePoints() {
+    if (!commitPendingEdit()) return;
     const QString text = QGuiApplication::clipboard()->text();
     const PointTitles titles = gridPointTitles(m_document.absolut());
     takePoints(
@@ -53,6 +54,7 @@ void Erfass::pastePoints() {
 }
 
 void Erfass::importPoints() {
+    if (!commitPendingEdit()) return;
     const QString path =
         m_dialogs.openFileName(this, QStringLiteral("Punkte importieren"), QString(),
                                QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));

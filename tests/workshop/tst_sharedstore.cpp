@@ -4,6 +4,8 @@
 #include "bend/JobDocument.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
+#include "bend/ui/Erfass.h"
+#include "support/Keys.h"
 #include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -81,6 +84,70 @@ QVector<QVariantList> rowsOf(db::Cursor& view) {
     }
     return out;
 }
+
+// The value of `column` on the server, row by row in Nr order.
+QVector<double> serverColumn(db::Database& server, const QString& table, const char* column) {
+    QVector<double> out;
+    QSqlQuery q(server.handle());
+    if (!server.exec(q, QStringLiteral("SELECT %1 FROM %2 ORDER BY \"Nr\"")
+                            .arg(db::quotedIdentifier(QLatin1String(column)), server.table(table))))
+        return out;
+    while (q.next())
+        out << q.value(0).toDouble();
+    return out;
+}
+
+// The blxyz that "&berechnen" gives for the rows of fillWorkingTable, Y of one row set to `y`.
+QVector<double> lengthsComputedInAFile(int rows, int nr, double y) {
+    support::TempDatabase file;
+    if (!file.make()) return {};
+    bend::JobDocument job(file.get());
+    fillWorkingTable(*file, rows);
+    file->exec(QStringLiteral("UPDATE Koordinaten SET Y = ? WHERE Nr = ?"), {y, nr});
+    job.workingView()->requery();
+    job.setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+    job.compute_bending_table();
+    QVector<double> out;
+    db::Cursor& view = *job.workingView();
+    view.sortBy(QLatin1String(col::Nr));
+    for (int r = 0; r < view.count(); ++r)
+        out << view.valueAt(r, view.columnIndex(QLatin1String(col::blxyz))).toDouble();
+    return out;
+}
+
+// A station's main window on a job of four rows saved on the server and opened from there.
+struct JobWindow {
+    Station station;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<bend::Erfass> window;
+    const QString name = QStringLiteral("Gemeinsam");
+
+    bool make(const db::Server& where) {
+        if (!station.make(where, true)) return false;
+        window = std::make_unique<bend::Erfass>(*station.job, dialogs); // empties the table
+        fillWorkingTable(*station.file, 4);
+        station.job->workingView()->requery();
+        if (workshop::saveJob(name, *station.job, station.store(where, true)).outcome !=
+                workshop::SaveOutcome::Saved ||
+            !workshop::openJob(name, *station.job))
+            return false;
+        station.job->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        window->tabs()->setCurrentIndex(0);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        return QTest::qWaitForWindowActive(window.get());
+    }
+    db::Cursor& view() const { return *station.job->workingView(); }
+    QLineEdit* field(const char* name) const {
+        return window->findChild<QLineEdit*>(QLatin1String(name));
+    }
+    // Row `nr` made the current one, as a click into the grid does.
+    bool goTo(int nr) {
+        view().sortBy(QLatin1String(col::Nr));
+        return view().moveTo(nr - 1);
+    }
+};
 
 } // namespace
 
@@ -333,6 +400,59 @@ class TstSharedStore : public QObject {
         QCOMPARE(va.lastError().kind, db::Error::Kind::Conflict);
         QCOMPARE(va.value(QLatin1String(col::X)).toDouble(), 7.0);
         QCOMPARE(va.count(), 4);
+    }
+
+    // A Y typed into a row that another station changed meanwhile, then "&berechnen" pressed
+    // without leaving the field: the server keeps the other's value, and the status line says
+    // what was not stored until that row is stored again, whatever is stored in between.
+    void conflictThroughComputeStaysTold() {
+        JobWindow a;
+        QVERIFY(a.make(where()));
+        auto other = look();
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 33 WHERE \"Nr\" = 3")));
+        QVERIFY(a.goTo(3));
+        support::typeInto(a.field("by"), QStringLiteral("55"));
+        support::altKey(Qt::Key_B);
+        const QString status = a.window->storeStatus();
+        QVERIFY2(status.contains(QStringLiteral("anderen Arbeitsplatz")) &&
+                     status.contains(QStringLiteral("Y = 55")),
+                 qPrintable(status));
+        QCOMPARE(serverColumn(*other, a.name, col::Y)[2], 33.0);
+        QCOMPARE(serverColumn(*other, a.name, col::blxyz), lengthsComputedInAFile(4, 3, 33));
+
+        // Another row stored and the table computed again: still told.
+        QVERIFY(a.goTo(1));
+        support::typeAndLeave(a.field("bx"), QStringLiteral("12"));
+        a.window->compute_bending_table();
+        QCOMPARE(a.window->storeStatus(), status);
+        // The Y typed once more into that row reaches the server as the row is left, and the
+        // line goes.
+        QVERIFY(a.goTo(3));
+        support::typeAndLeave(a.field("by"), QStringLiteral("55"));
+        QVERIFY(a.goTo(1));
+        QCOMPARE(serverColumn(*other, a.name, col::Y)[2], 55.0);
+        QCOMPARE(a.window->storeStatus(), QString());
+    }
+
+    // "&berechnen" after another station changed a row: the rows are read again, the table is
+    // computed over what the server holds and stored, and the user is told so.
+    void computeTakesUpRowsChangedElsewhere() {
+        JobWindow a;
+        QVERIFY(a.make(where()));
+        auto other = look();
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 33 WHERE \"Nr\" = 2")));
+        QVERIFY(lengthsComputedInAFile(4, 2, 33) != lengthsComputedInAFile(4, 2, -2.0 / 3));
+        support::click(a.window->findChild<QPushButton*>(QStringLiteral("berechnen")));
+        const QString status = a.window->storeStatus();
+        QVERIFY2(status.contains(QStringLiteral("anderer Arbeitsplatz")) &&
+                     status.contains(QStringLiteral("gespeichert")) &&
+                     !status.contains(QStringLiteral("nicht gespeichert")),
+                 qPrintable(status));
+        QCOMPARE(serverColumn(*other, a.name, col::blxyz), lengthsComputedInAFile(4, 2, 33));
+        QVERIFY(a.goTo(2));
+        QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 33.0);
     }
 
     // The server stopped while the job's table is being made: nothing of the job is on the

@@ -150,6 +150,8 @@ void Auftrag::fill_job_list() {
 }
 
 void Auftrag::save() {
+    // What is still being typed in the main window belongs to the job saved.
+    if (!m_job.commitPendingEdit()) return;
     const QString name = m_tname->text();
     const SaveResult result = saveJob(name, m_job, m_store);
     switch (result.outcome) {
@@ -178,6 +180,8 @@ void Auftrag::save() {
 }
 
 void Auftrag::openSelected() {
+    // The rows being typed are stored in their table before another job takes the view.
+    if (!m_job.commitPendingEdit()) return;
     QString reason;
     // Whatever the main window showed comes back with Strg+Z.
     if (bend::openJobUndoable(m_job, [&] { return openJob(m_tname->text(), m_job, &reason); })) {
