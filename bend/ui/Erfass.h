@@ -51,8 +51,9 @@ class Erfass : public QMainWindow {
 
     // The field being typed in (the window's focus field, also while a menu or another window
     // has the focus) is taken as leaving it would take it: its leave step runs and the row it
-    // edits is stored. Every command of the window runs this first. False when the edit did
-    // not hold: a message has said why, and a command that reads the job then refuses.
+    // edits is stored (a store the file refuses is told on the status line, as every one is).
+    // Every command of the window runs this first. False when the edit did not hold (a field
+    // holds no number): a message has said which, and a command that reads the job refuses.
     bool commitPendingEdit();
 
     // Commands of the window, also reachable through its buttons and menus.
