@@ -286,6 +286,7 @@ QWidget* Erfass::buildBendingDataTab() {
     layout->addWidget(label(QStringLiteral("Infos zu diesem Auftrag:"), page));
     layout->addWidget(m_info);
     layout->addSpacing(4);
+    layout->addWidget(m_staleNote);
     layout->addWidget(m_bendingGrid, 1);
     return page;
 }

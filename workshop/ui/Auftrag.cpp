@@ -167,6 +167,7 @@ void Auftrag::save() {
         tell(result.message);
         m_tname->setFocus(Qt::OtherFocusReason);
         return;
+    case SaveOutcome::NotComputed:
     case SaveOutcome::CopyFailed:
         // Nothing was stored: the window stays open with the name, and the main window keeps
         // its view.
