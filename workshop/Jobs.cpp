@@ -168,6 +168,13 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
     if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}};
     if (const QString tooLong = nameLengthRefusal(name); !tooLong.isEmpty())
         return {SaveOutcome::TooLong, tooLong, {}, tooLong};
+    // A job is kept with a table that belongs to its tube data, or not at all.
+    if (const std::optional<QString> stale = job.computeIfStale())
+        return {SaveOutcome::NotComputed,
+                *stale + QStringLiteral(" Der Auftrag wurde nicht "
+                                        "gespeichert."),
+                {},
+                *stale};
 
     // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
     // disagree with the file, so both go into one transaction on one connection. Its
@@ -251,6 +258,7 @@ bool openJob(const QString& name, bend::JobDocument& job, QString* reason, QStri
         job.takeJobOptions(readJobOptions(*store, name));
     else
         job.showJobEntry(name);
+    job.takeStoredTable(); // computed when it was saved, with the tube data just taken
     return true;
 }
 

@@ -214,9 +214,9 @@ std::optional<QString> Erfass::commitField() {
         if (auto* watch =
                 editing->findChild<widgets::FocusWatch*>(QString(), Qt::FindDirectChildrenOnly))
             watch->leaveNow();
-    db::Cursor* const working = workingView();
-    if (working->isDirty() && !working->update())
-        return storeFailureText(working->lastError(), working->database()->path());
+    // A row the file refuses is told on the status line, as every failed store is, and
+    // does not hold up the command.
+    workingView()->update();
     return std::nullopt;
 }
 
@@ -367,7 +367,8 @@ bool Erfass::takeCentreLine(const std::vector<std::array<double, 3>>& points,
 
 bool Erfass::endProgram() {
     if (m_ending) return true;
-    // Typed work goes into the file before the end; what cannot be kept is said first.
+    // Typed work goes into the file before the end; a field that holds no number is said
+    // first.
     if (const std::optional<QString> problem = commitField()) {
         if (!m_dialogs.ask(this, QLatin1String(kProgramTitle),
                            *problem + QStringLiteral("\n\nTrotzdem beenden?"),

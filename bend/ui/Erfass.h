@@ -51,8 +51,9 @@ class Erfass : public QMainWindow {
 
     // The field being typed in (the window's focus field, also while a menu or another window
     // has the focus) is taken as leaving it would take it: its leave step runs and the row it
-    // edits is stored. Every command of the window runs this first. False when the edit did
-    // not hold: a message has said why, and a command that reads the job then refuses.
+    // edits is stored (a store the file refuses is told on the status line, as every one is).
+    // Every command of the window runs this first. False when the edit did not hold (a field
+    // holds no number): a message has said which, and a command that reads the job refuses.
     bool commitPendingEdit();
 
     // Commands of the window, also reachable through its buttons and menus.
@@ -86,6 +87,7 @@ class Erfass : public QMainWindow {
     // marks (ErfassExport.cpp).
     void setContactMarks(const QHash<QString, QString>& byNr);
     QString contactMark(const QString& nr) const { return m_contactMarks.value(nr); }
+    QLabel* staleNote() const { return m_staleNote; }
 
   signals:
     void fileRequested();        // "Datei": the job window
@@ -106,7 +108,10 @@ class Erfass : public QMainWindow {
     QWidget* buildYbcTab();
     QWidget* buildJobLine();
     void buildStatusLine();
-    void buildBendingGridExtras(); // export menu and overlap mark (ErfassExport.cpp)
+    // Export menu, overlap and collision marks, the stale table's grey (ErfassExport.cpp).
+    void buildBendingGridExtras();
+    void showStale(bool stale);
+    void refreshBendingGrid();
     QString runExportDialog(const QString& suggested);
     void buildPointsActions();
     void bindFields();
@@ -181,6 +186,7 @@ class Erfass : public QMainWindow {
     // "Biegedaten"
     QPlainTextEdit* m_info = nullptr;
     QTableView* m_bendingGrid = nullptr;
+    QLabel* m_staleNote = nullptr; // over the grid while its table is not computed afresh
 
     // "Y-B-C"
     QLineEdit* m_nrYbc = nullptr;

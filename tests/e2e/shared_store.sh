@@ -233,18 +233,10 @@ xdotool key alt+b
 "$probe" shot "$main_b" "$pictures/gemeinsam-konflikt.png"
 
 begin "ENDE on both"
-# ENDE stores what a station still has pending in its row: A's goes in first, so B's pending
-# change of the same row meets A's, and B asks before it ends without it.
 for pid_main in "$a_pid $main_a" "$b_pid $main_b"; do
     read -r pid main <<<"$pid_main"
     at "$pid" "$main"
     click_text "$main" "ENDE"
-    if [ "$pid" = "$b_pid" ]; then
-        asked=$(window "Torvelin")
-        front "$asked"
-        shows "$asked" "Trotzdem beenden?" "station B ends without saying its change is lost"
-        xdotool key alt+j
-    fi
     end=$((SECONDS + 60))
     while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then fail "the program is still running"; fi

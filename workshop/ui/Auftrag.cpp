@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace workshop {
 
@@ -71,9 +72,8 @@ void Auftrag::buildControls() {
     place->setObjectName(QStringLiteral("menuSpeicherort"));
     connect(place, &QAction::triggered, this, &Auftrag::storeSettingsWanted);
     // Deleting and opening can be taken back here as in the main window, and the list follows.
-    widgets::addEditMenu(bar, m_job.undoStack(), this, [this] {
-        if (m_job.workingView()->isDirty()) m_job.workingView()->update();
-    });
+    widgets::addEditMenu(bar, m_job.undoStack(), this,
+                         [this] { return m_job.commitPendingEdit(); });
     connect(m_job.undoStack(), &QUndoStack::indexChanged, this, &Auftrag::fill_job_list);
 
     auto* central = new QWidget(this);
@@ -117,6 +117,8 @@ void Auftrag::buildControls() {
         const QList<QListWidgetItem*> chosen = m_jobList->selectedItems();
         if (!chosen.isEmpty()) m_tname->setText(chosen.first()->text());
     });
+    // Every item of the menu bar in sight, "Bearbeiten" too: as wide as the bar needs.
+    setFixedSize(std::max(width(), bar->sizeHint().width()), height());
     m_tname->setFocus(Qt::OtherFocusReason);
     connect(m_open, &QPushButton::clicked, this, &Auftrag::openSelected);
     connect(m_save, &QPushButton::clicked, this, &Auftrag::save);
@@ -170,6 +172,7 @@ void Auftrag::save() {
         tell(result.message);
         m_tname->setFocus(Qt::OtherFocusReason);
         return;
+    case SaveOutcome::NotComputed:
     case SaveOutcome::CopyFailed:
         // Nothing was stored: the window stays open with the name, and the main window keeps
         // its view. The database's own words are there for whoever looks for them.
