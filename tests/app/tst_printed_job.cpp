@@ -259,10 +259,11 @@ class TstPrintedJob : public QObject {
     }
 
     // A table typed as lengths, twists and bends is computed on its own route: a stale one is
-    // not computed from its coordinates (which it has none of) over the lengths typed.
+    // not computed from its coordinates (all 0 here) over the lengths typed.
     void ybcTableIsComputedOnItsOwnRoute() {
         for (int nr = 1; nr <= 3; ++nr)
-            QVERIFY(m_db->exec("insert into Koordinaten (Nr, blxyz, vw, bw) values (?, ?, ?, ?)",
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z, blxyz, vw, bw) "
+                               "values (?, 0, 0, 0, ?, ?, ?)",
                                {nr, 100 * nr, nr == 2 ? 90 : 0, nr < 3 ? 90 : 0}));
         QVERIFY(erfass().workingView()->requery());
         typeOnTab(1, "r", QStringLiteral("50"));
