@@ -11,6 +11,7 @@
 #include "bend/StoreCheck.h"
 #include "bend/TableExport.h"
 #include "exchange/StepFaces.h"
+#include "exchange/StepTube.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
@@ -227,8 +228,7 @@ std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, 
     if (isStepFile(path)) {
         const QString problem = exchange::fileProblem(path);
         if (!problem.isEmpty()) return Failure{kBadInput, where + problem};
-        const exchange::TubeImport read = exchange::tubeFromRead(
-            exchange::readFacesIsolated(path.toStdString(), exchange::kReadTimeoutMs));
+        const exchange::TubeImport read = exchange::importStepTube(path);
         if (!read.tube)
             return Failure{kBadInput, where +
                                           QStringLiteral("Das STEP-Modell kann nicht übernommen "
