@@ -218,7 +218,7 @@ class JobDocument : public QObject {
     double m_maxLength = 0;
     std::array<double, 3> m_runningAbs{0, 0, 0};
     bool m_stale = false;
-    bool m_computing = false; // a computation writes the rows: that is no change of its input
+    bool m_computing = false;     // a computation writes the rows: that is no change of its input
     bool m_undoMovedRows = false; // an undo or redo put rows back or took them away
     std::optional<Route> m_route;
     std::function<bool()> m_commitPendingEdit;
