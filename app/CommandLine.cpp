@@ -11,6 +11,7 @@
 #include "bend/StoreCheck.h"
 #include "bend/TableExport.h"
 #include "exchange/StepFaces.h"
+#include "exchange/StepTube.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
@@ -20,6 +21,7 @@
 #include "workshop/DataPlaces.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
+#include "workshop/MachineOutline.h"
 #include "workshop/Worksheet.h"
 
 #include <QCoreApplication>
@@ -50,8 +52,9 @@ const QString kHelp = QString::fromUtf8(
     "      liest die Punkte (Tabelle .csv/.txt oder STEP-Modell .step/.stp), berechnet die\n"
     "      Biegetabelle wie „berechnen“ und schreibt sie als CSV wie „Biegetabelle\n"
     "      exportieren...“; ohne -o auf die Standardausgabe.\n"
-    "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--datenbank DATEI]\n"
-    "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“.\n"
+    "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--maschine NAME] [--datenbank DATEI]\n"
+    "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“; mit\n"
+    "      --maschine gegen diese Maschine geprüft, wie nach ihrem „OK“ in der 3-D Ansicht.\n"
     "  torvelin auftrag speichern NAME --aus PUNKTE --radius R --durchmesser D [Optionen]\n"
     "      [--datenbank DATEI]\n"
     "      berechnet die Biegetabelle der Punkte und speichert sie als Auftrag NAME; einen\n"
@@ -68,6 +71,7 @@ const QString kHelp = QString::fromUtf8(
     "  --absolut               die Punkte sind Absolutwerte (sonst Inkrementalwerte)\n"
     "  --tausenderpunkt        ein Punkt in Zahlen trennt Tausender („1.500“ = 1500)\n"
     "  --dezimalpunkt          ein Punkt in Zahlen ist das Dezimalzeichen („1.500“ = 1,5)\n"
+    "  --maschine NAME         die Maschine, gegen die das Arbeitsblatt Kollisionen prüft\n"
     "  --datenbank DATEI       die Datenbank; ohne Angabe Torvelin.mdb im Programmordner,\n"
     "                          wenn er beschreibbar ist, sonst in ~/.local/share/Torvelin\n"
     "  -o DATEI                die Ausgabedatei\n"
@@ -82,6 +86,7 @@ const QString kHelp = QString::fromUtf8(
 const QStringList kValueOptions{
     QStringLiteral("--radius"),    QStringLiteral("--durchmesser"), QStringLiteral("--streckung"),
     QStringLiteral("--datenbank"), QStringLiteral("--aus"),         QStringLiteral("-o"),
+    QStringLiteral("--maschine"),
 };
 const QStringList kFlags{
     QStringLiteral("--rechts"),
@@ -223,8 +228,7 @@ std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, 
     if (isStepFile(path)) {
         const QString problem = exchange::fileProblem(path);
         if (!problem.isEmpty()) return Failure{kBadInput, where + problem};
-        const exchange::TubeImport read = exchange::tubeFromRead(
-            exchange::readFacesIsolated(path.toStdString(), exchange::kReadTimeoutMs));
+        const exchange::TubeImport read = exchange::importStepTube(path);
         if (!read.tube)
             return Failure{kBadInput, where +
                                           QStringLiteral("Das STEP-Modell kann nicht übernommen "
@@ -408,7 +412,7 @@ std::optional<Failure> Command::berechnen() {
 
 std::optional<Failure> Command::arbeitsblatt() {
     if (auto f = onlyWords(2, QStringLiteral("torvelin arbeitsblatt AUFTRAG -o DATEI.pdf "
-                                             "[--datenbank DATEI]")))
+                                             "[--maschine NAME] [--datenbank DATEI]")))
         return f;
     const QString name = m_args.words[1];
     const std::optional<QString> output = m_args.value(QStringLiteral("-o"));
@@ -434,8 +438,27 @@ std::optional<Failure> Command::arbeitsblatt() {
     bend::JobDocument job(&database);
     if (store.where.server) job.setJobStore(store.jobs);
     workshop::openJob(name, job);
-    const std::optional<report::Layout> layout =
-        workshop::prepareWorksheet(store.where, workshop::worksheetJob(job));
+    if (const std::optional<QString> stale = job.computeIfStale())
+        return Failure{kBadInput, *stale};
+    // The machine as its "OK" in the 3D view would check the job: the same lines under the
+    // same bends as "Druck" prints.
+    simulation::ContactReport contacts;
+    const std::optional<QString> machine = m_args.value(QStringLiteral("--maschine"));
+    if (machine) {
+        const std::optional<workshop::CornerTexts> corners =
+            workshop::machineCornerTexts(*store.jobs, *machine);
+        if (!corners)
+            return Failure{kBadInput,
+                           QStringLiteral("Eine Maschine %1 gibt es nicht.").arg(quoted(*machine))};
+        contacts = workshop::checkJobAgainst(job, *corners);
+        // Asked to check against a machine that bounds no body, a script is told, not given
+        // a sheet without warnings.
+        if (!contacts.refused.isEmpty())
+            return Failure{kBadInput,
+                           QStringLiteral("Keine Kollisionsprüfung: ") + contacts.refused};
+    }
+    const std::optional<report::Layout> layout = workshop::prepareWorksheet(
+        store.where, workshop::worksheetJob(job, contacts, machine.value_or(QString())));
     if (!layout)
         return Failure{kBadInput,
                        QStringLiteral("Der Auftrag %1 lässt sich nicht lesen.").arg(quoted(name))};

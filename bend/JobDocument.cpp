@@ -4,6 +4,9 @@
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace bend {
 
 namespace col = schema::col;
@@ -32,6 +35,14 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
     connect(m_jobs, &db::Cursor::rowChanged, this, [this](int row) {
         if (row == m_jobs->position()) emit entryModeChanged();
     });
+    // Any change of a row's input makes the computed columns of every row after it wrong.
+    connect(m_working, &db::Cursor::valueChanged, this,
+            [this](int, int column) { rowValueChanged(column); });
+    const auto rowsMoved = [this] {
+        if (!m_computing) setStale(true);
+    };
+    connect(m_working, &db::Cursor::rowInserted, this, rowsMoved);
+    connect(m_working, &db::Cursor::rowRemoved, this, rowsMoved);
 }
 
 JobDocument::~JobDocument() = default;
@@ -81,6 +92,7 @@ void JobDocument::setJobNumber(const QString& job) {
 void JobDocument::setText(QString& field, const QString& text) {
     if (field == text) return;
     field = text;
+    setStale(true);
     emit tubeDataChanged();
 }
 
@@ -100,6 +112,7 @@ void JobDocument::setTubeData(const QString& radius, const QString& diameter,
     m_radius = radius;
     m_diameter = diameter;
     m_stretch = stretch;
+    setStale(true);
     emit tubeDataChanged();
 }
 
@@ -116,12 +129,14 @@ std::optional<double> JobDocument::stretch() const {
 void JobDocument::setBendRight(bool on) {
     if (on == m_bendRight) return;
     m_bendRight = on;
+    setStale(true);
     emit optionsChanged();
 }
 
 void JobDocument::setTwistCcw(bool on) {
     if (on == m_twistCcw) return;
     m_twistCcw = on;
+    setStale(true);
     emit optionsChanged();
 }
 
@@ -131,6 +146,7 @@ bool JobDocument::absolut() const {
 }
 
 void JobDocument::setAbsolut(bool on) {
+    if (on != absolut()) setStale(true); // the points are read the other way
     m_absolutWithoutRow = on;
     // The flag is a setting, not part of a row being typed: it goes into the file at once.
     if (m_jobs->hasCurrent()) {
@@ -171,6 +187,8 @@ void JobDocument::start() {
     m_fakt = kDefaultFakt;
     if (faktMoves) emit faktChanged();
     m_runningAbs = {0, 0, 0};
+    m_route.reset();
+    setStale(false); // no rows, nothing to compute
 }
 
 void JobDocument::newJob() {
@@ -178,6 +196,8 @@ void JobDocument::newJob() {
     setJobNumber(QLatin1String(schema::kDefaultJob));
     clear_working_table();
     setTubeData(kZero, kZero, kZero);
+    m_route.reset();
+    setStale(m_working->count() > 0); // rows the file kept are not computed with "0"
 }
 
 void JobDocument::clear_working_table() {
@@ -198,7 +218,90 @@ void JobDocument::clear_working_table() {
     emit storeFinished(ok, error);
 }
 
-void JobDocument::keep(const RunOutcome& outcome) {
+void JobDocument::setStale(bool stale) {
+    // A table without rows has nothing that could be wrong.
+    if (stale && m_working->count() == 0) stale = false;
+    if (stale == m_stale) return;
+    m_stale = stale;
+    emit staleChanged(stale);
+}
+
+void JobDocument::rowValueChanged(int column) {
+    if (m_computing) return;
+    const QString name = m_working->columns().value(column);
+    const auto is = [&name](const char* c) {
+        return name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
+    };
+    // The Y-B-C tab types length, twist and bend, which the points' route computes; the
+    // results, the sketch offsets and the notes are no input of either route.
+    if (is(col::blxyz) || is(col::vw) || is(col::bw))
+        m_route = Route::Ybc;
+    else if (is(col::X) || is(col::Y) || is(col::Z) || is(col::XA) || is(col::YA) || is(col::ZA))
+        m_route = Route::Points;
+    else if (!is(col::Nr))
+        return;
+    setStale(true);
+}
+
+void JobDocument::markTableStale(std::optional<Route> route) {
+    if (route) m_route = route;
+    setStale(true);
+}
+
+void JobDocument::takeStoredTable() {
+    double greatest = 0;
+    const int length = m_working->columnIndex(QLatin1String(col::blxyz));
+    for (int row = 0; length >= 0 && row < m_working->count(); ++row)
+        if (const auto l = num::fromText(db::valueText(m_working->valueAt(row, length))))
+            greatest = std::max(greatest, *l);
+    if (greatest > 0) {
+        const double fakt = m_fakt;
+        m_maxLength = greatest;
+        m_fakt = num::roundHalfEven(250.0 / greatest, 2); // as the computation sets it
+        if (m_fakt != fakt) emit faktChanged();
+    }
+    m_route.reset();
+    setStale(false);
+}
+
+std::optional<JobDocument::Route> JobDocument::routeOfRows() const {
+    // The points' route completes every point's coordinates; the Y-B-C route never writes
+    // them, so a table typed as lengths, twists and bends has none but zeros.
+    const auto anyNonZero = [this](std::initializer_list<const char*> columns) {
+        for (const char* name : columns) {
+            const int c = m_working->columnIndex(QLatin1String(name));
+            for (int row = 0; c >= 0 && row < m_working->count(); ++row) {
+                const auto v = num::fromText(db::valueText(m_working->valueAt(row, c)));
+                if (v && *v != 0) return true;
+            }
+        }
+        return false;
+    };
+    if (anyNonZero({col::X, col::Y, col::Z, col::XA, col::YA, col::ZA})) return Route::Points;
+    if (anyNonZero({col::blxyz, col::vw, col::bw})) return Route::Ybc;
+    return std::nullopt;
+}
+
+std::optional<QString> JobDocument::computeIfStale() {
+    if (!m_stale) return std::nullopt;
+    if (!m_route) m_route = routeOfRows();
+    if (!m_route)
+        return QStringLiteral("Die Biegetabelle ist nicht neu berechnet. Bitte zuerst "
+                              "„berechnen“ auf „Koordinaten“ oder „Y-B-C“ drücken.");
+    const RunOutcome outcome =
+        *m_route == Route::Ybc ? compute_ybc_marks() : compute_bending_table();
+    if (!m_stale) return std::nullopt;
+    QString why = QStringLiteral("Die Biegetabelle ist nicht neu berechnet: Sie ließ sich nicht "
+                                 "speichern.");
+    if (!outcome.error.text.isEmpty()) why += QLatin1Char(' ') + outcome.error.text;
+    return why;
+}
+
+void JobDocument::keep(const RunOutcome& outcome, Route route) {
+    if (outcome.stored != StoreResult::Failed) {
+        m_route = route;
+        setStale(false);
+    }
     const double fakt = m_fakt;
     if (outcome.fakt) m_fakt = *outcome.fakt;
     if (outcome.maxLength) m_maxLength = *outcome.maxLength;
@@ -210,14 +313,18 @@ void JobDocument::keep(const RunOutcome& outcome) {
 }
 
 RunOutcome JobDocument::compute_bending_table() {
+    m_computing = true;
     RunOutcome outcome = runBendingTable(*m_working, jobValues(), m_runningAbs);
-    keep(outcome);
+    m_computing = false;
+    keep(outcome, Route::Points);
     return outcome;
 }
 
 RunOutcome JobDocument::compute_ybc_marks() {
+    m_computing = true;
     RunOutcome outcome = runYbcMarks(*m_working, jobValues());
-    keep(outcome);
+    m_computing = false;
+    keep(outcome, Route::Ybc);
     return outcome;
 }
 
@@ -232,6 +339,7 @@ StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
     emit storeFinished(true, {});
     setAbsolut(true); // the rows hold absolute points; "&berechnen" reads them so
     setTubeData(radius ? num::toText(*radius) : m_radius, num::toText(diameter), m_stretch);
+    markTableStale(Route::Points);
     return stored;
 }
 

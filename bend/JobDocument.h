@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUndoStack>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,6 +71,17 @@ class JobDocument : public QObject {
     // Takes effect at the next job opened or saved; nullptr goes back to the file.
     void setJobStore(db::Database* store) { m_jobStore = store; }
 
+    // The one path for the field being typed in: every command that acts on the job calls
+    // it first, from whichever window it is chosen. The window whose fields edit the job
+    // registers how (Erfass: the field's leave step, its row stored, every number field
+    // checked). False: the edit did not hold (a field holds no number, or the row could not
+    // be stored); the window has said so, and a command that reads the job then refuses.
+    // Without a window it holds at once.
+    bool commitPendingEdit() { return m_commitPendingEdit ? m_commitPendingEdit() : true; }
+    void setPendingEditCommit(std::function<bool()> commit) {
+        m_commitPendingEdit = std::move(commit);
+    }
+
     // "KESTRALUX" names the working table itself; any other number is a saved job's table.
     QString jobNumber() const { return m_jobNumber; }
     void setJobNumber(const QString& job);
@@ -118,6 +130,28 @@ class JobDocument : public QObject {
     RunOutcome compute_bending_table();
     RunOutcome compute_ybc_marks();
 
+    // The two ways to a bending table: from the points, or from a table typed as length,
+    // rotation and bend.
+    enum class Route { Points, Ybc };
+    // Whether the bending table no longer follows from what it is computed from: the tube
+    // data, the direction options, "Absolutwerte", a row's Nr, points or typed length, twist
+    // or bend changed since the last computation, or a row came or went. A table without rows
+    // is never stale. A job opened from the store is not: its rows were computed with the tube
+    // data stored in them.
+    bool tableStale() const { return m_stale; }
+    // The route the user works on: that of the last computation, or of the last field typed
+    // that only one route reads. None while nothing tells (a job just opened, an edit of Nr);
+    // computeIfStale then goes by the rows: coordinates other than 0 are the points' route.
+    std::optional<Route> route() const { return m_route; }
+    // Rows changed behind the views' backs (a paste, an import that wrote on the file).
+    void markTableStale(std::optional<Route> route);
+    // A job opened from the store: its rows stand as computed, and the display factor follows
+    // from their longest straight as the computation sets it.
+    void takeStoredTable();
+    // What printing, showing and saving do first: a stale table computed on its route. Nothing
+    // when the table is fresh afterwards; otherwise why it is not, in German.
+    std::optional<QString> computeIfStale();
+
     // A tube's centre line from outside: its points replace every row in one transaction,
     // "Absolutwerte" is set, and the bend radius (when given) and the diameter go into the
     // tube data. Nothing changes unless the rows were stored.
@@ -151,12 +185,16 @@ class JobDocument : public QObject {
     void changesTakenUp();
     // A save of the job ended: stored whole, or not at all for `reason`.
     void jobSaveFinished(const QString& name, bool saved, const QString& reason);
+    void staleChanged(bool stale); // the bending table went stale, or was computed afresh
     // Something the user is told on the main window's status line, e.g. that the job shown
     // was deleted.
     void statusNotice(const QString& text);
 
   private:
-    void keep(const RunOutcome& outcome);
+    void keep(const RunOutcome& outcome, Route route);
+    void setStale(bool stale);
+    void rowValueChanged(int column);
+    std::optional<Route> routeOfRows() const; // the route the rows were made on, as they tell
     void setText(QString& field, const QString& text);
 
     std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
@@ -175,6 +213,10 @@ class JobDocument : public QObject {
     double m_fakt = kDefaultFakt;
     double m_maxLength = 0;
     std::array<double, 3> m_runningAbs{0, 0, 0};
+    bool m_stale = false;
+    bool m_computing = false; // a computation writes the rows: that is no change of its input
+    std::optional<Route> m_route;
+    std::function<bool()> m_commitPendingEdit;
     QUndoStack m_undo;
 };
 

@@ -95,6 +95,10 @@ chmod 644 "$work/beispiel.csv"
 table=$(as_user torvelin berechnen "$work/beispiel.csv" --radius 50 --durchmesser 20)
 marks=$(printf '%s\n' "$table" | tr -d '\r' | sed 1d | cut -d';' -f2 | paste -sd' ')
 [ "$marks" = "50 128,5 257" ] || fail "berechnen gave the marks $marks"
+# The same tube as a STEP model, read through the installed STEP module.
+table=$(as_user torvelin berechnen "$root/tests/exchange/data/step_corpus/three.step")
+marks=$(printf '%s\n' "$table" | tr -d '\r' | sed 1d | cut -d';' -f2 | paste -sd' ')
+[ "$marks" = "50 128,5 257" ] || fail "berechnen of the STEP model gave the marks $marks"
 as_user torvelin auftrag speichern 4711 --aus "$work/beispiel.csv" --radius 50 \
   --durchmesser 20 >/dev/null || fail "auftrag speichern"
 pdf="$home/4711.pdf"

@@ -9,7 +9,9 @@ bash scripts/setup.sh
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 echo "package: configuring $folder"
-cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+# The package installs under /usr, and the program knows its installed folders by that prefix.
+cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+  "${launcher[@]}" >/dev/null
 echo "package: building the program and the package's files"
 log="$folder/package-build.log"
 cmake --build "$folder" -j"$(nproc)" --target torvelin torvelin_package_files >"$log" 2>&1 ||

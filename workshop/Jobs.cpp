@@ -131,6 +131,13 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
     if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}};
     if (const QString tooLong = nameLengthRefusal(name); !tooLong.isEmpty())
         return {SaveOutcome::TooLong, tooLong, {}, tooLong};
+    // A job is kept with a table that belongs to its tube data, or not at all.
+    if (const std::optional<QString> stale = job.computeIfStale())
+        return {SaveOutcome::NotComputed,
+                *stale + QStringLiteral(" Der Auftrag wurde nicht "
+                                        "gespeichert."),
+                {},
+                *stale};
 
     // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
     // disagree with the file, so both go into one transaction on one connection. Its
@@ -198,6 +205,7 @@ bool openJob(const QString& name, bend::JobDocument& job, QString* reason) {
     job.openJobTable(name);
     job.setJobNumber(name);
     job.takeTubeDataFromCurrentRow();
+    job.takeStoredTable(); // computed when it was saved, with the tube data just taken
     return true;
 }
 

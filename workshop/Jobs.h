@@ -53,11 +53,12 @@ QString copyErrorText(const db::Error& error);
 QString saveFailureText(const db::Error& error, const QString& reason);
 
 enum class SaveOutcome {
-    EmptyName,  // nothing done; the user is asked for a name
-    Refused,    // a reserved name or a bracket: nothing done, nothing said
-    TooLong,    // longer than kMaxJobNameBytes: nothing done; the message names the limit
-    CopyFailed, // neither the Rohrdaten row nor the table was stored; see the message
-    Saved       // both stored; the job's table can now be opened
+    EmptyName,   // nothing done; the user is asked for a name
+    Refused,     // a reserved name or a bracket: nothing done, nothing said
+    TooLong,     // longer than kMaxJobNameBytes: nothing done; the message names the limit
+    CopyFailed,  // neither the Rohrdaten row nor the table was stored; see the message
+    NotComputed, // the stale bending table could not be computed first: nothing done
+    Saved        // both stored; the job's table can now be opened
 };
 
 struct SaveResult {
@@ -76,6 +77,7 @@ struct SaveResult {
 // then calls pointMainWindowAtJob on success.
 // With a server, the working table is copied from the station's file onto the server in the
 // server's transaction.
+// A stale bending table is computed first (JobDocument::computeIfStale).
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store);
 // After a successful save: the document's working view over the job's table, under its number.
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job);

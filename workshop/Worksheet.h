@@ -4,6 +4,7 @@
 #include "bend/JobDocument.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Report.h"
+#include "simulation/ContactCheck.h"
 
 #include <QHash>
 #include <QString>
@@ -28,6 +29,14 @@ QString contactLine(const QString& machine);
 
 // The header's values of the job as it stands: number, tube data as typed, notes.
 WorksheetJob worksheetJob(const bend::JobDocument& job);
+// The same with the collision line under each bend that `contacts` found against the machine
+// `machine`: what "Druck" and the command line's worksheet both print.
+WorksheetJob worksheetJob(const bend::JobDocument& job, const simulation::ContactReport& contacts,
+                          const QString& machine);
+
+// The column of the warnings printed under a bend's block: the grid's overlap warning of a
+// negative feed, then the collision line, one a line. Not one of the table's columns.
+inline constexpr const char* kWarningColumn = "Warnungen";
 
 // "<job> *** Biegeradius:<r> *** Rohrdurchm.:<d> *** Materialstreckung:<s> *** <notes>"
 QString worksheet_header(const WorksheetJob& job);
@@ -44,8 +53,8 @@ std::optional<report::RowSource> worksheetRows(const db::Location& databaseFile,
                                                const QString& auftragnr);
 
 // "Druck": the worksheet laid out afresh from what the database holds now, through
-// Arbeitsblatt for the default job and DataReport1 (druckspeicher) for a saved one.
-// Nothing when the rows cannot be read.
+// Arbeitsblatt for the default job and DataReport1 (druckspeicher) for a saved one, with every
+// warning of the bending grid under its bend. Nothing when the rows cannot be read.
 std::optional<report::Layout> prepareWorksheet(const db::Location& databaseFile,
                                                const WorksheetJob& job,
                                                const report::LayoutOptions& options = {});

@@ -7,7 +7,9 @@
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "platform/NumberText.h"
+#include "platform/ProgramTitle.h"
 #include "platform/widgets/AccessKeys.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/EditMenu.h"
 #include "platform/widgets/FocusWatch.h"
 
@@ -94,6 +96,7 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
                 showStoreLine();
             });
 
+    m_document.setPendingEditCommit([this] { return commitPendingEdit(); });
     startUp();
     // Bound after the table was emptied, so the coordinate fields keep their "0"
     // until the first row arrives.
@@ -108,6 +111,7 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
 }
 
 Erfass::~Erfass() {
+    m_document.setPendingEditCommit({});
     // The focused field loses its focus while the children go; its "leave" must not reach
     // a window that is half gone.
     for (widgets::FocusWatch* watch : findChildren<widgets::FocusWatch*>())
@@ -154,8 +158,13 @@ void Erfass::bindFields() {
     connect(m_newYbcButton, &QPushButton::clicked, this, &Erfass::new_ybc_row);
     connect(m_deleteYbcButton, &QPushButton::clicked, this, &Erfass::delete_point_row);
     connect(m_computeYbcButton, &QPushButton::clicked, this, &Erfass::compute_ybc_marks);
-    connect(m_calibrate, &QPushButton::clicked, this, &Erfass::calibrationRequested);
-    connect(m_stepImportButton, &QPushButton::clicked, this, &Erfass::stepImportRequested);
+    connect(m_calibrate, &QPushButton::clicked, this, [this] {
+        if (commitPendingEdit()) emit calibrationRequested();
+    });
+    connect(m_stepImportButton, &QPushButton::clicked, this, [this] {
+        commitQuietly(); // the model's rows replace every row
+        emit stepImportRequested();
+    });
 }
 
 // The job's number, tube data and options are the document's: each field shows the
@@ -195,13 +204,34 @@ void Erfass::startUp() {
 }
 
 void Erfass::newJob() {
+    commitQuietly();         // the rows go, but what was typed is kept with them first
     startNewJob(m_document); // taken back, the rows and the job shown come back
+}
+
+std::optional<QString> Erfass::commitField() {
+    // A window keeps its focus field while a menu, the close box or another window is used.
+    if (QWidget* editing = focusWidget())
+        if (auto* watch =
+                editing->findChild<widgets::FocusWatch*>(QString(), Qt::FindDirectChildrenOnly))
+            watch->leaveNow();
+    // A row the file refuses is told on the status line, as every failed store is, and
+    // does not hold up the command.
+    workingView()->update();
+    return std::nullopt;
+}
+
+bool Erfass::commitPendingEdit() {
+    const std::optional<QString> problem = commitField();
+    if (!problem) return true;
+    m_dialogs.tell(this, QLatin1String(kProgramTitle), *problem, widgets::MessageIcon::Warning);
+    return false;
 }
 
 // A failed add ends the command while there is a current row: the steps after it would
 // write into that row, a finished one. Without any row they write nothing, and the entry
 // goes on as every failing step does.
 void Erfass::new_point_row() {
+    if (!commitPendingEdit()) return;
     db::Cursor* const working = workingView();
     working->sortBy(QLatin1String(col::Nr));
     if (!working->addNew() && working->hasCurrent()) return;
@@ -214,10 +244,12 @@ void Erfass::new_point_row() {
 }
 
 void Erfass::delete_point_row() {
+    commitQuietly();              // the row being typed in is the one that goes
     deleteCurrentRow(m_document); // at once, as ever, and it can be taken back
 }
 
 void Erfass::new_ybc_row() { // a failed add ends it as in new_point_row
+    if (!commitPendingEdit()) return;
     workingView()->sortBy(QLatin1String(col::Nr));
     if (!workingView()->addNew() && workingView()->hasCurrent()) return;
     m_lYbcField->setText(kZero);
@@ -317,10 +349,12 @@ void Erfass::setStoreStatus(const QString& text) {
 }
 
 void Erfass::compute_bending_table() {
+    if (!commitPendingEdit()) return;
     m_document.compute_bending_table();
 }
 
 void Erfass::compute_ybc_marks() {
+    if (!commitPendingEdit()) return;
     m_document.compute_ybc_marks();
 }
 
@@ -331,8 +365,16 @@ bool Erfass::takeCentreLine(const std::vector<std::array<double, 3>>& points,
     return true;
 }
 
-void Erfass::endProgram() {
-    if (m_ending) return;
+bool Erfass::endProgram() {
+    if (m_ending) return true;
+    // Typed work goes into the file before the end; a field that holds no number is said
+    // first.
+    if (const std::optional<QString> problem = commitField()) {
+        if (!m_dialogs.ask(this, QLatin1String(kProgramTitle),
+                           *problem + QStringLiteral("\n\nTrotzdem beenden?"),
+                           widgets::QuestionButtons::YesNo, widgets::DefaultAnswer::No))
+            return false;
+    }
     m_ending = true;
     // Every window goes at once; nothing is asked and nothing further is stored.
     QApplication::closeAllWindows();
@@ -341,11 +383,14 @@ void Erfass::endProgram() {
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
     QCoreApplication::quit();
+    return true;
 }
 
 void Erfass::closeEvent(QCloseEvent* event) {
-    event->accept();
-    endProgram();
+    if (endProgram())
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace bend

@@ -49,6 +49,13 @@ class Erfass : public QMainWindow {
     // every store succeeds.
     QString storeStatus() const;
 
+    // The field being typed in (the window's focus field, also while a menu or another window
+    // has the focus) is taken as leaving it would take it: its leave step runs and the row it
+    // edits is stored (a store the file refuses is told on the status line, as every one is).
+    // Every command of the window runs this first. False when the edit did not hold (a field
+    // holds no number): a message has said which, and a command that reads the job refuses.
+    bool commitPendingEdit();
+
     // Commands of the window, also reachable through its buttons and menus.
     void newJob();
     void new_point_row();
@@ -80,6 +87,7 @@ class Erfass : public QMainWindow {
     // marks (ErfassExport.cpp).
     void setContactMarks(const QHash<QString, QString>& byNr);
     QString contactMark(const QString& nr) const { return m_contactMarks.value(nr); }
+    QLabel* staleNote() const { return m_staleNote; }
 
   signals:
     void fileRequested();        // "Datei": the job window
@@ -100,7 +108,10 @@ class Erfass : public QMainWindow {
     QWidget* buildYbcTab();
     QWidget* buildJobLine();
     void buildStatusLine();
-    void buildBendingGridExtras(); // export menu and overlap mark (ErfassExport.cpp)
+    // Export menu, overlap and collision marks, the stale table's grey (ErfassExport.cpp).
+    void buildBendingGridExtras();
+    void showStale(bool stale);
+    void refreshBendingGrid();
     QString runExportDialog(const QString& suggested);
     void buildPointsActions();
     void bindFields();
@@ -114,7 +125,10 @@ class Erfass : public QMainWindow {
     void followRadius(); // "&?" enabled for a radius above 0
     void enterNotes();
     void leaveNotes();
-    void endProgram();
+    // What commitPendingEdit does, without a message: the reason the edit did not hold.
+    std::optional<QString> commitField();
+    void commitQuietly() { commitField(); } // for commands that read nothing of the job
+    bool endProgram();
     void showStoreResult(bool stored, const db::Error& error);
     void setStoreStatus(const QString& text); // empty: the line goes away
     // The working view's own store of one row: a conflict is kept (see m_conflict).
@@ -172,6 +186,7 @@ class Erfass : public QMainWindow {
     // "Biegedaten"
     QPlainTextEdit* m_info = nullptr;
     QTableView* m_bendingGrid = nullptr;
+    QLabel* m_staleNote = nullptr; // over the grid while its table is not computed afresh
 
     // "Y-B-C"
     QLineEdit* m_nrYbc = nullptr;

@@ -46,6 +46,7 @@ void Erfass::showPointsMenu(const QPoint& position) {
 }
 
 void Erfass::pastePoints() {
+    if (!commitPendingEdit()) return;
     const QString text = QGuiApplication::clipboard()->text();
     const PointTitles titles = gridPointTitles(m_document.absolut());
     takePoints(
@@ -53,6 +54,7 @@ void Erfass::pastePoints() {
 }
 
 void Erfass::importPoints() {
+    if (!commitPendingEdit()) return;
     const QString path =
         m_dialogs.openFileName(this, QStringLiteral("Punkte importieren"), QString(),
                                QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
@@ -125,6 +127,7 @@ void Erfass::takePoints(const PointsReader& reader) {
     workingView()->sortBy(QLatin1String(col::Nr));
     if (stored) {
         m_document.setRunningAbs(running);
+        m_document.markTableStale(JobDocument::Route::Points);
         recordAddedRows(m_document, QStringLiteral("Punkte einfügen"), before, state);
         const int column = workingView()->columnIndex(QLatin1String(col::Nr));
         for (int row = workingView()->count() - 1; row >= 0; --row) {

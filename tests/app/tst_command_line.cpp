@@ -224,6 +224,35 @@ class TstCommandLine : public QObject {
                 csvColumn(run.out, QStringLiteral("Markierung")));
     }
 
+    // A program installed without the STEP module: a model is refused in German, naming where
+    // the module was looked for, and a point table is computed as ever.
+    void without_the_step_module() {
+        tubemodels::Tube tube;
+        tube.points = {{0, 0, 0}, {200, 0, 0}, {200, 150, 0}};
+        tube.bendRadius = 40;
+        const QString model = path(QStringLiteral("rohr.step"));
+        QVERIFY(tubemodels::writeStep({tube}, model));
+        const QString points =
+            writeText(QStringLiteral("punkte.csv"), "X;Y;Z\n100;0;0\n0;100;0\n0;0;100\n");
+        // The programs started below inherit it.
+        const QString missing = path(QStringLiteral("fehlt/libtorvelin-step.so"));
+        qputenv("TORVELIN_STEP_MODULE", missing.toLocal8Bit());
+        const Run step = runProgram({QStringLiteral("berechnen"), model});
+        const Run csv = runProgram({QStringLiteral("berechnen"), points, QStringLiteral("--radius"),
+                                    QStringLiteral("50"), QStringLiteral("--durchmesser"),
+                                    QStringLiteral("20")});
+        qunsetenv("TORVELIN_STEP_MODULE");
+
+        QCOMPARE(step.code, 1);
+        QVERIFY2(step.err.contains(QStringLiteral("Modul für STEP-Modelle")) &&
+                     step.err.contains(missing),
+                 qPrintable(step.err));
+        QVERIFY(step.out.isEmpty());
+        QCOMPARE(csv.code, 0);
+        QCOMPARE(csvColumn(csv.out, QStringLiteral("Markierung")),
+                 (QStringList{"50", "128,5", "257"}));
+    }
+
     // Every refusal of input: exit 1, the German message on standard error, nothing on
     // standard output.
     void bad_input_is_refused_data() {

@@ -309,6 +309,7 @@ class TstAuftrag : public QObject {
     void saveListOpenDelete() {
         fillWorkingTable();
         m_main->document().setTubeData("40", "12,5", "3");
+        m_main->document().compute_bending_table(); // else the save computes it first
         const QStringList working = tableRows("Koordinaten");
         const QStringList entries = jobEntries();
 
@@ -329,7 +330,7 @@ class TstAuftrag : public QObject {
         QCOMPARE(rows("SELECT Absolut FROM Rohrdaten ORDER BY rowid"),
                  (QStringList{"qlonglong:0", "qlonglong:1"}));
 
-        // Open restores the tube data from the job's first row; the stretch there is empty.
+        // Open restores the tube data from the job's first row, as it was computed.
         m_main->newJob();
         m_main->document().setTubeData("1", "2", "3");
         openJobWindow();
@@ -342,7 +343,8 @@ class TstAuftrag : public QObject {
         QCOMPARE(m_main->workingView()->count(), 2);
         QCOMPARE(m_main->document().radiusText(), QStringLiteral("40"));
         QCOMPARE(m_main->document().diameterText(), QStringLiteral("12,5"));
-        QCOMPARE(m_main->document().stretchText(), QString());
+        QCOMPARE(m_main->document().stretchText(), QStringLiteral("3"));
+        QVERIFY(!m_main->document().tableStale());
 
         // Delete asks nothing, keeps the Rohrdaten rows and the window open.
         const QStringList entriesAfterSave = jobEntries();

@@ -589,6 +589,60 @@ class TstSharedStore : public QObject {
         QCOMPARE(job.valueAt(0, job.columnIndex(QLatin1String(col::X))).toDouble(), 42.5);
     }
 
+    // A job deleted on the server is gone for every station and cannot be taken back: the
+    // job window asks first, "Nein" keeps it. Deleted while shown, the main window's document
+    // goes back to the working table, whose rows alone Strg+Z brings back. A machine deleted
+    // on the server comes back with Strg+Z.
+    void deletingOnTheServerAsksFirst() {
+        Station s;
+        QVERIFY(s.make(where(), true));
+        fillWorkingTable(*s.file, 3);
+        s.job->workingView()->requery();
+        const db::Location store = s.store(where(), true);
+        QCOMPARE(workshop::saveJob(QStringLiteral("Geteilt"), *s.job, store).outcome,
+                 workshop::SaveOutcome::Saved);
+        QVERIFY(workshop::openJob(QStringLiteral("Geteilt"), *s.job));
+        QUndoStack* stack = s.job->undoStack();
+        ScriptedDialogs dialogs;
+        workshop::Auftrag window(*s.job, store, dialogs);
+        window.jobList()->setCurrentRow(0);
+        QCOMPARE(window.tname()->text(), QStringLiteral("Geteilt"));
+
+        dialogs.answers.enqueue(false);
+        window.deleteSelected();
+        QCOMPARE(dialogs.asked().size(), 1);
+        QVERIFY2(dialogs.asked().first().contains(QStringLiteral("nicht rückgängig")),
+                 qPrintable(dialogs.asked().first()));
+        QCOMPARE(dialogs.callsOf(ScriptedDialogs::Kind::Ask).first().defaultAnswer,
+                 widgets::DefaultAnswer::No);
+        auto server = look();
+        QVERIFY(server);
+        QVERIFY(server->tableExists(QStringLiteral("Geteilt")));
+        QCOMPARE(stack->count(), 0);
+
+        dialogs.answers.enqueue(true);
+        window.deleteSelected();
+        QVERIFY(!server->tableExists(QStringLiteral("Geteilt")));
+        QCOMPARE(s.job->workingView()->database(), s.file.get());
+        QCOMPARE(s.job->workingView()->count(), 0);
+        QCOMPARE(stack->count(), 1);
+        stack->undo(); // the working rows come back; the job stays gone
+        QCOMPARE(s.job->workingView()->table(), QLatin1String(schema::kWorkingTable));
+        QCOMPARE(s.job->workingView()->count(), 3);
+        QVERIFY(!server->tableExists(QStringLiteral("Geteilt")));
+
+        QVERIFY(server->exec(QStringLiteral("INSERT INTO \"Maschine\" (name, p1x) VALUES "
+                                            "('Presse', 1.5)")));
+        workshop::maschine machines(&s.server, stack);
+        QCOMPARE(machines.masch()->text(), QStringLiteral("Presse"));
+        machines.loeschen();
+        QCOMPARE(machines.view()->count(), 0);
+        stack->undo();
+        QCOMPARE(machines.view()->count(), 1);
+        QCOMPARE(machines.cornerField(1, 0)->text(), QStringLiteral("1,5"));
+        QCOMPARE(dialogs.unexpected(), 0);
+    }
+
     // A machine entered at one station is chosen at the other.
     void machinesAreShared() {
         Station a, b;

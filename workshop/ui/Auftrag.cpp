@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace workshop {
 
@@ -70,9 +71,8 @@ void Auftrag::buildControls() {
     place->setObjectName(QStringLiteral("menuSpeicherort"));
     connect(place, &QAction::triggered, this, &Auftrag::storeSettingsWanted);
     // Deleting and opening can be taken back here as in the main window, and the list follows.
-    widgets::addEditMenu(bar, m_job.undoStack(), this, [this] {
-        if (m_job.workingView()->isDirty()) m_job.workingView()->update();
-    });
+    widgets::addEditMenu(bar, m_job.undoStack(), this,
+                         [this] { return m_job.commitPendingEdit(); });
     connect(m_job.undoStack(), &QUndoStack::indexChanged, this, &Auftrag::fill_job_list);
 
     auto* central = new QWidget(this);
@@ -116,6 +116,8 @@ void Auftrag::buildControls() {
         const QList<QListWidgetItem*> chosen = m_jobList->selectedItems();
         if (!chosen.isEmpty()) m_tname->setText(chosen.first()->text());
     });
+    // Every item of the menu bar in sight, "Bearbeiten" too: as wide as the bar needs.
+    setFixedSize(std::max(width(), bar->sizeHint().width()), height());
     m_tname->setFocus(Qt::OtherFocusReason);
     connect(m_open, &QPushButton::clicked, this, &Auftrag::openSelected);
     connect(m_save, &QPushButton::clicked, this, &Auftrag::save);
@@ -150,6 +152,8 @@ void Auftrag::fill_job_list() {
 }
 
 void Auftrag::save() {
+    // What is still being typed in the main window belongs to the job saved.
+    if (!m_job.commitPendingEdit()) return;
     const QString name = m_tname->text();
     const SaveResult result = saveJob(name, m_job, m_store);
     switch (result.outcome) {
@@ -163,6 +167,7 @@ void Auftrag::save() {
         tell(result.message);
         m_tname->setFocus(Qt::OtherFocusReason);
         return;
+    case SaveOutcome::NotComputed:
     case SaveOutcome::CopyFailed:
         // Nothing was stored: the window stays open with the name, and the main window keeps
         // its view.
@@ -178,6 +183,8 @@ void Auftrag::save() {
 }
 
 void Auftrag::openSelected() {
+    // The rows being typed are stored in their table before another job takes the view.
+    if (!m_job.commitPendingEdit()) return;
     QString reason;
     // Whatever the main window showed comes back with Strg+Z.
     if (bend::openJobUndoable(m_job, [&] { return openJob(m_tname->text(), m_job, &reason); })) {
