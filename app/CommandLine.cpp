@@ -9,6 +9,7 @@
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "bend/StoreCheck.h"
+#include "bend/StoreStatus.h"
 #include "bend/TableExport.h"
 #include "exchange/StepFaces.h"
 #include "exchange/StepTube.h"
@@ -101,7 +102,8 @@ const QStringList kFlags{
 
 struct Failure {
     int code = kBadInput;
-    QString message;
+    QString message;      // German, and says what to do
+    QString details = {}; // the database's own words, on a line of their own after it
 };
 
 QString quoted(const QString& text) {
@@ -292,7 +294,7 @@ std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
     view.requery();
     if (!stored) {
         Failure failure = notStored;
-        if (!error.text.isEmpty()) failure.message += QLatin1Char(' ') + error.text;
+        failure.details = bend::driverDetails(error);
         return failure;
     }
     job.setRunningAbs(running);
@@ -345,7 +347,10 @@ std::optional<Failure> openJobStore(const QString& path, db::Database& file, Job
     store.jobs = &file;
     if (!setting.server) return std::nullopt;
     if (!store.server.openServer(setting.where) || !workshop::prepareServerTables(store.server))
-        return Failure{kNotWritten, store.server.lastError().text};
+        return Failure{kNotWritten,
+                       bend::failureReason(store.server.lastError()) + QStringLiteral(". ") +
+                           bend::failureAdvice(store.server.lastError()),
+                       bend::driverDetails(store.server.lastError())};
     store.jobs = &store.server;
     return std::nullopt;
 }
@@ -511,9 +516,11 @@ std::optional<Failure> Command::auftragSpeichern() {
     db::Database database;
     const store::Verdict verdict = store::openCheckedDatabase(database, path);
     if (!verdict.usable())
-        return Failure{kNotWritten, QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
-                                                   "%2 Der Auftrag wurde nicht gespeichert.")
-                                        .arg(shownPath(path), verdict.reason)};
+        return Failure{kNotWritten,
+                       QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
+                                      "%2 Der Auftrag wurde nicht gespeichert.")
+                           .arg(shownPath(path), verdict.reason),
+                       verdict.details};
     JobStore store;
     if (auto f = openJobStore(path, database, store)) return f;
     // A job is never written over; with the lock held no one can make the name meanwhile.
@@ -522,9 +529,9 @@ std::optional<Failure> Command::auftragSpeichern() {
 
     bend::JobDocument job(&database);
     job.start();
-    // "Absolutwerte" is a setting of the windows kept in the file; the points of this command
-    // must not change it for the user's next start.
-    const bool usersEntryMode = job.absolut();
+    // "Absolutwerte" and the two direction options are settings of the windows kept in the
+    // file; the points of this command must not change them for the user's next start.
+    const bend::JobOptions users = job.options();
     std::optional<Failure> failure = storePoints(job, points, tube);
     if (!failure) {
         job.compute_bending_table();
@@ -533,10 +540,12 @@ std::optional<Failure> Command::auftragSpeichern() {
         if (saved.taken)
             failure = Failure{kBadInput, workshop::nameTakenText(name)};
         else if (saved.outcome != workshop::SaveOutcome::Saved)
-            failure = Failure{kNotWritten, saved.message};
+            failure = Failure{kNotWritten, saved.message, saved.details};
     }
     job.jobView()->moveFirst();
-    if (job.absolut() != usersEntryMode) job.setAbsolut(usersEntryMode);
+    if (job.absolut() != *users.absolut) job.setAbsolut(*users.absolut);
+    job.setBendRight(*users.bendRight);
+    job.setTwistCcw(*users.twistCcw);
     if (failure) return failure;
     print(QStringLiteral("Der Auftrag %1 ist gespeichert (%2 Punkte).")
               .arg(quoted(name))
@@ -601,7 +610,12 @@ int runCommandLine(const QStringList& arguments, const QString& programFolder, Q
                                              .arg(quoted(args.words.join(QLatin1Char(' '))))};
     }
     if (!failure) return kDone;
-    err.write((QStringLiteral("torvelin: ") + failure->message + QLatin1Char('\n')).toUtf8());
+    QString told = QStringLiteral("torvelin: ") + failure->message + QLatin1Char('\n');
+    if (!failure->details.isEmpty())
+        told += QStringLiteral("Einzelheiten: ") +
+                QString(failure->details).replace(QLatin1String("\r\n"), QLatin1String(" – ")) +
+                QLatin1Char('\n');
+    err.write(told.toUtf8());
     return failure->code;
 }
 

@@ -21,6 +21,14 @@ namespace bend {
 // The display factor of the 3D view until "&berechnen" finds the tube's longest straight.
 inline constexpr double kDefaultFakt = 0.1;
 
+// The options of a job that decide its numbers, as its Rohrdaten entry holds them; an entry
+// saved before a column existed holds nothing there (not known).
+struct JobOptions {
+    std::optional<bool> absolut;
+    std::optional<bool> bendRight;
+    std::optional<bool> twistCcw;
+};
+
 // What the document shows besides the rows: which table, under which number, with which tube
 // data. A step taken back puts it back as it was.
 struct JobState {
@@ -30,6 +38,7 @@ struct JobState {
     QString radius, diameter, stretch;
     bool bendRight = false;
     bool twistCcw = false;
+    int entryRow = -1; // the job view's row that holds the job's options
     double fakt = kDefaultFakt;
     std::array<double, 3> runningAbs{0, 0, 0};
 };
@@ -97,6 +106,9 @@ class JobDocument : public QObject {
     std::optional<double> diameter() const;
     std::optional<double> stretch() const;
 
+    // The three options belong to the job: each change is stored at once in the job's entry,
+    // the job view's current row (the first row while the job is not saved), or, for a job
+    // opened from a server, its entry there.
     bool bendRight() const { return m_bendRight; } // "Biegerichtung rechts"
     bool twistCcw() const { return m_twistCcw; }   // "Verdrehwinkel gegen Uhrzeigersinn"
     void setBendRight(bool on);
@@ -104,6 +116,13 @@ class JobDocument : public QObject {
     // "Absolutwerte": the flag of the job view's current row, stored at once.
     bool absolut() const;
     void setAbsolut(bool on);
+    JobOptions options() const { return {absolut(), m_bendRight, m_twistCcw}; }
+    // Opening a job kept in the file: the job view moves to the job's newest entry, whose
+    // options then hold (one not known keeps its value). False, with the job view on its
+    // first row, when the job has no entry.
+    bool showJobEntry(const QString& name);
+    // Opening a job kept on a server: its entry's options, those not known left as they are.
+    void takeJobOptions(const JobOptions& options);
 
     // The job's notes: those of the working view's current row; while the view has no row,
     // the text typed into the notes field, which no row holds.
@@ -195,6 +214,10 @@ class JobDocument : public QObject {
     void setStale(bool stale);
     void rowValueChanged(int column);
     std::optional<Route> routeOfRows() const; // the route the rows were made on, as they tell
+    // The job view's current row is the job's entry (else it is on a server).
+    bool entryInJobView() const;
+    void entryChanged(); // the job view's current row or its values changed
+    void storeOption(const char* column, bool on);
     void setText(QString& field, const QString& text);
 
     std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
