@@ -2,6 +2,7 @@
 #include "bend/JobDocument.h"
 
 #include "bend/Schema.h"
+#include "bend/TubeLimits.h"
 #include "platform/NumberText.h"
 
 namespace bend {
@@ -103,6 +104,10 @@ void JobDocument::setTubeData(const QString& radius, const QString& diameter,
     emit tubeDataChanged();
 }
 
+std::optional<QString> JobDocument::tubeDataProblem() const {
+    return bend::tubeDataProblem(m_radius, m_diameter, m_stretch);
+}
+
 std::optional<double> JobDocument::radius() const {
     return num::fromText(m_radius);
 }
@@ -177,7 +182,8 @@ void JobDocument::newJob() {
     m_working->setTable(QLatin1String(schema::kWorkingTable), m_database);
     setJobNumber(QLatin1String(schema::kDefaultJob));
     clear_working_table();
-    setTubeData(kZero, kZero, kZero);
+    // The tube data stay: the next job is mostly bent from the same tube, and "0" would only
+    // be refused by the next computation.
 }
 
 void JobDocument::clear_working_table() {
