@@ -21,6 +21,14 @@ namespace bend {
 // The display factor of the 3D view until "&berechnen" finds the tube's longest straight.
 inline constexpr double kDefaultFakt = 0.1;
 
+// The options of a job that decide its numbers, as its Rohrdaten entry holds them; an entry
+// saved before a column existed holds nothing there (not known).
+struct JobOptions {
+    std::optional<bool> absolut;
+    std::optional<bool> bendRight;
+    std::optional<bool> twistCcw;
+};
+
 // What the document shows besides the rows: which table, under which number, with which tube
 // data. A step taken back puts it back as it was.
 struct JobState {
@@ -30,6 +38,7 @@ struct JobState {
     QString radius, diameter, stretch;
     bool bendRight = false;
     bool twistCcw = false;
+    int entryRow = -1; // the job view's row that holds the job's options
     double fakt = kDefaultFakt;
     std::array<double, 3> runningAbs{0, 0, 0};
 };
@@ -100,6 +109,9 @@ class JobDocument : public QObject {
     std::optional<double> diameter() const;
     std::optional<double> stretch() const;
 
+    // The three options belong to the job: each change is stored at once in the job's entry,
+    // the job view's current row (the first row while the job is not saved), or, for a job
+    // opened from a server, its entry there.
     bool bendRight() const { return m_bendRight; } // "Biegerichtung rechts"
     bool twistCcw() const { return m_twistCcw; }   // "Verdrehwinkel gegen Uhrzeigersinn"
     void setBendRight(bool on);
@@ -107,6 +119,13 @@ class JobDocument : public QObject {
     // "Absolutwerte": the flag of the job view's current row, stored at once.
     bool absolut() const;
     void setAbsolut(bool on);
+    JobOptions options() const { return {absolut(), m_bendRight, m_twistCcw}; }
+    // Opening a job kept in the file: the job view moves to the job's newest entry, whose
+    // options then hold (one not known keeps its value). False, with the job view on its
+    // first row, when the job has no entry.
+    bool showJobEntry(const QString& name);
+    // Opening a job kept on a server: its entry's options, those not known left as they are.
+    void takeJobOptions(const JobOptions& options);
 
     // The job's notes: those of the working view's current row; while the view has no row,
     // the text typed into the notes field, which no row holds.
@@ -132,6 +151,28 @@ class JobDocument : public QObject {
     // "&berechnen" on the coordinates and on the Y-B-C tab.
     RunOutcome compute_bending_table();
     RunOutcome compute_ybc_marks();
+
+    // The two ways to a bending table: from the points, or from a table typed as length,
+    // rotation and bend.
+    enum class Route { Points, Ybc };
+    // Whether the bending table no longer follows from what it is computed from: the tube
+    // data, the direction options, "Absolutwerte", a row's Nr, points or typed length, twist
+    // or bend changed since the last computation, or a row came or went. A table without rows
+    // is never stale. A job opened from the store is not: its rows were computed with the tube
+    // data stored in them.
+    bool tableStale() const { return m_stale; }
+    // The route the user works on: that of the last computation, or of the last field typed
+    // that only one route reads. None while nothing tells (a job just opened, an edit of Nr);
+    // computeIfStale then goes by the rows: coordinates other than 0 are the points' route.
+    std::optional<Route> route() const { return m_route; }
+    // Rows changed behind the views' backs (a paste, an import that wrote on the file).
+    void markTableStale(std::optional<Route> route);
+    // A job opened from the store: its rows stand as computed, and the display factor follows
+    // from their longest straight as the computation sets it.
+    void takeStoredTable();
+    // What printing, showing and saving do first: a stale table computed on its route. Nothing
+    // when the table is fresh afterwards; otherwise why it is not, in German.
+    std::optional<QString> computeIfStale();
 
     // A tube's centre line from outside: its points replace every row in one transaction,
     // "Absolutwerte" is set, and the bend radius (when given) and the diameter go into the
@@ -166,12 +207,20 @@ class JobDocument : public QObject {
     void changesTakenUp();
     // A save of the job ended: stored whole, or not at all for `reason`.
     void jobSaveFinished(const QString& name, bool saved, const QString& reason);
+    void staleChanged(bool stale); // the bending table went stale, or was computed afresh
     // Something the user is told on the main window's status line, e.g. that the job shown
     // was deleted.
     void statusNotice(const QString& text);
 
   private:
-    void keep(const RunOutcome& outcome);
+    void keep(const RunOutcome& outcome, Route route);
+    void setStale(bool stale);
+    void rowValueChanged(int column);
+    std::optional<Route> routeOfRows() const; // the route the rows were made on, as they tell
+    // The job view's current row is the job's entry (else it is on a server).
+    bool entryInJobView() const;
+    void entryChanged(); // the job view's current row or its values changed
+    void storeOption(const char* column, bool on);
     void setText(QString& field, const QString& text);
 
     std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
@@ -190,6 +239,9 @@ class JobDocument : public QObject {
     double m_fakt = kDefaultFakt;
     double m_maxLength = 0;
     std::array<double, 3> m_runningAbs{0, 0, 0};
+    bool m_stale = false;
+    bool m_computing = false; // a computation writes the rows: that is no change of its input
+    std::optional<Route> m_route;
     std::function<bool()> m_commitPendingEdit;
     QUndoStack m_undo;
 };

@@ -1,12 +1,11 @@
-// Tube data no tube can have: the check the main window, the calibration and the command line share.
+// Tube data no tube can have: one check for the main window, calibration and command line.
 #include "bend/TubeLimits.h"
 
 #include "platform/NumberText.h"
 
 namespace bend {
 
-std::optional<QString> tubeDataProblem(std::optional<double> radius,
-                                       std::optional<double> diameter,
+std::optional<QString> tubeDataProblem(std::optional<double> radius, std::optional<double> diameter,
                                        std::optional<double> stretch) {
     if (radius && !(*radius > 0))
         return QStringLiteral("Der Biegeradius muss größer als 0 mm sein (eingetragen: %1 mm).")

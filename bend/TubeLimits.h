@@ -18,8 +18,7 @@ inline constexpr const char* kStretchName = "Materialstreckung";
 // 0 mm, a radius below half the diameter (the inner wall would have to fold through itself),
 // a stretch below -50 % or above 50 %. A value not given is not judged: an empty field
 // keeps its meaning.
-std::optional<QString> tubeDataProblem(std::optional<double> radius,
-                                       std::optional<double> diameter,
+std::optional<QString> tubeDataProblem(std::optional<double> radius, std::optional<double> diameter,
                                        std::optional<double> stretch);
 
 // The same for the tube data as typed: a text that is no number is named first.

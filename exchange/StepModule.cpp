@@ -51,15 +51,17 @@ StepModule load() {
                 .arg(QLatin1String(kStepModuleFile), places.join(QStringLiteral(", ")));
         return module;
     }
-    // Kept loaded for the rest of the run: its code runs in every later read.
-    auto* library = new QLibrary(found);
-    library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    module.read = reinterpret_cast<ReadFacesEntry>(library->resolve(kStepModuleEntry));
+    // Kept loaded for the rest of the run (the object's end does not unload it): its code runs
+    // in every later read. load() runs once.
+    static QLibrary library;
+    library.setFileName(found);
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    module.read = reinterpret_cast<ReadFacesEntry>(library.resolve(kStepModuleEntry));
     if (!module.read)
         module.problem = QStringLiteral("Das Modul für STEP-Modelle %1 lässt sich nicht laden "
                                         "(%2). Ohne es liest das Programm keine STEP-Modelle, "
                                         "Punkttabellen (.csv, .txt) gehen weiter.")
-                             .arg(found, library->errorString());
+                             .arg(found, library.errorString());
     return module;
 }
 

@@ -2,6 +2,7 @@
 #include "exchange/StepTube.h"
 
 #include "exchange/StepFaces.h"
+#include "exchange/StepScan.h"
 
 #include <QFileInfo>
 
@@ -46,6 +47,9 @@ TubeImport tubeFromRead(const IsolatedRead& read) {
 TubeImport importStepTube(const QString& path) {
     const QString problem = fileProblem(path);
     if (!problem.isEmpty()) return {{}, problem};
+    // A large model that names no tube surface at all is refused after a look at its text.
+    const QString noTube = refusedByScan(path);
+    if (!noTube.isEmpty()) return {{}, noTube};
     // A damaged file can crash the library or keep it busy: it reads in a child process.
     return tubeFromRead(readFacesIsolated(path.toStdString(), kReadTimeoutMs));
 }

@@ -288,8 +288,10 @@ bool Cursor::setValueAt(int c, const QVariant& value) {
         m_dirty.push_back(c);
         m_before.push_back(field);
     }
+    const QVariant before = field;
     field = normalized(value);
     emit rowChanged(m_pos);
+    if (field != before || field.isNull() != before.isNull()) emit valueChanged(m_pos, c);
     return true;
 }
 

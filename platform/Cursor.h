@@ -85,6 +85,9 @@ class Cursor : public QObject {
     void reset();                 // rows reloaded, sorted or cleared
     void currentChanged(int row); // -1 when there is no current row
     void rowChanged(int row);     // values of a row changed
+    // setValue gave a field another value than it held (a store's failure that puts the old
+    // value back is told by rowChanged only).
+    void valueChanged(int row, int column);
     void rowInserted(int row);
     void rowRemoved(int row);
     // A write of this cursor reached the file, or failed there (addNew, deleteCurrent,

@@ -90,6 +90,7 @@ class Erfass : public QMainWindow {
     // marks (ErfassExport.cpp).
     void setContactMarks(const QHash<QString, QString>& byNr);
     QString contactMark(const QString& nr) const { return m_contactMarks.value(nr); }
+    QLabel* staleNote() const { return m_staleNote; }
 
   signals:
     void fileRequested();        // "Datei": the job window
@@ -110,7 +111,10 @@ class Erfass : public QMainWindow {
     QWidget* buildYbcTab();
     QWidget* buildJobLine();
     void buildStatusLine();
-    void buildBendingGridExtras(); // export menu and overlap mark (ErfassExport.cpp)
+    // Export menu, overlap and collision marks, the stale table's grey (ErfassExport.cpp).
+    void buildBendingGridExtras();
+    void showStale(bool stale);
+    void refreshBendingGrid();
     QString runExportDialog(const QString& suggested);
     void buildPointsActions();
     void bindFields();
@@ -191,6 +195,7 @@ class Erfass : public QMainWindow {
     // "Biegedaten"
     QPlainTextEdit* m_info = nullptr;
     QTableView* m_bendingGrid = nullptr;
+    QLabel* m_staleNote = nullptr; // over the grid while its table is not computed afresh
 
     // "Y-B-C"
     QLineEdit* m_nrYbc = nullptr;

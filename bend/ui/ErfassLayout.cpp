@@ -144,11 +144,9 @@ void Erfass::buildMenus() {
             &Erfass::newJob);
     connect(item(QStringLiteral("ENDE"), "menuEnde"), &QAction::triggered, this,
             &Erfass::endProgram);
-    // Last, so that the items before it keep their places. The field being typed in is stored
-    // first, so that the step taken back is the one meant.
-    widgets::addEditMenu(bar, m_document.undoStack(), this, [this] {
-        if (workingView()->isDirty()) workingView()->update();
-    });
+    // Last, so that the items before it keep their places. The field being typed in is
+    // committed first, so that the step taken back is the one meant and nothing typed is lost.
+    widgets::addEditMenu(bar, m_document.undoStack(), this, [this] { return commitPendingEdit(); });
 }
 
 QWidget* Erfass::buildCoordinatesTab() {
@@ -288,6 +286,7 @@ QWidget* Erfass::buildBendingDataTab() {
     layout->addWidget(label(QStringLiteral("Infos zu diesem Auftrag:"), page));
     layout->addWidget(m_info);
     layout->addSpacing(4);
+    layout->addWidget(m_staleNote);
     layout->addWidget(m_bendingGrid, 1);
     return page;
 }

@@ -127,6 +127,7 @@ void Erfass::takePoints(const PointsReader& reader) {
     workingView()->sortBy(QLatin1String(col::Nr));
     if (stored) {
         m_document.setRunningAbs(running);
+        m_document.markTableStale(JobDocument::Route::Points);
         recordAddedRows(m_document, QStringLiteral("Punkte einfügen"), before, state);
         const int column = workingView()->columnIndex(QLatin1String(col::Nr));
         for (int row = workingView()->count() - 1; row >= 0; --row) {

@@ -43,6 +43,17 @@ void QtDialogs::tell(QWidget* parent, const QString& caption, const QString& tex
     box.exec();
 }
 
+void QtDialogs::tellWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                                const QString& details, MessageIcon icon) {
+    const QMessageBox::Icon shown = icon == MessageIcon::Information ? QMessageBox::Information
+                                    : icon == MessageIcon::Warning   ? QMessageBox::Warning
+                                                                     : QMessageBox::NoIcon;
+    QMessageBox box(shown, caption, text, QMessageBox::Ok, parent);
+    // Qt names the button that opens this part in the program's language ("Details einblenden...").
+    if (!details.isEmpty()) box.setDetailedText(details);
+    box.exec();
+}
+
 bool QtDialogs::ask(QWidget* parent, const QString& caption, const QString& text,
                     QuestionButtons buttons, DefaultAnswer defaultAnswer) {
     if (buttons == QuestionButtons::YesNo) {
@@ -72,8 +83,10 @@ int QtDialogs::choose(QWidget* parent, const QString& caption, const QString& te
 }
 
 bool QtDialogs::askNamed(QWidget* parent, const QString& caption, const QString& text,
-                         const QString& first, const QString& second, DefaultAnswer defaultAnswer) {
+                         const QString& first, const QString& second, DefaultAnswer defaultAnswer,
+                         const QString& details) {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    if (!details.isEmpty()) box.setDetailedText(details);
     QPushButton* yes = box.addButton(first, QMessageBox::AcceptRole);
     QPushButton* no = box.addButton(second, QMessageBox::RejectRole);
     box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? yes : no);

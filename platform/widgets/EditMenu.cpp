@@ -48,7 +48,7 @@ void letUndoKeysThrough(QWidget* window) {
         text->installEventFilter(filter);
 }
 
-UndoActions addUndoActions(QUndoStack* stack, QWidget* window, std::function<void()> beforeStep) {
+UndoActions addUndoActions(QUndoStack* stack, QWidget* window, std::function<bool()> beforeStep) {
     auto* undo = new QAction(QStringLiteral("Rückgängig"), window);
     undo->setObjectName(QStringLiteral("menuRueckgaengig"));
     undo->setShortcut(QKeySequence::Undo);
@@ -82,18 +82,16 @@ UndoActions addUndoActions(QUndoStack* stack, QWidget* window, std::function<voi
     QObject::connect(stack, &QUndoStack::undoTextChanged, undo, follow);
     QObject::connect(stack, &QUndoStack::redoTextChanged, undo, follow);
     QObject::connect(undo, &QAction::triggered, stack, [stack, beforeStep] {
-        if (beforeStep) beforeStep();
-        stack->undo();
+        if (!beforeStep || beforeStep()) stack->undo();
     });
     QObject::connect(redo, &QAction::triggered, stack, [stack, beforeStep] {
-        if (beforeStep) beforeStep();
-        stack->redo();
+        if (!beforeStep || beforeStep()) stack->redo();
     });
     return {undo, redo};
 }
 
 QMenu* addEditMenu(QMenuBar* bar, QUndoStack* stack, QWidget* window,
-                   std::function<void()> beforeStep) {
+                   std::function<bool()> beforeStep) {
     QMenu* menu = bar->addMenu(QStringLiteral("Bearbeiten"));
     menu->setObjectName(QStringLiteral("menuBearbeiten"));
     const UndoActions actions = addUndoActions(stack, window, std::move(beforeStep));

@@ -14,6 +14,7 @@
 #include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
 #include "workshop/JobStore.h"
+#include "workshop/Jobs.h"
 #include "workshop/ui/Auftrag.h"
 
 #include <QApplication>
@@ -447,16 +448,23 @@ class TstCommandLine : public QObject {
     void worksheet_as_pdf() {
         const QString points = writeText(QStringLiteral("punkte.csv"), "100;0;0\n0;100;0\n");
         const QString file = path(QLatin1String(schema::kDatabaseFile));
-        QCOMPARE(runProgram({"auftrag", "speichern", "A-1", "--aus", points, "--absolut",
-                             "--radius", "40", "--durchmesser", "12", "--datenbank", file})
-                     .code,
-                 0);
+        QCOMPARE(
+            runProgram({"auftrag", "speichern", "A-1", "--aus", points, "--absolut", "--rechts",
+                        "--radius", "40", "--durchmesser", "12", "--datenbank", file})
+                .code,
+            0);
         {
-            // The points were absolute; the windows' own entry mode stays as it was.
+            // The points were absolute and bent right; the windows' own settings stay as they
+            // were, and the job keeps its own.
             db::Database database;
             QVERIFY(database.open(file));
             bend::JobDocument job(&database);
             QVERIFY(!job.absolut());
+            QVERIFY(!job.bendRight());
+            const bend::JobOptions kept = workshop::readJobOptions(database, "A-1");
+            QCOMPARE(kept.absolut, std::optional<bool>(true));
+            QCOMPARE(kept.bendRight, std::optional<bool>(true));
+            QCOMPARE(kept.twistCcw, std::optional<bool>(false));
         }
         const QString pdf = path(QStringLiteral("A-1.pdf"));
         Run run = runProgram({"arbeitsblatt", "A-1", "--datenbank", file, "-o", pdf});
@@ -469,8 +477,10 @@ class TstCommandLine : public QObject {
         QVERIFY2(text.waitForFinished(30000) && text.exitCode() == 0,
                  "pdftotext (poppler-utils, installed by scripts/setup.sh) could not read the PDF");
         const QString page = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(page.contains(QStringLiteral("A-1 *** Biegeradius:40 *** Rohrdurchm.:12 *** "
-                                              "Materialstreckung:0 ***")),
+        QVERIFY2(page.simplified().contains(
+                     QStringLiteral("A-1 *** Biegeradius:40 *** Rohrdurchm.:12 *** "
+                                    "Materialstreckung:0 *** Biegerichtung:rechts *** "
+                                    "Verdrehwinkel:im Uhrzeigersinn ***")),
                  qPrintable(page));
         QVERIFY(page.contains(QStringLiteral("TORVELIN - ARBEITSBLATT")));
         QVERIFY(page.contains(QStringLiteral("142,5"))); // the last mark, from absolute points

@@ -37,6 +37,7 @@ class ScriptedDialogs : public widgets::Dialogs {
         QStringList answers;     // a choice's answers, "Abbrechen" not counted
         bool scripted = true;    // false: the queue was empty
         QStringList buttonTexts; // a question with buttons of its own wording: theirs
+        QString details;         // a message's details part, if it has one
         // A question that can settle by itself: the answers given while it was up, in order
         // (the last one closed it unless it settled), and whether it closed by itself.
         QList<int> given;
@@ -69,6 +70,13 @@ class ScriptedDialogs : public widgets::Dialogs {
         call.icon = icon;
         open(call);
     }
+    void tellWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                         const QString& details, widgets::MessageIcon icon) override {
+        Call call = made(Kind::Tell, parent, caption, text);
+        call.icon = icon;
+        call.details = details;
+        open(call);
+    }
     bool ask(QWidget* parent, const QString& caption, const QString& text,
              widgets::QuestionButtons buttons, widgets::DefaultAnswer defaultAnswer) override {
         Call call = made(Kind::Ask, parent, caption, text);
@@ -89,9 +97,10 @@ class ScriptedDialogs : public widgets::Dialogs {
 
     // Recorded as a question (Kind::Ask) with its two button texts; answered from `answers`.
     bool askNamed(QWidget* parent, const QString& caption, const QString& text,
-                  const QString& first, const QString& second,
-                  widgets::DefaultAnswer defaultAnswer) override {
+                  const QString& first, const QString& second, widgets::DefaultAnswer defaultAnswer,
+                  const QString& details = {}) override {
         Call call = made(Kind::Ask, parent, caption, text);
+        call.details = details;
         call.buttons = widgets::QuestionButtons::OkCancel;
         call.buttonTexts = {first, second};
         call.defaultAnswer = defaultAnswer;

@@ -336,6 +336,45 @@ class TstSharedStore : public QObject {
 
     // A text in a number column cannot go onto the server: the save says where, and nothing
     // of the job is there.
+    // A server's Rohrdaten made by an earlier version gets the option columns; a job saved
+    // "rechts" there is opened "rechts" at a station whose tick is off, and a change of the
+    // tick while the job is open reaches its entry on the server, not the station's file.
+    void serverJobKeepsItsOptions() {
+        {
+            auto d = look();
+            QVERIFY(d);
+            QVERIFY(d->exec(QStringLiteral("CREATE TABLE \"Rohrdaten\" (zeile_id bigserial "
+                                           "PRIMARY KEY, \"Auftrag\" text, \"Absolut\" bigint "
+                                           "DEFAULT 0)")));
+            QVERIFY(d->exec(QStringLiteral("INSERT INTO \"Rohrdaten\" (\"Auftrag\") VALUES "
+                                           "('Alt')")));
+        }
+        Station a, b;
+        QVERIFY(a.make(where(), true));
+        QVERIFY(b.make(where(), true));
+        auto d = look();
+        QVERIFY(d);
+        QCOMPARE(d->columns(QStringLiteral("Rohrdaten")),
+                 (QStringList{"zeile_id", "Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn"}));
+        QCOMPARE(workshop::readJobOptions(*d, "Alt").bendRight, std::nullopt);
+
+        fillWorkingTable(*a.file, 3);
+        a.job->workingView()->requery();
+        a.job->setBendRight(true);
+        const auto saved = workshop::saveJob("R1", *a.job, a.store(where(), true));
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::Saved);
+        QVERIFY(!b.job->bendRight());
+        QVERIFY(workshop::openJob("R1", *b.job));
+        QVERIFY(b.job->bendRight());
+        QVERIFY(!b.job->twistCcw());
+
+        b.job->setTwistCcw(true);
+        const bend::JobOptions kept = workshop::readJobOptions(*d, "R1");
+        QCOMPARE(kept.bendRight, std::optional<bool>(true));
+        QCOMPARE(kept.twistCcw, std::optional<bool>(true));
+        QCOMPARE(workshop::readJobOptions(*b.file, "R1").twistCcw, std::nullopt);
+    }
+
     void textInNumberColumnIsNamed() {
         Station s;
         QVERIFY(s.make(where(), true));
@@ -584,6 +623,60 @@ class TstSharedStore : public QObject {
         QVERIFY(job.requery());
         QVERIFY(job.sortBy(QLatin1String(col::Nr)));
         QCOMPARE(job.valueAt(0, job.columnIndex(QLatin1String(col::X))).toDouble(), 42.5);
+    }
+
+    // A job deleted on the server is gone for every station and cannot be taken back: the
+    // job window asks first, "Nein" keeps it. Deleted while shown, the main window's document
+    // goes back to the working table, whose rows alone Strg+Z brings back. A machine deleted
+    // on the server comes back with Strg+Z.
+    void deletingOnTheServerAsksFirst() {
+        Station s;
+        QVERIFY(s.make(where(), true));
+        fillWorkingTable(*s.file, 3);
+        s.job->workingView()->requery();
+        const db::Location store = s.store(where(), true);
+        QCOMPARE(workshop::saveJob(QStringLiteral("Geteilt"), *s.job, store).outcome,
+                 workshop::SaveOutcome::Saved);
+        QVERIFY(workshop::openJob(QStringLiteral("Geteilt"), *s.job));
+        QUndoStack* stack = s.job->undoStack();
+        ScriptedDialogs dialogs;
+        workshop::Auftrag window(*s.job, store, dialogs);
+        window.jobList()->setCurrentRow(0);
+        QCOMPARE(window.tname()->text(), QStringLiteral("Geteilt"));
+
+        dialogs.answers.enqueue(false);
+        window.deleteSelected();
+        QCOMPARE(dialogs.asked().size(), 1);
+        QVERIFY2(dialogs.asked().first().contains(QStringLiteral("nicht rückgängig")),
+                 qPrintable(dialogs.asked().first()));
+        QCOMPARE(dialogs.callsOf(ScriptedDialogs::Kind::Ask).first().defaultAnswer,
+                 widgets::DefaultAnswer::No);
+        auto server = look();
+        QVERIFY(server);
+        QVERIFY(server->tableExists(QStringLiteral("Geteilt")));
+        QCOMPARE(stack->count(), 0);
+
+        dialogs.answers.enqueue(true);
+        window.deleteSelected();
+        QVERIFY(!server->tableExists(QStringLiteral("Geteilt")));
+        QCOMPARE(s.job->workingView()->database(), s.file.get());
+        QCOMPARE(s.job->workingView()->count(), 0);
+        QCOMPARE(stack->count(), 1);
+        stack->undo(); // the working rows come back; the job stays gone
+        QCOMPARE(s.job->workingView()->table(), QLatin1String(schema::kWorkingTable));
+        QCOMPARE(s.job->workingView()->count(), 3);
+        QVERIFY(!server->tableExists(QStringLiteral("Geteilt")));
+
+        QVERIFY(server->exec(QStringLiteral("INSERT INTO \"Maschine\" (name, p1x) VALUES "
+                                            "('Presse', 1.5)")));
+        workshop::maschine machines(&s.server, stack);
+        QCOMPARE(machines.masch()->text(), QStringLiteral("Presse"));
+        machines.loeschen();
+        QCOMPARE(machines.view()->count(), 0);
+        stack->undo();
+        QCOMPARE(machines.view()->count(), 1);
+        QCOMPARE(machines.cornerField(1, 0)->text(), QStringLiteral("1,5"));
+        QCOMPARE(dialogs.unexpected(), 0);
     }
 
     // A machine entered at one station is chosen at the other.

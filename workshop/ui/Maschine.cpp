@@ -107,6 +107,7 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     if (m_undo) {
         widgets::addUndoActions(m_undo, this, [this] {
             if (m_view->isDirty()) m_view->update();
+            return true;
         });
         widgets::letUndoKeysThrough(this);
     }
