@@ -36,13 +36,12 @@ void noteContact(EngineState& s, Step step, double angle, double depth) {
     c.depth = std::max(c.depth, depth);
 }
 
-void markContact(EngineState& s, const MachineBody& body, const std::vector<char>& lined) {
-    const InsidePoints inside = insidePoints(body, s.object_points, 1, s.num_points, &lined);
-    s.contact_lines = linesTouching(s, inside.points);
+void markContact(EngineState& s, const MachineBody& body) {
+    s.contact_lines = linesOf(s, insideLines(body, s).lines);
 }
 
-// What a checked move leaves for the next look at the same points: those inside the machine
-// and, when asked for, the boxes of the blocks of points where the move has taken them.
+// What a checked move leaves for the next look at the same points: the lines inside the
+// machine and, when asked for, the boxes of the blocks of points where the move has taken them.
 struct Moved {
     std::vector<int> inside;
     PointBlocks blocks;
@@ -50,32 +49,38 @@ struct Moved {
 
 // A move of the whole tube, checked against the machine all the way, then made and drawn as
 // commit_matrix does; the red lines follow the model to where it has moved. `before`: what
-// the move before left, when nothing else has moved the points since; `handOn`: whether the
-// next move takes the blocks. Nothing is left while nothing is checked.
+// the move before left, when nothing else has moved the points since. Nothing is left while
+// nothing is checked.
 std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move, Step step,
-                                const std::optional<Moved>& before = std::nullopt,
-                                bool handOn = false) {
+                                const std::optional<Moved>& before = std::nullopt) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
         commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
         return std::nullopt;
     }
-    const std::vector<char>& lined = s.point_used; // a move adds no points and no lines
-    SweepHit hit = sweepPoints(*body, s.object_points, 1, s.num_points, move, &lined,
-                               before ? &before->blocks : nullptr, handOn);
-    if (hit.hit) noteContact(s, step, step == Step::Feed ? 0 : hit.from * move.angle, hit.depth);
+    // What the move before left inside is inside still: the move hits from its start.
+    ModelHit hit = sweepModel(*body, s, move, before ? &before->blocks : nullptr,
+                              before && !before->inside.empty());
 
     s.view_matrix = move.matrix();
     view.renderWithStats();
     if (move.kind == Move::Kind::Shift) s.mouse_down = false;
     bake_world_points(s);
     engine_reset_view(s);
-    // A point the move cannot have brought near the body is not inside it now.
-    Moved moved{insidePoints(*body, s.object_points, hit.mayEnter).points, std::move(hit.blocks)};
-    s.contact_lines = linesTouching(s, moved.inside);
+    // A line or point the move cannot have brought near the body is not inside it now.
+    InsideLines inside = hit.linesFollowed ? insideLines(*body, s, hit.lines)
+                                           : insideLines(*body, s, 1, &hit.blocks);
+    const InsidePoints centres = insidePoints(*body, s.object_points, hit.mayEnter);
+    if (hit.hit || !inside.lines.empty() || !centres.points.empty()) {
+        // Inside at the end but not seen entering (rounding at the very end): from the end.
+        const double from = hit.hit ? hit.from : 1;
+        noteContact(s, step, step == Step::Feed ? 0 : from * move.angle,
+                    std::max({hit.depth, inside.depth, centres.depth}));
+    }
+    s.contact_lines = linesOf(s, inside.lines);
     view.renderWithStats();
-    return moved;
+    return Moved{std::move(inside.lines), std::move(hit.blocks)};
 }
 
 Move shiftX(double tx) {
@@ -91,26 +96,29 @@ Move turn(Move::Kind kind, double angle) {
     return m;
 }
 
-// Points added by a step (first..num_points) that lie inside the machine, counted for the row.
-// `before`: the points before first that lie inside, as the last move found them (the points
-// have not moved since); without it all are looked at again.
-void checkAdded(EngineState& s, int first, Step step, double angle,
+// Lines (firstLine..num_lines) and points on no line (firstPoint..num_points) added by a step
+// that lie inside the machine, counted for the row. `before`: the lines before firstLine that
+// lie inside, as the last move found them (the points have not moved since); without it all
+// are looked at again.
+void checkAdded(EngineState& s, int firstPoint, int firstLine, Step step, double angle,
                 const std::optional<Moved>& before) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
         return;
     }
-    const std::vector<char>& lined = s.point_used;
-    const InsidePoints inside = insidePoints(*body, s.object_points, first, s.num_points, &lined);
-    if (!inside.points.empty()) noteContact(s, step, angle, inside.depth);
+    const InsideLines lines = insideLines(*body, s, firstLine);
+    const InsidePoints centres =
+        insidePoints(*body, s.object_points, firstPoint, s.num_points, &s.point_used, true);
+    if (!lines.lines.empty() || !centres.points.empty())
+        noteContact(s, step, angle, std::max(lines.depth, centres.depth));
     if (!before) {
-        markContact(s, *body, lined);
+        markContact(s, *body);
         return;
     }
     std::vector<int> all = before->inside;
-    all.insert(all.end(), inside.points.begin(), inside.points.end());
-    s.contact_lines = linesTouching(s, all);
+    all.insert(all.end(), lines.lines.begin(), lines.lines.end());
+    s.contact_lines = linesOf(s, all);
 }
 
 } // namespace
@@ -119,7 +127,7 @@ void markContact(EngineState& s) {
     s.contact_lines.clear();
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body || s.num_points <= 0) return;
-    markContact(s, *body, s.point_used);
+    markContact(s, *body);
 }
 
 double bendAngleFor(double Biegung) {
@@ -156,10 +164,9 @@ void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool transla
 
 void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
     const double L = halfFeed;
-    const std::optional<Moved> fed =
-        commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
+    const std::optional<Moved> fed = commitMove(s, view, shiftX(-L), Step::Feed);
 
-    const int added = s.num_points + 1;
+    const int added = s.num_points + 1, addedLines = s.num_lines + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
     const int base = s.num_points + 2;
     engine_add_point(s, 0, 0, L); // the centres of the two end circles; no line uses them
@@ -176,7 +183,7 @@ void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter)
             engine_add_line(s, base + k - 1, base + k - 3); // the end circle at +L
         }
     }
-    checkAdded(s, added, Step::Feed, 0, fed);
+    checkAdded(s, added, addedLines, Step::Feed, 0, fed);
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
@@ -192,11 +199,10 @@ void twist_step(EngineState& s, ViewPort& view, double angle) {
 void bend_step(EngineState& s, ViewPort& view, double theta, double radius, double diameter) {
     // Distance from the corner of the bend to where the arc meets the straight pieces.
     const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
-    const std::optional<Moved> along =
-        commitMove(s, view, shiftX(-T), Step::Bend, std::nullopt, true);
+    const std::optional<Moved> along = commitMove(s, view, shiftX(-T), Step::Bend);
     const std::optional<Moved> turned =
-        commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along, true);
-    const int added = s.num_points + 1;
+        commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along);
+    const int added = s.num_points + 1, addedLines = s.num_lines + 1;
 
     // The arc: a ring of the tube's radius swept about the centre of the bend (T, 0, -radius),
     // from the plane x = T (where the tube leaves the bend) back to the end placed above.
@@ -212,7 +218,8 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
             if (step > 0) engine_add_line(s, s.num_points, s.num_points - kRings); // along
         }
     }
-    checkAdded(s, added, Step::Bend, theta, turned); // the arc stands as it is at the bend's end
+    checkAdded(s, added, addedLines, Step::Bend, theta,
+               turned); // the arc stands as it is at the bend's end
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 

@@ -28,17 +28,19 @@ MachineCorners boxCorners(double x0, double x1, double y0, double y1, double z0,
              {x0, y1, z0, 1}}};
 }
 
-// The outline as "OK" leaves it: slot 1 the origin, slots 2..9 the corners, shown.
 // What a build keeps up as it goes equals a look at the whole model from scratch: the points
-// the lines use, and the lines with a point inside the machine.
+// the lines use, and the lines inside the machine, each line tested on its own.
 bool marksMatchAFullLook(const EngineState& s) {
     std::vector<char> used = s.point_used;
     used.resize(static_cast<std::size_t>(s.num_points) + 1, 0);
-    const std::vector<char> lined = linedPoints(s);
-    if (used != lined) return false;
-    const std::vector<engine::Line> expected = linesTouching(
-        s, insidePoints(*machineBody(*outlineCorners(s)), s.object_points, 1, s.num_points, &lined)
-               .points);
+    if (used != linedPoints(s)) return false;
+    const MachineBody body = *machineBody(*outlineCorners(s));
+    std::vector<engine::Line> expected;
+    for (int i = 1; i <= s.num_lines; ++i) {
+        const engine::Line& l = s.line_list[i];
+        if (lineDepthInside(body, s.object_points[l.a], s.object_points[l.b]))
+            expected.push_back(l);
+    }
     if (s.contact_lines.size() != expected.size()) return false;
     for (std::size_t i = 0; i < expected.size(); ++i)
         if (s.contact_lines[i].a != expected[i].a || s.contact_lines[i].b != expected[i].b)
@@ -63,6 +65,7 @@ class CheckingView : public CountingView {
     EngineState& m_state;
 };
 
+// The outline as "OK" leaves it: slot 1 the origin, slots 2..9 the corners, shown.
 void placeOutline(EngineState& s, const MachineCorners& corners) {
     s.machine_points[1] = Vertex{0, 0, 0, 1};
     for (int k = 0; k < 8; ++k)
@@ -188,9 +191,12 @@ class TestMachineContact : public QObject {
         QCOMPARE(depthInside(body, 5, 3, -15), 3.0); // the nearest face is y = 0
     }
 
-    // The first piece's far end circles the bend at 110 (a 100 feed and the tangent length 10
-    // of a 90 degree bend with radius 10): it enters the box at x = -99.99, where
-    // cos(phi) = 99.99 / 110, and has left it through z = -59.99 long before the bend ends.
+    // The first piece runs from 10 to 110 out from the bend's axis (a 100 feed and the tangent
+    // length 10 of a 90 degree bend with radius 10). Turning, its line meets the box (moved in
+    // by the tolerance) first at the corner x = -99.99, z = -40.01, before its far end comes
+    // in (at cos(phi) = 99.99 / 110): it lies inside once the piece cut off there, of length
+    // (99.99 t - 40.01) sqrt(1 + 1 / t^2) for t = tan(phi), is longer than the tolerance. It
+    // has left the box long before the bend ends.
     void aSweepThroughAThinBoxIsCaught() {
         EngineState s;
         CountingView view(s);
@@ -198,8 +204,14 @@ class TestMachineContact : public QObject {
         QVERIFY(add_bend_segment(s, view, row("1", 100, 0, 90)));
         QCOMPARE(s.row_contact.step, Step::Bend);
         QVERIFY(marksMatchAFullLook(s));
-        QVERIFY2(std::abs(s.row_contact.angle - degrees(std::acos(99.99 / 110))) < 1e-6,
-                 qPrintable(QString::number(s.row_contact.angle)));
+        double outside = 40.01 / 99.99, inside = 1; // tan(phi), halved down to the entry
+        for (int k = 0; k < 100; ++k) {
+            const double t = (outside + inside) / 2;
+            ((99.99 * t - 40.01) * std::sqrt(1 + 1 / (t * t)) > 0.01 ? inside : outside) = t;
+        }
+        QVERIFY(degrees(std::atan(inside)) < degrees(std::acos(99.99 / 110)) - 1);
+        QVERIFY2(std::abs(s.row_contact.angle - degrees(std::atan(inside))) < 1e-6,
+                 qPrintable(QString::number(s.row_contact.angle, 'g', 12)));
         QVERIFY(s.contact_lines.empty()); // the finished bend lies outside again
 
         // The same move checked at its end only would find nothing.
@@ -464,33 +476,6 @@ class TestMachineContact : public QObject {
         QVERIFY(hit.hit);
         QCOMPARE(hit.from, 0.0);
         QVERIFY2(std::abs(hit.depth - 4) < 1e-9, qPrintable(QString::number(hit.depth)));
-    }
-
-    // The lines of the points found inside, looked for only among the lines added after the
-    // first of those points: the same as looking at every line, for every set of points.
-    void linesOfInsidePointsAreAllFound() {
-        EngineState s;
-        std::mt19937 rng(5);
-        for (int i = 0; i < 40; ++i) {
-            engine::engine_add_point(s, i, 0, 0);
-            std::uniform_int_distribution<int> any(0, s.num_points);
-            for (int k = rng() % 3; k > 0; --k)
-                engine::engine_add_line(s, any(rng), any(rng));
-        }
-        for (int first = 0; first <= s.num_points; ++first)
-            for (int second = first; second <= s.num_points; second += 7) {
-                const std::vector<int> inside = {second, first};
-                std::vector<engine::Line> all;
-                for (int i = 1; i <= s.num_lines; ++i) {
-                    const engine::Line& l = s.line_list[i];
-                    if (l.a == first || l.b == first || l.a == second || l.b == second)
-                        all.push_back(l);
-                }
-                const std::vector<engine::Line> found = linesTouching(s, inside);
-                QCOMPARE(found.size(), all.size());
-                for (std::size_t i = 0; i < all.size(); ++i)
-                    QVERIFY(found[i].a == all[i].a && found[i].b == all[i].b);
-            }
     }
 
     // A tube that ends inside the machine: its lines there are drawn again in red, in the
