@@ -6,7 +6,9 @@
 #include "simulation/TubeWalk.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 using namespace simulation;
@@ -135,6 +137,48 @@ std::optional<double> firstClearlyInside(const MachineBody& body, const Vertex& 
         if (depthInside(body, q.x, q.y, q.z) > kContactTolerance + 1e-3) return u;
     }
     return std::nullopt;
+}
+
+// The line a-b moved by the fraction u of the move with the move's own matrix: inside?
+bool lineInsideAt(const MachineBody& body, const Vertex& a, const Vertex& b, const Move& move,
+                  double u) {
+    const engine::Matrix m = move.at(u);
+    return lineDepthInside(body, engine::transform_vertex(a, m), engine::transform_vertex(b, m))
+        .has_value();
+}
+
+// The first fraction of the move (in steps of 1/kSteps) at which the line lies inside.
+constexpr int kSteps = 2000;
+std::optional<double> firstSeenInside(const MachineBody& body, const Vertex& a, const Vertex& b,
+                                      const Move& move) {
+    for (int k = 0; k <= kSteps; ++k) {
+        const double u = static_cast<double>(k) / kSteps;
+        if (lineInsideAt(body, a, b, move, u)) return u;
+    }
+    return std::nullopt;
+}
+
+const std::vector<Move>& someMoves() {
+    static const std::vector<Move> moves = {shiftMove(40, 0, 0),
+                                            shiftMove(-40, 0, 0),
+                                            shiftMove(0, -30, 10),
+                                            shiftMove(12, -9, -30),
+                                            turnMove(Move::Kind::TurnY, 40),
+                                            turnMove(Move::Kind::TurnY, -70),
+                                            turnMove(Move::Kind::TurnY, 179.9),
+                                            turnMove(Move::Kind::TurnY, 250),
+                                            turnMove(Move::Kind::TurnX, 35),
+                                            turnMove(Move::Kind::TurnX, -120),
+                                            turnMove(Move::Kind::TurnX, 300)};
+    return moves;
+}
+
+// A tube of the given diameter whose first row is a straight of 1000 bent by 90 (radius 10):
+// the straight ends along -Z, from z = -1010 to -10, within 5 of the Z axis.
+BendInput longStraight() {
+    BendInput in = row("1", 1000, 0, 90);
+    in.Durchm = 10;
+    return in;
 }
 
 } // namespace
@@ -476,6 +520,228 @@ class TestMachineContact : public QObject {
         QVERIFY(hit.hit);
         QCOMPARE(hit.from, 0.0);
         QVERIFY2(std::abs(hit.depth - 4) < 1e-9, qPrintable(QString::number(hit.depth)));
+    }
+
+    // The slab test by hand, on the box 0..10, 0..20, -30..0: a line counts as inside only
+    // when a piece of it longer than the tolerance lies inside deeper than the tolerance, and
+    // its depth is that of the deepest point of the piece, wherever on the piece it lies.
+    void aLineInsideOrNot_data() {
+        QTest::addColumn<Vertex>("a");
+        QTest::addColumn<Vertex>("b");
+        QTest::addColumn<double>("depth"); // -1: not inside
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const auto v = [](double x, double y, double z) { return Vertex{x, y, z, 1}; };
+        QTest::newRow("through, ends outside: deepest in the middle")
+            << v(-5, 10, -15) << v(15, 10, -15) << 5.0;
+        QTest::newRow("through all the body along z") << v(4, 9, 5) << v(4, 9, -35) << 4.0;
+        QTest::newRow("ends inside") << v(-5, 10, -15) << v(3, 10, -15) << 3.0;
+        QTest::newRow("wholly inside") << v(2, 10, -15) << v(8, 12, -14) << 5.0;
+        QTest::newRow("ends on a face") << v(-5, 10, -15) << v(0, 10, -15) << -1.0;
+        QTest::newRow("touches an edge") << v(-5, 5, -5) << v(5, -5, -5) << -1.0;
+        QTest::newRow("lies in a face plane, within the face")
+            << v(0, 5, -5) << v(0, 15, -25) << -1.0;
+        QTest::newRow("lies in a face plane, longer than the body")
+            << v(0, -5, -15) << v(0, 25, -15) << -1.0;
+        QTest::newRow("along a face within the tolerance")
+            << v(0.005, 5, -15) << v(0.005, 15, -15) << -1.0;
+        QTest::newRow("along a face beyond the tolerance")
+            << v(0.02, 5, -15) << v(0.02, 15, -15) << 0.02;
+        QTest::newRow("cuts a corner, piece shorter than the tolerance")
+            << v(0.027 + 1, -1, -15) << v(-1, 0.027 + 1, -15) << -1.0;
+        QTest::newRow("cuts a corner, piece longer: deepest between its ends")
+            << v(0.03 + 1, -1, -15) << v(-1, 0.03 + 1, -15) << 0.015;
+        QTest::newRow("beside the body") << v(11, -5, -15) << v(11, 25, -15) << -1.0;
+        QTest::newRow("a point inside is no piece") << v(5, 10, -15) << v(5, 10, -15) << -1.0;
+        QTest::newRow("not a number") << v(nan, 10, -15) << v(5, 10, -15) << -1.0;
+    }
+    void aLineInsideOrNot() {
+        QFETCH(Vertex, a);
+        QFETCH(Vertex, b);
+        QFETCH(double, depth);
+        const MachineBody body = *machineBody(boxCorners(0, 10, 0, 20, -30, 0));
+        for (const bool reversed : {false, true}) {
+            const std::optional<double> found =
+                reversed ? lineDepthInside(body, b, a) : lineDepthInside(body, a, b);
+            QCOMPARE(found.has_value(), depth >= 0);
+            if (found)
+                QVERIFY2(std::abs(*found - depth) < 1e-9, qPrintable(QString::number(*found)));
+        }
+    }
+
+    // A straight of 1000 bent by 90 swings into its place along -Z. A 5 mm plate across its
+    // middle (z -512.5..-507.5, x and y -50..50) lies far from both end rings and from the arc
+    // all the time, so no point of the tube ever comes inside; its lines pass through the
+    // plate. They enter it first where the line lowest in z (z0 = 5 sin 273.6 degrees, ring
+    // point 19) meets the plate's edge x = -49.99, z = -507.51: turned by phi, the line's
+    // points (x, z0) lie at X = x cos - z0 sin, Z = x sin + z0 cos, so at 49.99 sin(phi) -
+    // 507.51 cos(phi) = z0. The plate moved to 1 beside the tube's surface (x 6..106), where
+    // the tube never goes, is not met.
+    void aLongStraightThroughAThinPlate_data() {
+        QTest::addColumn<double>("x0");
+        QTest::addColumn<double>("x1");
+        QTest::addColumn<bool>("hits");
+        QTest::newRow("plate across the middle") << -50.0 << 50.0 << true;
+        QTest::newRow("plate 1 beside the tube") << 6.0 << 106.0 << false;
+    }
+    void aLongStraightThroughAThinPlate() {
+        QFETCH(double, x0);
+        QFETCH(double, x1);
+        QFETCH(bool, hits);
+        const MachineCorners plate = boxCorners(x0, x1, -50, 50, -512.5, -507.5);
+        const MachineBody body = *machineBody(plate);
+        EngineState s;
+        placeOutline(s, plate);
+        CheckingView view(s);
+        QVERIFY(add_bend_segment(s, view, longStraight()));
+        QCOMPARE(view.mismatches, 0);
+        // No point, rings nor centres, lies inside at the end nor on its way through the bend.
+        QVERIFY(insidePoints(body, s.object_points, 1, s.num_points).points.empty());
+        EngineState again;
+        CountingView againView(again);
+        QVERIFY(add_bend_segment(again, againView, longStraight())); // unchecked: no outline
+        QVERIFY(!sweepPoints(body, again.object_points, 1, again.num_points,
+                             turnMove(Move::Kind::TurnY, -90))
+                     .hit);
+        if (!hits) {
+            QCOMPARE(s.row_contact.step, Step::None);
+            QVERIFY(s.contact_lines.empty());
+            return;
+        }
+        QCOMPARE(s.row_contact.step, Step::Bend);
+        const double z0 = 5 * std::sin(273.6 * std::acos(-1.0) / 180);
+        const double entry =
+            degrees(std::atan2(507.51, 49.99) + std::asin(z0 / std::hypot(49.99, 507.51)));
+        QVERIFY2(s.row_contact.angle > entry && s.row_contact.angle < entry + 0.01,
+                 qPrintable(QStringLiteral("%1 against %2").arg(s.row_contact.angle).arg(entry)));
+        QVERIFY2(std::abs(s.row_contact.depth - 2.5) < 1e-6,
+                 qPrintable(QString::number(s.row_contact.depth)));
+        QCOMPARE(contactNotice(QStringLiteral("1"), s.row_contact, 1.0),
+                 QStringLiteral("Kollision: Biegung 1 trifft die Maschine ab 84° (3 mm tief)."));
+        // Red: the 26 lines along the straight, nothing of its rings or of the arc.
+        QCOMPARE(s.contact_lines.size(), std::size_t{26});
+        for (const engine::Line& l : s.contact_lines) {
+            const Vertex& a = s.object_points[l.a];
+            const Vertex& b = s.object_points[l.b];
+            QVERIFY(std::abs(std::abs(a.z - b.z) - 1000) < 1e-6);
+        }
+        // The same tube as the row after a free one: the bend named is the second.
+        EngineState two;
+        placeOutline(two, plate);
+        CountingView twoView(two);
+        BendInput first = row("1", 50, 0, 0);
+        first.Durchm = 10;
+        QVERIFY(add_bend_segment(two, twoView, first));
+        QCOMPARE(two.row_contact.step, Step::None);
+        BendInput second = longStraight();
+        second.zaehler = QStringLiteral("2");
+        QVERIFY(add_bend_segment(two, twoView, second));
+        QCOMPARE(two.row_contact.step, Step::Bend);
+        QVERIFY(contactNotice(second.zaehler, two.row_contact, 1.0)
+                    .startsWith(QStringLiteral("Kollision: Biegung 2 trifft die Maschine ab 84°")));
+    }
+
+    // The centres of a straight piece's end circles, on no line, count as points: a small box
+    // round the one at (-50, 0, 50) after the feed is met, with no line drawn red.
+    void theFeedsCentresCount() {
+        EngineState s;
+        CountingView view(s);
+        placeOutline(s, boxCorners(-52, -48, -2, 2, 48, 52));
+        BendInput straight = row("1", 100, 0, 0);
+        straight.Durchm = 4;
+        QVERIFY(add_bend_segment(s, view, straight));
+        QCOMPARE(s.row_contact.step, Step::Feed);
+        QVERIFY(s.contact_lines.empty());
+    }
+
+    // A line's entry into the body in a move, against the move made in 2000 steps by its own
+    // matrix: no later than the first step that sees the line inside, and no step before it
+    // sees it inside; a line never seen inside has none (up to the 1/2000 the steps can miss).
+    // Lines of every length and way round the bent body, for shifts and turns.
+    void aLineEntersWhereTheStepsSeeIt() {
+        const MachineBody body = *machineBody(bentBoxCorners());
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> anywhere(-70, 70), along(-40, 40);
+        int entered = 0, inside = 0, never = 0;
+        for (int k = 0; k < 120; ++k) {
+            const Vertex a{anywhere(rng), anywhere(rng) / 2, anywhere(rng), 1};
+            const double scale = k % 3 == 0 ? 0.05 : 1; // some short as a ring's lines
+            const Vertex b{a.x + scale * along(rng), a.y + scale * along(rng) / 2,
+                           a.z + scale * along(rng), 1};
+            for (const Move& move : someMoves()) {
+                const std::optional<double> seen = firstSeenInside(body, a, b, move);
+                double depth = 0;
+                const double entry = lineEntry(body, a, b, move, 1, &depth);
+                const QString where = QStringLiteral("line %1, entry %2, seen %3")
+                                          .arg(k)
+                                          .arg(entry)
+                                          .arg(seen ? *seen : -1);
+                if (!seen) {
+                    // None, or a dip between two steps: then the line is inside there.
+                    QVERIFY2(entry > 1 || lineInsideAt(body, a, b, move, entry) ||
+                                 lineInsideAt(body, a, b, move, entry + 1e-7),
+                             qPrintable(where));
+                    never += entry > 1;
+                    continue;
+                }
+                QVERIFY2(entry <= *seen + 1e-9, qPrintable(where));
+                QVERIFY2(entry >= *seen - 1.0 / kSteps - 1e-9, qPrintable(where));
+                QVERIFY2(depth > kContactTolerance, qPrintable(where));
+                (entry == 0 ? inside : entered) += 1;
+            }
+        }
+        QVERIFY(entered > 20 && inside > 5 && never > 100);
+    }
+
+    // The whole model through a move: the entry is the earliest entry of any of its lines, and
+    // every line that any step of the move sees inside is among those followed; the blocks of
+    // points and the lines' ranges let none go that comes near. Lines in runs along a tube,
+    // some reaching back into the run before, some far back. The runs of points lie in tight
+    // heaps, most of them in turn on either side of the body, so that a line from one run to
+    // the run before passes through the body while the box round each run lies far from it.
+    void aModelsLinesAreAllFollowed() {
+        const MachineBody body = *machineBody(bentBoxCorners());
+        std::mt19937 rng(19);
+        std::uniform_real_distribution<double> anywhere(-80, 80), near(-4, 4);
+        EngineState s;
+        Vertex centre;
+        for (int i = 1; i <= 700; ++i) {
+            const int run = (i - 1) / engine::kPointRun;
+            if ((i - 1) % engine::kPointRun == 0)
+                centre = run % 3 == 2 ? Vertex{anywhere(rng), anywhere(rng) / 2, anywhere(rng), 1}
+                                      : Vertex{run % 3 == 0 ? -60.0 : 80.0, 15, -25, 1};
+            engine::engine_add_point(s, centre.x + near(rng), -(centre.y + near(rng)),
+                                     centre.z + near(rng));
+            const int n = s.num_points;
+            if (n > 1) engine::engine_add_line(s, n, n - 1);
+            if (n > 30) engine::engine_add_line(s, n, n - 30);
+            if (n % 97 == 0) engine::engine_add_line(s, n, n / 7); // far back
+        }
+        int hits = 0;
+        for (const Move& move : someMoves()) {
+            const ModelHit hit = sweepModel(body, s, move);
+            double from = 2;
+            for (int l = 1; l <= s.num_lines; ++l) {
+                const Vertex& a = s.object_points[s.line_list[l].a];
+                const Vertex& b = s.object_points[s.line_list[l].b];
+                from = std::min(from, lineEntry(body, a, b, move));
+                if (firstSeenInside(body, a, b, move))
+                    QVERIFY2(std::find(hit.lines.begin(), hit.lines.end(), l) != hit.lines.end(),
+                             qPrintable(QString::number(l)));
+            }
+            QCOMPARE(hit.hit, from <= 1);
+            if (hit.hit)
+                QVERIFY2(std::abs(hit.from - from) < 1e-9, qPrintable(QString::number(hit.from)));
+            hits += hit.hit;
+        }
+        QVERIFY(hits >= 5);
+        // And standing still: the lines inside are those each line's own test finds.
+        std::vector<int> each;
+        for (int l = 1; l <= s.num_lines; ++l)
+            if (lineDepthInside(body, s.object_points[s.line_list[l].a],
+                                s.object_points[s.line_list[l].b]))
+                each.push_back(l);
+        QVERIFY(!each.empty());
+        QCOMPARE(insideLines(body, s).lines, each);
     }
 
     // A tube that ends inside the machine: its lines there are drawn again in red, in the
