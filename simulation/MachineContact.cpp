@@ -884,7 +884,12 @@ bool lineNamesPoints(const engine::Line& line, int top) {
 
 } // namespace
 
-std::optional<double> lineDepthInside(const MachineBody& body, const Vertex& a, const Vertex& b) {
+namespace {
+
+// lineDepthInside, but when the piece cannot lie deeper than `floor` its depth is not sought
+// and `floor` is given back: what a look for the deepest of many lines needs.
+std::optional<double> lineDepthAbove(const MachineBody& body, const Vertex& a, const Vertex& b,
+                                     double floor) {
     constexpr std::size_t kMost = 16;
     const std::size_t n = std::min(body.faces.size(), kMost);
     double atA[kMost], atB[kMost];
@@ -917,6 +922,11 @@ std::optional<double> lineDepthInside(const MachineBody& body, const Vertex& a, 
             depth = std::min(depth, c(k) + m(k) * t);
         return depth;
     };
+    // No deeper than each face's distance at the nearer end of the piece.
+    double most = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < n; ++k)
+        most = std::min(most, std::max(c(k) + m(k) * t0, c(k) + m(k) * t1));
+    if (most <= floor) return floor;
     double t = t0;
     std::size_t nearest = 0;
     for (std::size_t k = 1; k < n; ++k) {
@@ -939,6 +949,12 @@ std::optional<double> lineDepthInside(const MachineBody& body, const Vertex& a, 
         nearest = nextFace;
     }
     return depthAt(std::clamp(t, t0, t1));
+}
+
+} // namespace
+
+std::optional<double> lineDepthInside(const MachineBody& body, const Vertex& a, const Vertex& b) {
+    return lineDepthAbove(body, a, b, -std::numeric_limits<double>::infinity());
 }
 
 namespace {
@@ -1045,13 +1061,13 @@ double lineEntry(const MachineBody& body, const Vertex& a, const Vertex& b, cons
 }
 
 ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const Move& move,
-                    const PointBlocks* known, bool startsInside) {
+                    const PointBlocks* known, bool keepBlocks, bool startsInside) {
     ModelHit out;
     const std::vector<Vertex>& points = s.object_points;
     const int n = modelTop(s);
     std::vector<BlockBox> boxes;
-    SweepHit centres =
-        sweepPointsSeen(body, points, 1, n, move, &s.point_used, known, true, true, &boxes);
+    SweepHit centres = sweepPointsSeen(body, points, 1, n, move, &s.point_used, known,
+                                       keepBlocks || startsInside, true, &boxes);
     out.mayEnter = std::move(centres.mayEnter);
     out.blocks = std::move(centres.blocks);
     double from = centres.hit ? centres.from : 2;
@@ -1167,8 +1183,8 @@ InsideLines insideLines(const MachineBody& body, const engine::EngineState& s, i
             const engine::Line& line = s.line_list[static_cast<std::size_t>(l)];
             if (!lineNamesPoints(line, n) || (sidesOf(line.a) & sidesOf(line.b)) != 0) return;
             if (const std::optional<double> d =
-                    lineDepthInside(body, points[static_cast<std::size_t>(line.a)],
-                                    points[static_cast<std::size_t>(line.b)])) {
+                    lineDepthAbove(body, points[static_cast<std::size_t>(line.a)],
+                                   points[static_cast<std::size_t>(line.b)], inside.depth)) {
                 inside.lines.push_back(l);
                 inside.depth = std::max(inside.depth, *d);
             }
@@ -1192,8 +1208,8 @@ InsideLines insideLines(const MachineBody& body, const engine::EngineState& s,
         const engine::Line& line = s.line_list[static_cast<std::size_t>(l)];
         if (!lineNamesPoints(line, n) || (sidesOf(line.a) & sidesOf(line.b)) != 0) continue;
         if (const std::optional<double> d =
-                lineDepthInside(body, s.object_points[static_cast<std::size_t>(line.a)],
-                                s.object_points[static_cast<std::size_t>(line.b)])) {
+                lineDepthAbove(body, s.object_points[static_cast<std::size_t>(line.a)],
+                               s.object_points[static_cast<std::size_t>(line.b)], inside.depth)) {
             inside.lines.push_back(l);
             inside.depth = std::max(inside.depth, *d);
         }

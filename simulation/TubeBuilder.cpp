@@ -49,10 +49,11 @@ struct Moved {
 
 // A move of the whole tube, checked against the machine all the way, then made and drawn as
 // commit_matrix does; the red lines follow the model to where it has moved. `before`: what
-// the move before left, when nothing else has moved the points since. Nothing is left while
-// nothing is checked.
+// the move before left, when nothing else has moved the points since; `handOn`: whether the
+// next move takes the blocks. Nothing is left while nothing is checked.
 std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move, Step step,
-                                const std::optional<Moved>& before = std::nullopt) {
+                                const std::optional<Moved>& before = std::nullopt,
+                                bool handOn = false) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
@@ -60,7 +61,7 @@ std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move
         return std::nullopt;
     }
     // What the move before left inside is inside still: the move hits from its start.
-    ModelHit hit = sweepModel(*body, s, move, before ? &before->blocks : nullptr,
+    ModelHit hit = sweepModel(*body, s, move, before ? &before->blocks : nullptr, handOn,
                               before && !before->inside.empty());
 
     s.view_matrix = move.matrix();
@@ -164,7 +165,8 @@ void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool transla
 
 void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
     const double L = halfFeed;
-    const std::optional<Moved> fed = commitMove(s, view, shiftX(-L), Step::Feed);
+    const std::optional<Moved> fed =
+        commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
 
     const int added = s.num_points + 1, addedLines = s.num_lines + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
@@ -199,9 +201,10 @@ void twist_step(EngineState& s, ViewPort& view, double angle) {
 void bend_step(EngineState& s, ViewPort& view, double theta, double radius, double diameter) {
     // Distance from the corner of the bend to where the arc meets the straight pieces.
     const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
-    const std::optional<Moved> along = commitMove(s, view, shiftX(-T), Step::Bend);
+    const std::optional<Moved> along =
+        commitMove(s, view, shiftX(-T), Step::Bend, std::nullopt, true);
     const std::optional<Moved> turned =
-        commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along);
+        commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along, true);
     const int added = s.num_points + 1, addedLines = s.num_lines + 1;
 
     // The arc: a ring of the tube's radius swept about the centre of the bend (T, 0, -radius),
