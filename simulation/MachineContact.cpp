@@ -807,6 +807,19 @@ std::uint32_t sidesOfPoint(const MachineBody& body, const Vertex& p) {
     return sidesBeyond(body, b, 0);
 }
 
+// The deepest a point within the box can lie in the body: no deeper than it can lie below any
+// one face.
+double deepestInBox(const MachineBody& body, const BlockBox& b) {
+    double deepest = std::numeric_limits<double>::infinity();
+    for (const FacePlane& f : body.faces) {
+        const double nearest = f.nx * (f.nx > 0 ? b.lo[0] : b.hi[0]) +
+                               f.ny * (f.ny > 0 ? b.lo[1] : b.hi[1]) +
+                               f.nz * (f.nz > 0 ? b.lo[2] : b.hi[2]) - f.d;
+        deepest = std::min(deepest, -nearest);
+    }
+    return deepest;
+}
+
 // A box round the way p goes in the move (for a turn: round its arc), widened by margin.
 BlockBox pathBox(const Vertex& p, const Move& move, const PlaneTurn& turn, double margin) {
     BlockBox b;
@@ -960,9 +973,10 @@ std::optional<double> lineDepthInside(const MachineBody& body, const Vertex& a, 
 namespace {
 
 // Where a line was seen inside in a move: after `outside` (where it was not, or 0), at
-// `inside`, as deep as `depth` there.
+// `inside`, as deep as `depth` there, in a stay from `outside` to `end` (the spans between
+// cuts that it meets inside one after the other).
 struct Sighting {
-    double outside = 0, inside = 0, depth = 0;
+    double outside = 0, inside = 0, depth = 0, end = 0;
 };
 
 // The line from a to b moved by the fraction u of the move: in the body, how deep.
@@ -977,7 +991,7 @@ std::optional<Sighting> firstSighting(const MachineBody& body, const Vertex& a, 
                                       const Move& move, double before) {
     before = std::min(before, 1.0);
     if (const std::optional<double> d = lineInsideAt(body, a, b, move, 0))
-        return Sighting{0, 0, *d};
+        return Sighting{0, 0, *d, 0};
     if (!(before > 0)) return std::nullopt;
     thread_local std::vector<double> cuts;
     cuts.assign({0.0});
@@ -1028,8 +1042,18 @@ std::optional<Sighting> firstSighting(const MachineBody& body, const Vertex& a, 
         if (hi - lo < 1e-12) continue;
         for (const double part : {0.5, 0.25, 0.75})
             if (const std::optional<double> found =
-                    lineInsideAt(body, a, b, move, lo + (hi - lo) * part))
-                return Sighting{lo, lo + (hi - lo) * part, *found};
+                    lineInsideAt(body, a, b, move, lo + (hi - lo) * part)) {
+                // The stay goes on through the spans after it that the line meets inside.
+                double end = hi;
+                for (std::size_t j = k + 1; j + 1 < cuts.size() && cuts[j] < before; ++j) {
+                    const double next = std::min(cuts[j + 1], before);
+                    if (next - cuts[j] >= 1e-12 &&
+                        !lineInsideAt(body, a, b, move, (cuts[j] + next) / 2))
+                        break;
+                    end = next;
+                }
+                return Sighting{lo, lo + (hi - lo) * part, *found, end};
+            }
     }
     return std::nullopt;
 }
@@ -1047,6 +1071,41 @@ Sighting refineEntry(const MachineBody& body, const Vertex& a, const Vertex& b, 
         }
     }
     return seen;
+}
+
+// The deepest the line lies in the stay where it was seen inside: each state's depth is exact
+// (lineDepthInside), the deepest state is sought by golden sections down to 1e-6 of the move.
+// For a shift the depth is concave along the span, so this finds its top; for a turn it finds
+// a top near the line's deepest, no sample of the span.
+double deepestInSpan(const MachineBody& body, const Vertex& a, const Vertex& b, const Move& move,
+                     const Sighting& seen) {
+    const auto depthAt = [&](double u) {
+        const std::optional<double> d = lineInsideAt(body, a, b, move, u);
+        return d ? *d : -std::numeric_limits<double>::infinity();
+    };
+    double deepest = seen.depth;
+    double lo = seen.outside, hi = seen.end;
+    if (!(hi > lo)) return deepest;
+    constexpr double kGolden = 0.6180339887498949;
+    double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+    double d1 = depthAt(x1), d2 = depthAt(x2);
+    while (hi - lo > 1e-6) {
+        if (d1 < d2) {
+            lo = x1;
+            x1 = x2;
+            d1 = d2;
+            x2 = lo + kGolden * (hi - lo);
+            d2 = depthAt(x2);
+        } else {
+            hi = x2;
+            x2 = x1;
+            d2 = d1;
+            x1 = hi - kGolden * (hi - lo);
+            d1 = depthAt(x1);
+        }
+        deepest = std::max({deepest, d1, d2});
+    }
+    return deepest;
 }
 
 } // namespace
@@ -1122,20 +1181,27 @@ ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const
         }
     }
     if (from > 0) {
-        // Each line's first sighting bounds the entry from above; only the lines that may enter
-        // before the earliest bound are followed down to their entry, the earliest first.
+        // Each line's first stay inside gives its depth, and bounds the entry from above; only
+        // the lines that may enter before the earliest bound are followed down to their entry,
+        // the earliest first.
         std::vector<std::pair<Sighting, int>> seen;
-        double bound = from;
         for (const int l : out.lines) {
             const auto [a, b] = ends(l);
-            if (const std::optional<Sighting> s = firstSighting(body, a, b, move, bound)) {
+            if (const std::optional<Sighting> s = firstSighting(body, a, b, move, 1)) {
                 seen.emplace_back(*s, l);
-                bound = std::min(bound, s->inside);
                 out.depth = std::max(out.depth, s->depth);
+                // No point of the line's way lies deeper than its box lets it: sought only where
+                // that is deeper than the depth found.
+                const BlockBox way =
+                    unite(pathBox(a, move, turn, margin), pathBox(b, move, turn, margin));
+                if (deepestInBox(body, way) > out.depth)
+                    out.depth = std::max(out.depth, deepestInSpan(body, a, b, move, *s));
             }
         }
         std::sort(seen.begin(), seen.end(),
                   [](const auto& x, const auto& y) { return x.first.outside < y.first.outside; });
+        for (const auto& [sighting, l] : seen)
+            from = std::min(from, sighting.inside);
         for (const auto& [sighting, l] : seen) {
             if (sighting.outside >= from) break;
             const auto [a, b] = ends(l);

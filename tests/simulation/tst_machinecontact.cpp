@@ -569,24 +569,33 @@ class TestMachineContact : public QObject {
     }
 
     // A straight of 1000 bent by 90 swings into its place along -Z. A 5 mm plate across its
-    // middle (z -512.5..-507.5, x and y -50..50) lies far from both end rings and from the arc
-    // all the time, so no point of the tube ever comes inside; its lines pass through the
-    // plate. They enter it first where the line lowest in z (z0 = 5 sin 273.6 degrees, ring
-    // point 19) meets the plate's edge x = -49.99, z = -507.51: turned by phi, the line's
-    // points (x, z0) lie at X = x cos - z0 sin, Z = x sin + z0 cos, so at 49.99 sin(phi) -
-    // 507.51 cos(phi) = z0. The plate moved to 1 beside the tube's surface (x 6..106), where
-    // the tube never goes, is not met.
+    // way (z -512.5..-507.5, y -50..50, x from x0 to x1) lies far from both end rings and
+    // from the arc all the time, so no point of the tube ever comes inside; its lines pass
+    // through the plate. They enter it first where the line lowest in z (z0 = 5 sin 273.6
+    // degrees, ring point 19) meets the plate's edge x = x0 + 0.01, z = -507.51: turned by
+    // phi, the line's points (x, z0) lie at X = x cos - z0 sin, Z = x sin + z0 cos, so at
+    // -(x0 + 0.01) sin(phi) - 507.51 cos(phi) = z0. Once through, the lines lie 2.5 deep in
+    // the plate's middle. Across the straight's end place the plate holds its 26 lines at the
+    // end; further out (x -300..-200) the straight passes through it and out again within the
+    // bend. Moved to 1 beside the tube's surface (x 6..106), where the tube never goes, the
+    // plate is not met.
     void aLongStraightThroughAThinPlate_data() {
         QTest::addColumn<double>("x0");
         QTest::addColumn<double>("x1");
         QTest::addColumn<bool>("hits");
-        QTest::newRow("plate across the middle") << -50.0 << 50.0 << true;
-        QTest::newRow("plate 1 beside the tube") << 6.0 << 106.0 << false;
+        QTest::addColumn<int>("red"); // lines red at the end
+        QTest::addColumn<int>("degree");
+        QTest::newRow("plate across the straight's end place") << -50.0 << 50.0 << true << 26 << 84;
+        QTest::newRow("plate passed through within the bend")
+            << -300.0 << -200.0 << true << 0 << 59;
+        QTest::newRow("plate 1 beside the tube") << 6.0 << 106.0 << false << 0 << 0;
     }
     void aLongStraightThroughAThinPlate() {
         QFETCH(double, x0);
         QFETCH(double, x1);
         QFETCH(bool, hits);
+        QFETCH(int, red);
+        QFETCH(int, degree);
         const MachineCorners plate = boxCorners(x0, x1, -50, 50, -512.5, -507.5);
         const MachineBody body = *machineBody(plate);
         EngineState s;
@@ -608,22 +617,24 @@ class TestMachineContact : public QObject {
             return;
         }
         QCOMPARE(s.row_contact.step, Step::Bend);
-        const double z0 = 5 * std::sin(273.6 * std::acos(-1.0) / 180);
+        const double z0 = 5 * std::sin(273.6 * std::acos(-1.0) / 180), edge = -(x0 + 0.01);
         const double entry =
-            degrees(std::atan2(507.51, 49.99) + std::asin(z0 / std::hypot(49.99, 507.51)));
+            degrees(std::atan2(507.51, edge) + std::asin(z0 / std::hypot(edge, 507.51)));
         QVERIFY2(s.row_contact.angle > entry && s.row_contact.angle < entry + 0.01,
                  qPrintable(QStringLiteral("%1 against %2").arg(s.row_contact.angle).arg(entry)));
-        QVERIFY2(std::abs(s.row_contact.depth - 2.5) < 1e-6,
-                 qPrintable(QString::number(s.row_contact.depth)));
+        QVERIFY2(std::abs(s.row_contact.depth - 2.5) < 1e-3,
+                 qPrintable(QString::number(s.row_contact.depth, 'g', 10)));
         QCOMPARE(contactNotice(QStringLiteral("1"), s.row_contact, 1.0),
-                 QStringLiteral("Kollision: Biegung 1 trifft die Maschine ab 84° (3 mm tief)."));
+                 QStringLiteral("Kollision: Biegung 1 trifft die Maschine ab %1° (3 mm tief).")
+                     .arg(degree));
         // Red: the 26 lines along the straight, nothing of its rings or of the arc.
-        QCOMPARE(s.contact_lines.size(), std::size_t{26});
+        QCOMPARE(s.contact_lines.size(), static_cast<std::size_t>(red));
         for (const engine::Line& l : s.contact_lines) {
             const Vertex& a = s.object_points[l.a];
             const Vertex& b = s.object_points[l.b];
             QVERIFY(std::abs(std::abs(a.z - b.z) - 1000) < 1e-6);
         }
+        if (red == 0) return;
         // The same tube as the row after a free one: the bend named is the second.
         EngineState two;
         placeOutline(two, plate);
