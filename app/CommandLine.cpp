@@ -9,16 +9,20 @@
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "bend/StoreCheck.h"
+#include "bend/StoreStatus.h"
 #include "bend/TableExport.h"
 #include "exchange/StepFaces.h"
+#include "exchange/StepTube.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
 #include "platform/QuotedText.h"
 #include "platform/SafeFile.h"
 #include "platform/report/Painter.h"
+#include "workshop/DataPlaces.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
+#include "workshop/MachineOutline.h"
 #include "workshop/Worksheet.h"
 
 #include <QCoreApplication>
@@ -49,8 +53,9 @@ const QString kHelp = QString::fromUtf8(
     "      liest die Punkte (Tabelle .csv/.txt oder STEP-Modell .step/.stp), berechnet die\n"
     "      Biegetabelle wie „berechnen“ und schreibt sie als CSV wie „Biegetabelle\n"
     "      exportieren...“; ohne -o auf die Standardausgabe.\n"
-    "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--datenbank DATEI]\n"
-    "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“.\n"
+    "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--maschine NAME] [--datenbank DATEI]\n"
+    "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“; mit\n"
+    "      --maschine gegen diese Maschine geprüft, wie nach ihrem „OK“ in der 3-D Ansicht.\n"
     "  torvelin auftrag speichern NAME --aus PUNKTE --radius R --durchmesser D [Optionen]\n"
     "      [--datenbank DATEI]\n"
     "      berechnet die Biegetabelle der Punkte und speichert sie als Auftrag NAME; einen\n"
@@ -67,7 +72,9 @@ const QString kHelp = QString::fromUtf8(
     "  --absolut               die Punkte sind Absolutwerte (sonst Inkrementalwerte)\n"
     "  --tausenderpunkt        ein Punkt in Zahlen trennt Tausender („1.500“ = 1500)\n"
     "  --dezimalpunkt          ein Punkt in Zahlen ist das Dezimalzeichen („1.500“ = 1,5)\n"
-    "  --datenbank DATEI       die Datenbank (ohne Angabe Torvelin.mdb im Programmordner)\n"
+    "  --maschine NAME         die Maschine, gegen die das Arbeitsblatt Kollisionen prüft\n"
+    "  --datenbank DATEI       die Datenbank; ohne Angabe Torvelin.mdb im Programmordner,\n"
+    "                          wenn er beschreibbar ist, sonst in ~/.local/share/Torvelin\n"
     "  -o DATEI                die Ausgabedatei\n"
     "  --help                  diese Hilfe\n"
     "  --version               die Version des Programms\n"
@@ -80,6 +87,7 @@ const QString kHelp = QString::fromUtf8(
 const QStringList kValueOptions{
     QStringLiteral("--radius"),    QStringLiteral("--durchmesser"), QStringLiteral("--streckung"),
     QStringLiteral("--datenbank"), QStringLiteral("--aus"),         QStringLiteral("-o"),
+    QStringLiteral("--maschine"),
 };
 const QStringList kFlags{
     QStringLiteral("--rechts"),
@@ -94,7 +102,8 @@ const QStringList kFlags{
 
 struct Failure {
     int code = kBadInput;
-    QString message;
+    QString message;      // German, and says what to do
+    QString details = {}; // the database's own words, on a line of their own after it
 };
 
 QString quoted(const QString& text) {
@@ -221,8 +230,7 @@ std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, 
     if (isStepFile(path)) {
         const QString problem = exchange::fileProblem(path);
         if (!problem.isEmpty()) return Failure{kBadInput, where + problem};
-        const exchange::TubeImport read = exchange::tubeFromRead(
-            exchange::readFacesIsolated(path.toStdString(), exchange::kReadTimeoutMs));
+        const exchange::TubeImport read = exchange::importStepTube(path);
         if (!read.tube)
             return Failure{kBadInput, where +
                                           QStringLiteral("Das STEP-Modell kann nicht übernommen "
@@ -286,15 +294,16 @@ std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
     view.requery();
     if (!stored) {
         Failure failure = notStored;
-        if (!error.text.isEmpty()) failure.message += QLatin1Char(' ') + error.text;
+        failure.details = bend::driverDetails(error);
         return failure;
     }
     job.setRunningAbs(running);
     return std::nullopt;
 }
 
+// Beside a program whose folder the user may write, else in the user's data folder.
 QString defaultDatabase(const QString& programFolder) {
-    return QDir(programFolder).filePath(QLatin1String(schema::kDatabaseFile));
+    return workshop::dataPlaces(programFolder).databaseFile;
 }
 
 QString databaseOption(const Arguments& args, const QString& programFolder) {
@@ -332,13 +341,16 @@ struct JobStore {
 };
 
 std::optional<Failure> openJobStore(const QString& path, db::Database& file, JobStore& store) {
-    const workshop::JobStoreSetting setting = workshop::readJobStoreSetting(
-        QFileInfo(path).absoluteDir().filePath(QLatin1String(workshop::kSettingsFile)));
+    const workshop::JobStoreSetting setting =
+        workshop::readJobStoreSetting(workshop::settingsFileFor(path));
     store.where = workshop::jobStoreLocation(setting, file.path());
     store.jobs = &file;
     if (!setting.server) return std::nullopt;
     if (!store.server.openServer(setting.where) || !workshop::prepareServerTables(store.server))
-        return Failure{kNotWritten, store.server.lastError().text};
+        return Failure{kNotWritten,
+                       bend::failureReason(store.server.lastError()) + QStringLiteral(". ") +
+                           bend::failureAdvice(store.server.lastError()),
+                       bend::driverDetails(store.server.lastError())};
     store.jobs = &store.server;
     return std::nullopt;
 }
@@ -405,7 +417,7 @@ std::optional<Failure> Command::berechnen() {
 
 std::optional<Failure> Command::arbeitsblatt() {
     if (auto f = onlyWords(2, QStringLiteral("torvelin arbeitsblatt AUFTRAG -o DATEI.pdf "
-                                             "[--datenbank DATEI]")))
+                                             "[--maschine NAME] [--datenbank DATEI]")))
         return f;
     const QString name = m_args.words[1];
     const std::optional<QString> output = m_args.value(QStringLiteral("-o"));
@@ -431,8 +443,27 @@ std::optional<Failure> Command::arbeitsblatt() {
     bend::JobDocument job(&database);
     if (store.where.server) job.setJobStore(store.jobs);
     workshop::openJob(name, job);
-    const std::optional<report::Layout> layout =
-        workshop::prepareWorksheet(store.where, workshop::worksheetJob(job));
+    if (const std::optional<QString> stale = job.computeIfStale())
+        return Failure{kBadInput, *stale};
+    // The machine as its "OK" in the 3D view would check the job: the same lines under the
+    // same bends as "Druck" prints.
+    simulation::ContactReport contacts;
+    const std::optional<QString> machine = m_args.value(QStringLiteral("--maschine"));
+    if (machine) {
+        const std::optional<workshop::CornerTexts> corners =
+            workshop::machineCornerTexts(*store.jobs, *machine);
+        if (!corners)
+            return Failure{kBadInput,
+                           QStringLiteral("Eine Maschine %1 gibt es nicht.").arg(quoted(*machine))};
+        contacts = workshop::checkJobAgainst(job, *corners);
+        // Asked to check against a machine that bounds no body, a script is told, not given
+        // a sheet without warnings.
+        if (!contacts.refused.isEmpty())
+            return Failure{kBadInput,
+                           QStringLiteral("Keine Kollisionsprüfung: ") + contacts.refused};
+    }
+    const std::optional<report::Layout> layout = workshop::prepareWorksheet(
+        store.where, workshop::worksheetJob(job, contacts, machine.value_or(QString())));
     if (!layout)
         return Failure{kBadInput,
                        QStringLiteral("Der Auftrag %1 lässt sich nicht lesen.").arg(quoted(name))};
@@ -456,6 +487,8 @@ std::optional<Failure> Command::auftragSpeichern() {
                                                  "der Name ist dem Programm vorbehalten oder "
                                                  "enthält eine eckige Klammer.")
                                       .arg(quoted(name))};
+    if (const QString tooLong = workshop::nameLengthRefusal(name); !tooLong.isEmpty())
+        return Failure{kBadInput, tooLong};
     const std::optional<QString> source = m_args.value(QStringLiteral("--aus"));
     if (!source)
         return Failure{kBadInput, QStringLiteral("Woher kommen die Punkte? Geben Sie die Datei "
@@ -468,6 +501,10 @@ std::optional<Failure> Command::auftragSpeichern() {
     // The same lock as the windows take: a program working on the file empties its working
     // table at its start, and this command fills it.
     const QString path = databaseOption(m_args, m_programFolder);
+    // The user's data folder of an installed program is made on its first save, as at the
+    // windows' first start.
+    if (!m_args.value(QStringLiteral("--datenbank")))
+        workshop::makeDataFolders(workshop::dataPlaces(m_programFolder));
     store::ProgramLock lock(path);
     if (lock.take() == store::ProgramLock::Result::HeldByOther) {
         const QString who =
@@ -479,31 +516,36 @@ std::optional<Failure> Command::auftragSpeichern() {
     db::Database database;
     const store::Verdict verdict = store::openCheckedDatabase(database, path);
     if (!verdict.usable())
-        return Failure{kNotWritten, QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
-                                                   "%2 Der Auftrag wurde nicht gespeichert.")
-                                        .arg(shownPath(path), verdict.reason)};
+        return Failure{kNotWritten,
+                       QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
+                                      "%2 Der Auftrag wurde nicht gespeichert.")
+                           .arg(shownPath(path), verdict.reason),
+                       verdict.details};
     JobStore store;
     if (auto f = openJobStore(path, database, store)) return f;
     // A job is never written over; with the lock held no one can make the name meanwhile.
     if (workshop::table_exists(name, *store.jobs))
-        return Failure{kBadInput, QStringLiteral("Einen Auftrag %1 gibt es schon; er wird nicht "
-                                                 "überschrieben.")
-                                      .arg(quoted(name))};
+        return Failure{kBadInput, workshop::nameTakenText(name)};
 
     bend::JobDocument job(&database);
     job.start();
-    // "Absolutwerte" is a setting of the windows kept in the file; the points of this command
-    // must not change it for the user's next start.
-    const bool usersEntryMode = job.absolut();
+    // "Absolutwerte" and the two direction options are settings of the windows kept in the
+    // file; the points of this command must not change them for the user's next start.
+    const bend::JobOptions users = job.options();
     std::optional<Failure> failure = storePoints(job, points, tube);
     if (!failure) {
         job.compute_bending_table();
         const workshop::SaveResult saved = workshop::saveJob(name, job, store.where);
-        if (saved.outcome != workshop::SaveOutcome::Saved)
-            failure = Failure{kNotWritten, saved.message};
+        // Another station may have saved the name since the look above: the same answer.
+        if (saved.taken)
+            failure = Failure{kBadInput, workshop::nameTakenText(name)};
+        else if (saved.outcome != workshop::SaveOutcome::Saved)
+            failure = Failure{kNotWritten, saved.message, saved.details};
     }
     job.jobView()->moveFirst();
-    if (job.absolut() != usersEntryMode) job.setAbsolut(usersEntryMode);
+    if (job.absolut() != *users.absolut) job.setAbsolut(*users.absolut);
+    job.setBendRight(*users.bendRight);
+    job.setTwistCcw(*users.twistCcw);
     if (failure) return failure;
     print(QStringLiteral("Der Auftrag %1 ist gespeichert (%2 Punkte).")
               .arg(quoted(name))
@@ -568,7 +610,12 @@ int runCommandLine(const QStringList& arguments, const QString& programFolder, Q
                                              .arg(quoted(args.words.join(QLatin1Char(' '))))};
     }
     if (!failure) return kDone;
-    err.write((QStringLiteral("torvelin: ") + failure->message + QLatin1Char('\n')).toUtf8());
+    QString told = QStringLiteral("torvelin: ") + failure->message + QLatin1Char('\n');
+    if (!failure->details.isEmpty())
+        told += QStringLiteral("Einzelheiten: ") +
+                QString(failure->details).replace(QLatin1String("\r\n"), QLatin1String(" – ")) +
+                QLatin1Char('\n');
+    err.write(told.toUtf8());
     return failure->code;
 }
 
@@ -585,6 +632,8 @@ void onlyGraveQtMessages(QtMsgType type, const QMessageLogContext& context, cons
 
 int commandLineMain(int argc, char** argv) {
     qInstallMessageHandler(onlyGraveQtMessages);
+    // Names the user's data folders (~/.local/share/Torvelin) as the windows do.
+    QCoreApplication::setApplicationName(QStringLiteral("Torvelin"));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

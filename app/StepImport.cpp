@@ -3,6 +3,7 @@
 
 #include "bend/ui/Erfass.h"
 #include "exchange/StepFaces.h"
+#include "exchange/StepScan.h"
 #include "exchange/StepTube.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
@@ -30,6 +31,9 @@ void tell(bend::Erfass& window, widgets::Dialogs& dialogs, const QString& text) 
 std::optional<exchange::TubeImport> readWithProgress(QWidget* owner, const QString& path) {
     const QString problem = exchange::fileProblem(path);
     if (!problem.isEmpty()) return exchange::TubeImport{{}, problem};
+    // Seconds of reading saved: a model that names no tube surface is refused at once.
+    const QString noTube = exchange::refusedByScan(path);
+    if (!noTube.isEmpty()) return exchange::TubeImport{{}, noTube};
 
     exchange::ChildRead read(path.toStdString(), exchange::kReadTimeoutMs);
     QProgressDialog progress(QStringLiteral("Das STEP-Modell wird gelesen …"),

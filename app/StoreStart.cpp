@@ -56,10 +56,18 @@ bool StoreStart::open(const QString& folder) {
     // A lock that cannot be made at all (a read-only folder) is left to the look at the
     // file, which then finds that nothing can be stored there.
 
-    const store::Verdict verdict = store::openCheckedDatabase(m_database, path, m_busyTimeoutMs);
+    store::Verdict verdict = store::openCheckedDatabase(m_database, path, m_busyTimeoutMs);
     if (verdict.usable()) return true;
 
     const QString fresh = store::freeNameBeside(folder);
+    if (verdict.kind == store::Verdict::Kind::Locked) {
+        // A backup or another station holds a lock for seconds: waiting is the answer then,
+        // not a second file that splits the workshop's jobs in two.
+        const Waited waited = waitForLock(path, fresh);
+        if (waited != Waited::Released) return waited == Waited::OnNewFile;
+        verdict = m_lastVerdict;
+        if (verdict.usable()) return true;
+    }
     const QString question =
         QString::fromUtf8(
             "Die Datenbank %1 kann nicht benutzt werden.\n\n%2\n\n"
@@ -72,9 +80,55 @@ bool StoreStart::open(const QString& folder) {
     // Enter, Escape and the close box all end: a new file is made only when asked for.
     if (!m_dialogs.askNamed(nullptr, kProgramTitle, question,
                             QStringLiteral("Mit neuer Datei beginnen"), QStringLiteral("Beenden"),
-                            widgets::DefaultAnswer::No))
+                            widgets::DefaultAnswer::No, verdict.details))
         return false;
     return beginWithNewFile(fresh);
+}
+
+StoreStart::Waited StoreStart::waitForLock(const QString& path, const QString& fresh) {
+    m_lastVerdict = {store::Verdict::Kind::Locked, QString()};
+    // True once the lock is gone and the file was looked at again (usable or not).
+    auto tryAgain = [&] {
+        if (store::lockedByOther(path)) return false;
+        m_lastVerdict = store::openCheckedDatabase(m_database, path, m_busyTimeoutMs);
+        return m_lastVerdict.kind != store::Verdict::Kind::Locked;
+    };
+    enum Answer { Retry, NewFile, End };
+    bool onNewFile = false;
+    widgets::SelfSettlingQuestion question;
+    question.caption = kProgramTitle;
+    question.text =
+        QString::fromUtf8(
+            "Die Datenbank %1 ist gerade von einem anderen Programm gesperrt, etwa von einer "
+            "Datensicherung oder einem Programm auf einem anderen Rechner.\n\n"
+            "Das Programm versucht es weiter, solange diese Meldung offen ist: sobald die "
+            "Sperre aufgehoben ist, schließt sich die Meldung und das Programm startet von "
+            "selbst. Die Datei bleibt unverändert.\n\n"
+            "„Erneut versuchen“ sieht sofort noch einmal nach. „Mit neuer Datei beginnen“ "
+            "legt eine neue, leere Datenbank %2 im selben Ordner an; die gespeicherten "
+            "Aufträge bleiben dann in %3.")
+            .arg(shown(path), quoted(QFileInfo(fresh).fileName()),
+                 quoted(QLatin1String(schema::kDatabaseFile)));
+    question.answers = {QStringLiteral("Erneut versuchen"),
+                        QStringLiteral("Mit neuer Datei beginnen"), QStringLiteral("Beenden")};
+    question.escapeAnswer = End;
+    question.pollMs = kLockPollMs;
+    question.settled = tryAgain;
+    question.answered = [&](int answer) {
+        switch (answer) {
+        case Retry:
+            return tryAgain(); // still locked: the message stays up
+        case NewFile:
+            onNewFile = beginWithNewFile(fresh);
+            return true;
+        default:
+            return true;
+        }
+    };
+    const int answer = m_dialogs.askUntilSettled(nullptr, question);
+    if (answer == widgets::kSettledByItself || answer == Retry) return Waited::Released;
+    if (answer == NewFile) return onNewFile ? Waited::OnNewFile : Waited::Ended;
+    return Waited::Ended;
 }
 
 bool StoreStart::beginWithNewFile(const QString& path) {
@@ -87,11 +141,12 @@ bool StoreStart::beginWithNewFile(const QString& path) {
     }
     const store::Verdict verdict = store::openCheckedDatabase(m_database, path, m_busyTimeoutMs);
     if (!verdict.usable()) {
-        m_dialogs.tell(nullptr, kProgramTitle,
-                       QString::fromUtf8("Auch die neue Datenbank %1 kann nicht benutzt werden."
-                                         "\n\n%2\n\nDas Programm wird beendet.")
-                           .arg(shown(path), verdict.reason),
-                       widgets::MessageIcon::Warning);
+        m_dialogs.tellWithDetails(
+            nullptr, kProgramTitle,
+            QString::fromUtf8("Auch die neue Datenbank %1 kann nicht benutzt werden."
+                              "\n\n%2\n\nDas Programm wird beendet.")
+                .arg(shown(path), verdict.reason),
+            verdict.details, widgets::MessageIcon::Warning);
         return false;
     }
     m_lock = std::move(lock); // the old file is not ours: another program may repair it

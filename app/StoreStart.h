@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bend/ProgramLock.h"
+#include "bend/StoreCheck.h"
 #include "platform/Database.h"
 
 #include <QString>
@@ -28,13 +29,20 @@ class StoreStart {
     // ends (the user was told why).
     bool open(const QString& folder);
 
+    // How often the start looks again at a file another program holds locked.
+    static constexpr int kLockPollMs = 500;
+
   private:
+    enum class Waited { Released, OnNewFile, Ended };
+    // The question over a locked file, up until the lock goes or the user answers.
+    Waited waitForLock(const QString& path, const QString& fresh);
     bool beginWithNewFile(const QString& path);
 
     db::Database& m_database;
     widgets::Dialogs& m_dialogs;
     int m_busyTimeoutMs;
     std::unique_ptr<store::ProgramLock> m_lock;
+    store::Verdict m_lastVerdict; // of the last look at a file that was locked
 };
 
 } // namespace app

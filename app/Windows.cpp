@@ -11,6 +11,7 @@
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 #include "simulation/ui/BendStepper.h"
+#include "workshop/DataPlaces.h"
 #include "workshop/MachineOutline.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
@@ -52,11 +53,13 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
     connect(m_document.get(), &bend::JobDocument::tubeDataChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::faktChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::tableComputed, this, &Windows::checkContacts);
-    // The settings file lies beside the database file, which lies beside the program.
+    // A check of rows that have changed since tells of a tube that is no longer the job's.
+    connect(m_document.get(), &bend::JobDocument::staleChanged, this, [this](bool stale) {
+        if (stale) showContacts({});
+    });
+    // The settings belong to the database file: beside it, or the user's for the user's file.
     if (m_database && !m_database->path().isEmpty()) {
-        m_settingsFile = QFileInfo(m_database->path())
-                             .absoluteDir()
-                             .filePath(QLatin1String(workshop::kSettingsFile));
+        m_settingsFile = workshop::settingsFileFor(m_database->path());
         useJobStore(workshop::readJobStoreSetting(m_settingsFile));
     }
 }
@@ -75,16 +78,16 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
     }
     m_document->setJobStore(m_server.get());
     // A job still open from the old store goes on being edited there until another is opened,
-    // so its connection is kept.
-    if (old && m_document->workingView()->database() == old.get())
-        m_formerServers.push_back(std::move(old));
+    // and a step taken back may show one again, so the connection is kept.
+    if (old) m_formerServers.push_back(std::move(old));
     if (m_maschine) m_maschine->close();
     if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
 }
 
 bool Windows::showStoreSettings() {
     workshop::Speicherort dialog(m_storeSetting,
-                                 m_auftrag ? static_cast<QWidget*>(m_auftrag) : m_erfass.get());
+                                 m_auftrag ? static_cast<QWidget*>(m_auftrag) : m_erfass.get(),
+                                 m_database ? m_database->path() : QString(), m_settingsFile);
     if (dialog.exec() != QDialog::Accepted) return false;
     const workshop::JobStoreSetting chosen = dialog.setting();
     QString reason;
@@ -117,6 +120,10 @@ engine::Form1& Windows::viewMade() {
     m_bendInput = simulation::BendInput{}; // the view's input starts with the view
     m_form1 = std::make_unique<engine::Form1>(m_engine, m_dialogs);
     connect(m_form1.get(), &engine::Form1::closing, this, &Windows::viewClosed);
+    connect(m_form1.get(), &engine::Form1::sceneReplaced, this, [this] {
+        m_tubeShown = false;
+        showContactNotice();
+    });
     connectMachineMenu(*m_form1);
 
     // The bend stepper fills the room the view keeps for it below the picture. Each of its
@@ -129,8 +136,16 @@ engine::Form1& Windows::viewMade() {
     // Tab reads the row below the picture from left to right: the stepper, then the scale.
     QWidget::setTabOrder(m_stepper->Command5(), m_form1->sld_Scale());
     widgets::placeOver(m_form1.get(), m_erfass.get());
-    m_stepper->setStep([this](const QString& bno) {
-        return simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1, &m_kept);
+    m_stepper->setStep([this](const QString& bno) -> std::optional<QString> {
+        if (!m_document->commitPendingEdit()) return std::nullopt; // a row still typed wrong
+        if (!tableComputed(m_form1.get())) return std::nullopt;
+        std::optional<QString> next =
+            simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1, &m_kept);
+        // The notice speaks of the bend the picture shows now.
+        m_tubeShown = true;
+        m_shownUpTo = m_bendInput.zaehler;
+        showContactNotice();
+        return next;
     });
     return *m_form1;
 }
@@ -143,9 +158,21 @@ engine::Form1& Windows::showView() {
     return view;
 }
 
+bool Windows::tableComputed(QWidget* over) {
+    const std::optional<QString> refused = m_document->computeIfStale();
+    if (!refused) return true;
+    m_dialogs.tell(over, kProgramTitle, *refused, widgets::MessageIcon::Warning);
+    return false;
+}
+
 void Windows::show_tube() {
+    // The tube shown is the one of the tube data: a table they no longer give is computed first.
+    if (!tableComputed(m_erfass.get())) return;
     engine::Form1& view = showView();
     simulation::show_tube(*m_document, m_bendInput, m_engine, view, &m_kept);
+    m_tubeShown = true;
+    m_shownUpTo.reset();
+    showContactNotice();
 }
 
 void Windows::viewClosed() {
@@ -157,9 +184,10 @@ void Windows::viewClosed() {
 }
 
 workshop::WorksheetPreview* Windows::showWorksheet() {
-    workshop::WorksheetJob job = workshop::worksheetJob(*m_document);
-    for (const simulation::BendContact& bend : m_contacts.bends)
-        job.contactLines.insert(bend.nr, workshop::contactLine(m_machineName));
+    // Rows printed under a header whose tube data did not give them would be bent wrong.
+    if (!tableComputed(m_erfass.get())) return nullptr;
+    const workshop::WorksheetJob job =
+        workshop::worksheetJob(*m_document, m_contacts, m_machineName);
     // The worksheet reads the file on a connection of its own, so what it shows is what
     // the database holds now, not a change still pending in the main window.
     std::optional<report::Layout> layout = workshop::prepareWorksheet(jobStoreLocation(), job);
@@ -206,9 +234,11 @@ void Windows::connectMachineMenu(engine::Form1& view) {
 }
 
 workshop::maschine& Windows::showMachineWindow() {
+    m_document->commitPendingEdit(); // what the main window is typing is taken first
     if (!m_maschine) {
         // The machines are shared with the jobs' store.
-        m_maschine = new workshop::maschine(m_server ? m_server.get() : m_database);
+        m_maschine =
+            new workshop::maschine(m_server ? m_server.get() : m_database, m_document->undoStack());
         m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
         connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::applyMachine);
         m_maschine->adjustSize(); // its size comes from its layout, which placing needs
@@ -221,6 +251,8 @@ workshop::maschine& Windows::showMachineWindow() {
 }
 
 void Windows::applyMachine() {
+    // The outline is built from the job's radius and diameter as the main window shows them.
+    if (!m_document->commitPendingEdit()) return;
     m_machineCorners = m_maschine->cornerTexts();
     m_machineName = m_maschine->masch()->text();
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
@@ -242,12 +274,10 @@ void Windows::followJob() {
 
 void Windows::checkContacts() {
     simulation::ContactReport report;
-    const std::optional<simulation::MachineCorners> corners = simulation::outlineCorners(m_engine);
-    if (m_machineCorners && corners)
-        report = simulation::checkTubeContacts(*m_document->workingView(),
-                                               simulation::mainValues(*m_document), *corners);
-    if (!report.refused.isEmpty() && m_form1)
-        m_form1->showNotice(QStringLiteral("Keine Kollisionsprüfung: ") + report.refused);
+    // Nothing is checked while the picture checks nothing: no machine chosen, its outline
+    // switched off, or the object turned under it. The check is the one the command line runs.
+    if (m_machineCorners && simulation::outlineCorners(m_engine))
+        report = workshop::checkJobAgainst(*m_document, *m_machineCorners);
     showContacts(std::move(report));
 }
 
@@ -257,6 +287,36 @@ void Windows::showContacts(simulation::ContactReport report) {
     for (const simulation::BendContact& bend : m_contacts.bends)
         marks.insert(bend.nr, bend.notice + QLatin1Char('\n') + simulation::otherWayLine(bend));
     m_erfass->setContactMarks(marks);
+    showContactNotice();
+}
+
+void Windows::showContactNotice() {
+    if (!m_form1) return;
+    if (!m_contacts.refused.isEmpty()) {
+        m_form1->showContactNotice(QStringLiteral("Keine Kollisionsprüfung: ") +
+                                   m_contacts.refused);
+        return;
+    }
+    // The whole tube tells of every bend that hits; a step of the one it shows.
+    std::vector<const simulation::BendContact*> shown;
+    if (m_tubeShown)
+        for (const simulation::BendContact& bend : m_contacts.bends)
+            if (!m_shownUpTo || bend.nr == *m_shownUpTo) shown.push_back(&bend);
+    if (shown.empty()) {
+        m_form1->showContactNotice(QString());
+        return;
+    }
+    QString text = shown.front()->notice;
+    QStringList further;
+    QStringList details;
+    for (const simulation::BendContact* bend : shown) {
+        if (bend != shown.front()) further << bend->nr;
+        details << bend->notice + QLatin1Char(' ') + simulation::otherWayLine(*bend);
+    }
+    if (!further.isEmpty())
+        text += QStringLiteral(" Weitere Biegungen mit Kollision: %1.")
+                    .arg(further.join(QStringLiteral(", ")));
+    m_form1->showContactNotice(text, details.join(QLatin1Char('\n')));
 }
 
 // ---- calibration ----

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 namespace db {
 class Database;
 }
@@ -81,8 +83,10 @@ class Windows : public QObject {
     workshop::Auftrag* jobs() const { return m_auftrag; } // nullptr while none is open
 
     // "Druck": the worksheet of the current job, built afresh from the database and shown
-    // in a new preview that replaces any earlier one. When the job's rows cannot be read
-    // nothing is shown and nothing is said; the result is then nullptr.
+    // in a new preview that replaces any earlier one. A stale bending table is computed first
+    // (the same for "3-D Ansicht" and each step of the stepper); when it cannot be, a message
+    // says why and nothing is shown. When the job's rows cannot be read nothing is shown and
+    // nothing is said; the result is then nullptr.
     workshop::WorksheetPreview* showWorksheet();
     workshop::WorksheetPreview* worksheet() const { return m_worksheet.get(); }
     // The machine window: made on first use, only hidden by its "OK", made afresh after its
@@ -107,6 +111,9 @@ class Windows : public QObject {
     std::vector<std::unique_ptr<db::Database>> m_formerServers; // still under an open job
     engine::Form1& viewMade(); // the 3D view with its bend stepper, made on first use
     void viewClosed();
+    // A stale bending table computed before it is shown or printed; false, after telling why
+    // over `over`, when it could not be.
+    bool tableComputed(QWidget* over);
     void connectMachineMenu(engine::Form1& view);
     void applyMachine(); // "OK" of the machine window
     // The chosen machine's outline built anew from the job's tube data and display factor,
@@ -115,7 +122,10 @@ class Windows : public QObject {
     // The job's tube checked against the outline; the marks of the grid, the worksheet's lines
     // and the view's red lines follow the result.
     void checkContacts();
-    void showContacts(simulation::ContactReport report); // kept, and marked on the grid
+    void showContacts(simulation::ContactReport report); // kept, marked on the grid and told
+    // The machine check's part of the view's notice line, from the last check and what the
+    // picture shows: the whole tube, or the tube up to the bend a step showed.
+    void showContactNotice();
 
     db::Database* m_database;
     widgets::QtDialogs m_qtDialogs;
@@ -135,6 +145,8 @@ class Windows : public QObject {
     std::optional<workshop::CornerTexts> m_machineCorners;
     QString m_machineName;
     simulation::ContactReport m_contacts;
+    bool m_tubeShown = false;           // the picture shows the job's tube, built or stepped
+    std::optional<QString> m_shownUpTo; // the Nr a step showed last; none: the whole tube
 };
 
 } // namespace app

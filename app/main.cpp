@@ -1,14 +1,16 @@
-// Program start: locale, German Qt texts, database in the program's folder, then the windows;
-// with arguments, one command without any window.
+// Program start: locale, German Qt texts, database beside the program or in the user's data
+// folder, then the windows; with arguments, one command without any window.
 #include "app/CommandLine.h"
 #include "app/StoreStart.h"
 #include "app/Windows.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/widgets/Dialogs.h"
+#include "workshop/DataPlaces.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -16,7 +18,11 @@ int main(int argc, char** argv) {
     // Scripts on machines without a screen: no window, no display, an exit code.
     if (argc > 1) return app::commandLineMain(argc, argv);
 
+    // The user's folders of an installed program are named after it (~/.local/share/Torvelin).
+    QCoreApplication::setApplicationName(QStringLiteral("Torvelin"));
     QApplication app(argc, argv);
+    // Ties the windows to the menu entry (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.torvelin.Torvelin"));
 
     const QLocale locale = num::chooseUserLocale();
     QLocale::setDefault(locale);
@@ -28,8 +34,12 @@ int main(int argc, char** argv) {
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
 
-    // The program works in its own folder, where its database lies.
-    const QString folder = QCoreApplication::applicationDirPath();
+    // The program works in the folder of its database: its own folder when the user may write
+    // there, otherwise the user's data folder, made on the first start.
+    const workshop::DataPlaces places =
+        workshop::dataPlaces(QCoreApplication::applicationDirPath());
+    workshop::makeDataFolders(places);
+    const QString folder = QFileInfo(places.databaseFile).absolutePath();
     QDir::setCurrent(folder);
     db::Database database;
     // Another program on the same file, or a file that cannot be worked on, is said once

@@ -1,5 +1,6 @@
 // A 10-bend tube through "torvelin berechnen": one program run per tube, start to exit, beside
-// the same command inside this process and the computation alone.
+// the same command inside this process, the computation alone, and a bare Qt program that only
+// opens the database file.
 #include "app/CommandLine.h"
 #include "bench/MedianReporter.h"
 #include "bend/JobDocument.h"
@@ -52,15 +53,26 @@ QStringList arguments() {
             folder().filePath(QStringLiteral("tabelle.csv"))};
 }
 
-// The program as a script starts it, without a display, until it has ended.
-void runProgram(benchmark::State& state, const QStringList& args) {
+// A program database file, made once, for the bare program to open.
+QString databaseFile() {
+    static const QString path = [] {
+        db::Database database;
+        if (!store::openProgramDatabase(database, folder().path())) std::exit(1);
+        return database.path();
+    }();
+    return path;
+}
+
+// A program as a script starts it, without a display, until it has ended.
+void runProgram(benchmark::State& state, const QStringList& args,
+                const QString& program = QStringLiteral(TORVELIN_EXE)) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TORVELIN_EXE), args);
+        process.start(program, args);
         if (!process.waitForFinished(60000) || process.exitCode() != 0) {
             state.SkipWithError("the program did not end well");
             return;
@@ -78,6 +90,16 @@ void BM_program_start_alone(benchmark::State& state) {
     runProgram(state, {QStringLiteral("--version")});
 }
 BENCHMARK(BM_program_start_alone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The baseline: a Qt program with nothing of ours that opens the same kind of database file
+// and reads from it.
+void BM_bare_program_opening_the_file(benchmark::State& state) {
+    runProgram(state, {databaseFile()}, QStringLiteral(BARE_EXE));
+}
+BENCHMARK(BM_bare_program_opening_the_file)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 // The same command without the process: files, the database of its own, the CSV.
 void BM_command_in_process(benchmark::State& state) {
@@ -134,10 +156,20 @@ int main(int argc, char** argv) {
     const auto start = m.find("BM_program_start_alone");
     const auto command = m.find("BM_command_in_process");
     const auto compute = m.find("BM_computation_alone");
+    const auto bare = m.find("BM_bare_program_opening_the_file");
     if (run != m.end() && start != m.end() && command != m.end() && compute != m.end())
         std::printf("10-bend tube through \"berechnen\": %.1f ms per program run, start to exit "
                     "(goal: under 200 ms); of that the start alone %.1f ms, the command inside a "
                     "running program %.1f ms, the computation alone %.2f ms\n",
                     run->second, start->second, command->second, compute->second);
+    if (run != m.end() && start != m.end() && bare != m.end() && bare->second > 0) {
+        const double startRatio = start->second / bare->second;
+        const double runRatio = run->second / bare->second;
+        std::printf("against a bare Qt program opening the database file (%.1f ms): start %.2fx "
+                    "(goal: at most 1.5x, %s), one 10-bend CSV through \"berechnen\" %.2fx "
+                    "(goal: at most 2x, %s)\n",
+                    bare->second, startRatio, startRatio <= 1.5 ? "met" : "NOT met", runRatio,
+                    runRatio <= 2.0 ? "met" : "NOT met");
+    }
     return 0;
 }

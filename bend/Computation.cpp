@@ -25,6 +25,10 @@ std::vector<Row> readRows(const db::Cursor& view, const RowColumns<Row, Result, 
     return rows;
 }
 
+// How often a run starts again over rows that another station changed meanwhile; a station
+// that changes rows faster than that is told as a failure.
+constexpr int kRunsOverChangedRows = 4;
+
 // Every row's new values in one transaction: the file gets all of them or none. After a
 // failure the view reads the file again, so it shows nothing the file does not hold.
 template <class Row, class Result, std::size_t N>
@@ -35,16 +39,27 @@ StoreResult writeRows(db::Cursor& view, const RowColumns<Row, Result, N>& column
     {
         db::Transaction transaction(view.database());
         ok = transaction.isActive();
+        if (!ok) error = view.database()->lastError();
         for (int r = 0; ok && r < view.count(); ++r) {
             ok = view.moveTo(r);
-            if (!ok) break;
-            columns.write(view, results[static_cast<size_t>(r)]);
-            ok = view.update();
+            if (ok) {
+                columns.write(view, results[static_cast<size_t>(r)]);
+                ok = view.update();
+            }
+            // The cursor's own error: a row changed elsewhere is told there, not by the
+            // database, whose last error may be an old one. The values of a whole run are no
+            // one's typing to be named.
+            if (!ok) {
+                error = view.lastError();
+                error.unsaved.clear();
+            }
         }
-        ok = ok && transaction.commit();
+        if (ok) {
+            ok = transaction.commit();
+            if (!ok) error = view.database()->lastError();
+        }
     }
     if (!ok) {
-        error = view.database()->lastError();
         view.requery();
         sortByNr(view);
     }
@@ -52,28 +67,44 @@ StoreResult writeRows(db::Cursor& view, const RowColumns<Row, Result, N>& column
     return ok ? StoreResult::Stored : StoreResult::Failed;
 }
 
+// Reads the rows in Nr order, computes, writes; once more over the rows as they are now when
+// another station changed one of them in between. `stored` learns the result that was stored.
+template <class Row, class Result, std::size_t N, class Compute, class Stored>
+RunOutcome runOver(db::Cursor& view, const std::array<ColumnEntry<Row, Result>, N>& spec,
+                   Compute compute, Stored stored) {
+    RunOutcome outcome;
+    for (int run = 0; run < kRunsOverChangedRows; ++run) {
+        sortByNr(view);
+        const RowColumns columns(view, spec);
+        const auto result = compute(readRows(view, columns));
+        db::Error error;
+        const StoreResult written = writeRows(view, columns, result.rows, error);
+        if (written == StoreResult::Failed) {
+            outcome = {std::nullopt, std::nullopt, StoreResult::Failed, error,
+                       outcome.tookUpChanges};
+            if (error.kind != db::Error::Kind::Conflict) return outcome;
+            outcome.tookUpChanges = true; // the view now holds the rows as they are
+            continue;
+        }
+        stored(result);
+        return {result.fakt, result.maxLength, written, {}, outcome.tookUpChanges};
+    }
+    return outcome;
+}
+
 } // namespace
 
 RunOutcome runBendingTable(db::Cursor& view, const JobValues& job,
                            std::array<double, 3>& running_abs) {
-    sortByNr(view);
-    const RowColumns columns(view, kPointColumns);
-    const BendTableResult result = compute_bending_table(readRows(view, columns), job);
-    db::Error error;
-    const StoreResult stored = writeRows(view, columns, result.rows, error);
-    if (stored == StoreResult::Failed) return {std::nullopt, std::nullopt, stored, error};
-    running_abs = result.running_abs;
-    return {result.fakt, result.maxLength, stored, {}};
+    return runOver(
+        view, kPointColumns, [&](const auto& rows) { return compute_bending_table(rows, job); },
+        [&](const BendTableResult& result) { running_abs = result.running_abs; });
 }
 
 RunOutcome runYbcMarks(db::Cursor& view, const JobValues& job) {
-    sortByNr(view);
-    const RowColumns columns(view, kYbcColumns);
-    const YbcMarksResult result = compute_ybc_marks(readRows(view, columns), job);
-    db::Error error;
-    const StoreResult stored = writeRows(view, columns, result.rows, error);
-    if (stored == StoreResult::Failed) return {std::nullopt, std::nullopt, stored, error};
-    return {result.fakt, result.maxLength, stored, {}};
+    return runOver(
+        view, kYbcColumns, [&](const auto& rows) { return compute_ybc_marks(rows, job); },
+        [](const YbcMarksResult&) {});
 }
 
 } // namespace bend

@@ -21,13 +21,17 @@ struct RunOutcome {
     std::optional<double> maxLength; // greatest straight length found
     StoreResult stored = StoreResult::NothingToStore;
     db::Error error; // why the rows could not be stored
+    // Rows that another station changed since the view read them were read again, and the
+    // table computed and stored over what the store now holds.
+    bool tookUpChanges = false;
 };
 
 // Sorts the view by Nr, computes the bending table from the points, writes every row in
 // one transaction and leaves the view on its first row. running_abs ends at the absolute
 // position of the last row. When the rows cannot be stored, the file keeps all of its old
 // values, the view is read again, and neither fakt nor running_abs changes: the run counts
-// as not made.
+// as not made. A row that another station changed meanwhile (a job on a server) is no failure:
+// the rows are read again and the run made once more over them, a few times at most.
 RunOutcome runBendingTable(db::Cursor& view, const JobValues& job,
                            std::array<double, 3>& running_abs);
 

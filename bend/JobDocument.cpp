@@ -4,6 +4,9 @@
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace bend {
 
 namespace col = schema::col;
@@ -24,17 +27,107 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
         m_working->setTable(QStringLiteral("koordinaten"));
         m_jobs->setTable(QLatin1String(schema::kJobTable));
     }
-    // The flag shown is the one of the job view's current row, whichever row that becomes.
-    connect(m_jobs, &db::Cursor::reset, this, &JobDocument::entryModeChanged);
-    connect(m_jobs, &db::Cursor::rowInserted, this, &JobDocument::entryModeChanged);
-    connect(m_jobs, &db::Cursor::rowRemoved, this, &JobDocument::entryModeChanged);
-    connect(m_jobs, &db::Cursor::currentChanged, this, &JobDocument::entryModeChanged);
+    // The flags shown are those of the job view's current row, whichever row that becomes.
+    connect(m_jobs, &db::Cursor::reset, this, &JobDocument::entryChanged);
+    connect(m_jobs, &db::Cursor::rowInserted, this, &JobDocument::entryChanged);
+    connect(m_jobs, &db::Cursor::rowRemoved, this, &JobDocument::entryChanged);
+    connect(m_jobs, &db::Cursor::currentChanged, this, &JobDocument::entryChanged);
     connect(m_jobs, &db::Cursor::rowChanged, this, [this](int row) {
-        if (row == m_jobs->position()) emit entryModeChanged();
+        if (row == m_jobs->position()) entryChanged();
     });
+    // Any change of a row's input makes the computed columns of every row after it wrong.
+    connect(m_working, &db::Cursor::valueChanged, this,
+            [this](int, int column) { rowValueChanged(column); });
+    const auto rowsMoved = [this] {
+        if (!m_computing) setStale(true);
+    };
+    connect(m_working, &db::Cursor::rowInserted, this, rowsMoved);
+    connect(m_working, &db::Cursor::rowRemoved, this, rowsMoved);
+    entryChanged();
+}
+
+bool JobDocument::entryInJobView() const {
+    return !jobStore()->isServer() || m_jobNumber.isEmpty() ||
+           m_jobNumber == QLatin1String(schema::kDefaultJob);
+}
+
+void JobDocument::entryChanged() {
+    if (entryInJobView() && m_jobs->hasCurrent()) {
+        bool changed = false;
+        for (auto [column, option] : {std::pair{col::Rechts, &m_bendRight},
+                                      std::pair{col::GegenUhrzeigersinn, &m_twistCcw}}) {
+            const QVariant value = m_jobs->value(QLatin1String(column));
+            if (value.isNull() || !value.isValid() || value.toBool() == *option) continue;
+            *option = value.toBool();
+            changed = true;
+        }
+        if (changed) emit optionsChanged();
+    }
+    emit entryModeChanged();
+}
+
+void JobDocument::storeOption(const char* column, bool on) {
+    if (!entryInJobView()) {
+        // The job's entry is on the server: every entry of its name, since older saves may
+        // have left more than one.
+        db::Database* store = jobStore();
+        store->reconnectIfLost();
+        const bool stored = store->exec(
+            QStringLiteral("UPDATE ") + store->table(QLatin1String(schema::kJobTable)) +
+                QStringLiteral(" SET ") + db::quotedIdentifier(QLatin1String(column)) +
+                QStringLiteral(" = ? WHERE ") + db::quotedIdentifier(QLatin1String(col::Auftrag)) +
+                QStringLiteral(" = ?"),
+            {on ? 1 : 0, m_jobNumber});
+        emit storeFinished(stored, stored ? db::Error{} : store->lastError());
+        return;
+    }
+    // A setting, not part of a row being typed: it goes into the file at once.
+    if (!m_jobs->hasCurrent() || m_jobs->columnIndex(QLatin1String(column)) < 0) return;
+    m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
+    m_jobs->update();
 }
 
 JobDocument::~JobDocument() = default;
+
+JobState JobDocument::state() const {
+    JobState s;
+    s.table = m_working->table();
+    s.store = m_working->database();
+    s.jobNumber = m_jobNumber;
+    s.radius = m_radius;
+    s.diameter = m_diameter;
+    s.stretch = m_stretch;
+    s.bendRight = m_bendRight;
+    s.twistCcw = m_twistCcw;
+    s.entryRow = m_jobs->position();
+    s.fakt = m_fakt;
+    s.runningAbs = m_runningAbs;
+    return s;
+}
+
+void JobDocument::restoreState(const JobState& s) {
+    if (m_working->isDirty()) m_working->update();
+    if (s.store != m_working->database() || s.table != m_working->table()) {
+        m_working->setTable(s.table, s.store);
+        emit jobTableOpened(s.table);
+    }
+    setJobNumber(s.jobNumber);
+    // The options go back into the entry they came from, not the one of the job shown since.
+    if (s.entryRow >= 0 && s.entryRow < m_jobs->count() && s.entryRow != m_jobs->position())
+        m_jobs->moveTo(s.entryRow);
+    setTubeData(s.radius, s.diameter, s.stretch);
+    setBendRight(s.bendRight);
+    setTwistCcw(s.twistCcw);
+    m_runningAbs = s.runningAbs;
+    if (s.fakt != m_fakt) {
+        m_fakt = s.fakt;
+        emit faktChanged();
+    }
+}
+
+db::UndoTold JobDocument::undoTold() {
+    return [this](bool ok, const db::Error& error) { emit storeFinished(ok, error); };
+}
 
 void JobDocument::setJobNumber(const QString& job) {
     if (job == m_jobNumber) return;
@@ -45,6 +138,7 @@ void JobDocument::setJobNumber(const QString& job) {
 void JobDocument::setText(QString& field, const QString& text) {
     if (field == text) return;
     field = text;
+    setStale(true);
     emit tubeDataChanged();
 }
 
@@ -64,6 +158,7 @@ void JobDocument::setTubeData(const QString& radius, const QString& diameter,
     m_radius = radius;
     m_diameter = diameter;
     m_stretch = stretch;
+    setStale(true);
     emit tubeDataChanged();
 }
 
@@ -80,13 +175,54 @@ std::optional<double> JobDocument::stretch() const {
 void JobDocument::setBendRight(bool on) {
     if (on == m_bendRight) return;
     m_bendRight = on;
+    storeOption(col::Rechts, on);
+    setStale(true);
     emit optionsChanged();
 }
 
 void JobDocument::setTwistCcw(bool on) {
     if (on == m_twistCcw) return;
     m_twistCcw = on;
+    storeOption(col::GegenUhrzeigersinn, on);
+    setStale(true);
     emit optionsChanged();
+}
+
+bool JobDocument::showJobEntry(const QString& name) {
+    const int column = m_jobs->columnIndex(QLatin1String(col::Auftrag));
+    // Rows are read in the order they were added: the newest entry of a name is its last.
+    for (int row = m_jobs->count() - 1; column >= 0 && row >= 0; --row) {
+        if (m_jobs->valueAt(row, column).toString() != name) continue;
+        if (row == m_jobs->position()) entryChanged(); // the options may differ from the row's
+        return m_jobs->moveTo(row);
+    }
+    // No entry says how it was computed: the ticks stay as shown, now kept in the first row.
+    const bool right = m_bendRight, ccw = m_twistCcw;
+    m_jobs->moveFirst();
+    m_bendRight = !right; // so that each is stored again, whatever the first row held
+    m_twistCcw = !ccw;
+    setBendRight(right);
+    setTwistCcw(ccw);
+    return false;
+}
+
+void JobDocument::takeJobOptions(const JobOptions& options) {
+    bool changed = false;
+    for (auto [value, option] :
+         {std::pair{options.bendRight, &m_bendRight}, std::pair{options.twistCcw, &m_twistCcw}}) {
+        if (!value || *value == *option) continue;
+        *option = *value;
+        changed = true;
+    }
+    if (changed) emit optionsChanged();
+    if (options.absolut && *options.absolut != absolut()) {
+        m_absolutWithoutRow = *options.absolut;
+        if (m_jobs->hasCurrent()) {
+            m_jobs->setValue(QLatin1String(col::Absolut), *options.absolut);
+            m_jobs->update();
+        }
+        emit entryModeChanged();
+    }
 }
 
 bool JobDocument::absolut() const {
@@ -95,7 +231,13 @@ bool JobDocument::absolut() const {
 }
 
 void JobDocument::setAbsolut(bool on) {
+    if (on != absolut()) setStale(true); // the points are read the other way
     m_absolutWithoutRow = on;
+    if (!entryInJobView()) {
+        storeOption(col::Absolut, on);
+        emit entryModeChanged();
+        return;
+    }
     // The flag is a setting, not part of a row being typed: it goes into the file at once.
     if (m_jobs->hasCurrent()) {
         m_jobs->setValue(QLatin1String(col::Absolut), on);
@@ -135,13 +277,37 @@ void JobDocument::start() {
     m_fakt = kDefaultFakt;
     if (faktMoves) emit faktChanged();
     m_runningAbs = {0, 0, 0};
+    m_route.reset();
+    setStale(false); // no rows, nothing to compute
 }
 
 void JobDocument::newJob() {
     m_working->setTable(QLatin1String(schema::kWorkingTable), m_database);
+    // The options go on as they are shown, but from now on into the first row: the entry
+    // of the job shown before is that job's.
+    const JobOptions shown = options();
     setJobNumber(QLatin1String(schema::kDefaultJob));
+    m_jobs->moveFirst();
+    if (m_jobs->hasCurrent()) {
+        // Only what the row holds otherwise is written: an option it does not know (empty)
+        // already leaves the one shown.
+        bool changed = false;
+        for (auto [column, on] :
+             {std::pair{col::Absolut, *shown.absolut}, std::pair{col::Rechts, *shown.bendRight},
+              std::pair{col::GegenUhrzeigersinn, *shown.twistCcw}}) {
+            const QVariant held = m_jobs->value(QLatin1String(column));
+            if (!held.isValid() || held.isNull() || held.toBool() == on) continue;
+            m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
+            changed = true;
+        }
+        if (changed) m_jobs->update();
+    }
+    // Moving to the first row showed its options a moment; the ones shown before stay.
+    takeJobOptions(shown);
     clear_working_table();
     setTubeData(kZero, kZero, kZero);
+    m_route.reset();
+    setStale(m_working->count() > 0); // rows the file kept are not computed with "0"
 }
 
 void JobDocument::clear_working_table() {
@@ -162,25 +328,113 @@ void JobDocument::clear_working_table() {
     emit storeFinished(ok, error);
 }
 
-void JobDocument::keep(const RunOutcome& outcome) {
+void JobDocument::setStale(bool stale) {
+    // A table without rows has nothing that could be wrong.
+    if (stale && m_working->count() == 0) stale = false;
+    if (stale == m_stale) return;
+    m_stale = stale;
+    emit staleChanged(stale);
+}
+
+void JobDocument::rowValueChanged(int column) {
+    if (m_computing) return;
+    const QString name = m_working->columns().value(column);
+    const auto is = [&name](const char* c) {
+        return name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
+    };
+    // The Y-B-C tab types length, twist and bend, which the points' route computes; the
+    // results, the sketch offsets and the notes are no input of either route.
+    if (is(col::blxyz) || is(col::vw) || is(col::bw))
+        m_route = Route::Ybc;
+    else if (is(col::X) || is(col::Y) || is(col::Z) || is(col::XA) || is(col::YA) || is(col::ZA))
+        m_route = Route::Points;
+    else if (!is(col::Nr))
+        return;
+    setStale(true);
+}
+
+void JobDocument::markTableStale(std::optional<Route> route) {
+    if (route) m_route = route;
+    setStale(true);
+}
+
+void JobDocument::takeStoredTable() {
+    double greatest = 0;
+    const int length = m_working->columnIndex(QLatin1String(col::blxyz));
+    for (int row = 0; length >= 0 && row < m_working->count(); ++row)
+        if (const auto l = num::fromText(db::valueText(m_working->valueAt(row, length))))
+            greatest = std::max(greatest, *l);
+    if (greatest > 0) {
+        const double fakt = m_fakt;
+        m_maxLength = greatest;
+        m_fakt = num::roundHalfEven(250.0 / greatest, 2); // as the computation sets it
+        if (m_fakt != fakt) emit faktChanged();
+    }
+    m_route.reset();
+    setStale(false);
+}
+
+std::optional<JobDocument::Route> JobDocument::routeOfRows() const {
+    // The points' route completes every point's coordinates; the Y-B-C route never writes
+    // them, so a table typed as lengths, twists and bends has none but zeros.
+    const auto anyNonZero = [this](std::initializer_list<const char*> columns) {
+        for (const char* name : columns) {
+            const int c = m_working->columnIndex(QLatin1String(name));
+            for (int row = 0; c >= 0 && row < m_working->count(); ++row) {
+                const auto v = num::fromText(db::valueText(m_working->valueAt(row, c)));
+                if (v && *v != 0) return true;
+            }
+        }
+        return false;
+    };
+    if (anyNonZero({col::X, col::Y, col::Z, col::XA, col::YA, col::ZA})) return Route::Points;
+    if (anyNonZero({col::blxyz, col::vw, col::bw})) return Route::Ybc;
+    return std::nullopt;
+}
+
+std::optional<QString> JobDocument::computeIfStale() {
+    if (!m_stale) return std::nullopt;
+    if (!m_route) m_route = routeOfRows();
+    if (!m_route)
+        return QStringLiteral("Die Biegetabelle ist nicht neu berechnet. Bitte zuerst "
+                              "„berechnen“ auf „Koordinaten“ oder „Y-B-C“ drücken.");
+    const RunOutcome outcome =
+        *m_route == Route::Ybc ? compute_ybc_marks() : compute_bending_table();
+    if (!m_stale) return std::nullopt;
+    QString why = QStringLiteral("Die Biegetabelle ist nicht neu berechnet: Sie ließ sich nicht "
+                                 "speichern.");
+    if (!outcome.error.text.isEmpty()) why += QLatin1Char(' ') + outcome.error.text;
+    return why;
+}
+
+void JobDocument::keep(const RunOutcome& outcome, Route route) {
+    if (outcome.stored != StoreResult::Failed) {
+        m_route = route;
+        setStale(false);
+    }
     const double fakt = m_fakt;
     if (outcome.fakt) m_fakt = *outcome.fakt;
     if (outcome.maxLength) m_maxLength = *outcome.maxLength;
     if (outcome.stored != StoreResult::NothingToStore)
         emit storeFinished(outcome.stored == StoreResult::Stored, outcome.error);
+    if (outcome.tookUpChanges && outcome.stored == StoreResult::Stored) emit changesTakenUp();
     if (m_fakt != fakt) emit faktChanged();
     emit tableComputed();
 }
 
 RunOutcome JobDocument::compute_bending_table() {
+    m_computing = true;
     RunOutcome outcome = runBendingTable(*m_working, jobValues(), m_runningAbs);
-    keep(outcome);
+    m_computing = false;
+    keep(outcome, Route::Points);
     return outcome;
 }
 
 RunOutcome JobDocument::compute_ybc_marks() {
+    m_computing = true;
     RunOutcome outcome = runYbcMarks(*m_working, jobValues());
-    keep(outcome);
+    m_computing = false;
+    keep(outcome, Route::Ybc);
     return outcome;
 }
 
@@ -195,15 +449,20 @@ StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
     emit storeFinished(true, {});
     setAbsolut(true); // the rows hold absolute points; "&berechnen" reads them so
     setTubeData(radius ? num::toText(*radius) : m_radius, num::toText(diameter), m_stretch);
+    markTableStale(Route::Points);
     return stored;
 }
 
 void JobDocument::finishJobSave(const QString& name, bool saved, const QString& reason) {
     if (saved) {
         // The view reads rows in row-id order and SQLite gives a new row the highest id.
-        // From now on "Absolutwerte" is the flag of this job's row.
+        // From now on "Absolutwerte" is the flag of this job's row. A job saved on a server
+        // has its entry there; the file's first row stays the one shown.
         m_jobs->requery();
-        m_jobs->moveLast();
+        if (jobStore()->isServer())
+            m_jobs->moveFirst();
+        else
+            m_jobs->moveLast();
         emit entryModeChanged();
     }
     emit jobSaveFinished(name, saved, reason);

@@ -5,10 +5,13 @@
 #include "bend/CentreLine.h"
 #include "bend/Computation.h"
 #include "platform/Cursor.h"
+#include "platform/RowCommands.h"
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +20,28 @@ namespace bend {
 
 // The display factor of the 3D view until "&berechnen" finds the tube's longest straight.
 inline constexpr double kDefaultFakt = 0.1;
+
+// The options of a job that decide its numbers, as its Rohrdaten entry holds them; an entry
+// saved before a column existed holds nothing there (not known).
+struct JobOptions {
+    std::optional<bool> absolut;
+    std::optional<bool> bendRight;
+    std::optional<bool> twistCcw;
+};
+
+// What the document shows besides the rows: which table, under which number, with which tube
+// data. A step taken back puts it back as it was.
+struct JobState {
+    QString table;
+    db::Database* store = nullptr; // the connection the working view reads the table through
+    QString jobNumber;
+    QString radius, diameter, stretch;
+    bool bendRight = false;
+    bool twistCcw = false;
+    int entryRow = -1; // the job view's row that holds the job's options
+    double fakt = kDefaultFakt;
+    std::array<double, 3> runningAbs{0, 0, 0};
+};
 
 // Everything a job is while it is worked on. Windows bind their fields to it and observe
 // its signals; the 3D build, the worksheet, the machine outline and the calibration read it.
@@ -37,11 +62,34 @@ class JobDocument : public QObject {
     // The view over Rohrdaten, whose current row holds the "Absolutwerte" flag.
     db::Cursor* jobView() const { return m_jobs; }
     db::Database* database() const { return m_database; }
+
+    // Every change of the job and of the machines that can be taken back, until the program
+    // ends; the windows' "Bearbeiten" menus work on it. Commands go on it made already.
+    QUndoStack* undoStack() { return &m_undo; }
+    JobState state() const;
+    // The table shown, job number, tube data and options put back; the rows are the
+    // commands' own business.
+    void restoreState(const JobState& state);
+    // How a step taken back or done again ended, for the status line.
+    db::UndoTold undoTold();
+    // A line for the main window's status line.
+    void tellStatus(const QString& text) { emit statusNotice(text); }
     // Where saved jobs live: the station's file (the default) or a server shared by every
     // station. The working table and the session's Rohrdaten row always stay in the file.
     db::Database* jobStore() const { return m_jobStore ? m_jobStore : m_database; }
     // Takes effect at the next job opened or saved; nullptr goes back to the file.
     void setJobStore(db::Database* store) { m_jobStore = store; }
+
+    // The one path for the field being typed in: every command that acts on the job calls
+    // it first, from whichever window it is chosen. The window whose fields edit the job
+    // registers how (Erfass: the field's leave step, its row stored, every number field
+    // checked). False: the edit did not hold (a field holds no number, or the row could not
+    // be stored); the window has said so, and a command that reads the job then refuses.
+    // Without a window it holds at once.
+    bool commitPendingEdit() { return m_commitPendingEdit ? m_commitPendingEdit() : true; }
+    void setPendingEditCommit(std::function<bool()> commit) {
+        m_commitPendingEdit = std::move(commit);
+    }
 
     // "KESTRALUX" names the working table itself; any other number is a saved job's table.
     QString jobNumber() const { return m_jobNumber; }
@@ -58,6 +106,9 @@ class JobDocument : public QObject {
     std::optional<double> diameter() const;
     std::optional<double> stretch() const;
 
+    // The three options belong to the job: each change is stored at once in the job's entry,
+    // the job view's current row (the first row while the job is not saved), or, for a job
+    // opened from a server, its entry there.
     bool bendRight() const { return m_bendRight; } // "Biegerichtung rechts"
     bool twistCcw() const { return m_twistCcw; }   // "Verdrehwinkel gegen Uhrzeigersinn"
     void setBendRight(bool on);
@@ -65,6 +116,13 @@ class JobDocument : public QObject {
     // "Absolutwerte": the flag of the job view's current row, stored at once.
     bool absolut() const;
     void setAbsolut(bool on);
+    JobOptions options() const { return {absolut(), m_bendRight, m_twistCcw}; }
+    // Opening a job kept in the file: the job view moves to the job's newest entry, whose
+    // options then hold (one not known keeps its value). False, with the job view on its
+    // first row, when the job has no entry.
+    bool showJobEntry(const QString& name);
+    // Opening a job kept on a server: its entry's options, those not known left as they are.
+    void takeJobOptions(const JobOptions& options);
 
     // The job's notes: those of the working view's current row; while the view has no row,
     // the text typed into the notes field, which no row holds.
@@ -90,6 +148,28 @@ class JobDocument : public QObject {
     // "&berechnen" on the coordinates and on the Y-B-C tab.
     RunOutcome compute_bending_table();
     RunOutcome compute_ybc_marks();
+
+    // The two ways to a bending table: from the points, or from a table typed as length,
+    // rotation and bend.
+    enum class Route { Points, Ybc };
+    // Whether the bending table no longer follows from what it is computed from: the tube
+    // data, the direction options, "Absolutwerte", a row's Nr, points or typed length, twist
+    // or bend changed since the last computation, or a row came or went. A table without rows
+    // is never stale. A job opened from the store is not: its rows were computed with the tube
+    // data stored in them.
+    bool tableStale() const { return m_stale; }
+    // The route the user works on: that of the last computation, or of the last field typed
+    // that only one route reads. None while nothing tells (a job just opened, an edit of Nr);
+    // computeIfStale then goes by the rows: coordinates other than 0 are the points' route.
+    std::optional<Route> route() const { return m_route; }
+    // Rows changed behind the views' backs (a paste, an import that wrote on the file).
+    void markTableStale(std::optional<Route> route);
+    // A job opened from the store: its rows stand as computed, and the display factor follows
+    // from their longest straight as the computation sets it.
+    void takeStoredTable();
+    // What printing, showing and saving do first: a stale table computed on its route. Nothing
+    // when the table is fresh afterwards; otherwise why it is not, in German.
+    std::optional<QString> computeIfStale();
 
     // A tube's centre line from outside: its points replace every row in one transaction,
     // "Absolutwerte" is set, and the bend radius (when given) and the diameter go into the
@@ -119,11 +199,25 @@ class JobDocument : public QObject {
     // A pass over many rows reached the file or did not; a single field's store is told by
     // the views' own storeFinished.
     void storeFinished(bool stored, const db::Error& error);
+    // "&berechnen" met rows that another station had changed: it read them again and stored
+    // the table computed over them (told after storeFinished).
+    void changesTakenUp();
     // A save of the job ended: stored whole, or not at all for `reason`.
     void jobSaveFinished(const QString& name, bool saved, const QString& reason);
+    void staleChanged(bool stale); // the bending table went stale, or was computed afresh
+    // Something the user is told on the main window's status line, e.g. that the job shown
+    // was deleted.
+    void statusNotice(const QString& text);
 
   private:
-    void keep(const RunOutcome& outcome);
+    void keep(const RunOutcome& outcome, Route route);
+    void setStale(bool stale);
+    void rowValueChanged(int column);
+    std::optional<Route> routeOfRows() const; // the route the rows were made on, as they tell
+    // The job view's current row is the job's entry (else it is on a server).
+    bool entryInJobView() const;
+    void entryChanged(); // the job view's current row or its values changed
+    void storeOption(const char* column, bool on);
     void setText(QString& field, const QString& text);
 
     std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
@@ -142,6 +236,11 @@ class JobDocument : public QObject {
     double m_fakt = kDefaultFakt;
     double m_maxLength = 0;
     std::array<double, 3> m_runningAbs{0, 0, 0};
+    bool m_stale = false;
+    bool m_computing = false; // a computation writes the rows: that is no change of its input
+    std::optional<Route> m_route;
+    std::function<bool()> m_commitPendingEdit;
+    QUndoStack m_undo;
 };
 
 } // namespace bend

@@ -23,7 +23,8 @@ struct Verdict {
         Unreadable,    // any other refusal of the file
     };
     Kind kind = Kind::Usable;
-    QString reason; // a German sentence part for the user; empty while usable
+    QString reason;       // a German sentence part for the user; empty while usable
+    QString details = {}; // the database's own words, for a details part only; often empty
 
     bool usable() const { return kind == Kind::Usable; }
 };
@@ -38,6 +39,10 @@ Verdict checkDatabaseFile(const QString& path, int busyTimeoutMs = db::kDefaultB
 // and the connection closed.
 Verdict openCheckedDatabase(db::Database& database, const QString& path,
                             int busyTimeoutMs = db::kDefaultBusyTimeoutMs);
+
+// Whether another program holds the file at `path` locked at this moment: a quick look,
+// without any wait, that the start repeats while its message about the lock is up.
+bool lockedByOther(const QString& path);
 
 // The path of a file in `folder`, beside the program's database, that is not taken yet:
 // "Torvelin-neu.mdb", else "Torvelin-neu-2.mdb", "Torvelin-neu-3.mdb", ...

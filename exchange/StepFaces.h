@@ -22,7 +22,8 @@ struct ModelFaces {
 };
 
 // Reads the file through the exchange library in this process. A damaged file can make the
-// library itself fail hard, so the import runs this only in a child process.
+// library itself fail hard, so the import runs this only in a child process. Lives in the STEP
+// module (StepModule.h), not in the program.
 ModelFaces readModelFaces(const std::string& path);
 
 // The records as bytes and back; decoding checks every count against the bytes it has.
@@ -33,11 +34,13 @@ enum class ChildEnd {
     Done,     // the faces came back
     Failed,   // the reading process died or gave nothing usable
     TimedOut, // it was still reading when the time was up, and was stopped
+    NoModule, // the STEP module is missing or unusable; no child was started
 };
 
 struct IsolatedRead {
     ChildEnd end = ChildEnd::Failed;
     ModelFaces faces;
+    QString problem; // with NoModule: why, in German
 };
 
 // `readModelFaces` in a child process that is stopped after `timeoutMs`: whatever the file

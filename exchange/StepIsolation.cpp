@@ -1,6 +1,7 @@
 // The STEP reading in a child process: the faces come back through a pipe, a crash or a hang
 // of the library stays in the child.
 #include "exchange/StepFaces.h"
+#include "exchange/StepModule.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -17,26 +18,6 @@ namespace exchange {
 
 namespace {
 
-constexpr size_t kStraightValues = 7; // start, end, radius
-constexpr size_t kBendValues = 18;    // centre, normal, start, end, middle, sweep, radii
-
-void put(std::vector<double>& out, const Vec3& v) {
-    out.insert(out.end(), v.begin(), v.end());
-}
-Vec3 take3(const double*& p) {
-    const Vec3 v{p[0], p[1], p[2]};
-    p += 3;
-    return v;
-}
-
-// A count sent as a double: whole, not negative, and not more than the bytes can hold.
-std::optional<size_t> countOf(double value, size_t most) {
-    if (!std::isfinite(value) || value < 0 || value > static_cast<double>(most) ||
-        value != std::floor(value))
-        return std::nullopt;
-    return static_cast<size_t>(value);
-}
-
 void writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -47,68 +28,16 @@ void writeAll(int fd, const std::string& bytes) {
     }
 }
 
-} // namespace
-
-std::string encodeFaces(const ModelFaces& faces) {
-    std::vector<double> v{faces.readable ? 1.0 : 0.0, static_cast<double>(faces.other),
-                          static_cast<double>(faces.straights.size()),
-                          static_cast<double>(faces.bends.size())};
-    for (const StraightFace& s : faces.straights) {
-        put(v, s.start);
-        put(v, s.end);
-        v.push_back(s.radius);
-    }
-    for (const BendFace& b : faces.bends) {
-        for (const Vec3* p : {&b.centre, &b.normal, &b.start, &b.end, &b.middle})
-            put(v, *p);
-        v.insert(v.end(), {b.sweep, b.bendRadius, b.tubeRadius});
-    }
-    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(double));
+void sendToPipe(void* context, const char* bytes, size_t size) {
+    writeAll(*static_cast<int*>(context), std::string(bytes, size));
 }
-
-std::optional<ModelFaces> decodeFaces(const std::string& bytes) {
-    if (bytes.size() % sizeof(double) != 0 || bytes.size() < 4 * sizeof(double))
-        return std::nullopt;
-    std::vector<double> v(bytes.size() / sizeof(double));
-    std::memcpy(v.data(), bytes.data(), bytes.size());
-    const size_t values = v.size() - 4;
-    const auto other = countOf(v[1], values + 1000000);
-    const auto straights = countOf(v[2], values / kStraightValues);
-    const auto bends = countOf(v[3], values / kBendValues);
-    if (!other || !straights || !bends ||
-        *straights * kStraightValues + *bends * kBendValues != values)
-        return std::nullopt;
-    ModelFaces faces;
-    faces.readable = v[0] == 1.0;
-    faces.other = static_cast<int>(*other);
-    const double* p = v.data() + 4;
-    for (size_t i = 0; i < *straights; ++i) {
-        StraightFace s;
-        s.start = take3(p);
-        s.end = take3(p);
-        s.radius = *p++;
-        faces.straights.push_back(s);
-    }
-    for (size_t i = 0; i < *bends; ++i) {
-        BendFace b;
-        for (Vec3* q : {&b.centre, &b.normal, &b.start, &b.end, &b.middle})
-            *q = take3(p);
-        b.sweep = *p++;
-        b.bendRadius = *p++;
-        b.tubeRadius = *p++;
-        faces.bends.push_back(b);
-    }
-    return faces;
-}
-
-namespace {
 
 struct Child {
     pid_t id = -1;
     int pipe = -1; // the reading end
 };
 
-Child startChild(const std::string& path) {
+Child startChild(const std::string& path, ReadFacesEntry read) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t child = ::fork();
@@ -123,7 +52,7 @@ Child startChild(const std::string& path) {
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
             std::signal(sig, SIG_DFL);
         ::close(fds[0]);
-        writeAll(fds[1], encodeFaces(readModelFaces(path)));
+        read(path.c_str(), sendToPipe, &fds[1]);
         ::close(fds[1]);
         ::_exit(0);
     }
@@ -138,17 +67,21 @@ IsolatedRead finishChild(const Child& child, const std::string& bytes, bool stop
     int status = 0;
     while (::waitpid(child.id, &status, 0) < 0 && errno == EINTR) {
     }
-    if (timedOut) return {ChildEnd::TimedOut, {}};
+    if (timedOut) return {ChildEnd::TimedOut, {}, {}};
     if (stop || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     std::optional<ModelFaces> faces = decodeFaces(bytes);
     if (!faces) return {};
-    return {ChildEnd::Done, std::move(*faces)};
+    return {ChildEnd::Done, std::move(*faces), {}};
 }
 
 } // namespace
 
 IsolatedRead readFacesIsolated(const std::string& path, int timeoutMs) {
-    const Child child = startChild(path);
+    // The module is loaded here in the parent, before the fork: a child of a program with
+    // threads must not load libraries.
+    const StepModule& module = stepModule();
+    if (!module.read) return {ChildEnd::NoModule, {}, module.problem};
+    const Child child = startChild(path, module.read);
     if (child.id < 0) return {};
 
     std::string bytes;
@@ -176,7 +109,13 @@ IsolatedRead readFacesIsolated(const std::string& path, int timeoutMs) {
 }
 
 ChildRead::ChildRead(const std::string& path, int timeoutMs, QObject* parent) : QObject(parent) {
-    const Child child = startChild(path);
+    const StepModule& module = stepModule();
+    if (!module.read) {
+        m_result = {ChildEnd::NoModule, {}, module.problem};
+        QTimer::singleShot(0, this, &ChildRead::finished);
+        return;
+    }
+    const Child child = startChild(path, module.read);
     m_child = m_lastChild = child.id;
     m_pipe = child.pipe;
     if (m_child < 0) {

@@ -1,6 +1,7 @@
 // Puts a tube's centre line together from its straight and bent faces.
 #include "exchange/TubePieces.h"
 
+#include "exchange/StepScan.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
@@ -473,10 +474,7 @@ TubeImport tubeOf(const Axes& axes, double outer) {
 TubeImport assembleTube(const std::vector<StraightFace>& straightFaces,
                         const std::vector<BendFace>& bendFaces) {
     const std::vector<Piece> pieces = piecesOf(straightFaces, bendFaces);
-    if (pieces.empty())
-        return {{},
-                QStringLiteral("Das Modell enthält keine Rohrflächen (weder Zylinder noch "
-                               "Torus).")};
+    if (pieces.empty()) return {{}, noTubeSurfaces()};
     const std::vector<Piece> unique = dropRepeats(pieces);
     const QString corner = findSharpCorner(unique);
     if (!corner.isEmpty()) return {{}, corner};

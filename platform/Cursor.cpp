@@ -178,12 +178,12 @@ bool Cursor::findServerKey() {
     return true;
 }
 
-bool Cursor::conflict(Row& row, const QString& what) {
+bool Cursor::conflict(Row& row, const QString& what, const QString& unsaved) {
     m_error = {-1,
                QStringLiteral("Die Zeile wurde inzwischen an einem anderen Arbeitsplatz %1; "
                               "sie wird neu gelesen.")
                    .arg(what),
-               Error::Kind::Conflict};
+               Error::Kind::Conflict, unsaved};
     reread(row);
     emit rowChanged(m_pos);
     if (!m_db->inTransaction()) emit storeFinished(false);
@@ -250,6 +250,12 @@ bool Cursor::moveTo(int row) {
     return true;
 }
 
+bool Cursor::moveToRowId(qint64 rowid) {
+    for (int i = 0; i < count(); ++i)
+        if (m_rows[i].rowid == rowid) return moveTo(i);
+    return false;
+}
+
 int Cursor::columnIndex(const QString& name) const {
     return indexOfColumn(m_columns, name);
 }
@@ -282,8 +288,10 @@ bool Cursor::setValueAt(int c, const QVariant& value) {
         m_dirty.push_back(c);
         m_before.push_back(field);
     }
+    const QVariant before = field;
     field = normalized(value);
     emit rowChanged(m_pos);
+    if (field != before || field.isNull() != before.isNull()) emit valueChanged(m_pos, c);
     return true;
 }
 
@@ -321,9 +329,14 @@ bool Cursor::update() {
         if (met) row.version = q.value(0).toString();
     }
     if (stored && !met) {
+        // What was typed is named, so that it can be typed again over the other's value.
+        QStringList unsaved;
+        for (int c : dirty)
+            unsaved << m_columns[c] + QStringLiteral(" = ") + valueText(row.values[c]);
         for (int i = 0; i < dirty.size(); ++i)
             row.values[dirty[i]] = before[i];
-        return conflict(row, QStringLiteral("geändert oder gelöscht"));
+        conflict(row, QStringLiteral("geändert oder gelöscht"), unsaved.join(QStringLiteral(", ")));
+        return false;
     }
     if (stored) {
         // A new value of an INTEGER PRIMARY KEY is the row's new id.

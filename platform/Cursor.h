@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/TableRows.h"
 
 #include <QObject>
 #include <QStringList>
@@ -57,6 +58,9 @@ class Cursor : public QObject {
     int columnIndex(const QString& name) const;  // any letter case; -1 when unknown
     QVariant value(const QString& column) const; // current row; invalid without one
     QVariant valueAt(int row, int column) const;
+    // What tells a row apart from every other of the table, whatever the sort (its row id or
+    // key); 0 without such a row.
+    qint64 rowKey(int row) const { return row >= 0 && row < count() ? m_rows[row].rowid : 0; }
 
     // Changes the current row's field; stored when the cursor leaves the row or on update().
     bool setValue(const QString& column, const QVariant& value);
@@ -70,10 +74,20 @@ class Cursor : public QObject {
     Database* database() const { return m_db; }
     const Error& lastError() const { return m_error; }
 
+    // How this view names its rows in statements, and the id of a row (0 without one): what a
+    // change that is taken back needs to find the row again.
+    RowKey rowKey() const { return {m_rowId, m_rowIdColumn}; }
+    qint64 rowIdAt(int row) const { return row >= 0 && row < count() ? m_rows[row].rowid : 0; }
+    // Makes the row of that id current; false when the view has none.
+    bool moveToRowId(qint64 rowid);
+
   signals:
     void reset();                 // rows reloaded, sorted or cleared
     void currentChanged(int row); // -1 when there is no current row
     void rowChanged(int row);     // values of a row changed
+    // setValue gave a field another value than it held (a store's failure that puts the old
+    // value back is told by rowChanged only).
+    void valueChanged(int row, int column);
     void rowInserted(int row);
     void rowRemoved(int row);
     // A write of this cursor reached the file, or failed there (addNew, deleteCurrent,
@@ -92,7 +106,7 @@ class Cursor : public QObject {
     bool onServer() const { return m_db && m_db->isServer(); }
     // A write on a server that met no row: someone else changed or deleted it since. The row
     // (the current one) is read again and the failed store told; returns false.
-    bool conflict(Row& row, const QString& what);
+    bool conflict(Row& row, const QString& what, const QString& unsaved = {});
     bool leaveRow();       // stores pending changes
     void reread(Row& row); // the row's values as the table holds them
     void setPos(int pos);

@@ -19,19 +19,6 @@ std::atomic<int> g_connectionCounter{0};
 // minutes when the server is gone.
 constexpr int kServerConnectTimeoutS = 5;
 
-// Names matched as the file matches them: letter case counts only outside A to Z.
-bool sameName(const QString& a, const QString& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const char16_t x = a[i].unicode(), y = b[i].unicode();
-        const auto lower = [](char16_t c) {
-            return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-        };
-        if (lower(x) != lower(y)) return false;
-    }
-    return true;
-}
-
 Error unreachable(const Server& server, const QString& detail) {
     QString text = QStringLiteral("Der Server %1:%2 (Datenbank %3) ist nicht erreichbar.")
                        .arg(server.host)
@@ -109,6 +96,10 @@ bool Database::openServer(const Server& server) {
         return false;
     }
     m_lost = false;
+    // The server's notes ("relation already exists, skipping") are no news to a user and
+    // would otherwise reach standard error.
+    QSqlQuery quiet(d);
+    quiet.exec(QStringLiteral("SET client_min_messages = warning"));
     // A lock held by another station is waited for as long as a file's lock is, then the
     // statement fails instead of hanging the window.
     QSqlQuery q(d);
@@ -184,7 +175,7 @@ void Database::takeError(const QSqlError& e) {
             m_error = unreachable(m_server, text);
             m_lost = true;
         } else
-            m_error = {-1, text, Error::Kind::Other};
+            m_error = {-1, text, Error::Kind::Other, {}, state};
         return;
     }
     bool ok = false;
@@ -306,19 +297,21 @@ bool Database::listTables(QVector<TableInfo>& out) {
         return false;
     }
     if (m_backend == Backend::Server) {
-        // The driver's catalogue: the tables and views of the schemas on the search path.
-        const QSqlDatabase d = handle();
-        QStringList tables = d.tables(QSql::Tables);
-        QStringList views = d.tables(QSql::Views);
-        if (tables.isEmpty() && views.isEmpty() && connectionLost()) {
-            m_error = unreachable(m_server, {});
-            m_lost = true;
+        // The server's own catalogue for the schema new tables go into. The driver's table list
+        // is no help: it leaves out every table whose name begins with "pg_", "sql_" or "inv"
+        // in any letter case, and those are ordinary job names.
+        QSqlQuery q(handle());
+        if (!exec(q, QStringLiteral("SELECT c.relname, c.relkind FROM pg_catalog.pg_class c "
+                                    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                    "WHERE n.nspname = current_schema() "
+                                    "AND c.relkind IN ('r', 'p', 'v', 'm')")))
             return false;
-        }
-        for (const QString& t : tables)
-            out.push_back({t, QStringLiteral("TABLE")});
-        for (const QString& v : views)
-            out.push_back({v, QStringLiteral("VIEW")});
+        while (q.next())
+            out.push_back(
+                {q.value(0).toString(), q.value(1).toString() == QLatin1String("v") ||
+                                                q.value(1).toString() == QLatin1String("m")
+                                            ? QStringLiteral("VIEW")
+                                            : QStringLiteral("TABLE")});
         std::stable_sort(out.begin(), out.end(), [](const TableInfo& a, const TableInfo& b) {
             return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
         });
@@ -343,11 +336,21 @@ bool Database::listTables(QVector<TableInfo>& out) {
 }
 
 std::optional<QString> Database::serverTableName(const QString& name) {
-    QVector<TableInfo> tables;
-    if (!listTables(tables)) return std::nullopt;
-    for (const TableInfo& t : tables)
-        if (t.type == QLatin1String("TABLE") && sameName(t.name, name)) return t.name;
-    return std::nullopt;
+    // Letter case counts only from A to Z, as in the file; the server's lower() would also
+    // fold umlauts.
+    static const QString kUpper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    static const QString kLower = kUpper.toLower();
+    QSqlQuery q(handle());
+    if (!exec(q,
+              QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
+                             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                             "AND translate(c.relname, ?, ?) = translate(?, ?, ?) "
+                             "ORDER BY c.relname = ? DESC, c.relname LIMIT 1"),
+              {kUpper, kLower, name, kUpper, kLower, name}) ||
+        !q.next())
+        return std::nullopt;
+    return q.value(0).toString();
 }
 
 bool Database::tableExists(const QString& name) {

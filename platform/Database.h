@@ -22,6 +22,11 @@ struct Error {
     Kind kind = Kind::Other;
     // The values a failed write did not store, as "column = value", for the user to type again.
     QString unsaved{};
+    // A server's SQLSTATE of the failed statement ("23505"); empty for a file.
+    QString state{};
+    // The database's or driver's own (English) words, for a details part only; `text` is what
+    // the user reads.
+    QString details{};
 };
 
 // A PostgreSQL server as a station names it. The password is never ours to keep: the server's
@@ -122,8 +127,8 @@ class Database {
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
-    // Catalogue. A server's catalogue is read through the driver; names are matched in any
-    // letter case on both, as the file has always matched them.
+    // Catalogue. A server's catalogue is read from pg_catalog for the current schema; names are
+    // matched in any letter case on both, as the file has always matched them.
     bool listTables(QVector<TableInfo>& out);
     bool tableExists(const QString& name); // as SQLite matches names: any letter case
     bool dropTable(const QString& name);   // false when it does not exist or fails

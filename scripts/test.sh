@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, checks formatting, builds with warnings as errors, runs each benchmark once
-# (printing its figures) and every test; then builds again with the address and
-# undefined-behaviour sanitizers and runs every test there.
+# (printing its figures) and every test; builds, installs, runs and purges the Debian package;
+# then builds again with the address and undefined-behaviour sanitizers and runs every test
+# there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,6 +19,11 @@ for b in build/bench/bench_*; do
 done
 bash scripts/bench_xcb.sh
 (cd build && ctest --output-on-failure -j"$(nproc)")
+
+# The Debian package from the same build: checked, installed, used by an ordinary user, purged.
+echo "== package"
+bash scripts/package.sh build
+bash scripts/check_package.sh build
 
 echo "== sanitizer build"
 bash scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTORVELIN_SANITIZE=ON \

@@ -178,12 +178,6 @@ QString walkNotice(const WalkResult& walk) {
         if (!text.isEmpty()) text += QLatin1Char(' ');
         text += walk.overlap;
     }
-    if (!walk.contact.isEmpty()) {
-        if (!text.isEmpty()) text += QLatin1Char(' ');
-        text += walk.contact;
-        if (walk.contacts > 1)
-            text += QStringLiteral(" Weitere Biegungen mit Kollision: %1.").arg(walk.contacts - 1);
-    }
     return text;
 }
 

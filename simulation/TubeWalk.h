@@ -30,7 +30,9 @@ struct WalkResult {
 // the depth is given back in millimetres through the display factor. Empty without contact.
 QString contactNotice(const QString& nr, const engine::MachineContact& contact, double fakt);
 
-// The line the view shows about a walk: empty when every row handed over was built.
+// The line the view shows about a walk: empty when every row handed over was built and the
+// bend shown overlaps none. What the machine check found is told by whoever ran the check,
+// since it changes without a walk (another machine, the outline switched off).
 QString walkNotice(const WalkResult& walk);
 
 // Hands over every row of the working view in its current order, from the first, and moves

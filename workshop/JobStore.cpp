@@ -2,6 +2,7 @@
 #include "workshop/JobStore.h"
 
 #include "bend/Schema.h"
+#include "bend/Store.h"
 #include "platform/Cursor.h"
 
 #include <QFileInfo>
@@ -88,16 +89,36 @@ bool prepareServerTables(db::Database& server) {
     const QString machines = QLatin1String(schema::kMachineTable);
     const bool haveJobs = server.tableExists(jobs);
     const bool haveMachines = server.tableExists(machines);
-    if (haveJobs && haveMachines) return true;
+    // A Rohrdaten made by an earlier version lacks the columns added since.
+    QStringList lacking = store::laterColumns(jobs);
+    if (haveJobs) {
+        const QStringList have = server.columns(jobs);
+        lacking.removeIf([&](const QString& c) { return have.contains(c, Qt::CaseInsensitive); });
+    }
+    if (haveJobs && haveMachines && lacking.isEmpty()) return true;
     db::Transaction transaction(&server); // fails at once when the server is gone
-    bool ok = transaction.isActive();
-    if (ok && !haveJobs)
+    // Stations starting together on a new server would race to make the same tables (and
+    // the loser's CREATE fail on the catalogue's unique index): one makes them, the others
+    // wait and then find them made.
+    bool ok = transaction.isActive() &&
+              server.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7300, 0)"));
+    if (ok && !haveJobs) {
+        QStringList columns{keyColumn(),
+                            db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
+                                QStringLiteral(" text"),
+                            db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
+                                QStringLiteral(" bigint DEFAULT 0")};
+        for (const QString& c : lacking)
+            columns << db::quotedIdentifier(c) + QStringLiteral(" bigint");
         ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(jobs) +
-                         QStringLiteral(" (") + keyColumn() + QStringLiteral(", ") +
-                         db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
-                         QStringLiteral(" text, ") +
-                         db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
-                         QStringLiteral(" bigint DEFAULT 0)"));
+                         QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                         QStringLiteral(")"));
+    } else {
+        for (const QString& c : lacking)
+            ok = ok && server.exec(QStringLiteral("ALTER TABLE ") + server.table(jobs) +
+                                   QStringLiteral(" ADD COLUMN IF NOT EXISTS ") +
+                                   db::quotedIdentifier(c) + QStringLiteral(" bigint"));
+    }
     if (ok && !haveMachines) {
         QStringList columns{keyColumn(), db::quotedIdentifier(QLatin1String(schema::col::name)) +
                                              QStringLiteral(" text")};
@@ -112,7 +133,8 @@ bool prepareServerTables(db::Database& server) {
     return ok && transaction.commit();
 }
 
-bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QString& name) {
+bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QString& name,
+                            QString* refusedValue) {
     if (!db::isSafeTableName(name)) {
         server.setError(-1, QStringLiteral("Ungültiger Tabellenname."));
         return false;
@@ -165,6 +187,7 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
                                     QStringLiteral("In Zeile Nr %1 steht in der Spalte %2 „%3“, "
                                                    "keine Zahl; der Server nimmt dort nur Zahlen.")
                                         .arg(rowName, names[c], v.toString().left(40)));
+                    if (refusedValue) *refusedValue = server.lastError().text;
                     return false;
                 }
                 row << v;

@@ -1,11 +1,16 @@
 // Saved jobs: catalogue operations, the make-table copy, job-name rules and the job sequences.
 #include "workshop/Jobs.h"
 
+#include "bend/JobCommands.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
+#include "platform/QuotedText.h"
 #include "workshop/JobStore.h"
 
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <array>
+#include <memory>
 
 namespace workshop {
 
@@ -27,7 +32,41 @@ bool hasBracket(const QString& name) {
     return name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']'));
 }
 
+// Two stations saving one name at once on a server: the second waits here until the first has
+// committed or given up, and then finds the name taken. The key folds letter case as the names
+// are matched.
+constexpr int kNameLockSpace = 7301;
+
+bool lockName(db::Database& server, const QString& name) {
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
+    return server.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, hashtext(?))"),
+                       {kNameLockSpace, folded});
+}
+
+// A server's states for a name made by another transaction meanwhile: the table (or its row
+// type) is there already.
+bool nameTakenState(const db::Error& error) {
+    return error.state == QLatin1String("42P07") || error.state == QLatin1String("23505");
+}
+
 } // namespace
+
+QString nameLengthRefusal(const QString& name) {
+    const qsizetype bytes = name.toUtf8().size();
+    if (bytes <= kMaxJobNameBytes) return {};
+    return QStringLiteral("Der Name ist zu lang: ein Auftragsname darf höchstens %1 Bytes haben "
+                          "(ein Umlaut oder ß zählt doppelt), dieser hat %2. Bitte kürzen Sie "
+                          "ihn.")
+        .arg(kMaxJobNameBytes)
+        .arg(bytes);
+}
+
+QString nameTakenText(const QString& name) {
+    return QStringLiteral("Einen Auftrag „%1“ gibt es schon; er wird nicht überschrieben.")
+        .arg(text::quotable(name));
+}
 
 bool table_exists(const QString& name, db::Database& connection) {
     return connection.tableExists(name);
@@ -75,22 +114,67 @@ QString copyErrorText(const db::Error& error) {
            QString::number(error.number) + QStringLiteral(", ") + error.text;
 }
 
-QString saveFailureText(const db::Error& error, const QString& reason) {
-    return copyErrorText(error) + QStringLiteral("\r\n") + reason +
-           QStringLiteral(" – der Auftrag wurde nicht gespeichert.");
+QString saveFailureText(const QString& name, const QString& reason, const QString& advice) {
+    return QStringLiteral("Der Auftrag „%1“ wurde nicht gespeichert: %2.\n\n%3")
+        .arg(name, reason, advice);
 }
 
-bool addJobEntry(db::Database& connection, const QString& name) {
+bool addJobEntry(db::Database& connection, const QString& name, const bend::JobOptions& options) {
+    namespace col = schema::col;
+    const auto flag = [](std::optional<bool> on) { return QVariant(on.value_or(false) ? 1 : 0); };
+    QStringList columns{db::quotedIdentifier(QLatin1String(col::Auftrag)),
+                        db::quotedIdentifier(QLatin1String(col::Absolut)),
+                        db::quotedIdentifier(QLatin1String(col::Rechts)),
+                        db::quotedIdentifier(QLatin1String(col::GegenUhrzeigersinn))};
     return connection.exec(
         QStringLiteral("INSERT INTO ") + connection.table(QLatin1String(schema::kJobTable)) +
-            QStringLiteral(" (") + db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
-            QStringLiteral(") VALUES (?)"),
-        {name});
+            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+            QStringLiteral(") VALUES (?, ?, ?, ?)"),
+        {name, flag(options.absolut), flag(options.bendRight), flag(options.twistCcw)});
+}
+
+bend::JobOptions readJobOptions(db::Database& store, const QString& name) {
+    namespace col = schema::col;
+    const QString jobs = QLatin1String(schema::kJobTable);
+    const QStringList have = store.columns(jobs);
+    const char* wanted[] = {col::Absolut, col::Rechts, col::GegenUhrzeigersinn};
+    QStringList select;
+    for (const char* c : wanted)
+        select << (have.contains(QLatin1String(c), Qt::CaseInsensitive)
+                       ? db::quotedIdentifier(QLatin1String(c))
+                       : QStringLiteral("NULL"));
+    // The newest entry: the file numbers its rows in the order they came, a server its key.
+    const QString order = store.isServer() ? db::quotedIdentifier(QLatin1String(kServerKey))
+                                           : QStringLiteral("rowid");
+    QSqlQuery q(store.handle());
+    bend::JobOptions options;
+    if (have.isEmpty() ||
+        !store.exec(q,
+                    QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + store.table(jobs) + QStringLiteral(" WHERE ") +
+                        db::quotedIdentifier(QLatin1String(col::Auftrag)) +
+                        QStringLiteral(" = ? ORDER BY ") + order + QStringLiteral(" DESC LIMIT 1"),
+                    {name}) ||
+        !q.next())
+        return options;
+    std::optional<bool>* into[] = {&options.absolut, &options.bendRight, &options.twistCcw};
+    for (int i = 0; i < 3; ++i)
+        if (!q.value(i).isNull()) *into[i] = q.value(i).toLongLong() != 0;
+    return options;
 }
 
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store) {
     if (name.isEmpty()) return {SaveOutcome::EmptyName, QLatin1String(kEmptyNameMessage), {}, {}};
     if (refusedBySave(name)) return {SaveOutcome::Refused, {}, {}, {}};
+    if (const QString tooLong = nameLengthRefusal(name); !tooLong.isEmpty())
+        return {SaveOutcome::TooLong, tooLong, {}, tooLong};
+    // A job is kept with a table that belongs to its tube data, or not at all.
+    if (const std::optional<QString> stale = job.computeIfStale())
+        return {SaveOutcome::NotComputed,
+                *stale + QStringLiteral(" Der Auftrag wurde nicht "
+                                        "gespeichert."),
+                {},
+                *stale};
 
     // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
     // disagree with the file, so both go into one transaction on one connection. Its
@@ -100,11 +184,13 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
     db::Database copy;
     copy.setBusyTimeout(job.database()->busyTimeout());
     bool taken = false;
+    QString refusedValue; // a value of the working table the server cannot hold
     bool saved = store.server ? copy.openServer(*store.server) && prepareServerTables(copy)
                               : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
     if (saved) {
         db::Transaction transaction(&copy);
-        saved = transaction.isActive() && addJobEntry(copy, name);
+        saved = transaction.isActive() && (!store.server || lockName(copy, name)) &&
+                addJobEntry(copy, name, job.options());
         taken = saved && table_exists(name, copy);
         // The file refuses a name taken in another letter case by itself; a server, which tells
         // such names apart, is told here.
@@ -112,7 +198,7 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
         if (refusedHere)
             copy.setError(-1, QStringLiteral("Die Tabelle %1 gibt es schon.").arg(name));
         saved = saved && !refusedHere &&
-                (store.server ? copyWorkingTableAcross(*job.database(), copy, name)
+                (store.server ? copyWorkingTableAcross(*job.database(), copy, name, &refusedValue)
                               : dbCopyTableExtern(copy, name)) &&
                 transaction.commit();
     }
@@ -120,12 +206,31 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
         job.finishJobSave(name, true, {});
         return {SaveOutcome::Saved, {}, {}, {}};
     }
-    const db::Error error = copy.lastError();
-    const QString reason = taken
-                               ? QStringLiteral("Eine Tabelle namens „%1“ gibt es schon").arg(name)
-                               : bend::failureReason(error, store.server ? QString() : store.file);
+    db::Error error = copy.lastError();
+    // Should a station have made the name without waiting for the lock, the server's own
+    // refusal means the same.
+    if (store.server && !taken && nameTakenState(error)) {
+        taken = true;
+        error = {-1, QStringLiteral("Die Tabelle %1 gibt es schon.").arg(name)};
+    }
+    const QString file = store.server ? QString() : store.file;
+    QString reason = bend::failureReason(error, file);
+    QString advice = bend::failureAdvice(error, file);
+    if (taken && reserved(name, Qt::CaseInsensitive)) {
+        // "maschine" passes the exact check, and the file matches it with its own table.
+        reason = QStringLiteral("Der Name „%1“ gehört einer Tabelle des Programms").arg(name);
+        advice = QStringLiteral("Wählen Sie einen anderen Namen.");
+    } else if (!refusedValue.isEmpty()) {
+        reason = refusedValue.chopped(refusedValue.endsWith(QLatin1Char('.')) ? 1 : 0);
+        advice = QStringLiteral("Geben Sie dort eine Zahl ein und speichern Sie noch einmal.");
+    } else if (taken) {
+        reason = QStringLiteral("Einen Auftrag „%1“ gibt es schon").arg(name);
+        advice = QStringLiteral("Wählen Sie einen anderen Namen, oder löschen Sie den "
+                                "vorhandenen Auftrag zuerst (Menü „löschen“).");
+    }
     job.finishJobSave(name, false, reason);
-    return {SaveOutcome::CopyFailed, saveFailureText(error, reason), error, reason};
+    return {SaveOutcome::CopyFailed, saveFailureText(name, reason, advice), error, reason, taken,
+            copyErrorText(error)};
 }
 
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {
@@ -133,23 +238,105 @@ void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {
     job.setJobNumber(name);
 }
 
-bool openJob(const QString& name, bend::JobDocument& job, QString* reason) {
+bool openJob(const QString& name, bend::JobDocument& job, QString* reason, QString* details) {
     if (refusedByOpen(name)) return false;
     // A server that went away is tried once more; without it nothing changes.
     db::Database* store = job.jobStore();
     if (store->isServer() && !store->reconnect()) {
-        if (reason) *reason = store->lastError().text;
+        if (reason)
+            *reason = bend::failureReason(store->lastError()) + QStringLiteral(". ") +
+                      bend::failureAdvice(store->lastError());
+        if (details) *details = bend::driverDetails(store->lastError());
         return false;
     }
     job.openJobTable(name);
     job.setJobNumber(name);
     job.takeTubeDataFromCurrentRow();
+    // The options it was computed with come back with it: a job saved "rechts" is recomputed
+    // "rechts", whatever the ticks showed before.
+    if (store->isServer())
+        job.takeJobOptions(readJobOptions(*store, name));
+    else
+        job.showJobEntry(name);
+    job.takeStoredTable(); // computed when it was saved, with the tube data just taken
     return true;
 }
 
-bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue) {
+QString shownJobDeletedText(const QString& name) {
+    return QStringLiteral("Der Auftrag „%1“ wurde gelöscht – das Hauptfenster zeigt wieder die "
+                          "Arbeitstabelle (wie nach „neuer Auftrag“). Strg+Z holt ihn zurück.")
+        .arg(name);
+}
+
+namespace {
+
+bool sameStore(const db::Database& a, const db::Database& b) {
+    if (a.isServer() != b.isServer()) return false;
+    if (a.isServer()) return a.server() == b.server();
+    return !a.path().isEmpty() && QFileInfo(a.path()) == QFileInfo(b.path());
+}
+
+// The main window shows that job: its working view reads the table from the same store.
+bool showsJob(bend::JobDocument& job, const QString& name, const db::Database& catalogue) {
+    const db::Cursor* view = job.workingView();
+    return view->database() && sameStore(*view->database(), catalogue) &&
+           view->table().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
+               bend::JobDocument* job) {
     if (!entrySelected || refusedByOpen(name)) return false;
-    drop_table(name, catalogue); // a failed deletion is skipped without a word
+    if (!job) {
+        drop_table(name, catalogue); // a failed deletion is skipped without a word
+        return true;
+    }
+    const bool shown = showsJob(*job, name, catalogue);
+    db::Cursor* view = job->workingView();
+    if (shown && view->isDirty()) view->update(); // the edit goes with the job, and comes back
+    const QString text = QStringLiteral("Auftrag „%1“ löschen").arg(name);
+    auto step = std::make_unique<QUndoCommand>(text);
+    db::Database& file = *job->database();
+    if (catalogue.isServer() || !sameStore(file, catalogue)) {
+        // Other stations may be working on it: there is nothing to take back here.
+        if (!drop_table(name, catalogue)) return true;
+    } else {
+        if (!table_exists(name, file)) return true;
+        db::TableRows table;
+        if (!db::readTable(file, name, table)) {
+            job->tellStatus(QStringLiteral("Auftrag „%1“ nicht gelöscht – er ließ sich nicht "
+                                           "vollständig lesen: %2")
+                                .arg(name, file.lastError().text));
+            return true;
+        }
+        if (!drop_table(name, file)) {
+            job->tellStatus(QStringLiteral("Auftrag „%1“ nicht gelöscht – %2")
+                                .arg(name, file.lastError().text));
+            return true;
+        }
+        // Taken back, the table comes first and then the main window shows it again.
+        if (shown) bend::startNewJob(*job, step.get());
+        new db::TableDropCommand(text, &file, std::move(table), job->undoTold(), step.get());
+        job->undoStack()->push(step.release());
+        if (shown) job->tellStatus(shownJobDeletedText(name));
+        return true;
+    }
+    if (shown) {
+        // The rows of the working table come back with Strg+Z, and the working table is what
+        // the main window then shows: the job itself is gone for good.
+        bend::JobState before = job->state();
+        before.table = QLatin1String(schema::kWorkingTable);
+        before.store = &file;
+        before.jobNumber = QLatin1String(schema::kDefaultJob);
+        db::TableRows rows = bend::workingRows(*job);
+        job->newJob();
+        bend::addNewJobSteps(*job, before, std::move(rows), step.get());
+        job->undoStack()->push(step.release());
+        job->tellStatus(QStringLiteral("Der Auftrag „%1“ wurde auf dem Server gelöscht – das "
+                                       "Hauptfenster zeigt wieder die Arbeitstabelle.")
+                            .arg(name));
+    }
     return true;
 }
 

@@ -1,7 +1,10 @@
 // The machine body as a yellow wireframe beside the tube: eight corners become 9 points, 22 lines.
 #include "workshop/MachineOutline.h"
 
+#include "bend/Schema.h"
+#include "platform/Cursor.h"
 #include "platform/NumberText.h"
+#include "simulation/MachineContact.h"
 #include "simulation/TubeBuilder.h"
 
 namespace workshop {
@@ -46,6 +49,32 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
 void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
                            const bend::JobDocument& job) {
     build_machine_outline(s, corners, job.fakt(), job.diameter(), job.radius());
+}
+
+std::optional<CornerTexts> machineCornerTexts(db::Database& store, const QString& name) {
+    db::Cursor machines(&store);
+    if (!machines.setTable(QLatin1String(schema::kMachineTable))) return std::nullopt;
+    const int nameColumn = machines.columnIndex(QLatin1String(schema::col::name));
+    for (int row = 0; nameColumn >= 0 && row < machines.count(); ++row) {
+        if (db::valueText(machines.valueAt(row, nameColumn)) != name) continue;
+        CornerTexts texts;
+        for (int k = 0; k < kMachineCorners; ++k)
+            for (int axis = 0; axis < 3; ++axis)
+                texts[k][axis] = db::valueText(machines.valueAt(
+                    row, machines.columnIndex(QLatin1String(schema::col::machineCorner[k][axis]))));
+        return texts;
+    }
+    return std::nullopt;
+}
+
+simulation::ContactReport checkJobAgainst(const bend::JobDocument& job,
+                                          const CornerTexts& corners) {
+    engine::EngineState s;
+    build_machine_outline(s, corners, job);
+    s.show_machine = true;
+    const std::optional<simulation::MachineCorners> body = simulation::outlineCorners(s);
+    if (!body) return {};
+    return simulation::checkTubeContacts(*job.workingView(), simulation::mainValues(job), *body);
 }
 
 bool switchMachineOutline(engine::EngineState& s, engine::ViewPort& view) {

@@ -4,6 +4,8 @@
 #include "bend/JobDocument.h"
 #include "engine/Engine.h"
 #include "engine/ViewPort.h"
+#include "platform/Database.h"
+#include "simulation/ContactCheck.h"
 
 #include <QString>
 #include <array>
@@ -33,6 +35,14 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
 // The same with the job's display factor, diameter and bend radius.
 void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
                            const bend::JobDocument& job);
+
+// The corners of the machine named `name` in the Maschine table of `store` (the jobs' store),
+// as the machine window shows them; nothing when no row bears the name.
+std::optional<CornerTexts> machineCornerTexts(db::Database& store, const QString& name);
+
+// The job's tube checked against the machine of `corners`, its outline built for the job's
+// tube data and display factor as "OK" builds it: what the grid marks and the worksheets print.
+simulation::ContactReport checkJobAgainst(const bend::JobDocument& job, const CornerTexts& corners);
 
 // "zeige Maschine": the outline on or off (its arrays stay as they are), the view rebuilt
 // from the committed values, the figures and a frame. Returns whether the outline shows now,

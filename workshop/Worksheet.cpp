@@ -2,6 +2,7 @@
 #include "workshop/Worksheet.h"
 
 #include "bend/JobFileName.h"
+#include "bend/Overlap.h"
 #include "bend/Schema.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
@@ -135,19 +136,33 @@ report::Definition worksheet(const QString& name, double width, const Columns& c
     return d;
 }
 
-// The column of the warning under a bend that runs into the machine; not one of the table's.
-constexpr const char* kContactColumn = "Kollisionswarnung";
-
-// Each row gets the warning of its bend (or nothing), and each block a line for it under the
-// coordinates that takes room only where it has text.
-void addContactLines(report::Definition& definition, report::RowSource& rows,
-                     const QHash<QString, QString>& lines) {
+// Each row gets the warnings the bending grid shows for it (a negative feed in red, a bend
+// that runs into the machine), and each block a line for them under the coordinates that
+// takes room only where it has text. Nothing is added to a job without a warning.
+void addWarningLines(report::Definition& definition, report::RowSource& rows,
+                     const QHash<QString, QString>& contactLines) {
     const int nr = rows.columnIndex(QLatin1String(schema::col::Nr));
-    rows.columns.push_back(QLatin1String(kContactColumn));
-    for (QVector<QVariant>& row : rows.rows)
-        row.push_back(nr >= 0 && nr < row.size() ? lines.value(db::valueText(row[nr])) : QString());
+    const int feed = rows.columnIndex(QLatin1String(schema::col::mzb));
+    QStringList warnings;
+    bool any = false;
+    for (const QVector<QVariant>& row : rows.rows) {
+        QStringList lines;
+        if (feed >= 0 && feed < row.size())
+            if (const auto overlap =
+                    bend::overlapOfCell(QLatin1String(schema::col::mzb), row[feed]))
+                lines << overlap->warning;
+        const QString contact =
+            nr >= 0 && nr < row.size() ? contactLines.value(db::valueText(row[nr])) : QString();
+        if (!contact.isEmpty()) lines << contact;
+        any = any || !lines.isEmpty();
+        warnings << lines.join(QLatin1Char('\n'));
+    }
+    if (!any) return;
+    rows.columns.push_back(QLatin1String(kWarningColumn));
+    for (int r = 0; r < rows.rows.size(); ++r)
+        rows.rows[r].push_back(warnings[r]);
     Element warning = report::field(QRectF(0, 16.5, definition.width, 0),
-                                    QLatin1String(kContactColumn), Align::Left);
+                                    QLatin1String(kWarningColumn), Align::Left);
     warning.grows = true;
     warning.bold = true;
     definition.detail.elements.push_back(warning);
@@ -159,7 +174,7 @@ std::optional<report::Layout> layOutJob(report::Definition definition,
     std::optional<report::RowSource> rows = worksheetRows(databaseFile, job.auftragnr);
     if (!rows) return std::nullopt;
     definition.title = worksheet_header(job);
-    if (!job.contactLines.isEmpty()) addContactLines(definition, *rows, job.contactLines);
+    addWarningLines(definition, *rows, job.contactLines);
     return report::layOut(definition, *rows, options);
 }
 
@@ -167,7 +182,26 @@ std::optional<report::Layout> layOutJob(report::Definition definition,
 
 WorksheetJob worksheetJob(const bend::JobDocument& job) {
     return {job.jobNumber(),   job.radiusText(), job.diameterText(),
-            job.stretchText(), job.notes(),      {}};
+            job.stretchText(), job.notes(),      {},
+            job.bendRight(),   job.twistCcw()};
+}
+
+QString bendDirectionText(bool bendRight) {
+    return bendRight ? QStringLiteral("Biegerichtung:rechts")
+                     : QStringLiteral("Biegerichtung:links");
+}
+
+QString twistSenseText(bool twistCcw) {
+    return twistCcw ? QStringLiteral("Verdrehwinkel:gegen Uhrzeigersinn")
+                    : QStringLiteral("Verdrehwinkel:im Uhrzeigersinn");
+}
+
+WorksheetJob worksheetJob(const bend::JobDocument& job, const simulation::ContactReport& contacts,
+                          const QString& machine) {
+    WorksheetJob sheet = worksheetJob(job);
+    for (const simulation::BendContact& bend : contacts.bends)
+        sheet.contactLines.insert(bend.nr, contactLine(machine));
+    return sheet;
 }
 
 QString contactLine(const QString& machine) {
@@ -178,7 +212,9 @@ QString worksheet_header(const WorksheetJob& job) {
     const QString separator = QStringLiteral(" *** ");
     return job.auftragnr + separator + QStringLiteral("Biegeradius:") + job.radius + separator +
            QStringLiteral("Rohrdurchm.:") + job.diameter + separator +
-           QStringLiteral("Materialstreckung:") + job.stretch + separator + job.notes;
+           QStringLiteral("Materialstreckung:") + job.stretch + separator +
+           bendDirectionText(job.bendRight) + separator + twistSenseText(job.twistCcw) + separator +
+           job.notes;
 }
 
 report::Definition Arbeitsblatt() {

@@ -4,6 +4,7 @@
 #include "bend/JobDocument.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Report.h"
+#include "simulation/ContactCheck.h"
 
 #include <QHash>
 #include <QString>
@@ -21,15 +22,33 @@ struct WorksheetJob {
     // Bends that run into the machine, by their Nr as the main window shows it: the line
     // printed under that bend's block (empty: no such lines).
     QHash<QString, QString> contactLines = {}; // a default, so the fields above may stand alone
+    // The direction options the rows were computed with: the workshop bends by them.
+    bool bendRight = false;
+    bool twistCcw = false;
 };
+
+// "Biegerichtung:rechts" or "Biegerichtung:links", and "Verdrehwinkel:gegen Uhrzeigersinn" or
+// "Verdrehwinkel:im Uhrzeigersinn": the options as the header prints them.
+QString bendDirectionText(bool bendRight);
+QString twistSenseText(bool twistCcw);
 
 // "Achtung: Kollision mit der Maschine <name>"
 QString contactLine(const QString& machine);
 
-// The header's values of the job as it stands: number, tube data as typed, notes.
+// The header's values of the job as it stands: number, tube data as typed, options, notes.
 WorksheetJob worksheetJob(const bend::JobDocument& job);
+// The same with the collision line under each bend that `contacts` found against the machine
+// `machine`: what "Druck" and the command line's worksheet both print.
+WorksheetJob worksheetJob(const bend::JobDocument& job, const simulation::ContactReport& contacts,
+                          const QString& machine);
 
-// "<job> *** Biegeradius:<r> *** Rohrdurchm.:<d> *** Materialstreckung:<s> *** <notes>"
+// The column of the warnings printed under a bend's block: the grid's overlap warning of a
+// negative feed, then the collision line, one a line. Not one of the table's columns.
+inline constexpr const char* kWarningColumn = "Warnungen";
+
+// "<job> *** Biegeradius:<r> *** Rohrdurchm.:<d> *** Materialstreckung:<s> ***
+// Biegerichtung:<rechts|links> *** Verdrehwinkel:<gegen Uhrzeigersinn|im Uhrzeigersinn> ***
+// <notes>"
 QString worksheet_header(const WorksheetJob& job);
 
 // The unsaved job in the working table, and a saved job in a table of its own. Both on
@@ -44,8 +63,8 @@ std::optional<report::RowSource> worksheetRows(const db::Location& databaseFile,
                                                const QString& auftragnr);
 
 // "Druck": the worksheet laid out afresh from what the database holds now, through
-// Arbeitsblatt for the default job and DataReport1 (druckspeicher) for a saved one.
-// Nothing when the rows cannot be read.
+// Arbeitsblatt for the default job and DataReport1 (druckspeicher) for a saved one, with every
+// warning of the bending grid under its bend. Nothing when the rows cannot be read.
 std::optional<report::Layout> prepareWorksheet(const db::Location& databaseFile,
                                                const WorksheetJob& job,
                                                const report::LayoutOptions& options = {});

@@ -3,10 +3,14 @@
 
 #include "bend/CentreLine.h"
 #include "bend/CoordinateEntry.h"
+#include "bend/JobCommands.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "platform/NumberText.h"
+#include "platform/ProgramTitle.h"
 #include "platform/widgets/AccessKeys.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/EditMenu.h"
 #include "platform/widgets/FocusWatch.h"
 
 #include <QAction>
@@ -61,24 +65,45 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
 
     // A change that does not reach the file is told at once, without a box that stops the
     // work; the next change that is stored takes the line away again.
-    for (db::Cursor* view : {workingView(), jobView()})
-        connect(view, &db::Cursor::storeFinished, this,
-                [this, view](bool ok) { showStoreResult(ok, view->lastError()); });
+    connect(workingView(), &db::Cursor::storeFinished, this, &Erfass::rowStoreFinished);
+    connect(jobView(), &db::Cursor::storeFinished, this,
+            [this](bool ok) { showStoreResult(ok, jobView()->lastError()); });
+    connect(workingView(), &db::Cursor::reset, this, [this] {
+        const db::Cursor* view = workingView();
+        if (m_conflict &&
+            (view->table() != m_conflict->table || view->database() != m_conflict->store)) {
+            m_conflict.reset();
+            showStoreLine();
+        }
+    });
     connect(&m_document, &JobDocument::storeFinished, this, &Erfass::showStoreResult);
+    connect(&m_document, &JobDocument::changesTakenUp, this, [this] {
+        m_latestStore = QStringLiteral("Zeilen, die ein anderer Arbeitsplatz inzwischen geändert "
+                                       "hatte, wurden neu gelesen; berechnet und gespeichert ist, "
+                                       "was jetzt im Auftrag steht.");
+        showStoreLine();
+    });
+    connect(&m_document, &JobDocument::statusNotice, this, [this](const QString& text) {
+        m_latestStore = text;
+        showStoreLine();
+    });
     connect(&m_document, &JobDocument::jobSaveFinished, this,
             [this](const QString& name, bool saved, const QString& reason) {
-                setStoreStatus(
+                m_latestStore =
                     saved
                         ? QString()
-                        : QStringLiteral("Auftrag „%1“ nicht gespeichert – %2.").arg(name, reason));
+                        : QStringLiteral("Auftrag „%1“ nicht gespeichert – %2.").arg(name, reason);
+                showStoreLine();
             });
 
+    m_document.setPendingEditCommit([this] { return commitPendingEdit(); });
     startUp();
     // Bound after the table was emptied, so the coordinate fields keep their "0"
     // until the first row arrives.
     bindFields();
     bindDocument();
     widgets::AccessKeys::install(this);
+    widgets::letUndoKeysThrough(this);
     apply_entry_mode();
     m_tabs->setCurrentIndex(1);
     m_r->setFocus();
@@ -86,6 +111,7 @@ Erfass::Erfass(JobDocument& document, widgets::Dialogs& dialogs, QWidget* parent
 }
 
 Erfass::~Erfass() {
+    m_document.setPendingEditCommit({});
     // The focused field loses its focus while the children go; its "leave" must not reach
     // a window that is half gone.
     for (widgets::FocusWatch* watch : findChildren<widgets::FocusWatch*>())
@@ -132,8 +158,13 @@ void Erfass::bindFields() {
     connect(m_newYbcButton, &QPushButton::clicked, this, &Erfass::new_ybc_row);
     connect(m_deleteYbcButton, &QPushButton::clicked, this, &Erfass::delete_point_row);
     connect(m_computeYbcButton, &QPushButton::clicked, this, &Erfass::compute_ybc_marks);
-    connect(m_calibrate, &QPushButton::clicked, this, &Erfass::calibrationRequested);
-    connect(m_stepImportButton, &QPushButton::clicked, this, &Erfass::stepImportRequested);
+    connect(m_calibrate, &QPushButton::clicked, this, [this] {
+        if (commitPendingEdit()) emit calibrationRequested();
+    });
+    connect(m_stepImportButton, &QPushButton::clicked, this, [this] {
+        commitQuietly(); // the model's rows replace every row
+        emit stepImportRequested();
+    });
 }
 
 // The job's number, tube data and options are the document's: each field shows the
@@ -173,13 +204,34 @@ void Erfass::startUp() {
 }
 
 void Erfass::newJob() {
-    m_document.newJob();
+    commitQuietly();         // the rows go, but what was typed is kept with them first
+    startNewJob(m_document); // taken back, the rows and the job shown come back
+}
+
+std::optional<QString> Erfass::commitField() {
+    // A window keeps its focus field while a menu, the close box or another window is used.
+    if (QWidget* editing = focusWidget())
+        if (auto* watch =
+                editing->findChild<widgets::FocusWatch*>(QString(), Qt::FindDirectChildrenOnly))
+            watch->leaveNow();
+    // A row the file refuses is told on the status line, as every failed store is, and
+    // does not hold up the command.
+    workingView()->update();
+    return std::nullopt;
+}
+
+bool Erfass::commitPendingEdit() {
+    const std::optional<QString> problem = commitField();
+    if (!problem) return true;
+    m_dialogs.tell(this, QLatin1String(kProgramTitle), *problem, widgets::MessageIcon::Warning);
+    return false;
 }
 
 // A failed add ends the command while there is a current row: the steps after it would
 // write into that row, a finished one. Without any row they write nothing, and the entry
 // goes on as every failing step does.
 void Erfass::new_point_row() {
+    if (!commitPendingEdit()) return;
     db::Cursor* const working = workingView();
     working->sortBy(QLatin1String(col::Nr));
     if (!working->addNew() && working->hasCurrent()) return;
@@ -192,11 +244,12 @@ void Erfass::new_point_row() {
 }
 
 void Erfass::delete_point_row() {
-    workingView()->deleteCurrent();
-    workingView()->moveFirst();
+    commitQuietly();              // the row being typed in is the one that goes
+    deleteCurrentRow(m_document); // at once, as ever, and it can be taken back
 }
 
 void Erfass::new_ybc_row() { // a failed add ends it as in new_point_row
+    if (!commitPendingEdit()) return;
     workingView()->sortBy(QLatin1String(col::Nr));
     if (!workingView()->addNew() && workingView()->hasCurrent()) return;
     m_lYbcField->setText(kZero);
@@ -261,9 +314,32 @@ QString Erfass::storeStatus() const {
 void Erfass::showStoreResult(bool stored, const db::Error& error) {
     // A job opened from a server has no file that could be gone.
     const db::Database* where = workingView()->database();
-    setStoreStatus(
+    m_latestStore =
         stored ? QString()
-               : storeFailureText(error, where && !where->isServer() ? where->path() : QString()));
+               : storeFailureText(error, where && !where->isServer() ? where->path() : QString());
+    showStoreLine();
+}
+
+void Erfass::rowStoreFinished(bool stored) {
+    db::Cursor* const view = workingView();
+    const qint64 row = view->rowKey(view->position());
+    if (!stored && view->lastError().kind == db::Error::Kind::Conflict) {
+        m_conflict =
+            KeptConflict{storeFailureText(view->lastError()), row, view->table(), view->database()};
+        m_latestStore.clear();
+        showStoreLine();
+        return;
+    }
+    // The user typed into that row again and it was stored: the conflict is dealt with.
+    if (stored && m_conflict && m_conflict->row == row) m_conflict.reset();
+    showStoreResult(stored, view->lastError());
+}
+
+void Erfass::showStoreLine() {
+    QStringList parts;
+    if (m_conflict) parts << m_conflict->text;
+    if (!m_latestStore.isEmpty()) parts << m_latestStore;
+    setStoreStatus(parts.join(QLatin1Char(' ')));
 }
 
 void Erfass::setStoreStatus(const QString& text) {
@@ -273,10 +349,12 @@ void Erfass::setStoreStatus(const QString& text) {
 }
 
 void Erfass::compute_bending_table() {
+    if (!commitPendingEdit()) return;
     m_document.compute_bending_table();
 }
 
 void Erfass::compute_ybc_marks() {
+    if (!commitPendingEdit()) return;
     m_document.compute_ybc_marks();
 }
 
@@ -287,8 +365,16 @@ bool Erfass::takeCentreLine(const std::vector<std::array<double, 3>>& points,
     return true;
 }
 
-void Erfass::endProgram() {
-    if (m_ending) return;
+bool Erfass::endProgram() {
+    if (m_ending) return true;
+    // Typed work goes into the file before the end; a field that holds no number is said
+    // first.
+    if (const std::optional<QString> problem = commitField()) {
+        if (!m_dialogs.ask(this, QLatin1String(kProgramTitle),
+                           *problem + QStringLiteral("\n\nTrotzdem beenden?"),
+                           widgets::QuestionButtons::YesNo, widgets::DefaultAnswer::No))
+            return false;
+    }
     m_ending = true;
     // Every window goes at once; nothing is asked and nothing further is stored.
     QApplication::closeAllWindows();
@@ -297,11 +383,14 @@ void Erfass::endProgram() {
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
     QCoreApplication::quit();
+    return true;
 }
 
 void Erfass::closeEvent(QCloseEvent* event) {
-    event->accept();
-    endProgram();
+    if (endProgram())
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace bend

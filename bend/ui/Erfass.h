@@ -49,6 +49,13 @@ class Erfass : public QMainWindow {
     // every store succeeds.
     QString storeStatus() const;
 
+    // The field being typed in (the window's focus field, also while a menu or another window
+    // has the focus) is taken as leaving it would take it: its leave step runs and the row it
+    // edits is stored (a store the file refuses is told on the status line, as every one is).
+    // Every command of the window runs this first. False when the edit did not hold (a field
+    // holds no number): a message has said which, and a command that reads the job refuses.
+    bool commitPendingEdit();
+
     // Commands of the window, also reachable through its buttons and menus.
     void newJob();
     void new_point_row();
@@ -80,6 +87,7 @@ class Erfass : public QMainWindow {
     // marks (ErfassExport.cpp).
     void setContactMarks(const QHash<QString, QString>& byNr);
     QString contactMark(const QString& nr) const { return m_contactMarks.value(nr); }
+    QLabel* staleNote() const { return m_staleNote; }
 
   signals:
     void fileRequested();        // "Datei": the job window
@@ -100,7 +108,10 @@ class Erfass : public QMainWindow {
     QWidget* buildYbcTab();
     QWidget* buildJobLine();
     void buildStatusLine();
-    void buildBendingGridExtras(); // export menu and overlap mark (ErfassExport.cpp)
+    // Export menu, overlap and collision marks, the stale table's grey (ErfassExport.cpp).
+    void buildBendingGridExtras();
+    void showStale(bool stale);
+    void refreshBendingGrid();
     QString runExportDialog(const QString& suggested);
     void buildPointsActions();
     void bindFields();
@@ -114,9 +125,16 @@ class Erfass : public QMainWindow {
     void followRadius(); // "&?" enabled for a radius above 0
     void enterNotes();
     void leaveNotes();
-    void endProgram();
+    // What commitPendingEdit does, without a message: the reason the edit did not hold.
+    std::optional<QString> commitField();
+    void commitQuietly() { commitField(); } // for commands that read nothing of the job
+    bool endProgram();
     void showStoreResult(bool stored, const db::Error& error);
     void setStoreStatus(const QString& text); // empty: the line goes away
+    // The working view's own store of one row: a conflict is kept (see m_conflict).
+    void rowStoreFinished(bool stored);
+    // The line shows the conflict kept, then the latest outcome.
+    void showStoreLine();
     void showPointsMenu(const QPoint& position);
     // A reader of the pasted or imported text in a number style (none: decided from the text).
     using PointsReader = std::function<PointsRead(std::optional<NumberStyle>)>;
@@ -133,6 +151,16 @@ class Erfass : public QMainWindow {
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_jobNumber = nullptr;
     QLabel* m_storeStatus = nullptr; // in the status bar, which shows only while it has a text
+    // A change lost to another station's is told until that row is stored again (or another
+    // table is shown): a later success elsewhere, a computation's say, must not wipe it.
+    struct KeptConflict {
+        QString text;
+        qint64 row = 0;
+        QString table;
+        const db::Database* store = nullptr;
+    };
+    std::optional<KeptConflict> m_conflict;
+    QString m_latestStore; // the latest outcome of a store, empty when it went well
 
     // "Koordinaten"
     QLineEdit* m_nr = nullptr;
@@ -158,6 +186,7 @@ class Erfass : public QMainWindow {
     // "Biegedaten"
     QPlainTextEdit* m_info = nullptr;
     QTableView* m_bendingGrid = nullptr;
+    QLabel* m_staleNote = nullptr; // over the grid while its table is not computed afresh
 
     // "Y-B-C"
     QLineEdit* m_nrYbc = nullptr;

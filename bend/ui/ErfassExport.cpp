@@ -13,12 +13,18 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QTableView>
 
 namespace bend {
 
 namespace {
+
+const QString kStaleText = QStringLiteral("Biegetabelle nicht neu berechnet: Die Rohrdaten oder "
+                                          "Punkte wurden geändert. „berechnen“ rechnet sie neu.");
+const QString kStaleCell = QStringLiteral("nicht neu berechnet");
 
 // A negative feed shows in red with the overlap's warning as its tooltip; every other cell and
 // role keeps its usual look.
@@ -35,6 +41,12 @@ QVariant overlapMark(const QString& column, const QVariant& value, int role) {
 void Erfass::buildBendingGridExtras() {
     if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model()))
         model->setCellRole([this](const QString& column, const QVariant& value, int role) {
+            // Old results in grey, whatever they warned of: they belong to other input.
+            if (m_document.tableStale()) {
+                if (role == Qt::ForegroundRole) return QVariant(QColor(Qt::gray));
+                if (role == Qt::ToolTipRole) return QVariant(kStaleCell);
+                return QVariant();
+            }
             // A bend that runs into the machine shows its Nr in red, the reason as tooltip.
             if (!m_contactMarks.isEmpty() &&
                 (role == Qt::ForegroundRole || role == Qt::ToolTipRole) &&
@@ -51,15 +63,33 @@ void Erfass::buildBendingGridExtras() {
     connect(exportAction, &QAction::triggered, this, &Erfass::exportBendingTable);
     m_bendingGrid->addAction(exportAction);
     m_bendingGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    m_staleNote = new QLabel(kStaleText, m_bendingGrid->parentWidget());
+    m_staleNote->setObjectName(QStringLiteral("staleNote"));
+    m_staleNote->setWordWrap(true);
+    QPalette palette = m_staleNote->palette();
+    palette.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    m_staleNote->setPalette(palette);
+    showStale(m_document.tableStale());
+    connect(&m_document, &JobDocument::staleChanged, this, &Erfass::showStale);
+}
+
+void Erfass::showStale(bool stale) {
+    m_staleNote->setVisible(stale);
+    refreshBendingGrid();
+}
+
+void Erfass::refreshBendingGrid() {
+    if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model());
+        model && model->rowCount() > 0)
+        emit model->dataChanged(model->index(0, 0),
+                                model->index(model->rowCount() - 1, model->columnCount() - 1));
 }
 
 void Erfass::setContactMarks(const QHash<QString, QString>& byNr) {
     if (byNr == m_contactMarks) return;
     m_contactMarks = byNr;
-    if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model());
-        model && model->rowCount() > 0)
-        emit model->dataChanged(model->index(0, 0),
-                                model->index(model->rowCount() - 1, model->columnCount() - 1));
+    refreshBendingGrid();
 }
 
 QString Erfass::runExportDialog(const QString& suggested) {
@@ -74,6 +104,7 @@ QString Erfass::runExportDialog(const QString& suggested) {
 }
 
 void Erfass::exportBendingTable() {
+    if (!commitPendingEdit()) return;
     const QString suggested = suggestedCsvName(m_document.jobNumber());
     const QString name = runExportDialog(suggested);
     if (name.isEmpty()) return;

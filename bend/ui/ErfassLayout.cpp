@@ -3,6 +3,7 @@
 
 #include "bend/GridColumns.h"
 #include "bend/Schema.h"
+#include "platform/widgets/EditMenu.h"
 #include "platform/widgets/Metrics.h"
 
 #include <QAction>
@@ -127,16 +128,25 @@ void Erfass::buildMenus() {
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    connect(item(QStringLiteral("Datei"), "menuDatei"), &QAction::triggered, this,
-            &Erfass::fileRequested);
-    connect(item(QStringLiteral("Druck"), "menuDruck"), &QAction::triggered, this,
-            &Erfass::printRequested);
-    connect(item(QStringLiteral("3-D Ansicht"), "menuAnsicht"), &QAction::triggered, this,
-            &Erfass::viewRequested);
+    // Each command takes the field being typed in first; those that read the job refuse
+    // while a field holds no number.
+    connect(item(QStringLiteral("Datei"), "menuDatei"), &QAction::triggered, this, [this] {
+        commitQuietly();
+        emit fileRequested();
+    });
+    connect(item(QStringLiteral("Druck"), "menuDruck"), &QAction::triggered, this, [this] {
+        if (commitPendingEdit()) emit printRequested();
+    });
+    connect(item(QStringLiteral("3-D Ansicht"), "menuAnsicht"), &QAction::triggered, this, [this] {
+        if (commitPendingEdit()) emit viewRequested();
+    });
     connect(item(QStringLiteral("neuer Auftrag"), "menuNeuerAuftrag"), &QAction::triggered, this,
             &Erfass::newJob);
     connect(item(QStringLiteral("ENDE"), "menuEnde"), &QAction::triggered, this,
             &Erfass::endProgram);
+    // Last, so that the items before it keep their places. The field being typed in is
+    // committed first, so that the step taken back is the one meant and nothing typed is lost.
+    widgets::addEditMenu(bar, m_document.undoStack(), this, [this] { return commitPendingEdit(); });
 }
 
 QWidget* Erfass::buildCoordinatesTab() {
@@ -276,6 +286,7 @@ QWidget* Erfass::buildBendingDataTab() {
     layout->addWidget(label(QStringLiteral("Infos zu diesem Auftrag:"), page));
     layout->addWidget(m_info);
     layout->addSpacing(4);
+    layout->addWidget(m_staleNote);
     layout->addWidget(m_bendingGrid, 1);
     return page;
 }

@@ -1,5 +1,6 @@
 // The main window's points from outside: paste and file import on the coordinates grid.
 #include "bend/CoordinateEntry.h"
+#include "bend/JobCommands.h"
 #include "bend/PointsStore.h"
 #include "bend/PointsText.h"
 #include "bend/RowColumns.h"
@@ -45,6 +46,7 @@ void Erfass::showPointsMenu(const QPoint& position) {
 }
 
 void Erfass::pastePoints() {
+    if (!commitPendingEdit()) return;
     const QString text = QGuiApplication::clipboard()->text();
     const PointTitles titles = gridPointTitles(m_document.absolut());
     takePoints(
@@ -52,6 +54,7 @@ void Erfass::pastePoints() {
 }
 
 void Erfass::importPoints() {
+    if (!commitPendingEdit()) return;
     const QString path =
         m_dialogs.openFileName(this, QStringLiteral("Punkte importieren"), QString(),
                                QStringLiteral("Punkttabellen (*.csv *.txt);;Alle Dateien (*)"));
@@ -114,6 +117,8 @@ void Erfass::takePoints(const PointsReader& reader) {
     const std::vector<EnteredPoint> rows =
         enteredPoints(read.points, m_document.absolut(), highestPointNumber(), running);
     db::Error error;
+    const QSet<qint64> before = rowIds(*workingView());
+    const JobState state = m_document.state();
     const bool stored = appendPoints(*workingView()->database(), workingView()->table(),
                                      workingView()->columns(), rows, error);
     // The view reads the file again, so the grid shows what it holds (after a failure: the
@@ -122,6 +127,8 @@ void Erfass::takePoints(const PointsReader& reader) {
     workingView()->sortBy(QLatin1String(col::Nr));
     if (stored) {
         m_document.setRunningAbs(running);
+        m_document.markTableStale(JobDocument::Route::Points);
+        recordAddedRows(m_document, QStringLiteral("Punkte einfügen"), before, state);
         const int column = workingView()->columnIndex(QLatin1String(col::Nr));
         for (int row = workingView()->count() - 1; row >= 0; --row) {
             if (numberOf(workingView()->valueAt(row, column)) == rows.back().nr) {

@@ -106,6 +106,9 @@ void Form1::buildControls() {
     // A line about what the picture shows, e.g. why a tube is shown only in part; on the
     // picture, so it is read where the tube is missing, and hidden while it is empty.
     m_notice = new QLabel(central);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setWordWrap(true); // a long line goes on below, never past the picture's edge
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_notice->setGeometry(kPictureLeft + 6, 14, kPictureWidth - 12, 20);
     QPalette noticePalette = m_notice->palette();
     noticePalette.setColor(QPalette::WindowText, QColor(255, 200, 0));
@@ -271,7 +274,31 @@ void Form1::reset_stats() {
 }
 
 void Form1::showNotice(const QString& text) {
+    m_buildNotice = text;
+    layOutNotice();
+}
+
+void Form1::showContactNotice(const QString& text, const QString& details) {
+    m_contactNotice = text;
+    m_notice->setToolTip(details);
+    layOutNotice();
+}
+
+void Form1::dropTubeNotices() {
+    m_buildNotice.clear();
+    m_contactNotice.clear();
+    m_notice->setToolTip(QString());
+    layOutNotice();
+    emit sceneReplaced();
+}
+
+void Form1::layOutNotice() {
+    QString text = m_buildNotice;
+    if (!text.isEmpty() && !m_contactNotice.isEmpty()) text += QLatin1Char(' ');
+    text += m_contactNotice;
     m_notice->setText(text);
+    const int width = m_notice->width();
+    m_notice->resize(width, std::max(20, m_notice->heightForWidth(width)));
     m_notice->setVisible(!text.isEmpty());
     m_notice->raise(); // above the picture, which is moved into place at start-up
 }

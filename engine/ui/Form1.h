@@ -65,12 +65,20 @@ class Form1 : public QMainWindow, public ViewPort {
     // Draws a frame; puts it on the screen at once, or during a build at the screen's pace.
     void engine_render() override;
     void paceFrames(bool on) override;
-    std::uint64_t settingsKey() const override;    // the view-angle dialog's angles
-    void show_stats() override;                    // the two figures from the current drag values
-    void reapply_view() override;                  // add the view-angle dialog's angles and draw
-    void restore() override;                       // "&Wiederherstellen": back to the identity view
-    void reset_stats() override;                   // figures "0" and an all-zero view matrix
-    void showNotice(const QString& text) override; // a line over the top of the picture
+    std::uint64_t settingsKey() const override; // the view-angle dialog's angles
+    void show_stats() override;                 // the two figures from the current drag values
+    void reapply_view() override;               // add the view-angle dialog's angles and draw
+    void restore() override;                    // "&Wiederherstellen": back to the identity view
+    void reset_stats() override;                // figures "0" and an all-zero view matrix
+    // The line over the top of the picture has two parts: what the last build or step says
+    // (rows left out, an overlap), and what the machine check says about the tube shown.
+    // Each is replaced on its own; the line wraps onto as many lines as it needs.
+    void showNotice(const QString& text) override;
+    // The machine check's part, and the whole list behind it as the line's tooltip.
+    void showContactNotice(const QString& text, const QString& details = QString());
+    // Says that the picture no longer shows the job's tube (a new scene, a model file): both
+    // parts go and sceneReplaced() is told.
+    void dropTubeNotices();
 
     PictureBox* Picture1() const { return m_picture; }
     QRadioButton* Option1() const { return m_option1; } // "Objekt ändern"
@@ -112,6 +120,8 @@ class Form1 : public QMainWindow, public ViewPort {
     // The user closes the view with its close box; it is only hidden, and whoever shows the
     // main window brings it back to the front.
     void closing();
+    // "Neu" or "Öffnen" of the file menu put another scene in place of the job's tube.
+    void sceneReplaced();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +155,9 @@ class Form1 : public QMainWindow, public ViewPort {
     QLabel* m_figureX = nullptr;
     QLabel* m_figureY = nullptr;
     QLabel* m_notice = nullptr;
+    QString m_buildNotice;   // the build's or step's part of the notice line
+    QString m_contactNotice; // the machine check's part
+    void layOutNotice();
     QWidget* m_stepperArea = nullptr;
     frm_Rotate* m_rotate = nullptr;
     ModelFileCommands* m_fileCommands = nullptr;

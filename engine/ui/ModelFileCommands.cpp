@@ -75,8 +75,8 @@ void ModelFileCommands::newScene() {
     m_state.movXY = m_state.movXZ = false;
     m_view.reset_stats();
     m_view.restore();
-    m_view.engine_render();       // a frame starts with the filled and outlined background
-    m_view.showNotice(QString()); // a note on a tube shown in part no longer applies
+    m_view.engine_render();   // a frame starts with the filled and outlined background
+    m_view.dropTubeNotices(); // a note on a tube shown in part no longer applies
 }
 
 void ModelFileCommands::open() {
@@ -106,7 +106,7 @@ void ModelFileCommands::open() {
                        widgets::MessageIcon::Warning);
         return;
     }
-    m_view.showNotice(QString()); // the scene is the file's now
+    m_view.dropTubeNotices(); // the scene is the file's now
     m_view.renderWithStats();
 }
 

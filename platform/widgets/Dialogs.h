@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 class QWidget;
 
 namespace widgets {
@@ -26,6 +28,25 @@ enum class Overwrite { Ask, Replace };
 // Whether the save dialog may be the desktop's own or is always Qt's own widget dialog.
 enum class FileDialogLook { Native, QtOwn };
 
+// A question that can answer itself while it is up, for a wait the program can watch (a file
+// that another program holds locked). Every `pollMs` the door asks `settled`; when it says
+// true, the question closes by itself. An answer the user gives goes to `answered`, which
+// says whether the question closes (true) or stays up as it is (false: "Erneut versuchen"
+// that found nothing changed). Enter presses the first answer; Escape and the close box give
+// `escapeAnswer`.
+struct SelfSettlingQuestion {
+    QString caption;
+    QString text;
+    QStringList answers;
+    int escapeAnswer = 0;
+    int pollMs = 500;
+    std::function<bool()> settled;
+    std::function<bool(int)> answered;
+};
+
+// What askUntilSettled returns when the question closed by itself.
+inline constexpr int kSettledByItself = -2;
+
 // Every window reaches its dialogs through one object of this kind, which `app/` hands out.
 // The program uses Qt's dialogs (QtDialogs); a test gives its windows a double that answers
 // from prepared replies and records what the windows said and asked.
@@ -44,6 +65,13 @@ class Dialogs {
     // A message with one OK button; returns when it is closed.
     virtual void tell(QWidget* parent, const QString& caption, const QString& text,
                       MessageIcon icon) = 0;
+    // The same with a details part the user may open: the database's own words, say, which
+    // belong in no message text. A door without such a part shows the text alone.
+    virtual void tellWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                                 const QString& details, MessageIcon icon) {
+        Q_UNUSED(details);
+        tell(parent, caption, text, icon);
+    }
     // A question; true for "Ja" or "OK", false for the other button or a closed dialog.
     virtual bool ask(QWidget* parent, const QString& caption, const QString& text,
                      QuestionButtons buttons, DefaultAnswer defaultAnswer) = 0;
@@ -54,13 +82,24 @@ class Dialogs {
                        const QStringList& answers) = 0;
     // A question with two buttons that say what they do ("Beenden", "Mit neuer Datei
     // beginnen"); true for the first, false for the second or a closed dialog. A door that
-    // has no such buttons asks with OK and Abbrechen.
+    // has no such buttons asks with OK and Abbrechen. `details`, when given, is a part the
+    // user may open, as in tellWithDetails.
     virtual bool askNamed(QWidget* parent, const QString& caption, const QString& text,
-                          const QString& first, const QString& second,
-                          DefaultAnswer defaultAnswer) {
+                          const QString& first, const QString& second, DefaultAnswer defaultAnswer,
+                          const QString& details = {}) {
         Q_UNUSED(first);
         Q_UNUSED(second);
+        Q_UNUSED(details);
         return ask(parent, caption, text, QuestionButtons::OkCancel, defaultAnswer);
+    }
+    // The index of the answer that closed `question`, or kSettledByItself. A door that
+    // cannot watch while it asks offers the answers as a choice until one closes it.
+    virtual int askUntilSettled(QWidget* parent, const SelfSettlingQuestion& question) {
+        for (;;) {
+            int answer = choose(parent, question.caption, question.text, question.answers);
+            if (answer < 0) answer = question.escapeAnswer;
+            if (question.answered(answer)) return answer;
+        }
     }
 };
 
@@ -73,13 +112,16 @@ class QtDialogs final : public Dialogs {
                          const QString& filters, Overwrite overwrite, FileDialogLook look) override;
     void tell(QWidget* parent, const QString& caption, const QString& text,
               MessageIcon icon) override;
+    void tellWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                         const QString& details, MessageIcon icon) override;
     bool ask(QWidget* parent, const QString& caption, const QString& text, QuestionButtons buttons,
              DefaultAnswer defaultAnswer) override;
     int choose(QWidget* parent, const QString& caption, const QString& text,
                const QStringList& answers) override;
     bool askNamed(QWidget* parent, const QString& caption, const QString& text,
-                  const QString& first, const QString& second,
-                  DefaultAnswer defaultAnswer) override;
+                  const QString& first, const QString& second, DefaultAnswer defaultAnswer,
+                  const QString& details = {}) override;
+    int askUntilSettled(QWidget* parent, const SelfSettlingQuestion& question) override;
 };
 
 } // namespace widgets

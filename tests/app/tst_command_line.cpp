@@ -14,16 +14,21 @@
 #include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
 #include "workshop/JobStore.h"
+#include "workshop/Jobs.h"
 #include "workshop/ui/Auftrag.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,15 +40,17 @@ struct Run {
 };
 
 // The program as a script starts it: no display of any kind, a German locale.
-Run runProgram(const QStringList& arguments) {
+void startProgram(QProcess& process, const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name :
          {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE", "LC_NUMERIC"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-    QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TORVELIN_EXE), arguments);
+}
+
+Run finishProgram(QProcess& process) {
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -51,6 +58,12 @@ Run runProgram(const QStringList& arguments) {
     run.out = process.readAllStandardOutput();
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+Run runProgram(const QStringList& arguments) {
+    QProcess process;
+    startProgram(process, arguments);
+    return finishProgram(process);
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -210,6 +223,35 @@ class TstCommandLine : public QObject {
         QCOMPARE(other.code, 0);
         QVERIFY(csvColumn(other.out, QStringLiteral("Markierung")) !=
                 csvColumn(run.out, QStringLiteral("Markierung")));
+    }
+
+    // A program installed without the STEP module: a model is refused in German, naming where
+    // the module was looked for, and a point table is computed as ever.
+    void without_the_step_module() {
+        tubemodels::Tube tube;
+        tube.points = {{0, 0, 0}, {200, 0, 0}, {200, 150, 0}};
+        tube.bendRadius = 40;
+        const QString model = path(QStringLiteral("rohr.step"));
+        QVERIFY(tubemodels::writeStep({tube}, model));
+        const QString points =
+            writeText(QStringLiteral("punkte.csv"), "X;Y;Z\n100;0;0\n0;100;0\n0;0;100\n");
+        // The programs started below inherit it.
+        const QString missing = path(QStringLiteral("fehlt/libtorvelin-step.so"));
+        qputenv("TORVELIN_STEP_MODULE", missing.toLocal8Bit());
+        const Run step = runProgram({QStringLiteral("berechnen"), model});
+        const Run csv = runProgram({QStringLiteral("berechnen"), points, QStringLiteral("--radius"),
+                                    QStringLiteral("50"), QStringLiteral("--durchmesser"),
+                                    QStringLiteral("20")});
+        qunsetenv("TORVELIN_STEP_MODULE");
+
+        QCOMPARE(step.code, 1);
+        QVERIFY2(step.err.contains(QStringLiteral("Modul für STEP-Modelle")) &&
+                     step.err.contains(missing),
+                 qPrintable(step.err));
+        QVERIFY(step.out.isEmpty());
+        QCOMPARE(csv.code, 0);
+        QCOMPARE(csvColumn(csv.out, QStringLiteral("Markierung")),
+                 (QStringList{"50", "128,5", "257"}));
     }
 
     // Every refusal of input: exit 1, the German message on standard error, nothing on
@@ -391,16 +433,23 @@ class TstCommandLine : public QObject {
     void worksheet_as_pdf() {
         const QString points = writeText(QStringLiteral("punkte.csv"), "100;0;0\n0;100;0\n");
         const QString file = path(QLatin1String(schema::kDatabaseFile));
-        QCOMPARE(runProgram({"auftrag", "speichern", "A-1", "--aus", points, "--absolut",
-                             "--radius", "40", "--durchmesser", "12", "--datenbank", file})
-                     .code,
-                 0);
+        QCOMPARE(
+            runProgram({"auftrag", "speichern", "A-1", "--aus", points, "--absolut", "--rechts",
+                        "--radius", "40", "--durchmesser", "12", "--datenbank", file})
+                .code,
+            0);
         {
-            // The points were absolute; the windows' own entry mode stays as it was.
+            // The points were absolute and bent right; the windows' own settings stay as they
+            // were, and the job keeps its own.
             db::Database database;
             QVERIFY(database.open(file));
             bend::JobDocument job(&database);
             QVERIFY(!job.absolut());
+            QVERIFY(!job.bendRight());
+            const bend::JobOptions kept = workshop::readJobOptions(database, "A-1");
+            QCOMPARE(kept.absolut, std::optional<bool>(true));
+            QCOMPARE(kept.bendRight, std::optional<bool>(true));
+            QCOMPARE(kept.twistCcw, std::optional<bool>(false));
         }
         const QString pdf = path(QStringLiteral("A-1.pdf"));
         Run run = runProgram({"arbeitsblatt", "A-1", "--datenbank", file, "-o", pdf});
@@ -413,8 +462,10 @@ class TstCommandLine : public QObject {
         QVERIFY2(text.waitForFinished(30000) && text.exitCode() == 0,
                  "pdftotext (poppler-utils, installed by scripts/setup.sh) could not read the PDF");
         const QString page = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(page.contains(QStringLiteral("A-1 *** Biegeradius:40 *** Rohrdurchm.:12 *** "
-                                              "Materialstreckung:0 ***")),
+        QVERIFY2(page.simplified().contains(
+                     QStringLiteral("A-1 *** Biegeradius:40 *** Rohrdurchm.:12 *** "
+                                    "Materialstreckung:0 *** Biegerichtung:rechts *** "
+                                    "Verdrehwinkel:im Uhrzeigersinn ***")),
                  qPrintable(page));
         QVERIFY(page.contains(QStringLiteral("TORVELIN - ARBEITSBLATT")));
         QVERIFY(page.contains(QStringLiteral("142,5"))); // the last mark, from absolute points
@@ -458,6 +509,90 @@ class TstCommandLine : public QObject {
         run = runProgram({"auftraege", "--datenbank", file});
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(QStringLiteral("nicht erreichbar")), qPrintable(run.err));
+    }
+
+    // Eight stations saving one new name on one server at once, first on a server without any
+    // table yet, then with every save held at the job list until all eight wait there: one job
+    // is made, and each of the seven others gets the one sentence a single station gets, with
+    // nothing of the server's own notes on standard error.
+    void eight_stations_save_one_name() {
+        SUPPORT_NEED_PG_SERVER();
+        support::PgServer pg;
+        QVERIFY2(pg.start(), qPrintable(pg.lastError()));
+        const db::Server server{pg.host(), pg.port(), pg.database(), pg.user()};
+        const QString points = writeText(QStringLiteral("punkte.csv"), "100;0;0\n0;100;0\n");
+        constexpr int kStations = 8;
+        QStringList files;
+        for (int i = 0; i < kStations; ++i) {
+            const QString folder = path(QStringLiteral("platz%1").arg(i));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(workshop::writeJobStoreSetting(
+                QDir(folder).filePath(QLatin1String(workshop::kSettingsFile)), {true, server}));
+            files << QDir(folder).filePath(QLatin1String(schema::kDatabaseFile));
+        }
+        db::Database look;
+        QVERIFY(look.openServer(server));
+        const auto saveEverywhere = [&](const QString& name,
+                                        const std::function<void()>& meanwhile) {
+            std::vector<std::unique_ptr<QProcess>> runs;
+            for (const QString& file : files) {
+                runs.push_back(std::make_unique<QProcess>());
+                startProgram(*runs.back(),
+                             {"auftrag", "speichern", name, "--aus", points, "--radius", "40",
+                              "--durchmesser", "12", "--datenbank", file});
+            }
+            meanwhile();
+            QList<Run> done;
+            for (auto& run : runs)
+                done << finishProgram(*run);
+            return done;
+        };
+        const auto oneOutcome = [&](const QList<Run>& runs, const QString& name) {
+            int saved = 0;
+            const QString refusal = QStringLiteral("torvelin: Einen Auftrag „%1“ gibt es schon; "
+                                                   "er wird nicht überschrieben.\n")
+                                        .arg(name);
+            for (const Run& run : runs) {
+                if (run.code == 0) {
+                    ++saved;
+                    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+                    continue;
+                }
+                QVERIFY2(run.code == 1, qPrintable(run.err));
+                QCOMPARE(run.err, refusal);
+            }
+            QCOMPARE(saved, 1);
+            QSqlQuery q(look.handle());
+            QVERIFY(look.exec(q,
+                              QStringLiteral("SELECT count(*) FROM \"Rohrdaten\" WHERE "
+                                             "\"Auftrag\" = ?"),
+                              {name}));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            QVERIFY(look.tableExists(name));
+        };
+        oneOutcome(saveEverywhere(QStringLiteral("Erster"), [] {}), QStringLiteral("Erster"));
+
+        // The job list held, so that every save is past its look for the name before any goes on.
+        QVERIFY(look.begin());
+        QVERIFY(look.exec(QStringLiteral("LOCK TABLE \"Rohrdaten\" IN EXCLUSIVE MODE")));
+        const QList<Run> held = saveEverywhere(QStringLiteral("Zugleich"), [&] {
+            db::Database watch;
+            QVERIFY(watch.openServer(server));
+            QDeadlineTimer deadline(20000);
+            int waiting = 0;
+            while (waiting < kStations && !deadline.hasExpired()) {
+                QSqlQuery q(watch.handle());
+                if (watch.exec(q, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                 "WHERE wait_event_type = 'Lock'")) &&
+                    q.next())
+                    waiting = q.value(0).toInt();
+                QThread::msleep(5);
+            }
+            look.rollback();
+            QCOMPARE(waiting, kStations);
+        });
+        oneOutcome(held, QStringLiteral("Zugleich"));
     }
 
     void help_and_version() {

@@ -192,6 +192,31 @@ class TstStepImportWindow : public QObject {
         QVERIFY(!erfass().document().absolut());
     }
 
+    // A large model that names no tube surface is refused at once, before any reading: no
+    // progress window comes up, and the message gives the reason the full read would give.
+    void largeFileWithoutTubeSurfacesIsRefusedAtOnce() {
+        const QString chosen = m_db.filePath(QStringLiteral("punkte.step"));
+        QVERIFY(tubemodels::writeManyPointsStep(chosen, 300000, false));
+        m_dialogs->files << chosen;
+        const QStringList before = fileRows();
+        // Runs from the event loop, which a read with its progress window would run.
+        bool progressSeen = false;
+        QTimer::singleShot(0, this, [&] {
+            if (erfass().findChild<QProgressDialog*>()) progressSeen = true;
+        });
+        erfass().tabs()->setCurrentIndex(0); // "&Koordinaten"
+        QTest::mouseClick(erfass().findChild<QPushButton*>(QStringLiteral("stepImport")),
+                          Qt::LeftButton);
+
+        QVERIFY(!progressSeen);
+        QCOMPARE(m_dialogs->told().size(), 1);
+        QCOMPARE(m_dialogs->told().first(),
+                 QStringLiteral("Das STEP-Modell kann nicht übernommen werden:\nDas Modell "
+                                "enthält keine Rohrflächen (weder Zylinder noch Torus)."));
+        QCOMPARE(m_dialogs->asked().size(), 0);
+        QCOMPARE(fileRows(), before);
+    }
+
     void changesNothing_data() {
         QTest::addColumn<QString>("file"); // "" cancels the file dialog
         QTest::addColumn<bool>("answer");

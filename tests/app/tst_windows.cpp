@@ -8,8 +8,10 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "simulation/ui/BendStepper.h"
+#include "support/Keys.h"
 #include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "support/TempDatabase.h"
 #include "workshop/JobStore.h"
 #include "workshop/ui/Auftrag.h"
@@ -283,17 +285,106 @@ class TstWindows : public QObject {
         QVERIFY(m_windows->worksheet());
         QVERIFY(m_windows->worksheet()->isVisible());
         QCOMPARE(title(), QStringLiteral("KESTRALUX *** Biegeradius:50 *** Rohrdurchm.:20 *** "
-                                         "Materialstreckung:1,5 *** entgraten"));
+                                         "Materialstreckung:1,5 *** Biegerichtung:links *** "
+                                         "Verdrehwinkel:im Uhrzeigersinn *** entgraten"));
         QCOMPARE(printed("mzb"), (QStringList{"10,5", "21"}));
 
-        // A change still pending in the main window's row is not printed; one stored is.
-        db::Cursor* view = main.workingView();
-        QVERIFY(view->requery());
-        QVERIFY(view->setValue(QStringLiteral("mzb"), 77.0));
+        // A change stored by another hand is printed; so is one still pending in the main
+        // window's row, which "Druck" stores first.
         QVERIFY(m_db->exec(QStringLiteral("UPDATE Koordinaten SET mzb = 33 WHERE Nr = 2")));
         menu("menuDruck")->trigger();
         QCOMPARE(printed("mzb"), (QStringList{"10,5", "33"}));
+        db::Cursor* view = main.workingView();
+        QVERIFY(view->requery());
+        QVERIFY(view->setValue(QStringLiteral("mzb"), 77.0));
+        menu("menuDruck")->trigger();
+        QCOMPARE(printed("mzb"), (QStringList{"10,5", "77"}));
         QCOMPARE(visiblePreviews(), 1); // the new preview took the old one's place
+    }
+
+    // What is typed and not yet left goes into the job before any command acts on it: a menu
+    // of the main window, its close box, or a command in another window.
+    void typedWorkIsTakenByEveryCommand_data() {
+        QTest::addColumn<QString>("field"); // typed into and not left
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Infos, then ENDE") << "info"
+                                          << "ENDE";
+        QTest::newRow("Infos, then the close box") << "info"
+                                                   << "close";
+        QTest::newRow("Infos, then Druck") << "info"
+                                           << "Druck";
+        QTest::newRow("a point, then Druck") << "bx"
+                                             << "Druck";
+        QTest::newRow("a point, then the close box") << "bx"
+                                                     << "close";
+        QTest::newRow("a point, then saving the job") << "bx"
+                                                      << "speichern";
+        QTest::newRow("a point, then 3-D Ansicht") << "bx"
+                                                   << "3-D Ansicht";
+    }
+    void typedWorkIsTakenByEveryCommand() {
+        QFETCH(QString, field);
+        QFETCH(QString, command);
+        bend::Erfass& main = m_windows->mainWindow();
+        main.document().setTubeData(QStringLiteral("50"), QStringLiteral("20"),
+                                    QStringLiteral("0"));
+        main.tabs()->setCurrentIndex(0);
+        support::click(main.findChild<QPushButton*>(QStringLiteral("neu")));
+        support::typeAndLeave(main.findChild<QLineEdit*>(QStringLiteral("nr")), "1");
+        support::typeAndLeave(main.findChild<QLineEdit*>(QStringLiteral("bx")), "100");
+        if (field == QLatin1String("info")) {
+            main.tabs()->setCurrentIndex(2);
+            auto* info = main.findChild<QPlainTextEdit*>(QStringLiteral("info"));
+            info->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(info, "entgraten");
+        } else {
+            support::click(main.findChild<QPushButton*>(QStringLiteral("neu")));
+            support::typeAndLeave(main.findChild<QLineEdit*>(QStringLiteral("nr")), "2");
+            support::typeInto(main.findChild<QLineEdit*>(QStringLiteral("bx")), "250");
+        }
+        QWidget* typing = QApplication::focusWidget();
+        QVERIFY(typing);
+
+        if (command == QLatin1String("ENDE")) {
+            QMenuBar* bar = main.menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(menu("menuEnde")).center());
+            QVERIFY(!main.isVisible());
+        } else if (command == QLatin1String("close")) {
+            QVERIFY(main.close());
+        } else if (command == QLatin1String("Druck")) {
+            QMenuBar* bar = main.menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(menu("menuDruck")).center());
+            QVERIFY(m_windows->worksheet());
+            QCOMPARE(QApplication::focusWidget(), typing); // the menu took no focus
+        } else if (command == QLatin1String("3-D Ansicht")) {
+            menu("menuAnsicht")->trigger();
+        } else {
+            menu("menuDatei")->trigger();
+            workshop::Auftrag* jobs = m_windows->jobs();
+            QVERIFY(jobs);
+            jobs->tname()->setText(QStringLiteral("4711"));
+            jobs->findChild<QPushButton*>(QStringLiteral("save"))->click();
+            QCOMPARE(main.document().jobNumber(), QStringLiteral("4711"));
+        }
+
+        const QString table = command == QLatin1String("speichern") ? "[4711]" : "Koordinaten";
+        if (field == QLatin1String("info")) {
+            QCOMPARE(support::column(*m_db, "select notizen from " + table + " where Nr = 1"),
+                     QVariantList{QStringLiteral("entgraten")});
+            if (command == QLatin1String("Druck")) QVERIFY(title().endsWith("*** entgraten"));
+            return;
+        }
+        // The leave step ran too: the provisional absolute X follows the step typed.
+        QCOMPARE(support::rowTexts(*m_db, "select Nr, X, XA from " + table + " order by Nr"),
+                 (QStringList{"1|100|100", "2|250|350"}));
+        if (command != QLatin1String("Druck")) return;
+        QCOMPARE(printed("Nr"), (QStringList{"1", "2"}));
+        // Leaving the field afterwards does not count the step a second time.
+        QTest::keyClick(typing, Qt::Key_Tab);
+        QCOMPARE(support::rowTexts(*m_db, "select Nr, X, XA from Koordinaten order by Nr"),
+                 (QStringList{"1|100|100", "2|250|350"}));
     }
 
     void savedJobPrintsThroughItsOwnTable() {

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -260,12 +261,13 @@ class TstWorkshopWindows : public QObject {
 
         menu("menuDruck")->trigger();
         QVERIFY(m_windows->worksheet());
-        const QStringList warnings = printed(QStringLiteral("Kollisionswarnung"));
+        const QStringList warnings = printed(QStringLiteral("Warnungen"));
         QCOMPARE(warnings, QStringList({QString(), contactLine(), contactLine(), contactLine()}));
 
-        // New tube data make the marks wrong until the next computation checks again.
+        // New tube data make the marks wrong until the next computation checks again: the
+        // whole grid is grey then.
         typeTubeData(QStringLiteral("20"), QStringLiteral("10"));
-        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant());
+        QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant(QColor(Qt::gray)));
         erfass().compute_bending_table();
         QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant(QColor(Qt::red)));
 
@@ -276,7 +278,89 @@ class TstWorkshopWindows : public QObject {
         m_windows->show_tube();
         QVERIFY(!view.notice()->text().contains(u"Kollision"));
         menu("menuDruck")->trigger();
-        QVERIFY(printed(QStringLiteral("Kollisionswarnung")).isEmpty());
+        QVERIFY(printed(QStringLiteral("Warnungen")).isEmpty());
+    }
+
+    // The notice over the picture says what the check of the tube shown finds, whatever
+    // changed the check: "OK" on a machine, "zeige Maschine", a computation, a step, a new
+    // scene. Several colliding bends are all named, the line wraps inside the picture, and its
+    // tooltip holds each bend's whole line.
+    void noticeFollowsWhatIsChecked() {
+        // C: the box of B, lifted far above the tube.
+        QVERIFY(m_db->exec("insert into Maschine (name) values ('C')"));
+        QVERIFY(m_db->exec("update Maschine set p1x = -800, p1z = 300, p2x = 200, p2z = 300, "
+                           "p3x = 200, p3z = -600, p4x = -800, p4z = -600, "
+                           "p5x = -800, p5y = 5400, p5z = 300, p6x = 200, p6y = 5400, p6z = 300, "
+                           "p7x = 200, p7y = 5400, p7z = -600, p8x = -800, p8y = 5400, "
+                           "p8z = -600, p1y = 5000, p2y = 5000, p3y = 5000, p4y = 5000 "
+                           "where name = 'C'"));
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, -100}, {100, 0, 0}});
+        erfass().document().setTubeData(QStringLiteral("20"), QStringLiteral("10"),
+                                        QStringLiteral("0"));
+        erfass().compute_bending_table();
+        engine::Form1& view = openView();
+        QLabel* notice = view.notice();
+        const auto says = [notice] { return notice->isVisible() ? notice->text() : QString(); };
+        const auto choose = [this, &view](int row) {
+            view.actionEditMachine()->trigger();
+            m_windows->machineWindow()->view()->moveTo(row);
+            support::click(m_windows->machineWindow()->okButton());
+        };
+        QVERIFY(!says().contains(u"Kollision"));
+
+        choose(1); // B: the tube shown turns red, and the line says why
+        const std::vector<simulation::BendContact> bends = m_windows->contacts().bends;
+        QCOMPARE(bends.size(), std::size_t(3));
+        QVERIFY(redPixels(m_windows->engine().back_buffer) > 100);
+        QVERIFY2(says().startsWith(bends[0].notice), qPrintable(says()));
+        QVERIFY2(says().endsWith(QStringLiteral("Weitere Biegungen mit Kollision: %1, %2.")
+                                     .arg(bends[1].nr, bends[2].nr)),
+                 qPrintable(says()));
+        // Never cut: the line wraps within the picture, as high as its text needs.
+        const QFontMetrics metrics(notice->font());
+        const QRect needed = notice->wordWrap()
+                                 ? metrics.boundingRect(QRect(0, 0, notice->width(), 100000),
+                                                        Qt::TextWordWrap, says())
+                                 : metrics.boundingRect(says());
+        QVERIFY(needed.width() <= notice->width() && needed.height() <= notice->height());
+        QVERIFY(notice->geometry().right() <= view.Picture1()->geometry().right());
+        for (const simulation::BendContact& bend : bends)
+            QVERIFY2(notice->toolTip().contains(bend.notice), qPrintable(notice->toolTip()));
+
+        view.actionShowMachine()->trigger(); // off: no red, no word of a collision
+        QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);
+        QVERIFY2(!says().contains(u"Kollision"), qPrintable(says()));
+        view.actionShowMachine()->trigger(); // on again
+        QVERIFY(says().startsWith(bends[0].notice));
+
+        choose(2); // C, far above: free
+        QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);
+        QVERIFY2(!says().contains(u"Kollision"), qPrintable(says()));
+        choose(1);
+        QVERIFY(says().startsWith(bends[0].notice));
+
+        // A step speaks of the bend it shows.
+        QLineEdit* bno = m_windows->stepper()->bno();
+        bno->setText(QStringLiteral("1"));
+        QVERIFY2(!says().contains(u"Kollision"), qPrintable(says()));
+        bno->setText(bends[1].nr);
+        QCOMPARE(says(), bends[1].notice);
+
+        // New tube data: the check no longer holds until the next computation checks again.
+        erfass().document().setRadiusText(QStringLiteral("25"));
+        QVERIFY2(!says().contains(u"Kollision"), qPrintable(says()));
+        erfass().compute_bending_table();
+        QString expected;
+        for (const simulation::BendContact& bend : m_windows->contacts().bends)
+            if (bend.nr == bends[1].nr) expected = bend.notice;
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(says(), expected);
+
+        // A new scene holds no tube of the job: nothing to say, even after another "OK".
+        view.actionNew()->trigger();
+        QVERIFY(!says().contains(u"Kollision"));
+        choose(1);
+        QVERIFY2(!says().contains(u"Kollision"), qPrintable(says()));
     }
 
     // "&?", the test bend, "Korrektur" into the main window, and "&?" again.

@@ -121,10 +121,12 @@ class TstErfass : public QObject {
 
         QStringList menus;
         for (QAction* action : m_w->menuBar()->actions()) {
-            QVERIFY(!action->menu()); // items that act when chosen
+            // items that act when chosen, but for the one menu of steps taken back
+            QCOMPARE(action->menu() != nullptr, action->text() == QStringLiteral("Bearbeiten"));
             menus << action->text();
         }
-        QCOMPARE(menus, (QStringList{"Datei", "Druck", "3-D Ansicht", "neuer Auftrag", "ENDE"}));
+        QCOMPARE(menus, (QStringList{"Datei", "Druck", "3-D Ansicht", "neuer Auftrag", "ENDE",
+                                     "Bearbeiten"}));
 
         QStringList tabs;
         for (int i = 0; i < m_w->tabs()->count(); ++i)

@@ -241,7 +241,9 @@ class TstPointsEntry : public QObject {
         typePoint("1", "100", "0", "0");
         QTest::mouseClick(child<QPushButton>("neu"), Qt::LeftButton);
         type(QStringLiteral("2")); // a number typed, the field not left
-
+        // Paste and import store the row being typed first; a cancelled choice changes nothing
+        // more.
+        QVERIFY(m_w->workingView()->update());
         const QList<QVariantList> before = sqlTable();
         const QStringList gridBefore = gridNumbers();
         const QByteArray text = "Nr;X;Y;Z\r\n7;1.500;0;0\r\n8;-2.250;1.000;0\r\n";

@@ -191,14 +191,46 @@ fill "$main_b" "Biegung X" "222"
 xdotool key Tab
 [ "$(locate text "$main_b" "Arbeitsplatz" bold)" != none ] ||
     fail "station B is not told that another station changed the row (server: X = $(sq "$first_x"))"
-[ "$(locate text "$main_b" "gespeichert." bold)" != none ] ||
-    fail "station B is not told that its change was not stored"
+[ "$(locate text "$main_b" "nicht gespeichert: X = 222" bold)" != none ] ||
+    fail "station B is not told which change was not stored"
 # B reads the row again: it sees the first station's value, and the server kept it.
 x_shows "$main_b" 111
 [ "$(sq "$first_x")" = 111 ] || fail "the server holds X = $(sq "$first_x"), not station A's 111"
 at "$a_pid" "$main_a"
 [ "$("$probe" text "$main_a" "Arbeitsplatz" bold || true)" = none ] ||
     fail "station A, whose change was stored, is told of a conflict"
+
+# Another station (here a plain SQL client) changes a row behind B's back; B's berechnen reads
+# it again, computes over it and stores the result, and says so.
+begin "station B: berechnen after a row changed elsewhere"
+lengths='SELECT string_agg("blxyz"::text, '"','"' ORDER BY "Nr") FROM "R4711"'
+before=$(sq "$lengths")
+[ -n "$before" ] || fail "no lengths on the server"
+sq 'UPDATE "R4711" SET "Y" = 250 WHERE "Nr" = 2' >/dev/null
+at "$b_pid" "$main_b"
+xdotool key alt+b
+[ "$(locate text "$main_b" "berechnet und gespeichert" bold)" != none ] ||
+    fail "station B does not say that rows changed elsewhere were taken up"
+[ "$("$probe" text "$main_b" "Datenbankfehler" bold || true)" = none ] ||
+    fail "station B calls the other station's change a database error"
+for _ in $(seq 1 300); do
+    [ "$(sq "$lengths")" != "$before" ] && break
+    sleep 0.1
+done
+[ "$(sq "$lengths")" != "$before" ] || fail "the server's lengths stayed $before"
+mkdir -p "$pictures" && "$probe" shot "$main_b" "$pictures/gemeinsam-uebernommen.png"
+
+# B types a Y into a row that changed elsewhere meanwhile and presses berechnen at once: the
+# line keeps saying which value was not stored.
+begin "station B: a typed value lost to another station stays told"
+sq 'UPDATE "R4711" SET "Y" = 7 WHERE "Nr" = 1' >/dev/null
+fill "$main_b" "Biegung Y" "99"
+xdotool key alt+b
+[ "$(locate text "$main_b" "nicht gespeichert: Y = 99" bold)" != none ] ||
+    fail "station B's lost Y is not told after berechnen"
+[ "$(sq 'SELECT "Y" FROM "R4711" WHERE "Nr" = 1')" = 7 ] ||
+    fail "the server holds Y = $(sq 'SELECT "Y" FROM "R4711" WHERE "Nr" = 1'), not the other's 7"
+"$probe" shot "$main_b" "$pictures/gemeinsam-konflikt.png"
 
 begin "ENDE on both"
 for pid_main in "$a_pid $main_a" "$b_pid $main_b"; do

@@ -40,6 +40,7 @@
 #include <map>
 
 #include <cmath>
+#include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The CAD library keeps its session tables and translator controllers in statics that it
@@ -294,6 +295,44 @@ bool writeBoxStep(const QString& path) {
            writer.Write(path.toUtf8().constData()) == IFSelect_RetDone;
 }
 
+bool writeManyBoxesStep(const QString& path, qint64 bytes) {
+    const QString one = path + QStringLiteral(".one");
+    QFile box(one);
+    if (!writeBoxStep(one) || !box.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = box.readAll();
+    box.close();
+    QFile::remove(one);
+    const qsizetype data = text.indexOf("DATA;");
+    const qsizetype end = text.lastIndexOf("ENDSEC;");
+    if (data < 0 || end < data) return false;
+    const QByteArray head = text.left(data + 5);
+    const QByteArray body = text.mid(data + 5, end - data - 5);
+    // Each copy's instances numbered on from the last copy's.
+    long highest = 0;
+    for (qsizetype i = body.indexOf('#'); i >= 0; i = body.indexOf('#', i + 1))
+        highest = std::max(highest, std::strtol(body.constData() + i + 1, nullptr, 10));
+
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(head) != head.size()) return false;
+    QByteArray out;
+    for (long offset = 0; f.size() + out.size() < bytes; offset += highest) {
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            out += body[i];
+            if (body[i] != '#') continue;
+            char* after = nullptr;
+            const long id = std::strtol(body.constData() + i + 1, &after, 10);
+            out += QByteArray::number(qlonglong(id + offset));
+            i = after - body.constData() - 1;
+        }
+        if (out.size() > (1 << 20)) {
+            if (f.write(out) != out.size()) return false;
+            out.clear();
+        }
+    }
+    out += "ENDSEC;\nEND-ISO-10303-21;\n";
+    return f.write(out) == out.size();
+}
+
 } // namespace tubemodels
 
 namespace tubemodels {
@@ -329,7 +368,7 @@ bool writeShapeStep(const QString& kind, const QString& path) {
            writer.Write(path.toUtf8().constData()) == IFSelect_RetDone;
 }
 
-bool writeManyPointsStep(const QString& path, int points) {
+bool writeManyPointsStep(const QString& path, int points, bool withCylinder) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     QByteArray text("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
@@ -342,6 +381,12 @@ bool writeManyPointsStep(const QString& path, int points) {
             if (f.write(text) != text.size()) return false;
             text.clear();
         }
+    }
+    if (withCylinder) {
+        const QByteArray n = QByteArray::number(points);
+        text += "#" + n + "1=CYLINDRICAL_SURFACE('',#" + n + "2,10.);\n#" + n +
+                "2=AXIS2_PLACEMENT_3D('',#1,#" + n + "3,#" + n + "4);\n#" + n +
+                "3=DIRECTION('',(0.,0.,1.));\n#" + n + "4=DIRECTION('',(1.,0.,0.));\n";
     }
     text += "ENDSEC;\nEND-ISO-10303-21;\n";
     return f.write(text) == text.size();

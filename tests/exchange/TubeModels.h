@@ -39,14 +39,19 @@ void quietLibrary();
 // A plain box, which has no tube faces at all.
 bool writeBoxStep(const QString& path);
 
+// Copies of that box's model, one after another in one file of about `bytes` bytes: a large,
+// well-formed model of planes only, which the reader parses for seconds.
+bool writeManyBoxesStep(const QString& path, qint64 bytes);
+
 // A solid the import must refuse for its shape: "cone" (a conical reducer between two
 // straights; "cone as B-splines" the same with every face a B-spline), "torus" (a closed ring
 // bend), "star" (three straights from one point).
 bool writeShapeStep(const QString& kind, const QString& path);
 
-// A well-formed STEP file of `points` loose points and nothing else: the reader parses it for
-// seconds (about 50 MB for 1500000) and then finds no tube in it.
-bool writeManyPointsStep(const QString& path, int points);
+// A well-formed STEP file of `points` loose points: the reader parses it for seconds (about
+// 50 MB for 1500000) and then finds no tube in it. With `withCylinder`, one loose cylinder
+// surface among them, so that the scan of its names leaves it to the full read.
+bool writeManyPointsStep(const QString& path, int points, bool withCylinder = true);
 
 // How many faces of each surface kind the file holds, as "Cylinder 2, Torus 1, ..." sorted.
 QString surfaceKinds(const QString& path);

@@ -4,6 +4,7 @@
 #include "bend/BendTable.h"
 #include "bend/CentreLine.h"
 #include "exchange/StepFaces.h"
+#include "exchange/StepScan.h"
 #include "exchange/StepTube.h"
 #include "platform/NumberText.h"
 
@@ -213,6 +214,8 @@ class TstStepImport : public QObject {
             << "kink"
             << QStringList{"Stück 2 schließt nicht tangential an Biegung 1 an",
                            "knickt bei X 200 mm, Y 50 mm, Z 0 mm um 0,5°"};
+        // Refused after a look at its names, before the reader would parse it for seconds.
+        QTest::newRow("loose points, no surface") << "points" << QStringList{"keine Rohrflächen"};
         QTest::newRow("text") << "text" << QStringList{"kein lesbares STEP-Modell"};
         QTest::newRow("0 bytes") << "empty" << QStringList{"leer"};
         QTest::newRow("random bytes") << "random" << QStringList{"kein lesbares STEP-Modell"};
@@ -278,6 +281,8 @@ class TstStepImport : public QObject {
             Tube u;
             u.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
             QVERIFY(tubemodels::writeStep({u}, file));
+        } else if (kind == QLatin1String("points")) {
+            QVERIFY(tubemodels::writeManyPointsStep(file, 1000, false));
         } else if (kind == QLatin1String("text")) {
             writeBytes("Rohr 1: 100, 0, 0\nRohr 2: 100, 100, 0\n");
         } else if (kind == QLatin1String("empty")) {
@@ -307,6 +312,18 @@ class TstStepImport : public QObject {
         QVERIFY(!read.error.isEmpty());
         for (const QString& part : said)
             QVERIFY2(read.error.contains(part), qPrintable(read.error));
+    }
+
+    // A model of planes only is refused by the scan of its names with just what the full
+    // read of the model says about it.
+    void scanRefusesWithTheFullReadsReason() {
+        const QString file = path("boxes.step");
+        QVERIFY(tubemodels::writeManyBoxesStep(file, 200000));
+        QCOMPARE(exchange::scanStepFile(file), exchange::SurfaceScan::NoTubeSurface);
+        const exchange::TubeImport full = exchange::tubeFromRead(
+            exchange::readFacesIsolated(file.toStdString(), exchange::kReadTimeoutMs));
+        QVERIFY2(full.error.contains("keine Rohrflächen"), qPrintable(full.error));
+        QCOMPARE(exchange::importStepTube(file).error, full.error);
     }
 
     // The read without waiting: the caller's event loop runs while the child reads, the

@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +162,58 @@ class TstDialogs : public QObject {
         QCOMPARE(named, answer);
     }
 
+    // A question that can settle by itself: its answers as buttons in order, Enter the first;
+    // an answer that is not taken keeps the box up as it is, Escape gives the escape answer,
+    // and once `settled` says so the box closes with no answer.
+    void askUntilSettled() {
+        QList<int> answered;
+        bool free = false;
+        SelfSettlingQuestion question;
+        question.caption = QStringLiteral("Titel");
+        question.text = QStringLiteral("Gesperrt.");
+        question.answers = {"Erneut versuchen", "Neu", "Beenden"};
+        question.escapeAnswer = 2;
+        question.pollMs = 20;
+        question.settled = [&] { return free; };
+        question.answered = [&](int answer) {
+            answered << answer;
+            return answer != 0; // "Erneut versuchen" finds it still locked
+        };
+
+        QStringList shown;
+        bool upAfterRetry = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+            QDialog* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+            std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
+                return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+            });
+            for (QPushButton* button : buttons)
+                shown << button->text();
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            upAfterRetry = box->isVisible() && QApplication::activeModalWidget() == box;
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(m_dialogs.askUntilSettled(&m_owner, question), 2);
+        QCOMPARE(shown, (QStringList{"Erneut versuchen", "Neu", "Beenden"}));
+        QVERIFY(upAfterRetry);
+        QCOMPARE(answered, (QList<int>{0, 2}));
+
+        answered.clear();
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+            text = QApplication::activeModalWidget()->findChildren<QLabel*>().last()->text();
+            free = true;
+        });
+        QCOMPARE(m_dialogs.askUntilSettled(&m_owner, question), kSettledByItself);
+        QCOMPARE(text, QStringLiteral("Gesperrt."));
+        QVERIFY(answered.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     void tell_data() {
         QTest::addColumn<MessageIcon>("kind");
         QTest::addColumn<int>("icon"); // QMessageBox::Icon
@@ -185,6 +239,24 @@ class TstDialogs : public QObject {
         QCOMPARE(text, QStringLiteral("Gesagt."));
         QCOMPARE(seenButtons, int(QMessageBox::Ok));
         QCOMPARE(seenIcon, icon);
+    }
+
+    // The database's words stay out of the message's text, in the part the user may open.
+    void tellWithDetails() {
+        QString text, details;
+        int seenIcon = -1;
+        whenOpen<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            details = box->detailedText();
+            seenIcon = int(box->icon());
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_dialogs.tellWithDetails(
+            &m_owner, QStringLiteral("Torvelin"), QStringLiteral("Nicht gespeichert."),
+            QStringLiteral("1, table x already exists"), MessageIcon::Warning);
+        QCOMPARE(text, QStringLiteral("Nicht gespeichert."));
+        QCOMPARE(details, QStringLiteral("1, table x already exists"));
+        QCOMPARE(seenIcon, int(QMessageBox::Warning));
     }
 
     // The save dialog's flags as asked for; the name chosen comes back.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Two real programs on one database file under Xvfb: the second is refused with a message and
 # ends without touching the first one's rows; after the first is killed (SIGKILL) its lock
-# file stays, yet the next start opens the main window. Then a file that is not a database:
+# file stays, yet the next start opens the main window. A file the sqlite3 tool holds locked:
+# Enter ("Erneut versuchen") keeps the message up while the lock holds, and once the tool lets
+# go the message closes by itself and the main window opens. Then a file that is not a database:
 # the program asks before any window, "Beenden" ends it, and the file keeps every byte.
 set -euo pipefail
 program="$1"
@@ -13,7 +15,7 @@ has_main_window() { [ "$(main_windows)" -ge 1 ]; }
 sql() { sqlite3 "$work/Torvelin.mdb" "$1"; }
 # Starts one more program from the same folder; sets other_pid.
 start_other() {
-  (cd / && exec "$work/torvelin") >>"$work/other.log" 2>&1 &
+  (cd / && exec "$work/torvelin") >>"$work/other.log" 2>&1 3>&- &
   other_pid=$!
 }
 # Waits for the message box of the program started last (its caption is the program's name).
@@ -54,6 +56,37 @@ kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
 echo "a lock left by a killed program does not block the next start"
+
+# The sqlite3 tool holds a write transaction on the file, fed through a pipe it reads from.
+mkfifo "$work/tool.in"
+sqlite3 "$work/Torvelin.mdb" <"$work/tool.in" >"$work/tool.out" 2>&1 &
+tool_pid=$!
+exec 3>"$work/tool.in"
+echo "BEGIN IMMEDIATE; SELECT 'gesperrt';" >&3
+await "the tool's lock" grep -q gesperrt "$work/tool.out"
+start_other
+app_pid=$other_pid
+await "the message about the locked file" message_shown
+[ "$(main_windows)" = "0" ] || fail "a main window over a locked file"
+focus_window "$message"
+xdotool key Return # "Erneut versuchen" while the lock still holds
+# The retry is answered at once; the message must still be up after it and after two more
+# looks in the background (one each half second), with no main window.
+await "the retry's answer" kill -0 "$app_pid"
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  [ -n "$(window_named 'Torvelin')" ] || fail "the message closed while the file was locked"
+  sleep 0.1
+done
+[ "$(main_windows)" = "0" ] || fail "a main window while the file was locked"
+printf 'ROLLBACK;\n.quit\n' >&3
+exec 3>&-
+wait "$tool_pid" || true
+await "the main window once the lock went" has_main_window
+[ -z "$(window_named 'Torvelin')" ] || fail "the message stayed after the lock went"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+echo "a locked file: the program waits, and goes on by itself once the lock goes"
 
 # A file that is not a database: one question before any window; Enter is "Beenden".
 rm -f "$work/Torvelin.mdb" "$work/Torvelin.mdb.lock"

@@ -4,6 +4,8 @@
 # the eleven points, the tube data the model's radius and diameter, and the view the tube.
 # Then a 50 MB model of loose points: its progress window shows, "Abbrechen" (Escape) closes it,
 # the reading process is gone with it, and the table keeps its eleven rows, with no message.
+# Last a 50 MB model of boxes, which names no tube surface: the message comes without any
+# progress window, Enter closes it, and the table still holds its eleven rows.
 set -euo pipefail
 program="$1"
 probe="$2"
@@ -114,4 +116,24 @@ readers=$(pgrep -P "$app_pid" || true)
 count=$(sql "SELECT count(*) FROM Koordinaten")
 [ "$count" = 11 ] || fail "rows after Abbrechen: '$count'"
 echo "Abbrechen: the progress window closed, 11 rows kept"
+
+"$writer" "$work/kisten.step" boxes || fail "could not write the model of boxes"
+focus_window "$main_window"
+xdotool key alt+k alt+i
+await "the file dialog a third time" file_dialog
+focus_window "$dialog"
+xdotool type --delay 10 "$work/kisten.step"
+xdotool key Return
+# Whichever comes first: a progress window means the model is being read.
+progress_or_message() { progress_window || question_box; }
+await "the message about the boxes" progress_or_message
+progress_window && fail "a progress window over a model without a tube surface"
+[ -n "${SMOKE_KEEP:-}" ] && "$probe" "$question" "$work/no-tube.png" >/dev/null 2>&1
+focus_window "$question"
+xdotool key Return
+message_gone() { [ -z "$(window_named 'Torvelin')" ]; }
+await "the message to close" message_gone
+count=$(sql "SELECT count(*) FROM Koordinaten")
+[ "$count" = 11 ] || fail "rows after the model of boxes: '$count'"
+echo "a model without a tube surface: refused at once, 11 rows kept"
 echo "1 passed, 0 failed"

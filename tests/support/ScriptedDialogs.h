@@ -3,11 +3,14 @@
 
 #include "platform/widgets/Dialogs.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QList>
 #include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -34,6 +37,11 @@ class ScriptedDialogs : public widgets::Dialogs {
         QStringList answers;     // a choice's answers, "Abbrechen" not counted
         bool scripted = true;    // false: the queue was empty
         QStringList buttonTexts; // a question with buttons of its own wording: theirs
+        QString details;         // a message's details part, if it has one
+        // A question that can settle by itself: the answers given while it was up, in order
+        // (the last one closed it unless it settled), and whether it closed by itself.
+        QList<int> given;
+        bool settledByItself = false;
     };
 
     QQueue<QString> files; // replies of the open and save dialogs, in order
@@ -43,6 +51,9 @@ class ScriptedDialogs : public widgets::Dialogs {
     // Runs while a dialog is open, before it takes its reply: a test may look at the windows
     // then, or queue the reply.
     std::function<void(const Call&)> whileOpen;
+    // How long a question that can settle by itself waits, once its replies are used up,
+    // for settling before it counts as unexpected and takes its escape answer.
+    int settleLimitMs = 20000;
 
     QString openFileName(QWidget* parent, const QString& caption, const QString& start,
                          const QString& filters) override {
@@ -57,6 +68,13 @@ class ScriptedDialogs : public widgets::Dialogs {
               widgets::MessageIcon icon) override {
         Call call = made(Kind::Tell, parent, caption, text);
         call.icon = icon;
+        open(call);
+    }
+    void tellWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                         const QString& details, widgets::MessageIcon icon) override {
+        Call call = made(Kind::Tell, parent, caption, text);
+        call.icon = icon;
+        call.details = details;
         open(call);
     }
     bool ask(QWidget* parent, const QString& caption, const QString& text,
@@ -79,15 +97,48 @@ class ScriptedDialogs : public widgets::Dialogs {
 
     // Recorded as a question (Kind::Ask) with its two button texts; answered from `answers`.
     bool askNamed(QWidget* parent, const QString& caption, const QString& text,
-                  const QString& first, const QString& second,
-                  widgets::DefaultAnswer defaultAnswer) override {
+                  const QString& first, const QString& second, widgets::DefaultAnswer defaultAnswer,
+                  const QString& details = {}) override {
         Call call = made(Kind::Ask, parent, caption, text);
+        call.details = details;
         call.buttons = widgets::QuestionButtons::OkCancel;
         call.buttonTexts = {first, second};
         call.defaultAnswer = defaultAnswer;
         const qsizetype index = open(call);
         calls[index].scripted = !answers.isEmpty();
         return !answers.isEmpty() && answers.dequeue();
+    }
+
+    // Recorded as a question (Kind::Ask) with its answers as button texts. Replies come from
+    // `choices`; one the question keeps up is followed by the next. With no reply left it
+    // waits as the real one does, the event loop running and `settled` asked every pollMs.
+    int askUntilSettled(QWidget* parent, const widgets::SelfSettlingQuestion& question) override {
+        Call call = made(Kind::Ask, parent, question.caption, question.text);
+        call.buttonTexts = question.answers;
+        const qsizetype index = open(call);
+        for (;;) {
+            while (!choices.isEmpty()) {
+                const int answer = choices.dequeue();
+                calls[index].given << answer;
+                if (question.answered(answer)) return answer;
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (choices.isEmpty()) {
+                if (question.settled()) {
+                    calls[index].settledByItself = true;
+                    return widgets::kSettledByItself;
+                }
+                if (waited.elapsed() > settleLimitMs) {
+                    calls[index].scripted = false;
+                    question.answered(question.escapeAnswer);
+                    return question.escapeAnswer;
+                }
+                QEventLoop pause;
+                QTimer::singleShot(question.pollMs, &pause, &QEventLoop::quit);
+                pause.exec();
+            }
+        }
     }
 
     // The calls of one kind, and their texts (messages, questions or start paths).

@@ -73,4 +73,35 @@ QStringList sortedTableRows(const db::Database& database, const QString& table) 
     return rows;
 }
 
+QStringList wholeFile(const db::Database& database) {
+    QStringList out;
+    QSqlQuery tables(database.handle());
+    if (!run(tables,
+             QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY "
+                            "name"),
+             {}))
+        return {failed(QStringLiteral("sqlite_master"))};
+    while (tables.next()) {
+        const QString name = tables.value(0).toString();
+        out << QStringLiteral("table ") + name + QStringLiteral(": ") + tables.value(1).toString();
+        QSqlQuery rows(database.handle());
+        const QString sql = QStringLiteral("SELECT rowid, * FROM [%1] ORDER BY rowid").arg(name);
+        if (!run(rows, sql, {})) {
+            out << failed(sql);
+            continue;
+        }
+        // Empty and text, 1 and 1.0 are told apart: a value put back must be the same value.
+        while (rows.next()) {
+            QStringList values;
+            for (int c = 0; c < rows.record().count(); ++c) {
+                const QVariant v = rows.value(c);
+                values << (v.isNull() ? QStringLiteral("NULL")
+                                      : QLatin1String(v.typeName()) + u':' + v.toString());
+            }
+            out << name + QStringLiteral(" | ") + values.join(u'|');
+        }
+    }
+    return out;
+}
+
 } // namespace support

@@ -30,4 +30,9 @@ QStringList rowTexts(const db::Database& database, const QString& sql);
 // file compare regardless of the order in which rows were written.
 QStringList sortedTableRows(const db::Database& database, const QString& table);
 
+// The whole file as text: every table's name and statement, then each of its rows with its row
+// id and every value, tables by name and rows by id. Two states of the file compare equal when
+// nothing in any table differs.
+QStringList wholeFile(const db::Database& database);
+
 } // namespace support

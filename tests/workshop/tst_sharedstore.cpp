@@ -4,6 +4,8 @@
 #include "bend/JobDocument.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
+#include "bend/ui/Erfass.h"
+#include "support/Keys.h"
 #include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -81,6 +84,70 @@ QVector<QVariantList> rowsOf(db::Cursor& view) {
     }
     return out;
 }
+
+// The value of `column` on the server, row by row in Nr order.
+QVector<double> serverColumn(db::Database& server, const QString& table, const char* column) {
+    QVector<double> out;
+    QSqlQuery q(server.handle());
+    if (!server.exec(q, QStringLiteral("SELECT %1 FROM %2 ORDER BY \"Nr\"")
+                            .arg(db::quotedIdentifier(QLatin1String(column)), server.table(table))))
+        return out;
+    while (q.next())
+        out << q.value(0).toDouble();
+    return out;
+}
+
+// The blxyz that "&berechnen" gives for the rows of fillWorkingTable, Y of one row set to `y`.
+QVector<double> lengthsComputedInAFile(int rows, int nr, double y) {
+    support::TempDatabase file;
+    if (!file.make()) return {};
+    bend::JobDocument job(file.get());
+    fillWorkingTable(*file, rows);
+    file->exec(QStringLiteral("UPDATE Koordinaten SET Y = ? WHERE Nr = ?"), {y, nr});
+    job.workingView()->requery();
+    job.setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+    job.compute_bending_table();
+    QVector<double> out;
+    db::Cursor& view = *job.workingView();
+    view.sortBy(QLatin1String(col::Nr));
+    for (int r = 0; r < view.count(); ++r)
+        out << view.valueAt(r, view.columnIndex(QLatin1String(col::blxyz))).toDouble();
+    return out;
+}
+
+// A station's main window on a job of four rows saved on the server and opened from there.
+struct JobWindow {
+    Station station;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<bend::Erfass> window;
+    const QString name = QStringLiteral("Gemeinsam");
+
+    bool make(const db::Server& where) {
+        if (!station.make(where, true)) return false;
+        window = std::make_unique<bend::Erfass>(*station.job, dialogs); // empties the table
+        fillWorkingTable(*station.file, 4);
+        station.job->workingView()->requery();
+        if (workshop::saveJob(name, *station.job, station.store(where, true)).outcome !=
+                workshop::SaveOutcome::Saved ||
+            !workshop::openJob(name, *station.job))
+            return false;
+        station.job->setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
+        window->tabs()->setCurrentIndex(0);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        return QTest::qWaitForWindowActive(window.get());
+    }
+    db::Cursor& view() const { return *station.job->workingView(); }
+    QLineEdit* field(const char* name) const {
+        return window->findChild<QLineEdit*>(QLatin1String(name));
+    }
+    // Row `nr` made the current one, as a click into the grid does.
+    bool goTo(int nr) {
+        view().sortBy(QLatin1String(col::Nr));
+        return view().moveTo(nr - 1);
+    }
+};
 
 } // namespace
 
@@ -177,8 +244,137 @@ class TstSharedStore : public QObject {
         QVERIFY(!workshop::table_exists(name, catalogue));
     }
 
+    void namesAsTheCatalogueHasThem_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("Datei") << false;
+        QTest::newRow("Server") << true;
+    }
+
+    // Names that a driver's own table list leaves out (they look like system tables to it)
+    // are jobs like any other: saved, listed, found, opened, and taken once saved.
+    void namesAsTheCatalogueHasThem() {
+        QFETCH(bool, server);
+        Station s;
+        QVERIFY(s.make(where(), server));
+        fillWorkingTable(*s.file, 3);
+        s.job->workingView()->requery();
+        const db::Location store = s.store(where(), server);
+        const QStringList names{QStringLiteral("Inventur 3"), QStringLiteral("inv 2"),
+                                QStringLiteral("pg_rohr"), QStringLiteral("PG_Bügel"),
+                                QStringLiteral("sql_x")};
+        for (const QString& name : names)
+            QCOMPARE(workshop::saveJob(name, *s.job, store).outcome, workshop::SaveOutcome::Saved);
+        db::Database catalogue;
+        QVERIFY(catalogue.open(store));
+        const auto tables = workshop::list_tables(catalogue);
+        QVERIFY(tables);
+        QStringList listed = workshop::jobNames(*tables);
+        listed.sort(Qt::CaseInsensitive);
+        QStringList wanted = names;
+        wanted.sort(Qt::CaseInsensitive);
+        QCOMPARE(listed, wanted);
+        for (const QString& name : names) {
+            QVERIFY2(workshop::table_exists(name, catalogue), qPrintable(name));
+            QVERIFY(workshop::openJob(name, *s.job));
+            QCOMPARE(s.job->workingView()->count(), 3);
+            const auto again = workshop::saveJob(name, *s.job, store);
+            QCOMPARE(again.outcome, workshop::SaveOutcome::CopyFailed);
+            QVERIFY(again.taken);
+        }
+    }
+
+    void longNames_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("fits");
+        for (const bool server : {false, true})
+            for (const int bytes : {62, 63, 64, 101})
+                QTest::addRow("%s, %d Bytes", server ? "Server" : "Datei", bytes)
+                    << server << bytes << (bytes <= 63);
+    }
+
+    // A name is held whole on both stores or refused on both with the limit named: a server
+    // would cut it at 63 bytes and then know the job only by a name no one typed.
+    void longNames() {
+        QFETCH(bool, server);
+        QFETCH(int, bytes);
+        QFETCH(bool, fits);
+        // Umlauts take two bytes each, so the limit falls between characters or inside one.
+        QString name = QStringLiteral("Bügel ");
+        while (name.toUtf8().size() + 2 <= bytes)
+            name += name.size() % 3 ? QStringLiteral("ä") : QStringLiteral("Ö");
+        if (name.toUtf8().size() < bytes) name += QLatin1Char('x');
+        QCOMPARE(name.toUtf8().size(), bytes);
+        Station s;
+        QVERIFY(s.make(where(), server));
+        fillWorkingTable(*s.file, 4);
+        s.job->workingView()->requery();
+        const db::Location store = s.store(where(), server);
+        const auto saved = workshop::saveJob(name, *s.job, store);
+        db::Database catalogue;
+        QVERIFY(catalogue.open(store));
+        const auto tables = workshop::list_tables(catalogue);
+        QVERIFY(tables);
+        const QStringList jobs = workshop::jobNames(*tables);
+        if (fits) {
+            QCOMPARE(saved.outcome, workshop::SaveOutcome::Saved);
+            QCOMPARE(jobs, QStringList{name});
+            QVERIFY(workshop::openJob(name, *s.job));
+            QCOMPARE(s.job->workingView()->count(), 4);
+            QCOMPARE(s.job->workingView()->table(), name);
+            return;
+        }
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::TooLong);
+        QVERIFY2(saved.message.contains(QStringLiteral("höchstens 63 Bytes")) &&
+                     saved.message.contains(QString::number(bytes)),
+                 qPrintable(saved.message));
+        QVERIFY(jobs.isEmpty());
+        db::Cursor entries(&catalogue);
+        QVERIFY(entries.setTable(QLatin1String(schema::kJobTable)));
+        QCOMPARE(entries.count(), server ? 0 : 1); // the file's own row of the working table
+    }
+
     // A text in a number column cannot go onto the server: the save says where, and nothing
     // of the job is there.
+    // A server's Rohrdaten made by an earlier version gets the option columns; a job saved
+    // "rechts" there is opened "rechts" at a station whose tick is off, and a change of the
+    // tick while the job is open reaches its entry on the server, not the station's file.
+    void serverJobKeepsItsOptions() {
+        {
+            auto d = look();
+            QVERIFY(d);
+            QVERIFY(d->exec(QStringLiteral("CREATE TABLE \"Rohrdaten\" (zeile_id bigserial "
+                                           "PRIMARY KEY, \"Auftrag\" text, \"Absolut\" bigint "
+                                           "DEFAULT 0)")));
+            QVERIFY(d->exec(QStringLiteral("INSERT INTO \"Rohrdaten\" (\"Auftrag\") VALUES "
+                                           "('Alt')")));
+        }
+        Station a, b;
+        QVERIFY(a.make(where(), true));
+        QVERIFY(b.make(where(), true));
+        auto d = look();
+        QVERIFY(d);
+        QCOMPARE(d->columns(QStringLiteral("Rohrdaten")),
+                 (QStringList{"zeile_id", "Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn"}));
+        QCOMPARE(workshop::readJobOptions(*d, "Alt").bendRight, std::nullopt);
+
+        fillWorkingTable(*a.file, 3);
+        a.job->workingView()->requery();
+        a.job->setBendRight(true);
+        const auto saved = workshop::saveJob("R1", *a.job, a.store(where(), true));
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::Saved);
+        QVERIFY(!b.job->bendRight());
+        QVERIFY(workshop::openJob("R1", *b.job));
+        QVERIFY(b.job->bendRight());
+        QVERIFY(!b.job->twistCcw());
+
+        b.job->setTwistCcw(true);
+        const bend::JobOptions kept = workshop::readJobOptions(*d, "R1");
+        QCOMPARE(kept.bendRight, std::optional<bool>(true));
+        QCOMPARE(kept.twistCcw, std::optional<bool>(true));
+        QCOMPARE(workshop::readJobOptions(*b.file, "R1").twistCcw, std::nullopt);
+    }
+
     void textInNumberColumnIsNamed() {
         Station s;
         QVERIFY(s.make(where(), true));
@@ -243,6 +439,59 @@ class TstSharedStore : public QObject {
         QCOMPARE(va.lastError().kind, db::Error::Kind::Conflict);
         QCOMPARE(va.value(QLatin1String(col::X)).toDouble(), 7.0);
         QCOMPARE(va.count(), 4);
+    }
+
+    // A Y typed into a row that another station changed meanwhile, then "&berechnen" pressed
+    // without leaving the field: the server keeps the other's value, and the status line says
+    // what was not stored until that row is stored again, whatever is stored in between.
+    void conflictThroughComputeStaysTold() {
+        JobWindow a;
+        QVERIFY(a.make(where()));
+        auto other = look();
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 33 WHERE \"Nr\" = 3")));
+        QVERIFY(a.goTo(3));
+        support::typeInto(a.field("by"), QStringLiteral("55"));
+        support::altKey(Qt::Key_B);
+        const QString status = a.window->storeStatus();
+        QVERIFY2(status.contains(QStringLiteral("anderen Arbeitsplatz")) &&
+                     status.contains(QStringLiteral("Y = 55")),
+                 qPrintable(status));
+        QCOMPARE(serverColumn(*other, a.name, col::Y)[2], 33.0);
+        QCOMPARE(serverColumn(*other, a.name, col::blxyz), lengthsComputedInAFile(4, 3, 33));
+
+        // Another row stored and the table computed again: still told.
+        QVERIFY(a.goTo(1));
+        support::typeAndLeave(a.field("bx"), QStringLiteral("12"));
+        a.window->compute_bending_table();
+        QCOMPARE(a.window->storeStatus(), status);
+        // The Y typed once more into that row reaches the server as the row is left, and the
+        // line goes.
+        QVERIFY(a.goTo(3));
+        support::typeAndLeave(a.field("by"), QStringLiteral("55"));
+        QVERIFY(a.goTo(1));
+        QCOMPARE(serverColumn(*other, a.name, col::Y)[2], 55.0);
+        QCOMPARE(a.window->storeStatus(), QString());
+    }
+
+    // "&berechnen" after another station changed a row: the rows are read again, the table is
+    // computed over what the server holds and stored, and the user is told so.
+    void computeTakesUpRowsChangedElsewhere() {
+        JobWindow a;
+        QVERIFY(a.make(where()));
+        auto other = look();
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 33 WHERE \"Nr\" = 2")));
+        QVERIFY(lengthsComputedInAFile(4, 2, 33) != lengthsComputedInAFile(4, 2, -2.0 / 3));
+        support::click(a.window->findChild<QPushButton*>(QStringLiteral("berechnen")));
+        const QString status = a.window->storeStatus();
+        QVERIFY2(status.contains(QStringLiteral("anderer Arbeitsplatz")) &&
+                     status.contains(QStringLiteral("gespeichert")) &&
+                     !status.contains(QStringLiteral("nicht gespeichert")),
+                 qPrintable(status));
+        QCOMPARE(serverColumn(*other, a.name, col::blxyz), lengthsComputedInAFile(4, 2, 33));
+        QVERIFY(a.goTo(2));
+        QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 33.0);
     }
 
     // The server stopped while the job's table is being made: nothing of the job is on the
@@ -374,6 +623,60 @@ class TstSharedStore : public QObject {
         QVERIFY(job.requery());
         QVERIFY(job.sortBy(QLatin1String(col::Nr)));
         QCOMPARE(job.valueAt(0, job.columnIndex(QLatin1String(col::X))).toDouble(), 42.5);
+    }
+
+    // A job deleted on the server is gone for every station and cannot be taken back: the
+    // job window asks first, "Nein" keeps it. Deleted while shown, the main window's document
+    // goes back to the working table, whose rows alone Strg+Z brings back. A machine deleted
+    // on the server comes back with Strg+Z.
+    void deletingOnTheServerAsksFirst() {
+        Station s;
+        QVERIFY(s.make(where(), true));
+        fillWorkingTable(*s.file, 3);
+        s.job->workingView()->requery();
+        const db::Location store = s.store(where(), true);
+        QCOMPARE(workshop::saveJob(QStringLiteral("Geteilt"), *s.job, store).outcome,
+                 workshop::SaveOutcome::Saved);
+        QVERIFY(workshop::openJob(QStringLiteral("Geteilt"), *s.job));
+        QUndoStack* stack = s.job->undoStack();
+        ScriptedDialogs dialogs;
+        workshop::Auftrag window(*s.job, store, dialogs);
+        window.jobList()->setCurrentRow(0);
+        QCOMPARE(window.tname()->text(), QStringLiteral("Geteilt"));
+
+        dialogs.answers.enqueue(false);
+        window.deleteSelected();
+        QCOMPARE(dialogs.asked().size(), 1);
+        QVERIFY2(dialogs.asked().first().contains(QStringLiteral("nicht rückgängig")),
+                 qPrintable(dialogs.asked().first()));
+        QCOMPARE(dialogs.callsOf(ScriptedDialogs::Kind::Ask).first().defaultAnswer,
+                 widgets::DefaultAnswer::No);
+        auto server = look();
+        QVERIFY(server);
+        QVERIFY(server->tableExists(QStringLiteral("Geteilt")));
+        QCOMPARE(stack->count(), 0);
+
+        dialogs.answers.enqueue(true);
+        window.deleteSelected();
+        QVERIFY(!server->tableExists(QStringLiteral("Geteilt")));
+        QCOMPARE(s.job->workingView()->database(), s.file.get());
+        QCOMPARE(s.job->workingView()->count(), 0);
+        QCOMPARE(stack->count(), 1);
+        stack->undo(); // the working rows come back; the job stays gone
+        QCOMPARE(s.job->workingView()->table(), QLatin1String(schema::kWorkingTable));
+        QCOMPARE(s.job->workingView()->count(), 3);
+        QVERIFY(!server->tableExists(QStringLiteral("Geteilt")));
+
+        QVERIFY(server->exec(QStringLiteral("INSERT INTO \"Maschine\" (name, p1x) VALUES "
+                                            "('Presse', 1.5)")));
+        workshop::maschine machines(&s.server, stack);
+        QCOMPARE(machines.masch()->text(), QStringLiteral("Presse"));
+        machines.loeschen();
+        QCOMPARE(machines.view()->count(), 0);
+        stack->undo();
+        QCOMPARE(machines.view()->count(), 1);
+        QCOMPARE(machines.cornerField(1, 0)->text(), QStringLiteral("1,5"));
+        QCOMPARE(dialogs.unexpected(), 0);
     }
 
     // A machine entered at one station is chosen at the other.

@@ -1,8 +1,11 @@
 // The job window: its controls, the job list, and save, open and delete wired to the job core.
 #include "workshop/ui/Auftrag.h"
 
+#include "bend/JobCommands.h"
+#include "bend/StoreStatus.h"
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/EditMenu.h"
 #include "platform/widgets/WindowKeys.h"
 #include "workshop/JobStore.h"
 
@@ -14,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace workshop {
 
@@ -67,6 +71,10 @@ void Auftrag::buildControls() {
     QAction* place = bar->addAction(QStringLiteral("Speicherort..."));
     place->setObjectName(QStringLiteral("menuSpeicherort"));
     connect(place, &QAction::triggered, this, &Auftrag::storeSettingsWanted);
+    // Deleting and opening can be taken back here as in the main window, and the list follows.
+    widgets::addEditMenu(bar, m_job.undoStack(), this,
+                         [this] { return m_job.commitPendingEdit(); });
+    connect(m_job.undoStack(), &QUndoStack::indexChanged, this, &Auftrag::fill_job_list);
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -109,6 +117,8 @@ void Auftrag::buildControls() {
         const QList<QListWidgetItem*> chosen = m_jobList->selectedItems();
         if (!chosen.isEmpty()) m_tname->setText(chosen.first()->text());
     });
+    // Every item of the menu bar in sight, "Bearbeiten" too: as wide as the bar needs.
+    setFixedSize(std::max(width(), bar->sizeHint().width()), height());
     m_tname->setFocus(Qt::OtherFocusReason);
     connect(m_open, &QPushButton::clicked, this, &Auftrag::openSelected);
     connect(m_save, &QPushButton::clicked, this, &Auftrag::save);
@@ -120,16 +130,21 @@ void Auftrag::buildControls() {
     m_save->setDefault(true);
     widgets::EnterPresses::install({m_tname}, m_save);
     widgets::closeOnEscape(this);
+    widgets::letUndoKeysThrough(this);
 }
 
 void Auftrag::fill_job_list() {
     // A server that went away is asked again at every refresh, so the list comes back with it.
     if (m_store.server && !m_catalogue.reconnect()) {
         m_jobList->clear();
-        m_storeNote->setText(m_catalogue.lastError().text);
+        m_storeNote->setText(QStringLiteral("Der Server %1 ist nicht erreichbar. Prüfen Sie die "
+                                            "Verbindung; „aktualisieren“ versucht es noch einmal.")
+                                 .arg(m_catalogue.placeText()));
+        m_storeNote->setToolTip(bend::driverDetails(m_catalogue.lastError()));
         m_storeNote->setVisible(true);
         return;
     }
+    m_storeNote->setToolTip(QString());
     m_storeNote->setText(
         m_store.server ? QStringLiteral("Aufträge auf dem Server %1").arg(m_catalogue.placeText())
                        : QString());
@@ -142,6 +157,8 @@ void Auftrag::fill_job_list() {
 }
 
 void Auftrag::save() {
+    // What is still being typed in the main window belongs to the job saved.
+    if (!m_job.commitPendingEdit()) return;
     const QString name = m_tname->text();
     const SaveResult result = saveJob(name, m_job, m_store);
     switch (result.outcome) {
@@ -151,10 +168,16 @@ void Auftrag::save() {
         return;
     case SaveOutcome::Refused:
         return;
+    case SaveOutcome::TooLong:
+        tell(result.message);
+        m_tname->setFocus(Qt::OtherFocusReason);
+        return;
+    case SaveOutcome::NotComputed:
     case SaveOutcome::CopyFailed:
         // Nothing was stored: the window stays open with the name, and the main window keeps
-        // its view.
-        tell(result.message);
+        // its view. The database's own words are there for whoever looks for them.
+        m_dialogs.tellWithDetails(this, kProgramTitle, result.message, result.details,
+                                  widgets::MessageIcon::Warning);
         return;
     case SaveOutcome::Saved:
         break;
@@ -166,17 +189,35 @@ void Auftrag::save() {
 }
 
 void Auftrag::openSelected() {
-    QString reason;
-    if (openJob(m_tname->text(), m_job, &reason)) {
+    // The rows being typed are stored in their table before another job takes the view.
+    if (!m_job.commitPendingEdit()) return;
+    QString reason, details;
+    // Whatever the main window showed comes back with Strg+Z.
+    if (bend::openJobUndoable(m_job,
+                              [&] { return openJob(m_tname->text(), m_job, &reason, &details); })) {
         close();
         return;
     }
-    if (!reason.isEmpty()) tell(reason + QStringLiteral("\r\nDer Auftrag wurde nicht geöffnet."));
+    if (!reason.isEmpty())
+        m_dialogs.tellWithDetails(this, kProgramTitle,
+                                  QStringLiteral("Der Auftrag wurde nicht geöffnet: ") + reason,
+                                  details, widgets::MessageIcon::Warning);
 }
 
 void Auftrag::deleteSelected() {
     const bool selected = !m_jobList->selectedItems().isEmpty();
-    if (deleteJob(m_tname->text(), selected, m_catalogue)) fill_job_list();
+    const QString name = m_tname->text();
+    // In the file a deletion is taken back with Strg+Z; on the server it is for every station
+    // and for good, so it is asked first.
+    if (selected && !refusedByOpen(name) && m_store.server &&
+        !m_dialogs.ask(this, kProgramTitle,
+                       QStringLiteral("Den Auftrag „%1“ auf dem Server %2 löschen?\r\nEr wird "
+                                      "für alle Arbeitsplätze gelöscht und kann nicht "
+                                      "rückgängig gemacht werden.")
+                           .arg(name, m_catalogue.placeText()),
+                       widgets::QuestionButtons::YesNo, widgets::DefaultAnswer::No))
+        return;
+    if (deleteJob(name, selected, m_catalogue, &m_job)) fill_job_list();
 }
 
 void Auftrag::closeEvent(QCloseEvent* event) {

@@ -146,6 +146,8 @@ void Einstellung::start() {
 }
 
 void Einstellung::korrektur() {
+    // The main window's edit is taken first, so the correction lands on the job as typed.
+    if (m_job && !m_job->commitPendingEdit()) return;
     // Without targets, or without a radius found, the correction would empty the main window's
     // bend radius: the user's radius would be gone. Nothing is changed then and the window
     // stays open, saying what is missing.

@@ -3,8 +3,10 @@
 
 #include "bend/Schema.h"
 #include "platform/Cursor.h"
+#include "platform/RowCommands.h"
 #include "platform/widgets/BoundField.h"
 #include "platform/widgets/CursorTableModel.h"
+#include "platform/widgets/EditMenu.h"
 #include "platform/widgets/Metrics.h"
 #include "platform/widgets/WindowKeys.h"
 #include "workshop/ui/MachinePictures.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -29,9 +32,10 @@ QString cornerColumn(int corner, int axis) {
 
 } // namespace
 
-maschine::maschine(db::Database* database, QWidget* parent)
+maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      m_undo(undo) {
     setWindowTitle(QStringLiteral("Maschine"));
     setObjectName(QStringLiteral("maschine"));
 
@@ -89,6 +93,13 @@ maschine::maschine(db::Database* database, QWidget* parent)
     m_ok->setDefault(true);
     widgets::EnterPresses::install(fields, m_ok);
     widgets::closeOnEscape(this);
+    if (m_undo) {
+        widgets::addUndoActions(m_undo, this, [this] {
+            if (m_view->isDirty()) m_view->update();
+            return true;
+        });
+        widgets::letUndoKeysThrough(this);
+    }
 }
 
 maschine::~maschine() = default;
@@ -156,7 +167,17 @@ void maschine::neu() {
 }
 
 void maschine::loeschen() {
-    m_view->deleteCurrent();
+    if (!m_view->hasCurrent()) return;
+    if (m_view->isDirty()) m_view->update(); // the machine goes as the table holds it
+    db::TableRows rows;
+    const bool taken = m_undo &&
+                       db::readRows(*m_view->database(), m_view->table(), m_view->rowKey(),
+                                    {m_view->rowIdAt(m_view->position())}, rows) &&
+                       rows.rows.size() == 1;
+    if (!m_view->deleteCurrent() || !taken) return;
+    m_undo->push(new db::RowsCommand(QStringLiteral("Maschine löschen"), m_view->database(),
+                                     std::move(rows), db::RowsCommand::Change::Remove, m_view, {},
+                                     {}));
 }
 
 void maschine::ok() {

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QUndoStack;
 
 namespace db {
 class Cursor;
@@ -24,7 +25,10 @@ namespace workshop {
 class maschine : public QWidget {
     Q_OBJECT
   public:
-    explicit maschine(db::Database* database, QWidget* parent = nullptr);
+    // A machine deleted goes onto `undo`, where Strg+Z in this window or the others takes it
+    // back; without a stack it is gone for good.
+    explicit maschine(db::Database* database, QUndoStack* undo = nullptr,
+                      QWidget* parent = nullptr);
     ~maschine() override;
 
     db::Cursor* view() const { return m_view; }
@@ -38,7 +42,7 @@ class maschine : public QWidget {
     CornerTexts cornerTexts() const; // the fields of the rows P1..P8 as they stand
 
     void neu();      // a new, empty machine; the focus goes to its name
-    void loeschen(); // deletes the current machine without a question
+    void loeschen(); // deletes the current machine without a question; Strg+Z brings it back
     void ok();
 
   signals:
@@ -52,6 +56,7 @@ class maschine : public QWidget {
     QWidget* buildButtons();
 
     db::Cursor* m_view = nullptr;
+    QUndoStack* m_undo = nullptr;
     QTableView* m_grid = nullptr;
     QLineEdit* m_masch = nullptr;
     std::array<std::array<QLineEdit*, 3>, kMachineCorners> m_corners{};

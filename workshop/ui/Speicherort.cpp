@@ -1,9 +1,12 @@
 // The settings dialog of the job store.
 #include "workshop/ui/Speicherort.h"
 
+#include "bend/StoreStatus.h"
+
 #include "platform/widgets/AccessKeys.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +17,11 @@
 
 namespace workshop {
 
-Speicherort::Speicherort(const JobStoreSetting& setting, QWidget* parent) : QDialog(parent) {
+Speicherort::Speicherort(const JobStoreSetting& setting, QWidget* parent,
+                         const QString& databaseFile, const QString& settingsFile)
+    : QDialog(parent) {
     setWindowTitle(QStringLiteral("Speicherort der Aufträge"));
-    m_local = new QRadioButton(QStringLiteral("&lokal: in der Datei neben dem Programm"), this);
+    m_local = new QRadioButton(QStringLiteral("&lokal: in der Datenbankdatei des Programms"), this);
     m_local->setObjectName(QStringLiteral("lokal"));
     m_server = new QRadioButton(QStringLiteral("&PostgreSQL-Server für alle Arbeitsplätze"), this);
     m_server->setObjectName(QStringLiteral("server"));
@@ -40,6 +45,17 @@ Speicherort::Speicherort(const JobStoreSetting& setting, QWidget* parent) : QDia
                        "Datei .pgpass des Benutzers oder meldet ihn über das Betriebssystem an."),
         this);
     password->setWordWrap(true);
+    QStringList places;
+    if (!databaseFile.isEmpty())
+        places << QStringLiteral("Datenbankdatei: %1").arg(QDir::toNativeSeparators(databaseFile));
+    if (!settingsFile.isEmpty())
+        places << QStringLiteral("Diese Einstellung steht in: %1")
+                      .arg(QDir::toNativeSeparators(settingsFile));
+    m_places = new QLabel(places.join(QLatin1Char('\n')), this);
+    m_places->setObjectName(QStringLiteral("dateien"));
+    m_places->setWordWrap(true);
+    m_places->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_places->setVisible(!places.isEmpty());
     m_check = new QLabel(this);
     m_check->setObjectName(QStringLiteral("pruefung"));
     m_check->setWordWrap(true);
@@ -63,6 +79,7 @@ Speicherort::Speicherort(const JobStoreSetting& setting, QWidget* parent) : QDia
     layout->addWidget(m_server);
     layout->addLayout(form);
     layout->addWidget(password);
+    layout->addWidget(m_places);
     layout->addWidget(m_check);
     layout->addWidget(buttons);
 
@@ -94,7 +111,8 @@ JobStoreSetting Speicherort::setting() const {
 bool Speicherort::checkConnection() {
     const JobStoreSetting s = setting();
     if (!m_server->isChecked()) {
-        m_check->setText(QStringLiteral("Die Aufträge bleiben in der Datei neben dem Programm."));
+        m_check->setText(
+            QStringLiteral("Die Aufträge bleiben in der Datenbankdatei des Programms."));
         return true;
     }
     if (!s.server) {
@@ -103,8 +121,17 @@ bool Speicherort::checkConnection() {
     }
     db::Database probe;
     const bool ok = probe.openServer(s.where) && prepareServerTables(probe);
-    m_check->setText(ok ? QStringLiteral("Verbindung hergestellt.") : probe.lastError().text);
+    // The driver's words go into the tooltip: they help whoever sets the server up, and are
+    // no message for the workshop.
+    m_check->setText(ok ? QStringLiteral("Verbindung hergestellt.")
+                        : bend::failureReason(probe.lastError()) + QStringLiteral(". ") +
+                              bend::failureAdvice(probe.lastError()));
+    m_check->setToolTip(ok ? QString() : bend::driverDetails(probe.lastError()));
     return ok;
+}
+
+QString Speicherort::placesText() const {
+    return m_places->text();
 }
 
 QString Speicherort::checkText() const {

@@ -16,7 +16,10 @@ namespace workshop {
 class Speicherort : public QDialog {
     Q_OBJECT
   public:
-    explicit Speicherort(const JobStoreSetting& setting, QWidget* parent = nullptr);
+    // `databaseFile` and `settingsFile` are named in the dialog, so the user knows which files
+    // "lokal" and the choice itself live in (they differ between a copy and an installed program).
+    explicit Speicherort(const JobStoreSetting& setting, QWidget* parent = nullptr,
+                         const QString& databaseFile = {}, const QString& settingsFile = {});
 
     // The setting as the dialog's fields now say it.
     JobStoreSetting setting() const;
@@ -24,6 +27,7 @@ class Speicherort : public QDialog {
     // the fields. True when the server answered.
     bool checkConnection();
     QString checkText() const;
+    QString placesText() const;
 
     QRadioButton* localChoice() const { return m_local; }
     QRadioButton* serverChoice() const { return m_server; }
@@ -42,6 +46,7 @@ class Speicherort : public QDialog {
     QLineEdit* m_database = nullptr;
     QLineEdit* m_user = nullptr;
     QLabel* m_check = nullptr;
+    QLabel* m_places = nullptr;
 };
 
 } // namespace workshop

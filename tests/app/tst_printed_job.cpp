@@ -1,0 +1,373 @@
+// What is printed is what the tube data give: a bending table whose input changed is marked in
+// the grid and computed again before "Druck", "3-D Ansicht", a step and saving; every warning
+// of the grid reaches the worksheet, and the command line's worksheet is the window's.
+#include "app/Windows.h"
+#include "bend/Schema.h"
+#include "bend/ui/Erfass.h"
+#include "engine/ui/Form1.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "platform/widgets/CursorTableModel.h"
+#include "simulation/ui/BendStepper.h"
+#include "support/Keys.h"
+#include "support/PdfText.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
+#include "support/TempDatabase.h"
+#include "workshop/Worksheet.h"
+#include "workshop/ui/Auftrag.h"
+#include "workshop/ui/Maschine.h"
+#include "workshop/ui/WorksheetPreview.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The program as a script starts it: no display, a German locale.
+int runProgram(const QStringList& arguments, QString* err) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE", "LC_NUMERIC"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TORVELIN_EXE), arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return -1;
+    *err = QString::fromUtf8(process.readAllStandardError());
+    return process.exitCode();
+}
+
+} // namespace
+
+class TstPrintedJob : public QObject {
+    Q_OBJECT
+    support::TempDatabase m_db;
+    std::unique_ptr<ScriptedDialogs> m_dialogs; // every window's dialogs; outlives them
+    std::unique_ptr<app::Windows> m_windows;
+    int m_pdfs = 0;
+
+    bend::Erfass& erfass() { return m_windows->mainWindow(); }
+    bend::JobDocument& job() { return m_windows->document(); }
+    QAction* menu(const char* name) {
+        auto* action = erfass().findChild<QAction*>(QLatin1String(name));
+        if (!action) qFatal("no menu item %s", name);
+        return action;
+    }
+    QLineEdit* field(const char* name) {
+        auto* edit = erfass().findChild<QLineEdit*>(QLatin1String(name));
+        if (!edit) qFatal("no field %s", name);
+        return edit;
+    }
+    // Typed on its tab, as a user does: the tab shown, the text typed over, Tab.
+    void typeOnTab(int tab, const char* name, const QString& text) {
+        erfass().activateWindow();
+        erfass().tabs()->setCurrentIndex(tab);
+        support::typeAndLeave(field(name), text);
+    }
+    void clickButton(int tab, const char* name) {
+        erfass().tabs()->setCurrentIndex(tab);
+        support::click(erfass().findChild<QPushButton*>(QLatin1String(name)));
+    }
+    void compute() { clickButton(0, "berechnen"); }
+    // Points as increments in the working table, numbered from 1.
+    void enterTube(const std::vector<std::array<double, 3>>& points) {
+        for (int i = 0; i < static_cast<int>(points.size()); ++i)
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z) values (?, ?, ?, ?)",
+                               {i + 1, points[i][0], points[i][1], points[i][2]}));
+        QVERIFY(erfass().workingView()->requery());
+    }
+    // "Druck", then the preview's PDF as pdftotext reads it, the print date left out.
+    QString printed() {
+        menu("menuDruck")->trigger();
+        if (!m_windows->worksheet()) return QStringLiteral("(kein Arbeitsblatt)");
+        const QString pdf = m_db.filePath(QStringLiteral("druck%1.pdf").arg(++m_pdfs));
+        if (!m_windows->worksheet()->savePdf(pdf)) return QStringLiteral("(kein PDF)");
+        return support::pdfTextWithoutDate(pdf);
+    }
+    // The value of one column in every row of the worksheet shown now.
+    QStringList printedColumn(const QString& column) const {
+        QStringList out;
+        for (const report::Item& item : m_windows->worksheet()->layout().items)
+            if (item.band == report::Band::Detail && item.column == column) out << item.text;
+        return out;
+    }
+    QVariant bendingCell(int row, const QString& column, int role) {
+        auto* grid = erfass().findChild<QTableView*>(QStringLiteral("gridBiegedaten"));
+        auto* model = qobject_cast<widgets::CursorTableModel*>(grid->model());
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->columnName(c).compare(column, Qt::CaseInsensitive) == 0)
+                return model->index(row, c).data(role);
+        return QStringLiteral("no column %1").arg(column);
+    }
+    void saveJob(const QString& name) {
+        workshop::Auftrag& jobs = m_windows->showJobs();
+        jobs.tname()->setText(name);
+        support::click(jobs.findChild<QPushButton*>(QStringLiteral("save")));
+    }
+    void openJob(const QString& name) {
+        workshop::Auftrag& jobs = m_windows->showJobs();
+        jobs.tname()->setText(name);
+        support::click(jobs.findChild<QPushButton*>(QStringLiteral("open")));
+    }
+    QStringList tableColumn(const QString& table, const char* column) {
+        QStringList out;
+        for (const QVariant& value :
+             support::column(*m_db.get(), QStringLiteral("SELECT [%1] FROM [%2] ORDER BY Nr")
+                                              .arg(QLatin1String(column), table)))
+            out << value.toString();
+        return out;
+    }
+    void chooseMachine(int row) {
+        engine::Form1& view = *m_windows->view();
+        view.actionEditMachine()->trigger();
+        m_windows->machineWindow()->view()->moveTo(row);
+        support::click(m_windows->machineWindow()->okButton());
+    }
+
+  private slots:
+    void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init() {
+        QVERIFY(m_db.make());
+        // B: a big box above the bending plane, which the tube below turns up into.
+        QVERIFY(m_db->exec("insert into Maschine (name) values ('B')"));
+        QVERIFY(m_db->exec("update Maschine set p1x = -800, p1z = 300, p2x = 200, p2z = 300, "
+                           "p3x = 200, p3z = -600, p4x = -800, p4z = -600, "
+                           "p5x = -800, p5y = 400, p5z = 300, p6x = 200, p6y = 400, p6z = 300, "
+                           "p7x = 200, p7y = 400, p7z = -600, p8x = -800, p8y = 400, "
+                           "p8z = -600, p1y = 0, p2y = 0, p3y = 0, p4y = 0 where name = 'B'"));
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
+        m_windows->start();
+        QVERIFY(QTest::qWaitForWindowExposed(&erfass()));
+    }
+    void cleanup() {
+        m_windows.reset();
+        m_dialogs.reset();
+        m_db.reset();
+    }
+
+    // After "berechnen", each change of what the table is computed from greys the grid with
+    // a note over it; "Druck" then prints what a new "berechnen" gives, not the old rows.
+    void changedInputIsMarkedAndPrintedComputed_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("rowsChange"); // the rows printed differ from those before
+        QTest::newRow("Biegeradius") << "r" << true;
+        QTest::newRow("Rohrdurchmesser") << "d" << false;
+        QTest::newRow("Materialstreckung") << "msp" << true;
+        QTest::newRow("Biegerichtung rechts") << "Check1" << true;
+        QTest::newRow("Verdrehwinkel gegen Uhrzeigersinn") << "Check2" << true;
+        QTest::newRow("Punkt") << "bx" << true;
+        QTest::newRow("Punkt, ohne das Feld zu verlassen") << "bx typed" << true;
+        QTest::newRow("Nr") << "nr" << true;
+    }
+    void changedInputIsMarkedAndPrintedComputed() {
+        QFETCH(QString, change);
+        QFETCH(bool, rowsChange);
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}, {100, 0, 0}});
+        typeOnTab(1, "r", QStringLiteral("50"));
+        typeOnTab(1, "d", QStringLiteral("20"));
+        compute();
+        QVERIFY(!job().tableStale());
+        QVERIFY(erfass().staleNote()->isHidden());
+        const QString before = printed();
+
+        if (change == QLatin1String("Check1") || change == QLatin1String("Check2")) {
+            erfass().tabs()->setCurrentIndex(1);
+            auto* box = erfass().findChild<QCheckBox*>(change);
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_Space);
+        } else if (change == QLatin1String("bx typed")) {
+            QVERIFY(erfass().workingView()->moveTo(1));
+            erfass().tabs()->setCurrentIndex(0);
+            support::typeInto(field("bx"), QStringLiteral("50")); // "Druck" comes while typing
+        } else if (change == QLatin1String("bx") || change == QLatin1String("nr")) {
+            QVERIFY(erfass().workingView()->moveTo(1));
+            typeOnTab(0, qPrintable(change), change == QLatin1String("nr") ? "7" : "50");
+        } else {
+            typeOnTab(1, qPrintable(change), change == QLatin1String("msp") ? "2,5" : "40");
+        }
+        QVERIFY(job().tableStale());
+        QVERIFY(!erfass().staleNote()->isHidden());
+        QVERIFY(erfass().staleNote()->text().contains(u"nicht neu berechnet"));
+        QCOMPARE(bendingCell(0, QStringLiteral("m"), Qt::ForegroundRole),
+                 QVariant(QColor(Qt::gray)));
+        QCOMPARE(bendingCell(0, QStringLiteral("m"), Qt::ToolTipRole),
+                 QVariant(QStringLiteral("nicht neu berechnet")));
+
+        const QString druck = printed(); // computes first
+        QVERIFY(!job().tableStale());
+        QVERIFY(erfass().staleNote()->isHidden());
+        QCOMPARE(bendingCell(0, QStringLiteral("m"), Qt::ForegroundRole), QVariant());
+        compute();
+        QCOMPARE(druck, printed());
+        if (rowsChange) QVERIFY(druck != before);
+        QVERIFY2(m_dialogs->calls.isEmpty(), qPrintable(m_dialogs->told().join(u'|')));
+    }
+
+    // "3-D Ansicht", a step of the stepper and "speichern" each compute a stale table first;
+    // a table whose rows tell no route is refused with a message instead of computed wrong.
+    void viewStepAndSaveComputeFirst() {
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}});
+        typeOnTab(1, "r", QStringLiteral("50"));
+        typeOnTab(1, "d", QStringLiteral("20"));
+        compute();
+
+        typeOnTab(1, "r", QStringLiteral("40"));
+        menu("menuAnsicht")->trigger();
+        QVERIFY(!job().tableStale());
+        QCOMPARE(m_windows->bendInput().radius, 40 * job().fakt());
+        QCOMPARE(tableColumn(QStringLiteral("Koordinaten"), "biegeradius"),
+                 QStringList({"40", "40", "40"}));
+
+        typeOnTab(1, "r", QStringLiteral("30"));
+        m_windows->stepper()->bno()->setText(QStringLiteral("2"));
+        QVERIFY(!job().tableStale());
+        QCOMPARE(m_windows->bendInput().radius, 30 * job().fakt());
+
+        typeOnTab(1, "r", QStringLiteral("25"));
+        saveJob(QStringLiteral("J1"));
+        QCOMPARE(job().jobNumber(), QStringLiteral("J1"));
+        QCOMPARE(tableColumn(QStringLiteral("J1"), "biegeradius"), QStringList({"25", "25", "25"}));
+        QVERIFY(m_dialogs->calls.isEmpty());
+
+        // Rows of nothing but numbers: neither route can tell what to compute.
+        erfass().newJob();
+        QVERIFY(m_db->exec("insert into Koordinaten (Nr) values (1), (2)"));
+        QVERIFY(erfass().workingView()->requery());
+        typeOnTab(1, "r", QStringLiteral("60"));
+        QVERIFY(job().tableStale());
+        workshop::WorksheetPreview* earlier = m_windows->worksheet();
+        menu("menuDruck")->trigger();
+        QCOMPARE(m_windows->worksheet(), earlier); // none shown
+        QCOMPARE(m_dialogs->told().size(), 1);
+        QVERIFY2(m_dialogs->told().first().contains(u"nicht neu berechnet"),
+                 qPrintable(m_dialogs->told().first()));
+    }
+
+    // A table typed as lengths, twists and bends is computed on its own route: a stale one is
+    // not computed from its coordinates (all 0 here) over the lengths typed.
+    void ybcTableIsComputedOnItsOwnRoute() {
+        for (int nr = 1; nr <= 3; ++nr)
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z, blxyz, vw, bw) "
+                               "values (?, 0, 0, 0, ?, ?, ?)",
+                               {nr, 100 * nr, nr == 2 ? 90 : 0, nr < 3 ? 90 : 0}));
+        QVERIFY(erfass().workingView()->requery());
+        typeOnTab(1, "r", QStringLiteral("50"));
+        typeOnTab(1, "d", QStringLiteral("20"));
+        clickButton(3, "berechnen_ybc");
+        QVERIFY(!job().tableStale());
+        const QStringList marks = tableColumn(QStringLiteral("Koordinaten"), "m");
+
+        typeOnTab(1, "r", QStringLiteral("40"));
+        QVERIFY(job().tableStale());
+        printed();
+        QVERIFY(!job().tableStale());
+        QCOMPARE(tableColumn(QStringLiteral("Koordinaten"), "blxyz"),
+                 QStringList({"100", "200", "300"}));
+        QVERIFY(tableColumn(QStringLiteral("Koordinaten"), "m") != marks);
+        QVERIFY(m_dialogs->calls.isEmpty());
+    }
+
+    // A job opened from the store is fresh: its rows were computed with its tube data, and
+    // the display factor is the one they give, whatever was computed before the opening.
+    void openedJobIsFresh() {
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}});
+        typeOnTab(1, "r", QStringLiteral("50"));
+        typeOnTab(1, "d", QStringLiteral("20"));
+        compute();
+        const double fakt = job().fakt();
+        saveJob(QStringLiteral("J2"));
+        const QStringList marks = tableColumn(QStringLiteral("J2"), "m");
+
+        erfass().newJob();
+        enterTube({{1000, 0, 0}, {0, 1000, 0}});
+        typeOnTab(1, "r", QStringLiteral("50"));
+        compute();
+        QVERIFY(job().fakt() != fakt);
+
+        openJob(QStringLiteral("J2"));
+        QCOMPARE(job().jobNumber(), QStringLiteral("J2"));
+        QVERIFY(!job().tableStale());
+        QVERIFY(erfass().staleNote()->isHidden());
+        QCOMPARE(job().fakt(), fakt);
+        const QString sheet = printed();
+        QVERIFY(sheet.contains(u"Biegeradius:50"));
+        QCOMPARE(tableColumn(QStringLiteral("J2"), "m"), marks); // printed as stored
+    }
+
+    // A negative feed and bends that run into the machine: each warning under its bend, on
+    // the unsaved job's sheet and on the saved job's, and the command line's sheet of the
+    // saved job is the window's, line for line.
+    void warningsReachBothWorksheets() {
+        // The third piece is shorter than its two bends need: a feed of -20.
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, -20}, {100, 0, 0}});
+        typeOnTab(1, "r", QStringLiteral("20"));
+        typeOnTab(1, "d", QStringLiteral("10"));
+        compute();
+        menu("menuAnsicht")->trigger();
+        chooseMachine(0);
+        const std::vector<simulation::BendContact>& bends = m_windows->contacts().bends;
+        QVERIFY(!bends.empty());
+        QCOMPARE(bendingCell(2, QStringLiteral("mzb"), Qt::ForegroundRole),
+                 QVariant(QColor(Qt::red)));
+
+        const QString overlap = QStringLiteral("Vorschub negativ: die Bögen davor und danach "
+                                               "überschneiden sich um 20 mm. So ist das Rohr "
+                                               "nicht biegbar.");
+        const QString contact = QStringLiteral("Achtung: Kollision mit der Maschine B");
+        QStringList expected;
+        for (const QString nr : {"1", "2", "3", "4"}) {
+            QStringList lines;
+            if (nr == QLatin1String("3")) lines << overlap;
+            for (const simulation::BendContact& bend : bends)
+                if (bend.nr == nr) lines << contact;
+            expected << lines.join(u'\n');
+        }
+        for (const QString& name : {QStringLiteral("KESTRALUX"), QStringLiteral("K1")}) {
+            if (name != QLatin1String("KESTRALUX")) saveJob(name);
+            const QString window = printed();
+            QCOMPARE(printedColumn(QLatin1String(workshop::kWarningColumn)), expected);
+            QVERIFY2(window.contains(overlap.left(40)), qPrintable(window));
+            QVERIFY2(window.contains(contact), qPrintable(window));
+        }
+
+        // The saved job's sheet from the command line, checked against the same machine.
+        const QString pdf = m_db.filePath(QStringLiteral("kommandozeile.pdf"));
+        QString err;
+        QCOMPARE(runProgram({"arbeitsblatt", "K1", "--maschine", "B", "--datenbank", m_db->path(),
+                             "-o", pdf},
+                            &err),
+                 0);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        const QString window =
+            support::pdfTextWithoutDate(m_db.filePath(QStringLiteral("druck%1.pdf").arg(m_pdfs)));
+        QVERIFY(!window.isEmpty());
+        QCOMPARE(support::pdfTextWithoutDate(pdf), window);
+
+        // A machine the store does not hold is refused, and nothing is written.
+        const QString none = m_db.filePath(QStringLiteral("keine.pdf"));
+        QCOMPARE(runProgram({"arbeitsblatt", "K1", "--maschine", "Z", "--datenbank", m_db->path(),
+                             "-o", none},
+                            &err),
+                 1);
+        QVERIFY2(err.contains(u"Eine Maschine „Z“ gibt es nicht."), qPrintable(err));
+        QVERIFY(!QFile::exists(none));
+    }
+};
+
+QTEST_MAIN(TstPrintedJob)
+#include "tst_printed_job.moc"
