@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -295,8 +294,7 @@ BlockBox movedBox(const BlockBox& b, const BoxMove& by) {
 template <typename Away, typename Visit>
 void forBlocks(const std::vector<Vertex>& points, int first, int last, Away away, Visit visit,
                const PointBlocks* known = nullptr, const BoxMove* move = nullptr,
-               PointBlocks* after = nullptr, std::vector<BlockBox>* seen = nullptr,
-               const std::vector<char>* onlyUnused = nullptr) {
+               PointBlocks* after = nullptr, std::vector<BlockBox>* seen = nullptr) {
     if (known && known->first != first) known = nullptr;
     if (after) {
         after->first = first;
@@ -314,10 +312,6 @@ void forBlocks(const std::vector<Vertex>& points, int first, int last, Away away
         if (after) after->boxes.push_back(movedBox(box, *move));
         if (seen) seen->push_back(box);
         if (box.numbers && away(box)) continue;
-        // A block whose every point a line uses has nothing to visit when only unused count.
-        if (onlyUnused && end < static_cast<int>(onlyUnused->size()) &&
-            !std::memchr(onlyUnused->data() + start, 0, static_cast<std::size_t>(end - start + 1)))
-            continue;
         for (int i = start; i <= end; ++i)
             visit(i);
     }
@@ -552,12 +546,9 @@ engine::Matrix Move::at(double u) const {
     return engine::identityMatrix();
 }
 
-namespace {
-
-SweepHit sweepPointsSeen(const MachineBody& body, const std::vector<Vertex>& points, int first,
-                         int last, const Move& move, const std::vector<char>* lined,
-                         const PointBlocks* known, bool keepBlocks, bool onNoLine,
-                         std::vector<BlockBox>* seen) {
+SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points, int first,
+                     int last, const Move& move, const std::vector<char>* lined,
+                     const PointBlocks* known, bool keepBlocks) {
     SweepHit hit;
     hit.from = 2;
     last = std::min(last, static_cast<int>(points.size()) - 1);
@@ -580,7 +571,7 @@ SweepHit sweepPointsSeen(const MachineBody& body, const std::vector<Vertex>& poi
     forBlocks(
         points, std::max(first, 0), last, away,
         [&](int i) {
-            if (lined && (i < static_cast<int>(lined->size()) && (*lined)[i]) == onNoLine) return;
+            if (lined && (i >= static_cast<int>(lined->size()) || !(*lined)[i])) return;
             const Vertex& p = points[i];
             if (!pathMayEnter(body, p, move, nearXZ, farXZ, nearYZ, farYZ)) return;
             hit.mayEnter.push_back(i);
@@ -646,20 +637,10 @@ SweepHit sweepPointsSeen(const MachineBody& body, const std::vector<Vertex>& poi
             }
             if (depthAt(1) > kContactTolerance) hit.depth = std::max(hit.depth, depthAt(1));
         },
-        known, &boxMove, keepBlocks ? &hit.blocks : nullptr, seen,
-        lined && onNoLine ? lined : nullptr);
+        known, &boxMove, keepBlocks ? &hit.blocks : nullptr);
     hit.hit = hit.from <= 1;
     if (!hit.hit) hit.from = 0;
     return hit;
-}
-
-} // namespace
-
-SweepHit sweepPoints(const MachineBody& body, const std::vector<Vertex>& points, int first,
-                     int last, const Move& move, const std::vector<char>* lined,
-                     const PointBlocks* known, bool keepBlocks, bool onNoLine) {
-    return sweepPointsSeen(body, points, first, last, move, lined, known, keepBlocks, onNoLine,
-                           nullptr);
 }
 
 namespace {
@@ -678,12 +659,12 @@ void noteIfInside(const MachineBody& body, const std::vector<Vertex>& points, in
 } // namespace
 
 InsidePoints insidePoints(const MachineBody& body, const std::vector<Vertex>& points, int first,
-                          int last, const std::vector<char>* lined, bool onNoLine) {
+                          int last, const std::vector<char>* lined) {
     InsidePoints inside;
     last = std::min(last, static_cast<int>(points.size()) - 1);
     const auto away = [&](const BlockBox& b) { return blockOutsideBox(body, b); };
     forBlocks(points, std::max(first, 0), last, away, [&](int i) {
-        if (!lined || (i < static_cast<int>(lined->size()) && (*lined)[i]) != onNoLine)
+        if (!lined || (i < static_cast<int>(lined->size()) && (*lined)[i]))
             noteIfInside(body, points, i, inside);
     });
     return inside;
@@ -1124,13 +1105,13 @@ ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const
     ModelHit out;
     const std::vector<Vertex>& points = s.object_points;
     const int n = modelTop(s);
+    // The boxes of the blocks of points as the move starts, and where it leaves them.
     std::vector<BlockBox> boxes;
-    SweepHit centres = sweepPointsSeen(body, points, 1, n, move, &s.point_used, known,
-                                       keepBlocks || startsInside, true, &boxes);
-    out.mayEnter = std::move(centres.mayEnter);
-    out.blocks = std::move(centres.blocks);
-    double from = centres.hit ? centres.from : 2;
-    out.depth = centres.depth;
+    const BoxMove boxMove(move);
+    forBlocks(
+        points, 1, n, [](const BlockBox&) { return true; }, [](int) {}, known, &boxMove,
+        keepBlocks || startsInside ? &out.blocks : nullptr, &boxes);
+    double from = 2;
     if (startsInside) {
         out.linesFollowed = false;
         out.hit = true;

@@ -109,11 +109,9 @@ struct SweepHit {
 // piece's end circles, which lie beside the tube, without a line). `known`: the blocks a
 // sweep of the move before gave, when nothing but that move has moved the points since (points
 // added at the end are looked at anew).
-// With `onNoLine` the other way round: only the points no line uses count.
 SweepHit sweepPoints(const MachineBody& body, const std::vector<engine::Vertex>& points, int first,
                      int last, const Move& move, const std::vector<char>* lined = nullptr,
-                     const PointBlocks* known = nullptr, bool keepBlocks = false,
-                     bool onNoLine = false);
+                     const PointBlocks* known = nullptr, bool keepBlocks = false);
 
 // The first fraction of the move (0..1) at which the line from a to b lies in the body, looked
 // for below `before` only; 2 when it does not. Between two of the fractions where an end of
@@ -124,21 +122,20 @@ SweepHit sweepPoints(const MachineBody& body, const std::vector<engine::Vertex>&
 double lineEntry(const MachineBody& body, const engine::Vertex& a, const engine::Vertex& b,
                  const Move& move, double before = 1, double* depth = nullptr);
 
-// What a move does to the model: to its lines, and to the points that no line uses (the
-// centres of a straight piece's end circles).
+// What a move does to the model's lines. The points no line uses, the two a straight piece
+// adds at (0, 0, L) and (0, 0, -L), lie beside the tube, not on it: they do not count.
 struct ModelHit {
     bool hit = false;
     double from = 0;           // the fraction of the move from which on something lies inside
     double depth = 0;          // the deepest found: at the start, at the entry of each line
-    std::vector<int> mayEnter; // the points on no line whose path comes near the body
     std::vector<int> lines;    // the lines whose way comes near the body at all
     bool linesFollowed = true; // false: no line was followed (`lines` is empty), as the move
                                // started inside: every line is to be looked at after it
     PointBlocks blocks;        // with keepBlocks or startsInside: the boxes of the blocks
                                // where the move leaves them
 };
-// The depth at the end of the move is not in it: the builder looks at `lines` and `mayEnter`
-// once the move is made, on the points as they then lie. `startsInside`: a line is known to
+// The depth at the end of the move is not in it: the builder looks at `lines` once the move is
+// made, on the points as they then lie. `startsInside`: a line is known to
 // lie inside as the move starts (its depth counted already), so the move hits from 0 on and
 // no line need be followed through it.
 ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const Move& move,
@@ -151,8 +148,7 @@ struct InsidePoints {
     double depth = 0;
 };
 InsidePoints insidePoints(const MachineBody& body, const std::vector<engine::Vertex>& points,
-                          int first, int last, const std::vector<char>* lined = nullptr,
-                          bool onNoLine = false);
+                          int first, int last, const std::vector<char>* lined = nullptr);
 // The same among the points `among` only (e.g. those a move may have brought inside).
 InsidePoints insidePoints(const MachineBody& body, const std::vector<engine::Vertex>& points,
                           const std::vector<int>& among);

@@ -69,15 +69,14 @@ std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move
     if (move.kind == Move::Kind::Shift) s.mouse_down = false;
     bake_world_points(s);
     engine_reset_view(s);
-    // A line or point the move cannot have brought near the body is not inside it now.
+    // A line the move cannot have brought near the body is not inside it now.
     InsideLines inside = hit.linesFollowed ? insideLines(*body, s, hit.lines)
                                            : insideLines(*body, s, 1, &hit.blocks);
-    const InsidePoints centres = insidePoints(*body, s.object_points, hit.mayEnter);
-    if (hit.hit || !inside.lines.empty() || !centres.points.empty()) {
+    if (hit.hit || !inside.lines.empty()) {
         // Inside at the end but not seen entering (rounding at the very end): from the end.
         const double from = hit.hit ? hit.from : 1;
         noteContact(s, step, step == Step::Feed ? 0 : from * move.angle,
-                    std::max({hit.depth, inside.depth, centres.depth}));
+                    std::max(hit.depth, inside.depth));
     }
     s.contact_lines = linesOf(s, inside.lines);
     view.renderWithStats();
@@ -97,11 +96,10 @@ Move turn(Move::Kind kind, double angle) {
     return m;
 }
 
-// Lines (firstLine..num_lines) and points on no line (firstPoint..num_points) added by a step
-// that lie inside the machine, counted for the row. `before`: the lines before firstLine that
-// lie inside, as the last move found them (the points have not moved since); without it all
-// are looked at again.
-void checkAdded(EngineState& s, int firstPoint, int firstLine, Step step, double angle,
+// Lines added by a step (firstLine..num_lines) that lie inside the machine, counted for the
+// row. `before`: the lines before firstLine that lie inside, as the last move found them (the
+// points have not moved since); without it all are looked at again.
+void checkAdded(EngineState& s, int firstLine, Step step, double angle,
                 const std::optional<Moved>& before) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
@@ -109,10 +107,7 @@ void checkAdded(EngineState& s, int firstPoint, int firstLine, Step step, double
         return;
     }
     const InsideLines lines = insideLines(*body, s, firstLine);
-    const InsidePoints centres =
-        insidePoints(*body, s.object_points, firstPoint, s.num_points, &s.point_used, true);
-    if (!lines.lines.empty() || !centres.points.empty())
-        noteContact(s, step, angle, std::max(lines.depth, centres.depth));
+    if (!lines.lines.empty()) noteContact(s, step, angle, lines.depth);
     if (!before) {
         markContact(s, *body);
         return;
@@ -168,10 +163,12 @@ void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter)
     const std::optional<Moved> fed =
         commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
 
-    const int added = s.num_points + 1, addedLines = s.num_lines + 1;
+    const int addedLines = s.num_lines + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
     const int base = s.num_points + 2;
-    engine_add_point(s, 0, 0, L); // the centres of the two end circles; no line uses them
+    // The centres of the two end circles, as placed: beside the tube, on no line, so the
+    // machine check leaves them out.
+    engine_add_point(s, 0, 0, L);
     engine_add_point(s, 0, 0, -L);
     for (int i = 0; i < kRings; ++i) {
         const double a = deg_to_rad(i * kRingStep);
@@ -185,7 +182,7 @@ void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter)
             engine_add_line(s, base + k - 1, base + k - 3); // the end circle at +L
         }
     }
-    checkAdded(s, added, addedLines, Step::Feed, 0, fed);
+    checkAdded(s, addedLines, Step::Feed, 0, fed);
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
@@ -205,7 +202,7 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
         commitMove(s, view, shiftX(-T), Step::Bend, std::nullopt, true);
     const std::optional<Moved> turned =
         commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along, true);
-    const int added = s.num_points + 1, addedLines = s.num_lines + 1;
+    const int addedLines = s.num_lines + 1;
 
     // The arc: a ring of the tube's radius swept about the centre of the bend (T, 0, -radius),
     // from the plane x = T (where the tube leaves the bend) back to the end placed above.
@@ -221,8 +218,7 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
             if (step > 0) engine_add_line(s, s.num_points, s.num_points - kRings); // along
         }
     }
-    checkAdded(s, added, addedLines, Step::Bend, theta,
-               turned); // the arc stands as it is at the bend's end
+    checkAdded(s, addedLines, Step::Bend, theta, turned); // the arc stands as at the bend's end
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 

@@ -651,16 +651,20 @@ class TestMachineContact : public QObject {
                     .startsWith(QStringLiteral("Kollision: Biegung 2 trifft die Maschine ab 84°")));
     }
 
-    // The centres of a straight piece's end circles, on no line, count as points: a small box
-    // round the one at (-50, 0, 50) after the feed is met, with no line drawn red.
-    void theFeedsCentresCount() {
+    // The two points a straight piece adds as its end circles' centres lie at (0, 0, L) and
+    // (0, 0, -L), beside the tube, on no line: a small box round the one at (-50, 0, 50) after
+    // the feed holds no part of the tube and is not met.
+    void theFeedsCentresAreNoPartOfTheTube() {
         EngineState s;
         CountingView view(s);
-        placeOutline(s, boxCorners(-52, -48, -2, 2, 48, 52));
+        const MachineCorners box = boxCorners(-52, -48, -2, 2, 48, 52);
+        placeOutline(s, box);
         BendInput straight = row("1", 100, 0, 0);
         straight.Durchm = 4;
         QVERIFY(add_bend_segment(s, view, straight));
-        QCOMPARE(s.row_contact.step, Step::Feed);
+        QCOMPARE(insidePoints(*machineBody(box), s.object_points, 1, s.num_points).points.size(),
+                 std::size_t{1});
+        QCOMPARE(s.row_contact.step, Step::None);
         QVERIFY(s.contact_lines.empty());
     }
 
