@@ -43,6 +43,11 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
     };
     connect(m_working, &db::Cursor::rowInserted, this, rowsMoved);
     connect(m_working, &db::Cursor::rowRemoved, this, rowsMoved);
+    // A step taken back or done again writes the rows on the file and reads them again.
+    connect(m_working, &db::Cursor::reset, this, [this] {
+        if (m_undoMovedRows) setStale(true);
+    });
+    connect(&m_undo, &QUndoStack::indexChanged, this, [this] { m_undoMovedRows = false; });
     entryChanged();
 }
 
@@ -102,6 +107,8 @@ JobState JobDocument::state() const {
     s.entryRow = m_jobs->position();
     s.fakt = m_fakt;
     s.runningAbs = m_runningAbs;
+    s.tableStale = m_stale;
+    s.route = m_route;
     return s;
 }
 
@@ -123,10 +130,16 @@ void JobDocument::restoreState(const JobState& s) {
         m_fakt = s.fakt;
         emit faktChanged();
     }
+    // The table is as computed as it was then: its rows and input are back as they were.
+    m_route = s.route;
+    setStale(s.tableStale);
 }
 
 db::UndoTold JobDocument::undoTold() {
-    return [this](bool ok, const db::Error& error) { emit storeFinished(ok, error); };
+    return [this](bool ok, const db::Error& error) {
+        m_undoMovedRows = m_undoMovedRows || ok; // the view reads the rows again next
+        emit storeFinished(ok, error);
+    };
 }
 
 void JobDocument::setJobNumber(const QString& job) {

@@ -31,6 +31,10 @@ struct JobOptions {
 
 // What the document shows besides the rows: which table, under which number, with which tube
 // data. A step taken back puts it back as it was.
+// The two ways to a bending table: from the points, or from a table typed as length,
+// rotation and bend.
+enum class TableRoute { Points, Ybc };
+
 struct JobState {
     QString table;
     db::Database* store = nullptr; // the connection the working view reads the table through
@@ -41,6 +45,8 @@ struct JobState {
     int entryRow = -1; // the job view's row that holds the job's options
     double fakt = kDefaultFakt;
     std::array<double, 3> runningAbs{0, 0, 0};
+    bool tableStale = false; // whether its bending table no longer followed from its input
+    std::optional<TableRoute> route;
 };
 
 // Everything a job is while it is worked on. Windows bind their fields to it and observe
@@ -149,9 +155,7 @@ class JobDocument : public QObject {
     RunOutcome compute_bending_table();
     RunOutcome compute_ybc_marks();
 
-    // The two ways to a bending table: from the points, or from a table typed as length,
-    // rotation and bend.
-    enum class Route { Points, Ybc };
+    using Route = TableRoute;
     // Whether the bending table no longer follows from what it is computed from: the tube
     // data, the direction options, "Absolutwerte", a row's Nr, points or typed length, twist
     // or bend changed since the last computation, or a row came or went. A table without rows
@@ -237,7 +241,8 @@ class JobDocument : public QObject {
     double m_maxLength = 0;
     std::array<double, 3> m_runningAbs{0, 0, 0};
     bool m_stale = false;
-    bool m_computing = false; // a computation writes the rows: that is no change of its input
+    bool m_computing = false;     // a computation writes the rows: that is no change of its input
+    bool m_undoMovedRows = false; // an undo or redo put rows back or took them away
     std::optional<Route> m_route;
     std::function<bool()> m_commitPendingEdit;
     QUndoStack m_undo;
