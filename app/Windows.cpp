@@ -22,9 +22,9 @@
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
