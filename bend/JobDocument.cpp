@@ -68,11 +68,16 @@ void JobDocument::entryChanged() {
             changed = true;
         }
         if (changed) emit optionsChanged();
+        const QVariant material = m_jobs->value(QLatin1String(col::Werkstoff));
+        if (material.isValid() && !material.isNull() && material.toString() != m_material) {
+            m_material = material.toString();
+            emit materialChanged();
+        }
     }
     emit entryModeChanged();
 }
 
-void JobDocument::storeOption(const char* column, bool on) {
+void JobDocument::storeOption(const char* column, const QVariant& value) {
     if (!entryInJobView()) {
         // The job's entry is on the server: every entry of its name, since older saves may
         // have left more than one.
@@ -83,13 +88,13 @@ void JobDocument::storeOption(const char* column, bool on) {
                 QStringLiteral(" SET ") + db::quotedIdentifier(QLatin1String(column)) +
                 QStringLiteral(" = ? WHERE ") + db::quotedIdentifier(QLatin1String(col::Auftrag)) +
                 QStringLiteral(" = ?"),
-            {on ? 1 : 0, m_jobNumber});
+            {value, m_jobNumber});
         emit storeFinished(stored, stored ? db::Error{} : store->lastError());
         return;
     }
     // A setting, not part of a row being typed: it goes into the file at once.
     if (!m_jobs->hasCurrent() || m_jobs->columnIndex(QLatin1String(column)) < 0) return;
-    m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
+    m_jobs->setValue(QLatin1String(column), value);
     m_jobs->update();
 }
 
@@ -105,6 +110,7 @@ JobState JobDocument::state() const {
     s.stretch = m_stretch;
     s.bendRight = m_bendRight;
     s.twistCcw = m_twistCcw;
+    s.material = m_material;
     s.entryRow = m_jobs->position();
     s.fakt = m_fakt;
     s.runningAbs = m_runningAbs;
@@ -126,6 +132,7 @@ void JobDocument::restoreState(const JobState& s) {
     setTubeData(s.radius, s.diameter, s.stretch);
     setBendRight(s.bendRight);
     setTwistCcw(s.twistCcw);
+    setMaterial(s.material);
     m_runningAbs = s.runningAbs;
     if (s.fakt != m_fakt) {
         m_fakt = s.fakt;
@@ -193,7 +200,7 @@ std::optional<double> JobDocument::stretch() const {
 void JobDocument::setBendRight(bool on) {
     if (on == m_bendRight) return;
     m_bendRight = on;
-    storeOption(col::Rechts, on);
+    storeOption(col::Rechts, on ? 1 : 0);
     setStale(true);
     emit optionsChanged();
 }
@@ -201,9 +208,16 @@ void JobDocument::setBendRight(bool on) {
 void JobDocument::setTwistCcw(bool on) {
     if (on == m_twistCcw) return;
     m_twistCcw = on;
-    storeOption(col::GegenUhrzeigersinn, on);
+    storeOption(col::GegenUhrzeigersinn, on ? 1 : 0);
     setStale(true);
     emit optionsChanged();
+}
+
+void JobDocument::setMaterial(const QString& material) {
+    if (material == m_material) return;
+    m_material = material;
+    storeOption(col::Werkstoff, material);
+    emit materialChanged();
 }
 
 bool JobDocument::showJobEntry(const QString& name) {
@@ -216,11 +230,17 @@ bool JobDocument::showJobEntry(const QString& name) {
     }
     // No entry says how it was computed: the ticks stay as shown, now kept in the first row.
     const bool right = m_bendRight, ccw = m_twistCcw;
+    const QString material = m_material;
     m_jobs->moveFirst();
     m_bendRight = !right; // so that each is stored again, whatever the first row held
     m_twistCcw = !ccw;
     setBendRight(right);
     setTwistCcw(ccw);
+    if (m_material != material) {
+        m_material = material;
+        emit materialChanged();
+    }
+    storeOption(col::Werkstoff, material);
     return false;
 }
 
@@ -233,6 +253,10 @@ void JobDocument::takeJobOptions(const JobOptions& options) {
         changed = true;
     }
     if (changed) emit optionsChanged();
+    if (options.material && *options.material != m_material) {
+        m_material = *options.material;
+        emit materialChanged();
+    }
     if (options.absolut && *options.absolut != absolut()) {
         m_absolutWithoutRow = *options.absolut;
         if (m_jobs->hasCurrent()) {
@@ -252,7 +276,7 @@ void JobDocument::setAbsolut(bool on) {
     if (on != absolut()) setStale(true); // the points are read the other way
     m_absolutWithoutRow = on;
     if (!entryInJobView()) {
-        storeOption(col::Absolut, on);
+        storeOption(col::Absolut, on ? 1 : 0);
         emit entryModeChanged();
         return;
     }
@@ -316,6 +340,11 @@ void JobDocument::newJob() {
             const QVariant held = m_jobs->value(QLatin1String(column));
             if (!held.isValid() || held.isNull() || held.toBool() == on) continue;
             m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
+            changed = true;
+        }
+        const QVariant material = m_jobs->value(QLatin1String(col::Werkstoff));
+        if (material.isValid() && !material.isNull() && material.toString() != *shown.material) {
+            m_jobs->setValue(QLatin1String(col::Werkstoff), *shown.material);
             changed = true;
         }
         if (changed) m_jobs->update();

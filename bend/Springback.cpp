@@ -11,9 +11,8 @@ double machineAngle(const std::vector<SpringbackPoint>& points, double wanted) {
     std::vector<SpringbackPoint> law{{0, 0}};
     for (const SpringbackPoint& p : points) {
         if (!(p.wanted > 0) || !std::isfinite(p.wanted) || !std::isfinite(p.machine)) continue;
-        const bool known = std::any_of(law.begin(), law.end(), [&](const SpringbackPoint& q) {
-            return q.wanted == p.wanted;
-        });
+        const bool known = std::any_of(
+            law.begin(), law.end(), [&](const SpringbackPoint& q) { return q.wanted == p.wanted; });
         if (!known) law.push_back(p);
     }
     if (law.size() == 1) return wanted;
