@@ -125,12 +125,14 @@ void Auftrag::buildControls() {
     m_jobList->setColumnWidth(NameColumn, 170);
     m_jobList->setColumnWidth(SavedColumn, 120);
     m_jobList->header()->setStretchLastSection(true);
-    // The catalogue's order until a heading is clicked; then that column, either way.
-    m_jobList->header()->setSortIndicatorShown(true);
+    // The catalogue's order until a heading is clicked; from then on that column, and a
+    // second click on it turns the order round.
     m_jobList->header()->setSectionsClickable(true);
     connect(m_jobList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_jobList->isSortingEnabled()) return; // the list sorts itself from now on
+        m_jobList->header()->setSortIndicatorShown(true);
+        m_jobList->header()->setSortIndicator(column, Qt::AscendingOrder);
         m_jobList->setSortingEnabled(true);
-        m_jobList->sortByColumn(column, m_jobList->header()->sortIndicatorOrder());
     });
     auto* filterLabel = new QLabel(QStringLiteral("Su&chen:"), central);
     m_filter = new QLineEdit(central);
