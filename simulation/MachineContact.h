@@ -131,16 +131,17 @@ struct ModelHit {
     std::vector<int> lines;    // the lines whose way comes near the body at all
     bool linesFollowed = true; // false: no line was followed (`lines` is empty), as the move
                                // started inside: every line is to be looked at after it
-    PointBlocks blocks;        // with keepBlocks or startsInside: the boxes of the blocks
+    PointBlocks blocks;        // with keepBlocks or starting inside: the boxes of the blocks
                                // where the move leaves them
 };
 // The depth at the end of the move is not in it: the builder looks at `lines` once the move is
-// made, on the points as they then lie. `startsInside`: a line is known to
-// lie inside as the move starts (its depth counted already), so the move hits from 0 on and
-// no line need be followed through it.
+// made, on the points as they then lie. What lies inside as the move starts, when known:
+// Inside, a line does (its depth counted already), so the move hits from 0 on and no line need
+// be followed through it; Outside, none does.
+enum class AtStart { Unknown, Inside, Outside };
 ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const Move& move,
                     const PointBlocks* known = nullptr, bool keepBlocks = false,
-                    bool startsInside = false);
+                    AtStart start = AtStart::Unknown);
 
 // Points first..last inside the body in the state they are in: their indices, and the deepest.
 struct InsidePoints {
