@@ -742,7 +742,7 @@ std::uint32_t sidesBeyond(const MachineBody& body, const BlockBox& b, double mar
     const std::size_t n = std::min<std::size_t>(body.faces.size(), 26);
     for (std::size_t k = 0; k < n; ++k) {
         const FacePlane& f = body.faces[k];
-        if (!body.slanted[k]) continue; // a side of the box, looked at above
+        if (k < body.slanted.size() && !body.slanted[k]) continue; // a side of the box, above
         const double nearest = f.nx * (f.nx > 0 ? b.lo[0] : b.hi[0]) +
                                f.ny * (f.ny > 0 ? b.lo[1] : b.hi[1]) +
                                f.nz * (f.nz > 0 ? b.lo[2] : b.hi[2]) - f.d;
