@@ -11,6 +11,7 @@
 #include "bend/StoreCheck.h"
 #include "bend/StoreStatus.h"
 #include "bend/TableExport.h"
+#include "bend/TubeLimits.h"
 #include "exchange/StepFaces.h"
 #include "exchange/StepTube.h"
 #include "platform/Database.h"
@@ -31,7 +32,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIODevice>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -50,9 +50,13 @@ const QString kHelp = QString::fromUtf8(
     "Aufruf:\n"
     "  torvelin                      startet das Programm mit seinen Fenstern\n"
     "  torvelin berechnen PUNKTE --radius R --durchmesser D [Optionen] [-o TABELLE.csv]\n"
+    "  torvelin berechnen PUNKTE... | ORDNER... [Optionen] -o ORDNER\n"
     "      liest die Punkte (Tabelle .csv/.txt oder STEP-Modell .step/.stp), berechnet die\n"
     "      Biegetabelle wie „berechnen“ und schreibt sie als CSV wie „Biegetabelle\n"
-    "      exportieren...“; ohne -o auf die Standardausgabe.\n"
+    "      exportieren...“; ohne -o auf die Standardausgabe. Mehrere Dateien (oder ein\n"
+    "      Ordner mit ihnen) gehen in einem Lauf je als ORDNER/NAME.csv in den Ordner von -o,\n"
+    "      eine Zeile je Datei auf der Standardfehlerausgabe; eine fehlerhafte Datei hält\n"
+    "      die anderen nicht auf (Rückgabewert dann 1, die Meldung nennt sie).\n"
     "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--maschine NAME] [--datenbank DATEI]\n"
     "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“; mit\n"
     "      --maschine gegen diese Maschine geprüft, wie nach ihrem „OK“ in der 3-D Ansicht.\n"
@@ -162,15 +166,15 @@ std::optional<Failure> split(const QStringList& arguments, Arguments& parsed) {
 }
 
 // A length or percentage from an option: the German comma or the point before the decimals,
-// no thousands separators; not negative.
+// no thousands separators. Read by the number check of the windows' fields once the one
+// separator is the user's decimal point, so "5O" is refused alike.
 std::optional<double> optionNumber(const QString& text) {
     QString plain = text.trimmed();
     if (plain.count(QLatin1Char(',')) + plain.count(QLatin1Char('.')) > 1) return std::nullopt;
-    plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(plain, &ok);
-    if (!ok || !std::isfinite(value) || value < 0) return std::nullopt;
-    return value;
+    const QChar point = QLatin1Char(num::decimalPoint(num::userLocale()));
+    plain.replace(QLatin1Char(','), point).replace(QLatin1Char('.'), point);
+    if (plain.isEmpty() || num::isNotANumber(plain)) return std::nullopt;
+    return num::fromText(plain);
 }
 
 // The tube data of the options, each as the text the main window's field would hold.
@@ -191,10 +195,8 @@ std::optional<Failure> tubeOptions(const Arguments& args, TubeOptions& tube) {
         if (!text) continue;
         const std::optional<double> value = optionNumber(*text);
         if (!value)
-            return Failure{kBadInput,
-                           QStringLiteral("%1 ist für %2 keine Zahl (erwartet wird etwa 40 "
-                                          "oder 1,5; nicht negativ).")
-                               .arg(quoted(*text), QLatin1String(option))};
+            return Failure{kBadInput, num::notANumberText(QLatin1String(option), *text) +
+                                          QStringLiteral(" Erwartet wird etwa 40 oder 1,5.")};
         tube.*field = num::toText(*value);
     }
     tube.bendRight = args.has(QStringLiteral("--rechts"));
@@ -225,7 +227,8 @@ struct Points {
     double modelDiameter = 0;
 };
 
-std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, Points& points) {
+std::optional<Failure> readPointsOnly(const QString& path, const TubeOptions& tube,
+                                      Points& points) {
     const QString where = QDir::toNativeSeparators(path) + QStringLiteral(": ");
     if (isStepFile(path)) {
         const QString problem = exchange::fileProblem(path);
@@ -261,6 +264,27 @@ std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, 
     }
     if (!read.ok()) return Failure{kBadInput, where + read.error};
     points.lines = read.points;
+    return std::nullopt;
+}
+
+// The points of a file and the tube data they are bent with, refused before any database
+// is touched.
+std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, Points& points) {
+    if (auto f = readPointsOnly(path, tube, points)) return f;
+    // Tube data no tube can have are refused before anything is stored, as "&berechnen" in
+    // the main window refuses them, with the same words.
+    const std::optional<double> modelRadius = points.fromModel ? points.modelRadius : std::nullopt;
+    const std::optional<double> modelDiameter =
+        points.fromModel ? std::optional<double>(points.modelDiameter) : std::nullopt;
+    const auto optionValue = [](const std::optional<QString>& text) {
+        return text ? num::fromText(*text) : std::nullopt;
+    };
+    const std::optional<double> radius = tube.radius ? optionValue(tube.radius) : modelRadius;
+    const std::optional<double> diameter =
+        tube.diameter ? optionValue(tube.diameter) : modelDiameter;
+    if (const std::optional<QString> problem = bend::tubeDataProblem(
+            radius, diameter, tube.stretch ? optionValue(tube.stretch) : std::optional(0.0)))
+        return Failure{kBadInput, *problem};
     return std::nullopt;
 }
 
@@ -324,11 +348,10 @@ std::optional<Failure> openForReading(db::Database& database, const QString& pat
     return std::nullopt;
 }
 
-// The program's tables in a new file that is thrown away at the end: nothing in it needs to
-// outlast a crash, so SQLite is spared the waits for the disk.
-bool openScratchDatabase(db::Database& database, const QString& folder) {
-    const QString path = QDir(folder).filePath(QLatin1String(schema::kDatabaseFile));
-    return database.open(path, db::Database::OpenMode::CreateIfMissing) &&
+// The program's tables in a database of SQLite's in memory, thrown away at the end: nothing
+// in it needs to outlast the command, so the disk is never waited for.
+bool openScratchDatabase(db::Database& database) {
+    return database.open(QStringLiteral(":memory:"), db::Database::OpenMode::CreateIfMissing) &&
            database.exec(QStringLiteral("PRAGMA synchronous = OFF")) &&
            database.exec(QStringLiteral("PRAGMA journal_mode = MEMORY")) &&
            store::createTables(database);
@@ -359,10 +382,11 @@ std::optional<Failure> openJobStore(const QString& path, db::Database& file, Job
 
 class Command {
   public:
-    Command(const Arguments& args, const QString& programFolder, QIODevice& out)
-        : m_args(args), m_programFolder(programFolder), m_out(out) {}
+    Command(const Arguments& args, const QString& programFolder, QIODevice& out, QIODevice& err)
+        : m_args(args), m_programFolder(programFolder), m_out(out), m_err(err) {}
 
     std::optional<Failure> berechnen();
+    std::optional<Failure> berechnenMany(const QStringList& inputs, const QString& folder);
     std::optional<Failure> arbeitsblatt();
     std::optional<Failure> auftragSpeichern();
     std::optional<Failure> auftraege();
@@ -374,25 +398,72 @@ class Command {
     }
     void print(const QString& line) { m_out.write((line + QLatin1Char('\n')).toUtf8()); }
 
+    void tell(const QString& line) {
+        m_err.write((QStringLiteral("torvelin: ") + line + QLatin1Char('\n')).toUtf8());
+    }
+
     const Arguments& m_args;
     QString m_programFolder;
     QIODevice& m_out;
+    QIODevice& m_err;
 };
 
+// The files of the command's list: a folder stands for its point tables and STEP models, in
+// the order of their names. Nothing when none is a folder and there is just one.
+QStringList inputFiles(const QStringList& named, bool& many) {
+    QStringList files;
+    many = named.size() > 1;
+    for (const QString& name : named) {
+        if (!QFileInfo(name).isDir()) {
+            files << name;
+            continue;
+        }
+        many = true;
+        const QDir folder(name);
+        for (const QString& entry : folder.entryList(
+                 {QStringLiteral("*.csv"), QStringLiteral("*.txt"), QStringLiteral("*.step"),
+                  QStringLiteral("*.stp"), QStringLiteral("*.CSV"), QStringLiteral("*.TXT"),
+                  QStringLiteral("*.STEP"), QStringLiteral("*.STP")},
+                 QDir::Files | QDir::Readable, QDir::Name))
+            files << folder.filePath(entry);
+    }
+    return files;
+}
+
+// One tube's table in `job`: the points read, stored and computed as "&berechnen" does.
+std::optional<Failure> computeTube(bend::JobDocument& job, const QString& path,
+                                   const TubeOptions& tube) {
+    Points points;
+    if (auto f = readPoints(path, tube, points)) return f;
+    job.start();
+    if (auto f = storePoints(job, points, tube)) return f;
+    job.compute_bending_table();
+    return std::nullopt;
+}
+
 std::optional<Failure> Command::berechnen() {
-    if (auto f = onlyWords(2, QStringLiteral("torvelin berechnen PUNKTE --radius R --durchmesser "
-                                             "D [Optionen] [-o TABELLE.csv]")))
-        return f;
+    if (m_args.words.size() < 2)
+        return Failure{kBadInput, QStringLiteral("Aufruf: torvelin berechnen PUNKTE... --radius R "
+                                                 "--durchmesser D [Optionen] [-o TABELLE.csv | "
+                                                 "-o ORDNER]")};
+    bool many = false;
+    const QStringList inputs = inputFiles(m_args.words.mid(1), many);
+    if (many) {
+        const std::optional<QString> output = m_args.value(QStringLiteral("-o"));
+        if (!output)
+            return Failure{kBadInput, QStringLiteral("Wohin mit den Tabellen? Geben Sie für "
+                                                     "mehrere Dateien einen Ordner mit -o an.")};
+        return berechnenMany(inputs, *output);
+    }
     TubeOptions tube;
     if (auto f = tubeOptions(m_args, tube)) return f;
     Points points;
     if (auto f = readPoints(m_args.words[1], tube, points)) return f;
 
     // The table is computed where the main window computes it: in the working table of a
-    // database file, one of its own that goes when the command ends.
-    QTemporaryDir folder;
+    // database, one of its own in memory that goes when the command ends.
     db::Database database;
-    if (!folder.isValid() || !openScratchDatabase(database, folder.path()))
+    if (!openScratchDatabase(database))
         return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
                                                    "konnte nicht angelegt werden.")};
     bend::JobDocument job(&database);
@@ -415,6 +486,107 @@ std::optional<Failure> Command::berechnen() {
                                                    "gespeichert werden. %2")
                                         .arg(shownPath(*output), why)};
     return std::nullopt;
+}
+
+// Every file through one working table, each table into `folder` under the file's name with
+// .csv; a line per file on standard error. A file that fails does not stop the others.
+std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const QString& folder) {
+    TubeOptions tube;
+    if (auto f = tubeOptions(m_args, tube)) return f;
+    if (inputs.isEmpty())
+        return Failure{kBadInput, QStringLiteral("In den genannten Ordnern liegen keine "
+                                                 "Punkttabellen (.csv, .txt) oder STEP-Modelle.")};
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        return Failure{kBadInput, QStringLiteral("%1 ist kein Ordner; für mehrere Dateien nennt "
+                                                 "-o den Ordner der Tabellen.")
+                                      .arg(shownPath(folder))};
+    if (!QDir().mkpath(folder))
+        return Failure{kNotWritten, QStringLiteral("Den Ordner %1 kann das Programm nicht "
+                                                   "anlegen.")
+                                        .arg(shownPath(folder))};
+
+    // The working table in memory: a thousand tubes would each go through the disk otherwise.
+    db::Database database;
+    if (!openScratchDatabase(database))
+        return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
+                                                   "konnte nicht angelegt werden.")};
+    bend::JobDocument job(&database);
+
+    // Each file's line waits until its table is in place (or known to have failed), so the
+    // lines come in the order of the files.
+    struct Line {
+        QString input;
+        std::optional<Failure> failure;
+        int rows = 0; // with a table written
+    };
+    std::vector<Line> lines;
+    files::WholeFiles files;
+    QStringList failed;
+    int worst = kDone;
+    std::map<QString, QString> taken; // table file -> the input that gave it
+    const auto putInPlace = [&] {
+        const std::vector<files::WholeFiles::Outcome> outcomes = files.commit();
+        size_t next = 0;
+        for (Line& line : lines) {
+            const QString input = QDir::toNativeSeparators(line.input);
+            if (!line.failure) {
+                const files::WholeFiles::Outcome& outcome = outcomes[next++];
+                if (outcome.why.isEmpty()) {
+                    tell(QStringLiteral("%1: %2 Punkte berechnet, Tabelle %3")
+                             .arg(input)
+                             .arg(line.rows)
+                             .arg(shownPath(outcome.path)));
+                    continue;
+                }
+                line.failure = Failure{kNotWritten, QStringLiteral("Die Tabelle %1 wurde nicht "
+                                                                   "gespeichert. %2")
+                                                        .arg(shownPath(outcome.path), outcome.why)};
+            }
+            const QString& message = line.failure->message;
+            tell(message.startsWith(input) ? message : input + QStringLiteral(": ") + message);
+            failed << input;
+            worst = std::max(worst, line.failure->code);
+        }
+        lines.clear();
+    };
+    for (const QString& input : inputs) {
+        const QString table =
+            QDir(folder).filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".csv"));
+        const QString key = QFileInfo(table).absoluteFilePath();
+        if (const auto it = taken.find(key); it != taken.end()) {
+            lines.push_back({input,
+                             Failure{kBadInput, QStringLiteral("Die Tabelle %1 käme schon aus %2; "
+                                                               "die Datei wird übersprungen.")
+                                                    .arg(shownPath(table), shownPath(it->second))},
+                             0});
+            continue;
+        }
+        if (auto f = computeTube(job, input, tube)) {
+            lines.push_back({input, f, 0});
+            continue;
+        }
+        taken[key] = input;
+        const QByteArray csv =
+            bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale());
+        QString why;
+        if (!files.add(table, csv, why)) {
+            lines.push_back({input,
+                             Failure{kNotWritten, QStringLiteral("Die Tabelle %1 wurde nicht "
+                                                                 "gespeichert. %2")
+                                                      .arg(shownPath(table), why)},
+                             0});
+            continue;
+        }
+        lines.push_back({input, std::nullopt, job.workingView()->count()});
+        // A wait for the disk now and then keeps few files open at once.
+        if (files.pending() >= 256) putInPlace();
+    }
+    putInPlace();
+    if (failed.isEmpty()) return std::nullopt;
+    return Failure{worst, QStringLiteral("%1 von %2 Dateien nicht berechnet: %3")
+                              .arg(failed.size())
+                              .arg(inputs.size())
+                              .arg(failed.join(QStringLiteral(", ")))};
 }
 
 std::optional<Failure> Command::arbeitsblatt() {
@@ -586,7 +758,7 @@ int runCommandLine(const QStringList& arguments, const QString& programFolder, Q
     std::optional<Failure> failure = split(arguments, args);
     if (!failure) {
         const QString command = args.words.value(0);
-        Command run(args, programFolder, out);
+        Command run(args, programFolder, out, err);
         if (args.has(QStringLiteral("--help")) || args.has(QStringLiteral("-h"))) {
             out.write(kHelp.toUtf8());
             return kDone;

@@ -3,6 +3,7 @@
 
 #include "bend/CoordinateEntry.h"
 #include "bend/Schema.h"
+#include "bend/TubeLimits.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
@@ -44,6 +45,11 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
     };
     connect(m_working, &db::Cursor::rowInserted, this, rowsMoved);
     connect(m_working, &db::Cursor::rowRemoved, this, rowsMoved);
+    // A step taken back or done again writes the rows on the file and reads them again.
+    connect(m_working, &db::Cursor::reset, this, [this] {
+        if (m_undoMovedRows) setStale(true);
+    });
+    connect(&m_undo, &QUndoStack::indexChanged, this, [this] { m_undoMovedRows = false; });
     entryChanged();
 }
 
@@ -103,6 +109,8 @@ JobState JobDocument::state() const {
     s.entryRow = m_jobs->position();
     s.fakt = m_fakt;
     s.runningAbs = m_runningAbs;
+    s.tableStale = m_stale;
+    s.route = m_route;
     return s;
 }
 
@@ -124,10 +132,16 @@ void JobDocument::restoreState(const JobState& s) {
         m_fakt = s.fakt;
         emit faktChanged();
     }
+    // The table is as computed as it was then: its rows and input are back as they were.
+    m_route = s.route;
+    setStale(s.tableStale);
 }
 
 db::UndoTold JobDocument::undoTold() {
-    return [this](bool ok, const db::Error& error) { emit storeFinished(ok, error); };
+    return [this](bool ok, const db::Error& error) {
+        m_undoMovedRows = m_undoMovedRows || ok; // the view reads the rows again next
+        emit storeFinished(ok, error);
+    };
 }
 
 void JobDocument::setJobNumber(const QString& job) {
@@ -161,6 +175,10 @@ void JobDocument::setTubeData(const QString& radius, const QString& diameter,
     m_stretch = stretch;
     setStale(true);
     emit tubeDataChanged();
+}
+
+std::optional<QString> JobDocument::tubeDataProblem() const {
+    return bend::tubeDataProblem(m_radius, m_diameter, m_stretch);
 }
 
 std::optional<double> JobDocument::radius() const {
@@ -408,9 +426,10 @@ void JobDocument::newJob() {
     // Moving to the first row showed its options a moment; the ones shown before stay.
     takeJobOptions(shown);
     clear_working_table();
-    setTubeData(kZero, kZero, kZero);
+    // The tube data stay: the next job is mostly bent from the same tube, and "0" would only
+    // be refused by the next computation.
     m_route.reset();
-    setStale(m_working->count() > 0); // rows the file kept are not computed with "0"
+    setStale(m_working->count() > 0); // rows the file kept are not computed for this job
 }
 
 void JobDocument::clear_working_table() {

@@ -31,6 +31,10 @@ struct JobOptions {
 
 // What the document shows besides the rows: which table, under which number, with which tube
 // data. A step taken back puts it back as it was.
+// The two ways to a bending table: from the points, or from a table typed as length,
+// rotation and bend.
+enum class TableRoute { Points, Ybc };
+
 struct JobState {
     QString table;
     db::Database* store = nullptr; // the connection the working view reads the table through
@@ -41,6 +45,8 @@ struct JobState {
     int entryRow = -1; // the job view's row that holds the job's options
     double fakt = kDefaultFakt;
     std::array<double, 3> runningAbs{0, 0, 0};
+    bool tableStale = false; // whether its bending table no longer followed from its input
+    std::optional<TableRoute> route;
 };
 
 // Everything a job is while it is worked on. Windows bind their fields to it and observe
@@ -102,6 +108,9 @@ class JobDocument : public QObject {
     void setDiameterText(const QString& text);
     void setStretchText(const QString& text);
     void setTubeData(const QString& radius, const QString& diameter, const QString& stretch);
+    // Why nothing can be computed from the tube data as they stand (a text that is no number,
+    // or values no tube can have; bend/TubeLimits), or nothing.
+    std::optional<QString> tubeDataProblem() const;
     std::optional<double> radius() const;
     std::optional<double> diameter() const;
     std::optional<double> stretch() const;
@@ -150,7 +159,7 @@ class JobDocument : public QObject {
     // The program's start: the working table emptied, the tube data "0", the display factor
     // and the running position at their start values; the job number "KESTRALUX" unless set.
     void start();
-    // "neuer Auftrag": back to the working table, emptied, with tube data "0".
+    // "neuer Auftrag": back to the working table, emptied; the tube data are kept.
     void newJob();
     // Every row of the working view deleted in one transaction, or none.
     void clear_working_table();
@@ -159,9 +168,7 @@ class JobDocument : public QObject {
     RunOutcome compute_bending_table();
     RunOutcome compute_ybc_marks();
 
-    // The two ways to a bending table: from the points, or from a table typed as length,
-    // rotation and bend.
-    enum class Route { Points, Ybc };
+    using Route = TableRoute;
     // Whether the bending table no longer follows from what it is computed from: the tube
     // data, the direction options, "Absolutwerte", a row's Nr, points or typed length, twist
     // or bend changed since the last computation, or a row came or went. A table without rows
@@ -247,7 +254,8 @@ class JobDocument : public QObject {
     double m_maxLength = 0;
     std::array<double, 3> m_runningAbs{0, 0, 0};
     bool m_stale = false;
-    bool m_computing = false; // a computation writes the rows: that is no change of its input
+    bool m_computing = false;     // a computation writes the rows: that is no change of its input
+    bool m_undoMovedRows = false; // an undo or redo put rows back or took them away
     std::optional<Route> m_route;
     std::function<bool()> m_commitPendingEdit;
     QUndoStack m_undo;

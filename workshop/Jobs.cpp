@@ -181,12 +181,19 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
     // immediate begin meets a writer elsewhere once, before anything is done.
     // On a server the same holds there: the working table is read from the station's file and
     // written in the server's transaction, so a server lost half-way keeps nothing.
-    db::Database copy;
+    // The job store's own connection to that server serves, when there is one and it is not
+    // inside a transaction of its own: a new connection costs the server a new process.
+    db::Database own;
+    db::Database* const store_ = job.jobStore();
+    const bool shared = store.server && store_ && store_->isServer() &&
+                        store_->server() == *store.server && !store_->inTransaction();
+    db::Database& copy = shared ? *store_ : own;
     copy.setBusyTimeout(job.database()->busyTimeout());
     bool taken = false;
     QString refusedValue; // a value of the working table the server cannot hold
-    bool saved = store.server ? copy.openServer(*store.server) && prepareServerTables(copy)
-                              : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
+    bool saved = shared         ? copy.reconnect() && prepareServerTables(copy)
+                 : store.server ? copy.openServer(*store.server) && prepareServerTables(copy)
+                                : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
     if (saved) {
         db::Transaction transaction(&copy);
         saved = transaction.isActive() && (!store.server || lockName(copy, name)) &&

@@ -27,6 +27,20 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getSaveFileName(parent, caption, start, filters, nullptr, options);
 }
 
+QString QtDialogs::saveFileNameAndFilter(QWidget* parent, const QString& caption,
+                                         const QString& start, const QString& filters,
+                                         QString& chosenFilter, Overwrite overwrite,
+                                         FileDialogLook look) {
+    QFileDialog::Options options;
+    if (overwrite == Overwrite::Replace) options |= QFileDialog::DontConfirmOverwrite;
+    if (look == FileDialogLook::QtOwn) options |= QFileDialog::DontUseNativeDialog;
+    chosenFilter.clear();
+    const QString name =
+        QFileDialog::getSaveFileName(parent, caption, start, filters, &chosenFilter, options);
+    if (chosenFilter.isEmpty()) chosenFilter = filters.section(QStringLiteral(";;"), 0, 0);
+    return name;
+}
+
 void QtDialogs::tell(QWidget* parent, const QString& caption, const QString& text,
                      MessageIcon icon) {
     switch (icon) {

@@ -62,6 +62,17 @@ class Dialogs {
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
                                  const QString& filters, Overwrite overwrite = Overwrite::Ask,
                                  FileDialogLook look = FileDialogLook::Native) = 0;
+    // The same, with the filter that was chosen with the file (one of `filters`, as written
+    // there), so that a name typed without extension can take the filter's. A door that
+    // knows no chosen filter gives the first.
+    virtual QString saveFileNameAndFilter(QWidget* parent, const QString& caption,
+                                          const QString& start, const QString& filters,
+                                          QString& chosenFilter,
+                                          Overwrite overwrite = Overwrite::Ask,
+                                          FileDialogLook look = FileDialogLook::Native) {
+        chosenFilter = filters.section(QStringLiteral(";;"), 0, 0);
+        return saveFileName(parent, caption, start, filters, overwrite, look);
+    }
     // A message with one OK button; returns when it is closed.
     virtual void tell(QWidget* parent, const QString& caption, const QString& text,
                       MessageIcon icon) = 0;
@@ -110,6 +121,9 @@ class QtDialogs final : public Dialogs {
                          const QString& filters) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
                          const QString& filters, Overwrite overwrite, FileDialogLook look) override;
+    QString saveFileNameAndFilter(QWidget* parent, const QString& caption, const QString& start,
+                                  const QString& filters, QString& chosenFilter,
+                                  Overwrite overwrite, FileDialogLook look) override;
     void tell(QWidget* parent, const QString& caption, const QString& text,
               MessageIcon icon) override;
     void tellWithDetails(QWidget* parent, const QString& caption, const QString& text,

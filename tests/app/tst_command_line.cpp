@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -225,6 +226,62 @@ class TstCommandLine : public QObject {
                 csvColumn(run.out, QStringLiteral("Markierung")));
     }
 
+    // Many tubes in one run: each table as the single run writes it, a line per file in the
+    // order given, and a bad file named at the end without stopping the others.
+    void many_files_in_one_run() {
+        QVERIFY(QDir().mkpath(path(QStringLiteral("rohre"))));
+        const QByteArray good = "X;Y;Z\n100;0;0\n0;100;0\n0;0;100\n";
+        const QString a = writeText(QStringLiteral("rohre/a.csv"), good);
+        const QString b = writeText(QStringLiteral("rohre/b.csv"), "X;Y;Z\n100;x;0\n");
+        const QString c = writeText(QStringLiteral("rohre/c.txt"), "200\t0\t0\n0\t50\t0\n");
+        const QStringList tube{QStringLiteral("--radius"), QStringLiteral("50"),
+                               QStringLiteral("--durchmesser"), QStringLiteral("20")};
+        const QString out = path(QStringLiteral("tabellen"));
+        // An older table of the same name is replaced whole.
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(!writeText(QStringLiteral("tabellen/a.csv"), "alt").isEmpty());
+
+        const Run run = runProgram(QStringList{QStringLiteral("berechnen"), a, b, c} + tube +
+                                   QStringList{QStringLiteral("-o"), out});
+        QCOMPARE(run.code, 1);
+        QVERIFY(run.out.isEmpty());
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].contains(a) && lines[0].contains(QStringLiteral("berechnet")),
+                 qPrintable(run.err));
+        QVERIFY2(lines[1].contains(b) && lines[1].contains(QStringLiteral("keine Zahl")),
+                 qPrintable(run.err));
+        QVERIFY2(lines[2].contains(c) && lines[2].contains(QStringLiteral("berechnet")),
+                 qPrintable(run.err));
+        QVERIFY2(lines[3].contains(QStringLiteral("1 von 3")) && lines[3].contains(b),
+                 qPrintable(run.err));
+        QCOMPARE(QDir(out).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("a.csv"), QStringLiteral("c.csv")}));
+        for (const QString& input : {a, c}) {
+            const Run one = runProgram(QStringList{QStringLiteral("berechnen"), input} + tube);
+            QCOMPARE(one.code, 0);
+            QCOMPARE(fileBytes(QDir(out).filePath(QFileInfo(input).completeBaseName() +
+                                                  QStringLiteral(".csv"))),
+                     one.out);
+        }
+
+        // A folder stands for its files; all good, so 0.
+        QVERIFY(QFile::remove(b));
+        const QString again = path(QStringLiteral("nochmal"));
+        const Run folder =
+            runProgram(QStringList{QStringLiteral("berechnen"), path(QStringLiteral("rohre"))} +
+                       tube + QStringList{QStringLiteral("-o"), again});
+        QCOMPARE(folder.code, 0);
+        QCOMPARE(folder.err.count(QLatin1Char('\n')), 2);
+        QCOMPARE(QDir(again).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("a.csv"), QStringLiteral("c.csv")}));
+
+        // Several files need a folder to go to.
+        const Run nowhere = runProgram(QStringList{QStringLiteral("berechnen"), a, c} + tube);
+        QCOMPARE(nowhere.code, 1);
+        QVERIFY2(nowhere.err.contains(QStringLiteral("Ordner mit -o")), qPrintable(nowhere.err));
+    }
+
     // A program installed without the STEP module: a model is refused in German, naming where
     // the module was looked for, and a point table is computed as ever.
     void without_the_step_module() {
@@ -271,7 +328,22 @@ class TstCommandLine : public QObject {
                                    << QByteArray("1;2;3\n") << QStringLiteral("--radius");
         QTest::newRow("a radius that is no number")
             << QStringList{"berechnen", "@", "--radius", "4o", "--durchmesser", "20"}
-            << QByteArray("1;2;3\n") << QStringLiteral("„4o“ ist für --radius keine Zahl");
+            << QByteArray("1;2;3\n") << QStringLiteral("--radius: „4o“ ist keine Zahl.");
+        // Tube data no tube can have: the words of the main window's "&berechnen".
+        QTest::newRow("radius 0")
+            << QStringList{"berechnen", "@", "--radius", "0", "--durchmesser", "20"}
+            << QByteArray("1;2;3\n")
+            << QStringLiteral("Der Biegeradius muss größer als 0 mm sein (eingetragen: 0 mm).");
+        QTest::newRow("a radius below half the diameter")
+            << QStringList{"auftrag",  "speichern", "R-1",           "--aus", "@",
+                           "--radius", "1,5",       "--durchmesser", "25"}
+            << QByteArray("1;2;3\n")
+            << QStringLiteral("Der Biegeradius 1,5 mm ist kleiner als der halbe Rohrdurchmesser "
+                              "(12,5 mm): so lässt sich kein Rohr biegen.");
+        QTest::newRow("a stretch above 50 %")
+            << (compute + QStringList{"--streckung", "80"}) << QByteArray("1;2;3\n")
+            << QStringLiteral("Die Materialstreckung muss zwischen −50 % und 50 % liegen "
+                              "(eingetragen: 80 %).");
         QTest::newRow("no such option")
             << (compute + QStringList{"--links"}) << QByteArray("1;2;3\n")
             << QStringLiteral("Die Option „--links“ gibt es nicht");

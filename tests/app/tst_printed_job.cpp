@@ -282,6 +282,45 @@ class TstPrintedJob : public QObject {
         QVERIFY(m_dialogs->calls.isEmpty());
     }
 
+    // A step taken back brings the table back as computed as it was: rows put back make it
+    // stale, and the job shown before an "öffnen" comes back with its own mark.
+    void undoBringsBackTheMark() {
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}});
+        typeOnTab(1, "r", QStringLiteral("50"));
+        typeOnTab(1, "d", QStringLiteral("20"));
+        compute();
+        saveJob(QStringLiteral("J3"));
+        erfass().newJob();
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}});
+        typeOnTab(1, "r", QStringLiteral("50"));
+        compute();
+
+        QVERIFY(erfass().workingView()->moveTo(1));
+        clickButton(0, "loeschen");
+        QCOMPARE(erfass().workingView()->count(), 2);
+        QVERIFY(job().tableStale());
+        printed();
+        QVERIFY(!job().tableStale());
+        job().undoStack()->undo(); // the row is back among rows computed without it
+        QCOMPARE(erfass().workingView()->count(), 3);
+        QVERIFY(job().tableStale());
+        QVERIFY(!erfass().staleNote()->isHidden());
+        const QString druck = printed();
+        compute();
+        QCOMPARE(printed(), druck);
+
+        typeOnTab(1, "r", QStringLiteral("45"));
+        QVERIFY(job().tableStale());
+        openJob(QStringLiteral("J3"));
+        QVERIFY(!job().tableStale());
+        job().undoStack()->undo(); // back to the working table, still not computed with 45
+        QCOMPARE(job().jobNumber(), QStringLiteral("KESTRALUX"));
+        QVERIFY(job().tableStale());
+        job().undoStack()->redo();
+        QCOMPARE(job().jobNumber(), QStringLiteral("J3"));
+        QVERIFY(!job().tableStale());
+    }
+
     // A job opened from the store is fresh: its rows were computed with its tube data, and
     // the display factor is the one they give, whatever was computed before the opening.
     void openedJobIsFresh() {

@@ -47,7 +47,10 @@ class ScriptedDialogs : public widgets::Dialogs {
     QQueue<QString> files; // replies of the open and save dialogs, in order
     QQueue<bool> answers;  // replies of the questions, in order
     QQueue<int> choices;   // replies of the choices, in order
-    QList<Call> calls;     // every dialog, in order
+    // The filter chosen with each saved file, for the saves that ask for it; the first of
+    // the dialog's filters when none is queued.
+    QQueue<QString> chosenFilters;
+    QList<Call> calls; // every dialog, in order
     // Runs while a dialog is open, before it takes its reply: a test may look at the windows
     // then, or queue the reply.
     std::function<void(const Call&)> whileOpen;
@@ -62,6 +65,14 @@ class ScriptedDialogs : public widgets::Dialogs {
     QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
                          const QString& filters, widgets::Overwrite overwrite,
                          widgets::FileDialogLook look) override {
+        return fileReply(Kind::Save, parent, caption, start, filters, overwrite, look);
+    }
+    QString saveFileNameAndFilter(QWidget* parent, const QString& caption, const QString& start,
+                                  const QString& filters, QString& chosenFilter,
+                                  widgets::Overwrite overwrite,
+                                  widgets::FileDialogLook look) override {
+        chosenFilter = chosenFilters.isEmpty() ? filters.section(QStringLiteral(";;"), 0, 0)
+                                               : chosenFilters.dequeue();
         return fileReply(Kind::Save, parent, caption, start, filters, overwrite, look);
     }
     void tell(QWidget* parent, const QString& caption, const QString& text,

@@ -57,7 +57,8 @@ struct Station {
     }
 };
 
-// Rows with whole and fractional numbers, an empty value and notes with umlauts and quotes.
+// Rows with whole and fractional numbers, an empty value and notes with umlauts, quotes, a
+// backslash and what an array's text would take for its own.
 void fillWorkingTable(db::Database& file, int rows) {
     db::Transaction t(&file);
     for (int i = 1; i <= rows; ++i)
@@ -65,7 +66,9 @@ void fillWorkingTable(db::Database& file, int rows) {
                                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                           {i, i * 10.25, -i / 3.0, i % 2 ? QVariant() : QVariant(0.1 * i),
                            i == rows ? 0.0 : 90.0, 12.34,
-                           i == 1 ? QStringLiteral("Bögen „A“ 'x'") : QVariant()}));
+                           i == 1   ? QStringLiteral("Bögen „A“ 'x' \"y\" \\ {1,NULL}")
+                           : i == 2 ? QStringLiteral("NULL")
+                                    : QVariant()}));
     QVERIFY(t.commit());
 }
 
