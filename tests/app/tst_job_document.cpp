@@ -108,7 +108,7 @@ class TstJobDocument : public QObject {
         db::Cursor& view = *m_job->workingView();
         QVERIFY(view.moveTo(1));
         QVERIFY(view.setValue(column, column == QLatin1String("notizen") ? QVariant("entgraten")
-                                                                          : QVariant(7.0)));
+                                                                         : QVariant(7.0)));
         QVERIFY(view.update());
         QCOMPARE(m_job->tableStale(), stale);
         QCOMPARE(told.size(), stale ? 1 : 0);
