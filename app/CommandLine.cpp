@@ -34,6 +34,7 @@
 #include <QIODevice>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,7 +111,15 @@ struct Failure {
     QString details = {}; // the database's own words, on a line of their own after it
 };
 
+// A path or name as the user gave it, whole: a script's log must show which one was meant.
+// Control characters still show as escapes.
 QString quoted(const QString& text) {
+    return QString::fromUtf8("„%1“").arg(
+        text::quotable(text, std::numeric_limits<qsizetype>::max()));
+}
+
+// Text read from a file, which may be of any length: cut as the windows cut it.
+QString quotedFromFile(const QString& text) {
     return QString::fromUtf8("„%1“").arg(text::quotable(text));
 }
 
@@ -252,15 +261,15 @@ std::optional<Failure> readPointsOnly(const QString& path, const TubeOptions& tu
         bend::readPointsFile(path, bend::gridPointTitles(tube.absolut), tube.style);
     if (read.ambiguous) {
         const bend::AmbiguousNumber& n = *read.ambiguous;
-        return Failure{
-            kBadInput,
-            where + QStringLiteral("Zeile %1: %2 lässt sich zweifach lesen, als %3 "
-                                   "(Punkt als Tausendertrennzeichen) oder als %4 "
-                                   "(Punkt als Dezimalzeichen). Geben Sie "
-                                   "--tausenderpunkt oder --dezimalpunkt an; die "
-                                   "Angabe gilt für alle Zahlen der Datei.")
-                        .arg(n.line)
-                        .arg(quoted(n.text), num::toText(n.thousands), num::toText(n.decimals))};
+        return Failure{kBadInput,
+                       where + QStringLiteral("Zeile %1: %2 lässt sich zweifach lesen, als %3 "
+                                              "(Punkt als Tausendertrennzeichen) oder als %4 "
+                                              "(Punkt als Dezimalzeichen). Geben Sie "
+                                              "--tausenderpunkt oder --dezimalpunkt an; die "
+                                              "Angabe gilt für alle Zahlen der Datei.")
+                                   .arg(n.line)
+                                   .arg(quotedFromFile(n.text), num::toText(n.thousands),
+                                        num::toText(n.decimals))};
     }
     if (!read.ok()) return Failure{kBadInput, where + read.error};
     points.lines = read.points;

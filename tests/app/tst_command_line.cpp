@@ -407,6 +407,11 @@ class TstCommandLine : public QObject {
         Run run = runProgram(common + QStringList{missingFolder});
         QCOMPARE(run.code, 2);
         QVERIFY(run.err.contains(QStringLiteral("konnte nicht als")));
+        // Paths are named whole, however long: a script's log must say which file it was.
+        const auto whole = [](const QString& p) {
+            return QString::fromUtf8("„%1“").arg(QDir::toNativeSeparators(p));
+        };
+        QVERIFY2(run.err.contains(whole(missingFolder)), qPrintable(run.err));
         QVERIFY(!QFile::exists(missingFolder));
 
         // A folder that takes no files: for an administrator, who may write anyway, the
@@ -430,6 +435,7 @@ class TstCommandLine : public QObject {
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(QStringLiteral("kann nicht benutzt werden")),
                  qPrintable(run.err));
+        QVERIFY2(run.err.contains(whole(file)), qPrintable(run.err));
         QCOMPARE(fileBytes(file), notADatabase);
         QVERIFY(!QFile::exists(file + QStringLiteral(".lock")));
     }
@@ -580,7 +586,16 @@ class TstCommandLine : public QObject {
         QVERIFY(pg.kill());
         run = runProgram({"auftraege", "--datenbank", file});
         QCOMPARE(run.code, 2);
-        QVERIFY2(run.err.contains(QStringLiteral("nicht erreichbar")), qPrintable(run.err));
+        // In German what happened and what to do; the driver's words only as details.
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].contains(QStringLiteral("nicht erreichbar")) &&
+                     lines[0].contains(QStringLiteral("läuft kein PostgreSQL-Server")) &&
+                     lines[0].contains(QStringLiteral("Starten Sie")) &&
+                     !lines[0].contains(QStringLiteral("socket")),
+                 qPrintable(run.err));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("Einzelheiten: Meldung des Treibers: ")),
+                 qPrintable(run.err));
     }
 
     // Eight stations saving one new name on one server at once, first on a server without any
