@@ -381,10 +381,33 @@ class TstWindows : public QObject {
                  (QStringList{"1|100|100", "2|250|350"}));
         if (command != QLatin1String("Druck")) return;
         QCOMPARE(printed("Nr"), (QStringList{"1", "2"}));
-        // Leaving the field afterwards does not count the step a second time.
+        // Back in the main window, leaving the field does not count the step a second time.
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QCOMPARE(QApplication::focusWidget(), typing);
         QTest::keyClick(typing, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != typing);
+        QCOMPARE(main.document().runningAbs()[0], 350.0);
         QCOMPARE(support::rowTexts(*m_db, "select Nr, X, XA from Koordinaten order by Nr"),
                  (QStringList{"1|100|100", "2|250|350"}));
+    }
+
+    // A radius that is no number stops the save in the job window, naming the field; nothing
+    // is stored.
+    void savingRefusesAFieldThatHoldsNoNumber() {
+        bend::Erfass& main = m_windows->mainWindow();
+        support::typeInto(main.findChild<QLineEdit*>(QStringLiteral("r")), "5O");
+        menu("menuDatei")->trigger();
+        workshop::Auftrag* jobs = m_windows->jobs();
+        QVERIFY(jobs);
+        jobs->tname()->setText(QStringLiteral("4711"));
+        jobs->findChild<QPushButton*>(QStringLiteral("save"))->click();
+        QCOMPARE(m_dialogs->told().size(), 1);
+        QVERIFY2(m_dialogs->told().at(0).startsWith(u"Biegeradius: „5O“ ist keine Zahl."),
+                 qPrintable(m_dialogs->told().at(0)));
+        QVERIFY(!m_db->tableExists(QStringLiteral("4711")));
+        QCOMPARE(main.document().jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(support::rowCount(*m_db, "Rohrdaten"), 1);
     }
 
     void savedJobPrintsThroughItsOwnTable() {
