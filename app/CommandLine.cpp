@@ -9,6 +9,7 @@
 #include "bend/Schema.h"
 #include "bend/Store.h"
 #include "bend/StoreCheck.h"
+#include "bend/StoreStatus.h"
 #include "bend/TableExport.h"
 #include "exchange/StepFaces.h"
 #include "exchange/StepTube.h"
@@ -30,7 +31,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIODevice>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -49,9 +49,13 @@ const QString kHelp = QString::fromUtf8(
     "Aufruf:\n"
     "  torvelin                      startet das Programm mit seinen Fenstern\n"
     "  torvelin berechnen PUNKTE --radius R --durchmesser D [Optionen] [-o TABELLE.csv]\n"
+    "  torvelin berechnen PUNKTE... | ORDNER... [Optionen] -o ORDNER\n"
     "      liest die Punkte (Tabelle .csv/.txt oder STEP-Modell .step/.stp), berechnet die\n"
     "      Biegetabelle wie „berechnen“ und schreibt sie als CSV wie „Biegetabelle\n"
-    "      exportieren...“; ohne -o auf die Standardausgabe.\n"
+    "      exportieren...“; ohne -o auf die Standardausgabe. Mehrere Dateien (oder ein\n"
+    "      Ordner mit ihnen) gehen in einem Lauf je als ORDNER/NAME.csv in den Ordner von -o,\n"
+    "      eine Zeile je Datei auf der Standardfehlerausgabe; eine fehlerhafte Datei hält\n"
+    "      die anderen nicht auf (Rückgabewert dann 1, die Meldung nennt sie).\n"
     "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--maschine NAME] [--datenbank DATEI]\n"
     "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“; mit\n"
     "      --maschine gegen diese Maschine geprüft, wie nach ihrem „OK“ in der 3-D Ansicht.\n"
@@ -101,7 +105,8 @@ const QStringList kFlags{
 
 struct Failure {
     int code = kBadInput;
-    QString message;
+    QString message;      // German, and says what to do
+    QString details = {}; // the database's own words, on a line of their own after it
 };
 
 QString quoted(const QString& text) {
@@ -292,7 +297,7 @@ std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
     view.requery();
     if (!stored) {
         Failure failure = notStored;
-        if (!error.text.isEmpty()) failure.message += QLatin1Char(' ') + error.text;
+        failure.details = bend::driverDetails(error);
         return failure;
     }
     job.setRunningAbs(running);
@@ -320,11 +325,10 @@ std::optional<Failure> openForReading(db::Database& database, const QString& pat
     return std::nullopt;
 }
 
-// The program's tables in a new file that is thrown away at the end: nothing in it needs to
-// outlast a crash, so SQLite is spared the waits for the disk.
-bool openScratchDatabase(db::Database& database, const QString& folder) {
-    const QString path = QDir(folder).filePath(QLatin1String(schema::kDatabaseFile));
-    return database.open(path, db::Database::OpenMode::CreateIfMissing) &&
+// The program's tables in a database of SQLite's in memory, thrown away at the end: nothing
+// in it needs to outlast the command, so the disk is never waited for.
+bool openScratchDatabase(db::Database& database) {
+    return database.open(QStringLiteral(":memory:"), db::Database::OpenMode::CreateIfMissing) &&
            database.exec(QStringLiteral("PRAGMA synchronous = OFF")) &&
            database.exec(QStringLiteral("PRAGMA journal_mode = MEMORY")) &&
            store::createTables(database);
@@ -345,17 +349,21 @@ std::optional<Failure> openJobStore(const QString& path, db::Database& file, Job
     store.jobs = &file;
     if (!setting.server) return std::nullopt;
     if (!store.server.openServer(setting.where) || !workshop::prepareServerTables(store.server))
-        return Failure{kNotWritten, store.server.lastError().text};
+        return Failure{kNotWritten,
+                       bend::failureReason(store.server.lastError()) + QStringLiteral(". ") +
+                           bend::failureAdvice(store.server.lastError()),
+                       bend::driverDetails(store.server.lastError())};
     store.jobs = &store.server;
     return std::nullopt;
 }
 
 class Command {
   public:
-    Command(const Arguments& args, const QString& programFolder, QIODevice& out)
-        : m_args(args), m_programFolder(programFolder), m_out(out) {}
+    Command(const Arguments& args, const QString& programFolder, QIODevice& out, QIODevice& err)
+        : m_args(args), m_programFolder(programFolder), m_out(out), m_err(err) {}
 
     std::optional<Failure> berechnen();
+    std::optional<Failure> berechnenMany(const QStringList& inputs, const QString& folder);
     std::optional<Failure> arbeitsblatt();
     std::optional<Failure> auftragSpeichern();
     std::optional<Failure> auftraege();
@@ -367,25 +375,72 @@ class Command {
     }
     void print(const QString& line) { m_out.write((line + QLatin1Char('\n')).toUtf8()); }
 
+    void tell(const QString& line) {
+        m_err.write((QStringLiteral("torvelin: ") + line + QLatin1Char('\n')).toUtf8());
+    }
+
     const Arguments& m_args;
     QString m_programFolder;
     QIODevice& m_out;
+    QIODevice& m_err;
 };
 
+// The files of the command's list: a folder stands for its point tables and STEP models, in
+// the order of their names. Nothing when none is a folder and there is just one.
+QStringList inputFiles(const QStringList& named, bool& many) {
+    QStringList files;
+    many = named.size() > 1;
+    for (const QString& name : named) {
+        if (!QFileInfo(name).isDir()) {
+            files << name;
+            continue;
+        }
+        many = true;
+        const QDir folder(name);
+        for (const QString& entry : folder.entryList(
+                 {QStringLiteral("*.csv"), QStringLiteral("*.txt"), QStringLiteral("*.step"),
+                  QStringLiteral("*.stp"), QStringLiteral("*.CSV"), QStringLiteral("*.TXT"),
+                  QStringLiteral("*.STEP"), QStringLiteral("*.STP")},
+                 QDir::Files | QDir::Readable, QDir::Name))
+            files << folder.filePath(entry);
+    }
+    return files;
+}
+
+// One tube's table in `job`: the points read, stored and computed as "&berechnen" does.
+std::optional<Failure> computeTube(bend::JobDocument& job, const QString& path,
+                                   const TubeOptions& tube) {
+    Points points;
+    if (auto f = readPoints(path, tube, points)) return f;
+    job.start();
+    if (auto f = storePoints(job, points, tube)) return f;
+    job.compute_bending_table();
+    return std::nullopt;
+}
+
 std::optional<Failure> Command::berechnen() {
-    if (auto f = onlyWords(2, QStringLiteral("torvelin berechnen PUNKTE --radius R --durchmesser "
-                                             "D [Optionen] [-o TABELLE.csv]")))
-        return f;
+    if (m_args.words.size() < 2)
+        return Failure{kBadInput, QStringLiteral("Aufruf: torvelin berechnen PUNKTE... --radius R "
+                                                 "--durchmesser D [Optionen] [-o TABELLE.csv | "
+                                                 "-o ORDNER]")};
+    bool many = false;
+    const QStringList inputs = inputFiles(m_args.words.mid(1), many);
+    if (many) {
+        const std::optional<QString> output = m_args.value(QStringLiteral("-o"));
+        if (!output)
+            return Failure{kBadInput, QStringLiteral("Wohin mit den Tabellen? Geben Sie für "
+                                                     "mehrere Dateien einen Ordner mit -o an.")};
+        return berechnenMany(inputs, *output);
+    }
     TubeOptions tube;
     if (auto f = tubeOptions(m_args, tube)) return f;
     Points points;
     if (auto f = readPoints(m_args.words[1], tube, points)) return f;
 
     // The table is computed where the main window computes it: in the working table of a
-    // database file, one of its own that goes when the command ends.
-    QTemporaryDir folder;
+    // database, one of its own in memory that goes when the command ends.
     db::Database database;
-    if (!folder.isValid() || !openScratchDatabase(database, folder.path()))
+    if (!openScratchDatabase(database))
         return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
                                                    "konnte nicht angelegt werden.")};
     bend::JobDocument job(&database);
@@ -409,6 +464,107 @@ std::optional<Failure> Command::berechnen() {
                                                    "gespeichert werden. %2")
                                         .arg(shownPath(*output), why)};
     return std::nullopt;
+}
+
+// Every file through one working table, each table into `folder` under the file's name with
+// .csv; a line per file on standard error. A file that fails does not stop the others.
+std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const QString& folder) {
+    TubeOptions tube;
+    if (auto f = tubeOptions(m_args, tube)) return f;
+    if (inputs.isEmpty())
+        return Failure{kBadInput, QStringLiteral("In den genannten Ordnern liegen keine "
+                                                 "Punkttabellen (.csv, .txt) oder STEP-Modelle.")};
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        return Failure{kBadInput, QStringLiteral("%1 ist kein Ordner; für mehrere Dateien nennt "
+                                                 "-o den Ordner der Tabellen.")
+                                      .arg(shownPath(folder))};
+    if (!QDir().mkpath(folder))
+        return Failure{kNotWritten, QStringLiteral("Den Ordner %1 kann das Programm nicht "
+                                                   "anlegen.")
+                                        .arg(shownPath(folder))};
+
+    // The working table in memory: a thousand tubes would each go through the disk otherwise.
+    db::Database database;
+    if (!openScratchDatabase(database))
+        return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
+                                                   "konnte nicht angelegt werden.")};
+    bend::JobDocument job(&database);
+
+    // Each file's line waits until its table is in place (or known to have failed), so the
+    // lines come in the order of the files.
+    struct Line {
+        QString input;
+        std::optional<Failure> failure;
+        int rows = 0; // with a table written
+    };
+    std::vector<Line> lines;
+    files::WholeFiles files;
+    QStringList failed;
+    int worst = kDone;
+    std::map<QString, QString> taken; // table file -> the input that gave it
+    const auto putInPlace = [&] {
+        const std::vector<files::WholeFiles::Outcome> outcomes = files.commit();
+        size_t next = 0;
+        for (Line& line : lines) {
+            const QString input = QDir::toNativeSeparators(line.input);
+            if (!line.failure) {
+                const files::WholeFiles::Outcome& outcome = outcomes[next++];
+                if (outcome.why.isEmpty()) {
+                    tell(QStringLiteral("%1: %2 Punkte berechnet, Tabelle %3")
+                             .arg(input)
+                             .arg(line.rows)
+                             .arg(shownPath(outcome.path)));
+                    continue;
+                }
+                line.failure = Failure{kNotWritten, QStringLiteral("Die Tabelle %1 wurde nicht "
+                                                                   "gespeichert. %2")
+                                                        .arg(shownPath(outcome.path), outcome.why)};
+            }
+            const QString& message = line.failure->message;
+            tell(message.startsWith(input) ? message : input + QStringLiteral(": ") + message);
+            failed << input;
+            worst = std::max(worst, line.failure->code);
+        }
+        lines.clear();
+    };
+    for (const QString& input : inputs) {
+        const QString table =
+            QDir(folder).filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".csv"));
+        const QString key = QFileInfo(table).absoluteFilePath();
+        if (const auto it = taken.find(key); it != taken.end()) {
+            lines.push_back({input,
+                             Failure{kBadInput, QStringLiteral("Die Tabelle %1 käme schon aus %2; "
+                                                               "die Datei wird übersprungen.")
+                                                    .arg(shownPath(table), shownPath(it->second))},
+                             0});
+            continue;
+        }
+        if (auto f = computeTube(job, input, tube)) {
+            lines.push_back({input, f, 0});
+            continue;
+        }
+        taken[key] = input;
+        const QByteArray csv =
+            bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale());
+        QString why;
+        if (!files.add(table, csv, why)) {
+            lines.push_back({input,
+                             Failure{kNotWritten, QStringLiteral("Die Tabelle %1 wurde nicht "
+                                                                 "gespeichert. %2")
+                                                      .arg(shownPath(table), why)},
+                             0});
+            continue;
+        }
+        lines.push_back({input, std::nullopt, job.workingView()->count()});
+        // A wait for the disk now and then keeps few files open at once.
+        if (files.pending() >= 256) putInPlace();
+    }
+    putInPlace();
+    if (failed.isEmpty()) return std::nullopt;
+    return Failure{worst, QStringLiteral("%1 von %2 Dateien nicht berechnet: %3")
+                              .arg(failed.size())
+                              .arg(inputs.size())
+                              .arg(failed.join(QStringLiteral(", ")))};
 }
 
 std::optional<Failure> Command::arbeitsblatt() {
@@ -513,9 +669,11 @@ std::optional<Failure> Command::auftragSpeichern() {
     db::Database database;
     const store::Verdict verdict = store::openCheckedDatabase(database, path);
     if (!verdict.usable())
-        return Failure{kNotWritten, QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
-                                                   "%2 Der Auftrag wurde nicht gespeichert.")
-                                        .arg(shownPath(path), verdict.reason)};
+        return Failure{kNotWritten,
+                       QStringLiteral("Die Datenbank %1 kann nicht benutzt werden: "
+                                      "%2 Der Auftrag wurde nicht gespeichert.")
+                           .arg(shownPath(path), verdict.reason),
+                       verdict.details};
     JobStore store;
     if (auto f = openJobStore(path, database, store)) return f;
     // A job is never written over; with the lock held no one can make the name meanwhile.
@@ -525,9 +683,9 @@ std::optional<Failure> Command::auftragSpeichern() {
     bend::JobDocument job(&database);
     job.keepSteps(false); // no window takes a step back
     job.start();
-    // "Absolutwerte" is a setting of the windows kept in the file; the points of this command
-    // must not change it for the user's next start.
-    const bool usersEntryMode = job.absolut();
+    // "Absolutwerte" and the two direction options are settings of the windows kept in the
+    // file; the points of this command must not change them for the user's next start.
+    const bend::JobOptions users = job.options();
     std::optional<Failure> failure = storePoints(job, points, tube);
     if (!failure) {
         job.compute_bending_table();
@@ -536,10 +694,12 @@ std::optional<Failure> Command::auftragSpeichern() {
         if (saved.taken)
             failure = Failure{kBadInput, workshop::nameTakenText(name)};
         else if (saved.outcome != workshop::SaveOutcome::Saved)
-            failure = Failure{kNotWritten, saved.message};
+            failure = Failure{kNotWritten, saved.message, saved.details};
     }
     job.jobView()->moveFirst();
-    if (job.absolut() != usersEntryMode) job.setAbsolut(usersEntryMode);
+    if (job.absolut() != *users.absolut) job.setAbsolut(*users.absolut);
+    job.setBendRight(*users.bendRight);
+    job.setTwistCcw(*users.twistCcw);
     if (failure) return failure;
     print(QStringLiteral("Der Auftrag %1 ist gespeichert (%2 Punkte).")
               .arg(quoted(name))
@@ -578,7 +738,7 @@ int runCommandLine(const QStringList& arguments, const QString& programFolder, Q
     std::optional<Failure> failure = split(arguments, args);
     if (!failure) {
         const QString command = args.words.value(0);
-        Command run(args, programFolder, out);
+        Command run(args, programFolder, out, err);
         if (args.has(QStringLiteral("--help")) || args.has(QStringLiteral("-h"))) {
             out.write(kHelp.toUtf8());
             return kDone;
@@ -604,7 +764,12 @@ int runCommandLine(const QStringList& arguments, const QString& programFolder, Q
                                              .arg(quoted(args.words.join(QLatin1Char(' '))))};
     }
     if (!failure) return kDone;
-    err.write((QStringLiteral("torvelin: ") + failure->message + QLatin1Char('\n')).toUtf8());
+    QString told = QStringLiteral("torvelin: ") + failure->message + QLatin1Char('\n');
+    if (!failure->details.isEmpty())
+        told += QStringLiteral("Einzelheiten: ") +
+                QString(failure->details).replace(QLatin1String("\r\n"), QLatin1String(" – ")) +
+                QLatin1Char('\n');
+    err.write(told.toUtf8());
     return failure->code;
 }
 

@@ -80,7 +80,7 @@ bool StoreStart::open(const QString& folder) {
     // Enter, Escape and the close box all end: a new file is made only when asked for.
     if (!m_dialogs.askNamed(nullptr, kProgramTitle, question,
                             QStringLiteral("Mit neuer Datei beginnen"), QStringLiteral("Beenden"),
-                            widgets::DefaultAnswer::No))
+                            widgets::DefaultAnswer::No, verdict.details))
         return false;
     return beginWithNewFile(fresh);
 }
@@ -141,11 +141,12 @@ bool StoreStart::beginWithNewFile(const QString& path) {
     }
     const store::Verdict verdict = store::openCheckedDatabase(m_database, path, m_busyTimeoutMs);
     if (!verdict.usable()) {
-        m_dialogs.tell(nullptr, kProgramTitle,
-                       QString::fromUtf8("Auch die neue Datenbank %1 kann nicht benutzt werden."
-                                         "\n\n%2\n\nDas Programm wird beendet.")
-                           .arg(shown(path), verdict.reason),
-                       widgets::MessageIcon::Warning);
+        m_dialogs.tellWithDetails(
+            nullptr, kProgramTitle,
+            QString::fromUtf8("Auch die neue Datenbank %1 kann nicht benutzt werden."
+                              "\n\n%2\n\nDas Programm wird beendet.")
+                .arg(shown(path), verdict.reason),
+            verdict.details, widgets::MessageIcon::Warning);
         return false;
     }
     m_lock = std::move(lock); // the old file is not ours: another program may repair it

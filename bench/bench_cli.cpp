@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -101,6 +102,31 @@ BENCHMARK(BM_bare_program_opening_the_file)
     ->UseRealTime()
     ->Iterations(20);
 
+// A thousand such tubes in one folder, through one program run into another folder.
+constexpr int kBatch = 1000;
+QString batchFolder() {
+    const QString path = folder().filePath(QStringLiteral("rohre"));
+    if (QDir(path).exists()) return path;
+    QDir().mkpath(path);
+    const QString one = pointsFile();
+    for (int i = 0; i < kBatch; ++i)
+        if (!QFile::copy(one, QDir(path).filePath(
+                                  QStringLiteral("rohr%1.csv").arg(i, 4, 10, QLatin1Char('0')))))
+            std::exit(1);
+    return path;
+}
+
+void BM_thousand_tubes_in_one_run(benchmark::State& state) {
+    runProgram(state, {QStringLiteral("berechnen"), batchFolder(), QStringLiteral("--radius"),
+                       QStringLiteral("40"), QStringLiteral("--durchmesser"), QStringLiteral("20"),
+                       QStringLiteral("--streckung"), QStringLiteral("1,5"), QStringLiteral("-o"),
+                       folder().filePath(QStringLiteral("tabellen"))});
+}
+BENCHMARK(BM_thousand_tubes_in_one_run)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 // The same command without the process: files, the database of its own, the CSV.
 void BM_command_in_process(benchmark::State& state) {
     const QStringList args = arguments();
@@ -157,6 +183,7 @@ int main(int argc, char** argv) {
     const auto command = m.find("BM_command_in_process");
     const auto compute = m.find("BM_computation_alone");
     const auto bare = m.find("BM_bare_program_opening_the_file");
+    const auto batch = m.find("BM_thousand_tubes_in_one_run");
     if (run != m.end() && start != m.end() && command != m.end() && compute != m.end())
         std::printf("10-bend tube through \"berechnen\": %.1f ms per program run, start to exit "
                     "(goal: under 200 ms); of that the start alone %.1f ms, the command inside a "
@@ -170,6 +197,14 @@ int main(int argc, char** argv) {
                     "(goal: at most 2x, %s)\n",
                     bare->second, startRatio, startRatio <= 1.5 ? "met" : "NOT met", runRatio,
                     runRatio <= 2.0 ? "met" : "NOT met");
+    }
+    // A thousand program runs take a thousand times one run (the median of 20 above).
+    if (run != m.end() && batch != m.end() && batch->second > 0) {
+        const double ratio = kBatch * run->second / batch->second;
+        std::printf("%d 10-bend tubes: %.0f ms in one run, %.0f ms as %d runs (20 runs "
+                    "measured): %.1fx faster (goal: at least 20x, %s)\n",
+                    kBatch, batch->second, kBatch * run->second, kBatch, ratio,
+                    ratio >= 20 ? "met" : "NOT met");
     }
     return 0;
 }

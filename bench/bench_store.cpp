@@ -1,5 +1,6 @@
-// Saving and opening a 1,000-row job: in the station's own file against a PostgreSQL server on
-// this machine, in the same run. Without a server that can run here it says why and ends.
+// Saving and opening a job of 1,000 and of 10,000 rows: in the station's own file against a
+// PostgreSQL server on this machine, in the same run, each ratio against its goal. Without a
+// server that can run here it says why and ends.
 #include "bench/MedianReporter.h"
 #include "bend/JobDocument.h"
 #include "platform/Cursor.h"
@@ -13,12 +14,16 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 
 namespace {
 
-constexpr int kRows = 1000;
+constexpr int kSizes[] = {1000, 10000};
+// The goals: a save on the server at most twice the file's time, an open at most one and a half.
+constexpr double kSaveGoal = 2.0;
+constexpr double kOpenGoal = 1.5;
 
 // Made in main and ended there, while the application object that their connections need is
 // still there.
@@ -32,21 +37,23 @@ db::Server where() {
     return {server().host(), server().port(), server().database(), server().user()};
 }
 
-// One station: its file with a working table of kRows computed-looking rows, and a job
+// One station: its file with a working table of `rows` computed-looking rows, and a job
 // document on it whose jobs go to the file or to the server.
 struct Station {
+    int rows = 0;
     support::TempDatabase file;
     db::Database serverConnection;
     std::unique_ptr<bend::JobDocument> job;
     db::Location store;
     int saved = 0;
 
-    bool make(bool onServer) {
+    bool make(bool onServer, int count) {
+        rows = count;
         if (!file.make()) return false;
-        std::mt19937 rng(kRows);
+        std::mt19937 rng(static_cast<unsigned>(rows));
         std::uniform_real_distribution<double> value(-500.0, 500.0);
         db::Transaction fill(file.get());
-        for (int nr = 1; nr <= kRows; ++nr) {
+        for (int nr = 1; nr <= rows; ++nr) {
             QVariantList values{nr};
             for (int i = 0; i < 11; ++i)
                 values << num::roundHalfEven(value(rng), 2);
@@ -71,20 +78,24 @@ struct Station {
 
     // Under a name not taken yet.
     bool saveNext(QString* name = nullptr) {
-        const QString next = QStringLiteral("Auftrag %1").arg(++saved);
+        // The stations share one server: each its own names.
+        const QString next = QStringLiteral("Auftrag %1-%2").arg(rows).arg(++saved);
         if (name) *name = next;
-        return workshop::saveJob(next, *job, store).outcome == workshop::SaveOutcome::Saved;
+        const workshop::SaveResult saved = workshop::saveJob(next, *job, store);
+        if (saved.outcome != workshop::SaveOutcome::Saved)
+            std::fprintf(stderr, "%s not saved: %s\n", qPrintable(next), qPrintable(saved.message));
+        return saved.outcome == workshop::SaveOutcome::Saved;
     }
 };
 
-std::unique_ptr<Station> g_stations[2]; // in the file, on the server
+std::map<std::pair<bool, int>, std::unique_ptr<Station>> g_stations; // by server, rows
 
-Station& station(bool onServer) {
-    std::unique_ptr<Station>& made = g_stations[onServer ? 1 : 0];
+Station& station(bool onServer, int rows) {
+    std::unique_ptr<Station>& made = g_stations[{onServer, rows}];
     if (made) return *made;
     made = std::make_unique<Station>();
     Station& s = *made;
-    if (!s.make(onServer)) {
+    if (!s.make(onServer, rows)) {
         std::fprintf(stderr, "the %s station could not be made\n", onServer ? "server" : "file");
         std::exit(1);
     }
@@ -92,13 +103,13 @@ Station& station(bool onServer) {
 }
 
 void BM_save(benchmark::State& state, bool onServer) {
-    Station& s = station(onServer);
+    Station& s = station(onServer, static_cast<int>(state.range(0)));
     for (auto _ : state)
         if (!s.saveNext()) state.SkipWithError("the job was not saved");
 }
 
 void BM_open(benchmark::State& state, bool onServer) {
-    Station& s = station(onServer);
+    Station& s = station(onServer, static_cast<int>(state.range(0)));
     QString name;
     if (!s.saveNext(&name)) {
         state.SkipWithError("the job to open was not saved");
@@ -106,15 +117,36 @@ void BM_open(benchmark::State& state, bool onServer) {
     }
     for (auto _ : state) {
         // Every row read, or the open did not happen.
-        if (!workshop::openJob(name, *s.job) || s.job->workingView()->count() != kRows)
+        if (!workshop::openJob(name, *s.job) || s.job->workingView()->count() != s.rows)
             state.SkipWithError("the job was not opened whole");
     }
 }
 
-BENCHMARK_CAPTURE(BM_save, file, false)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_save, server, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_open, file, false)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_open, server, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
+// File and server of one size one after the other, so that both meet the machine alike.
+BENCHMARK_CAPTURE(BM_save, file, false)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_save, server, true)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_open, file, false)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_open, server, true)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime();
 
 } // namespace
 
@@ -137,19 +169,34 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto median = [&](const char* name) {
+    // The server works in a process of its own: wall-clock time is what a user waits.
+    const auto median = [&](const std::string& name) {
         const auto found = reporter.medians.find(name);
         return found == reporter.medians.end() ? -1.0 : found->second;
     };
-    const double saveFile = median("BM_save/file"), saveServer = median("BM_save/server");
-    const double openFile = median("BM_open/file"), openServer = median("BM_open/server");
-    if (saveFile > 0 && saveServer > 0 && openFile > 0 && openServer > 0)
-        std::printf("%d rows: save %.1f ms in the file, %.1f ms on the server (%.1f times); open "
-                    "%.1f ms in the file, %.1f ms on the server (%.1f times)\n",
-                    kRows, saveFile, saveServer, saveServer / saveFile, openFile, openServer,
-                    openServer / openFile);
-    for (std::unique_ptr<Station>& s : g_stations)
-        s.reset();
+    bool allMet = true;
+    for (const int rows : kSizes) {
+        const std::string n = "/" + std::to_string(rows);
+        const double saveFile = median("BM_save/file" + n),
+                     saveServer = median("BM_save/server" + n);
+        const double openFile = median("BM_open/file" + n),
+                     openServer = median("BM_open/server" + n);
+        if (saveFile <= 0 || saveServer <= 0 || openFile <= 0 || openServer <= 0) {
+            std::printf("%d rows: a benchmark did not run\n", rows);
+            allMet = false;
+            continue;
+        }
+        const double save = saveServer / saveFile, open = openServer / openFile;
+        allMet = allMet && save <= kSaveGoal && open <= kOpenGoal;
+        std::printf("%d rows: save %.1f ms in the file, %.1f ms on the server: %.2f times "
+                    "(goal at most %.1f, %s); open %.1f ms in the file, %.1f ms on the server: "
+                    "%.2f times (goal at most %.1f, %s)\n",
+                    rows, saveFile, saveServer, save, kSaveGoal,
+                    save <= kSaveGoal ? "met" : "MISSED", openFile, openServer, open, kOpenGoal,
+                    open <= kOpenGoal ? "met" : "MISSED");
+    }
+    std::printf("bench_store: %s\n", allMet ? "every goal met" : "a goal missed");
+    g_stations.clear();
     g_server.reset();
     return 0;
 }

@@ -31,13 +31,13 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
         m_working->setTable(QStringLiteral("koordinaten"));
         m_jobs->setTable(QLatin1String(schema::kJobTable));
     }
-    // The flag shown is the one of the job view's current row, whichever row that becomes.
-    connect(m_jobs, &db::Cursor::reset, this, &JobDocument::entryModeChanged);
-    connect(m_jobs, &db::Cursor::rowInserted, this, &JobDocument::entryModeChanged);
-    connect(m_jobs, &db::Cursor::rowRemoved, this, &JobDocument::entryModeChanged);
-    connect(m_jobs, &db::Cursor::currentChanged, this, &JobDocument::entryModeChanged);
+    // The flags shown are those of the job view's current row, whichever row that becomes.
+    connect(m_jobs, &db::Cursor::reset, this, &JobDocument::entryChanged);
+    connect(m_jobs, &db::Cursor::rowInserted, this, &JobDocument::entryChanged);
+    connect(m_jobs, &db::Cursor::rowRemoved, this, &JobDocument::entryChanged);
+    connect(m_jobs, &db::Cursor::currentChanged, this, &JobDocument::entryChanged);
     connect(m_jobs, &db::Cursor::rowChanged, this, [this](int row) {
-        if (row == m_jobs->position()) emit entryModeChanged();
+        if (row == m_jobs->position()) entryChanged();
     });
     // Taken before the stale marks below, so that a step taken back knows how it was. The
     // rows "&neu" adds and what the user types into the rows can be taken back.
@@ -55,6 +55,48 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
     };
     connect(m_working, &db::Cursor::rowInserted, this, rowsMoved);
     connect(m_working, &db::Cursor::rowRemoved, this, rowsMoved);
+    entryChanged();
+}
+
+bool JobDocument::entryInJobView() const {
+    return !jobStore()->isServer() || m_jobNumber.isEmpty() ||
+           m_jobNumber == QLatin1String(schema::kDefaultJob);
+}
+
+void JobDocument::entryChanged() {
+    if (entryInJobView() && m_jobs->hasCurrent()) {
+        bool changed = false;
+        for (auto [column, option] : {std::pair{col::Rechts, &m_bendRight},
+                                      std::pair{col::GegenUhrzeigersinn, &m_twistCcw}}) {
+            const QVariant value = m_jobs->value(QLatin1String(column));
+            if (value.isNull() || !value.isValid() || value.toBool() == *option) continue;
+            *option = value.toBool();
+            changed = true;
+        }
+        if (changed) emit optionsChanged();
+    }
+    emit entryModeChanged();
+}
+
+void JobDocument::storeOption(const char* column, bool on) {
+    if (!entryInJobView()) {
+        // The job's entry is on the server: every entry of its name, since older saves may
+        // have left more than one.
+        db::Database* store = jobStore();
+        store->reconnectIfLost();
+        const bool stored = store->exec(
+            QStringLiteral("UPDATE ") + store->table(QLatin1String(schema::kJobTable)) +
+                QStringLiteral(" SET ") + db::quotedIdentifier(QLatin1String(column)) +
+                QStringLiteral(" = ? WHERE ") + db::quotedIdentifier(QLatin1String(col::Auftrag)) +
+                QStringLiteral(" = ?"),
+            {on ? 1 : 0, m_jobNumber});
+        emit storeFinished(stored, stored ? db::Error{} : store->lastError());
+        return;
+    }
+    // A setting, not part of a row being typed: it goes into the file at once.
+    if (!m_jobs->hasCurrent() || m_jobs->columnIndex(QLatin1String(column)) < 0) return;
+    m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
+    m_jobs->update();
 }
 
 JobDocument::~JobDocument() = default;
@@ -69,9 +111,11 @@ JobState JobDocument::state() const {
     s.stretch = m_stretch;
     s.bendRight = m_bendRight;
     s.twistCcw = m_twistCcw;
+    s.entryRow = m_jobs->position();
     s.fakt = m_fakt;
     s.runningAbs = m_runningAbs;
-    s.stale = m_stale;
+    s.tableStale = m_stale;
+    s.computations = m_computations;
     s.route = m_route;
     return s;
 }
@@ -84,6 +128,9 @@ void JobDocument::restoreState(const JobState& s) {
         emit jobTableOpened(s.table);
     }
     setJobNumber(s.jobNumber);
+    // The options go back into the entry they came from, not the one of the job shown since.
+    if (s.entryRow >= 0 && s.entryRow < m_jobs->count() && s.entryRow != m_jobs->position())
+        m_jobs->moveTo(s.entryRow);
     setTubeData(s.radius, s.diameter, s.stretch);
     setBendRight(s.bendRight);
     setTwistCcw(s.twistCcw);
@@ -92,8 +139,9 @@ void JobDocument::restoreState(const JobState& s) {
         m_fakt = s.fakt;
         emit faktChanged();
     }
+    m_computations = s.computations;
     m_route = s.route;
-    setStale(s.stale);
+    setStale(s.tableStale);
 }
 
 db::UndoTold JobDocument::undoTold(std::optional<JobState> before, std::optional<JobState> after) {
@@ -101,9 +149,12 @@ db::UndoTold JobDocument::undoTold(std::optional<JobState> before, std::optional
         [this, before, after](bool ok, const db::Error& error, const QString& table, bool undone) {
             if (ok && table.compare(m_working->table(), Qt::CaseInsensitive) == 0) {
                 const std::optional<JobState>& then = undone ? before : after;
-                if (then) {
+                // The mark of then holds while no computation has written the rows since the
+                // step; after one that is no step (before a print) the rows put back are not
+                // computed with the others.
+                if (then && after && m_computations == after->computations) {
                     m_route = then->route;
-                    setStale(then->stale);
+                    setStale(then->tableStale);
                 } else {
                     // Rows that came back or went were not computed with those they are among now.
                     markTableStale(std::nullopt);
@@ -136,9 +187,11 @@ void JobDocument::recordRowAdded(int position) {
         return;
     // Told before the stale mark of the new row: this is the document as it was.
     const JobState before = state();
-    m_undo.push(new db::RowsCommand(QStringLiteral("neue Zeile"), m_working->database(),
-                                    std::move(rows), db::Change::Add, m_working,
-                                    QLatin1String(col::Nr), undoTold(before), nullptr, true));
+    JobState after = before;
+    after.tableStale = true; // a row came
+    m_undo.push(new db::RowsCommand(
+        QStringLiteral("neue Zeile"), m_working->database(), std::move(rows), db::Change::Add,
+        m_working, QLatin1String(col::Nr), undoTold(before, after), nullptr, true));
 }
 
 namespace {
@@ -250,6 +303,7 @@ void JobDocument::setBendRight(bool on) {
     if (on == m_bendRight) return;
     const JobState before = state();
     m_bendRight = on;
+    storeOption(col::Rechts, on);
     setStale(true);
     recordTubeData(before, 3);
     emit optionsChanged();
@@ -259,9 +313,47 @@ void JobDocument::setTwistCcw(bool on) {
     if (on == m_twistCcw) return;
     const JobState before = state();
     m_twistCcw = on;
+    storeOption(col::GegenUhrzeigersinn, on);
     setStale(true);
     recordTubeData(before, 4);
     emit optionsChanged();
+}
+
+bool JobDocument::showJobEntry(const QString& name) {
+    const int column = m_jobs->columnIndex(QLatin1String(col::Auftrag));
+    // Rows are read in the order they were added: the newest entry of a name is its last.
+    for (int row = m_jobs->count() - 1; column >= 0 && row >= 0; --row) {
+        if (m_jobs->valueAt(row, column).toString() != name) continue;
+        if (row == m_jobs->position()) entryChanged(); // the options may differ from the row's
+        return m_jobs->moveTo(row);
+    }
+    // No entry says how it was computed: the ticks stay as shown, now kept in the first row.
+    const bool right = m_bendRight, ccw = m_twistCcw;
+    m_jobs->moveFirst();
+    m_bendRight = !right; // so that each is stored again, whatever the first row held
+    m_twistCcw = !ccw;
+    setBendRight(right);
+    setTwistCcw(ccw);
+    return false;
+}
+
+void JobDocument::takeJobOptions(const JobOptions& options) {
+    bool changed = false;
+    for (auto [value, option] :
+         {std::pair{options.bendRight, &m_bendRight}, std::pair{options.twistCcw, &m_twistCcw}}) {
+        if (!value || *value == *option) continue;
+        *option = *value;
+        changed = true;
+    }
+    if (changed) emit optionsChanged();
+    if (options.absolut && *options.absolut != absolut()) {
+        m_absolutWithoutRow = *options.absolut;
+        if (m_jobs->hasCurrent()) {
+            m_jobs->setValue(QLatin1String(col::Absolut), *options.absolut);
+            m_jobs->update();
+        }
+        emit entryModeChanged();
+    }
 }
 
 bool JobDocument::absolut() const {
@@ -272,6 +364,11 @@ bool JobDocument::absolut() const {
 void JobDocument::setAbsolut(bool on) {
     if (on != absolut()) setStale(true); // the points are read the other way
     m_absolutWithoutRow = on;
+    if (!entryInJobView()) {
+        storeOption(col::Absolut, on);
+        emit entryModeChanged();
+        return;
+    }
     // The flag is a setting, not part of a row being typed: it goes into the file at once.
     if (m_jobs->hasCurrent()) {
         m_jobs->setValue(QLatin1String(col::Absolut), on);
@@ -317,7 +414,27 @@ void JobDocument::start() {
 
 void JobDocument::newJob() {
     m_working->setTable(QLatin1String(schema::kWorkingTable), m_database);
+    // The options go on as they are shown, but from now on into the first row: the entry
+    // of the job shown before is that job's.
+    const JobOptions shown = options();
     setJobNumber(QLatin1String(schema::kDefaultJob));
+    m_jobs->moveFirst();
+    if (m_jobs->hasCurrent()) {
+        // Only what the row holds otherwise is written: an option it does not know (empty)
+        // already leaves the one shown.
+        bool changed = false;
+        for (auto [column, on] :
+             {std::pair{col::Absolut, *shown.absolut}, std::pair{col::Rechts, *shown.bendRight},
+              std::pair{col::GegenUhrzeigersinn, *shown.twistCcw}}) {
+            const QVariant held = m_jobs->value(QLatin1String(column));
+            if (!held.isValid() || held.isNull() || held.toBool() == on) continue;
+            m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
+            changed = true;
+        }
+        if (changed) m_jobs->update();
+    }
+    // Moving to the first row showed its options a moment; the ones shown before stay.
+    takeJobOptions(shown);
     clear_working_table();
     setTubeData(kZero, kZero, kZero);
     m_route.reset();
@@ -412,6 +529,9 @@ std::optional<QString> JobDocument::computeIfStale() {
     if (!m_route)
         return QStringLiteral("Die Biegetabelle ist nicht neu berechnet. Bitte zuerst "
                               "„berechnen“ auf „Koordinaten“ oder „Y-B-C“ drücken.");
+    // Computed on the way to a print or a view, not by the user's own "&berechnen": no step of
+    // its own, so that Strg+Z then takes back what the user did last.
+    Quiet quiet(*this);
     const RunOutcome outcome =
         *m_route == Route::Ybc ? compute_ybc_marks() : compute_bending_table();
     if (!m_stale) return std::nullopt;
@@ -422,6 +542,7 @@ std::optional<QString> JobDocument::computeIfStale() {
 }
 
 void JobDocument::keep(const RunOutcome& outcome, Route route) {
+    if (outcome.stored == StoreResult::Stored) ++m_computations;
     if (outcome.stored != StoreResult::Failed) {
         m_route = route;
         setStale(false);
@@ -490,9 +611,13 @@ StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
 void JobDocument::finishJobSave(const QString& name, bool saved, const QString& reason) {
     if (saved) {
         // The view reads rows in row-id order and SQLite gives a new row the highest id.
-        // From now on "Absolutwerte" is the flag of this job's row.
+        // From now on "Absolutwerte" is the flag of this job's row. A job saved on a server
+        // has its entry there; the file's first row stays the one shown.
         m_jobs->requery();
-        m_jobs->moveLast();
+        if (jobStore()->isServer())
+            m_jobs->moveFirst();
+        else
+            m_jobs->moveLast();
         emit entryModeChanged();
     }
     emit jobSaveFinished(name, saved, reason);

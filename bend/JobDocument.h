@@ -21,6 +21,14 @@ namespace bend {
 // The display factor of the 3D view until "&berechnen" finds the tube's longest straight.
 inline constexpr double kDefaultFakt = 0.1;
 
+// The options of a job that decide its numbers, as its Rohrdaten entry holds them; an entry
+// saved before a column existed holds nothing there (not known).
+struct JobOptions {
+    std::optional<bool> absolut;
+    std::optional<bool> bendRight;
+    std::optional<bool> twistCcw;
+};
+
 // The two ways to a bending table: from the points, or from a table typed as length,
 // rotation and bend.
 enum class TableRoute { Points, Ybc };
@@ -34,10 +42,12 @@ struct JobState {
     QString radius, diameter, stretch;
     bool bendRight = false;
     bool twistCcw = false;
+    int entryRow = -1; // the job view's row that holds the job's options
     double fakt = kDefaultFakt;
     std::array<double, 3> runningAbs{0, 0, 0};
-    bool stale = false;
+    bool tableStale = false; // whether its bending table no longer followed from its input
     std::optional<TableRoute> route;
+    int computations = 0; // how many computations had written the rows by then
 };
 
 // Everything a job is while it is worked on. Windows bind their fields to it and observe
@@ -121,6 +131,9 @@ class JobDocument : public QObject {
     std::optional<double> diameter() const;
     std::optional<double> stretch() const;
 
+    // The three options belong to the job: each change is stored at once in the job's entry,
+    // the job view's current row (the first row while the job is not saved), or, for a job
+    // opened from a server, its entry there.
     bool bendRight() const { return m_bendRight; } // "Biegerichtung rechts"
     bool twistCcw() const { return m_twistCcw; }   // "Verdrehwinkel gegen Uhrzeigersinn"
     void setBendRight(bool on);
@@ -128,6 +141,13 @@ class JobDocument : public QObject {
     // "Absolutwerte": the flag of the job view's current row, stored at once.
     bool absolut() const;
     void setAbsolut(bool on);
+    JobOptions options() const { return {absolut(), m_bendRight, m_twistCcw}; }
+    // Opening a job kept in the file: the job view moves to the job's newest entry, whose
+    // options then hold (one not known keeps its value). False, with the job view on its
+    // first row, when the job has no entry.
+    bool showJobEntry(const QString& name);
+    // Opening a job kept on a server: its entry's options, those not known left as they are.
+    void takeJobOptions(const JobOptions& options);
 
     // The job's notes: those of the working view's current row; while the view has no row,
     // the text typed into the notes field, which no row holds.
@@ -217,6 +237,10 @@ class JobDocument : public QObject {
     void setStale(bool stale);
     void rowValueChanged(int column);
     std::optional<Route> routeOfRows() const; // the route the rows were made on, as they tell
+    // The job view's current row is the job's entry (else it is on a server).
+    bool entryInJobView() const;
+    void entryChanged(); // the job view's current row or its values changed
+    void storeOption(const char* column, bool on);
     void setText(QString& field, const QString& text);
     // Steps that go onto the stack by themselves: what the user types, "&neu", a computation.
     bool recording() const;
@@ -251,6 +275,7 @@ class JobDocument : public QObject {
     // The document as it was before the first edit of the row being typed in.
     std::optional<JobState> m_beforeEdit;
     bool m_keepSteps = true;
+    int m_computations = 0; // stored computations, also those that are no step of their own
 };
 
 } // namespace bend

@@ -48,6 +48,11 @@ inline constexpr const char* SY = "SY";
 // Rohrdaten
 inline constexpr const char* Auftrag = "Auftrag";
 inline constexpr const char* Absolut = "Absolut";
+// The two direction options a job was computed with ("Biegerichtung rechts", "Verdrehwinkel
+// gegen Uhrzeigersinn"). Files from before them lack both columns until the program's start
+// adds them; an entry that was saved before then holds neither (empty: not known).
+inline constexpr const char* Rechts = "Rechts";
+inline constexpr const char* GegenUhrzeigersinn = "GegenUhrzeigersinn";
 // Maschine
 inline constexpr const char* name = "name";
 // The eight corners P1..P8 of a machine's box, X, Y and Z each: p1x, p1y, p1z, ... p8z.

@@ -28,10 +28,17 @@ QStringList workingColumns() {
 
 } // namespace
 
+QStringList laterColumns(const QString& table) {
+    if (table != QLatin1String(schema::kJobTable)) return {};
+    return {QLatin1String(schema::col::Rechts), QLatin1String(schema::col::GegenUhrzeigersinn)};
+}
+
 QStringList madeColumns(const QString& table) {
     if (table == QLatin1String(schema::kWorkingTable)) return workingColumns();
     if (table == QLatin1String(schema::kJobTable))
-        return {QLatin1String(schema::col::Auftrag), QLatin1String(schema::col::Absolut)};
+        return QStringList{QLatin1String(schema::col::Auftrag),
+                           QLatin1String(schema::col::Absolut)} +
+               laterColumns(table);
     if (table != QLatin1String(schema::kMachineTable)) return {};
     QStringList columns{QLatin1String(schema::col::name)};
     for (const auto& corner : schema::col::machineCorner)
@@ -68,7 +75,8 @@ bool createTables(db::Database& database) {
                       db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
                       QStringLiteral(" TEXT, ") +
                       db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
-                      QStringLiteral(" INTEGER DEFAULT 0)")) &&
+                      QStringLiteral(" INTEGER DEFAULT 0, ") +
+                      columnList(laterColumns(jobs), "INTEGER") + QStringLiteral(")")) &&
         database.exec(QStringLiteral("INSERT INTO ") + db::bracketed(jobs) + QStringLiteral(" (") +
                           db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
                           QStringLiteral(") VALUES (?)"),
@@ -77,6 +85,27 @@ bool createTables(db::Database& database) {
             QStringLiteral("CREATE TABLE ") + db::bracketed(machines) + QStringLiteral(" (") +
             db::quotedIdentifier(QLatin1String(schema::col::name)) + QStringLiteral(" TEXT, ") +
             columnList(corners, "REAL") + QStringLiteral(")"));
+    return ok && transaction.commit();
+}
+
+bool upgradeTables(db::Database& database) {
+    const QString jobs = QLatin1String(schema::kJobTable);
+    QStringList have;
+    for (const QString& c : database.columns(jobs))
+        have << c.toLower();
+    if (have.isEmpty()) return false;
+    QStringList missing;
+    for (const QString& c : laterColumns(jobs))
+        if (!have.contains(c.toLower())) missing << c;
+    if (missing.isEmpty()) return true;
+    // Without a default: the entries saved before hold no option, and opening them keeps the
+    // ticks as they are rather than claiming "off".
+    db::Transaction transaction(&database);
+    bool ok = transaction.isActive();
+    for (const QString& c : missing)
+        ok = ok && database.exec(QStringLiteral("ALTER TABLE ") + db::bracketed(jobs) +
+                                 QStringLiteral(" ADD COLUMN ") + db::quotedIdentifier(c) +
+                                 QStringLiteral(" INTEGER"));
     return ok && transaction.commit();
 }
 

@@ -16,6 +16,14 @@ bool createTables(db::Database& database);
 // empty for any other name.
 QStringList madeColumns(const QString& table);
 
+// The columns of a table that files made before them lack, and that upgradeTables adds:
+// Rechts and GegenUhrzeigersinn of Rohrdaten. Empty for any other table.
+QStringList laterColumns(const QString& table);
+
+// Adds the later columns an older file lacks, all in one transaction, or none. True when the
+// file has them all afterwards (also when it had them before).
+bool upgradeTables(db::Database& database);
+
 // True when the open database holds no table at all (a 0-byte file reads so too).
 bool hasNoTable(db::Database& database);
 

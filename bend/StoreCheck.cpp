@@ -3,6 +3,7 @@
 
 #include "bend/Schema.h"
 #include "bend/Store.h"
+#include "bend/StoreStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +47,8 @@ Verdict refused(const db::Error& error, bool writing) {
     default:
         break;
     }
-    return {Kind::Unreadable,
-            QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(error.text)};
+    return {Kind::Unreadable, QStringLiteral("Die Datei kann nicht gelesen werden."),
+            bend::driverDetails(error)};
 }
 
 // Our three tables with every column they are made with; else the first table that is
@@ -63,8 +64,10 @@ Verdict ourTables(db::Database& database) {
             have << info.value(0).toString().toLower(); // SQLite matches names in any case
         QString missing;
         if (have.isEmpty()) missing = QStringLiteral("Die Tabelle %1 fehlt.").arg(quoted(name));
+        // A file from before a later column is ours all the same: the start adds it.
+        const QStringList later = laterColumns(name);
         for (const QString& column : madeColumns(name))
-            if (missing.isEmpty() && !have.contains(column.toLower()))
+            if (missing.isEmpty() && !have.contains(column.toLower()) && !later.contains(column))
                 missing = QStringLiteral("Die Tabelle %1 hat keine Spalte %2.")
                               .arg(quoted(name), quoted(column));
         if (!missing.isEmpty())
@@ -135,8 +138,13 @@ Verdict openCheckedDatabase(db::Database& database, const QString& path, int bus
     Verdict verdict = checkDatabaseFile(path, busyTimeoutMs);
     switch (verdict.kind) {
     case Kind::Usable:
-        if (database.open(path, db::Database::OpenMode::ExistingOnly)) return verdict;
-        return refused(database.lastError(), false);
+        if (!database.open(path, db::Database::OpenMode::ExistingOnly))
+            return refused(database.lastError(), false);
+        // A file from an earlier version gets the columns it lacks, without a word.
+        if (upgradeTables(database)) return verdict;
+        verdict = refused(database.lastError(), true);
+        database.close();
+        return verdict;
     case Kind::Missing:
         if (database.open(path, db::Database::OpenMode::CreateIfMissing) && createTables(database))
             return {Kind::Usable, QString()};

@@ -23,7 +23,8 @@ struct Verdict {
         Unreadable,    // any other refusal of the file
     };
     Kind kind = Kind::Usable;
-    QString reason; // a German sentence part for the user; empty while usable
+    QString reason;       // a German sentence part for the user; empty while usable
+    QString details = {}; // the database's own words, for a details part only; often empty
 
     bool usable() const { return kind == Kind::Usable; }
 };

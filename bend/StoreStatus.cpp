@@ -11,37 +11,117 @@ constexpr int kPerm = 3, kBusy = 5, kLocked = 6, kReadOnly = 8, kIoErr = 10, kCo
               kFull = 13, kCantOpen = 14, kAuth = 23, kNotADb = 26;
 } // namespace
 
-QString failureReason(const db::Error& error, const QString& databaseFile) {
-    if (error.kind == db::Error::Kind::Unreachable)
-        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar");
-    if (error.kind == db::Error::Kind::Conflict)
-        return QStringLiteral("Die Zeile wurde inzwischen an einem anderen Arbeitsplatz geändert "
-                              "und neu gelesen");
+namespace {
+
+// The causes a user can tell apart and do something about.
+enum class Cause {
+    Unreachable,
+    Conflict,
+    Gone,
+    Locked,
+    ReadOnly,
+    Full,
+    CannotOpen,
+    Io,
+    Damaged,
+    Other
+};
+
+Cause causeOf(const db::Error& error, const QString& databaseFile) {
+    if (error.kind == db::Error::Kind::Unreachable) return Cause::Unreachable;
+    if (error.kind == db::Error::Kind::Conflict) return Cause::Conflict;
     // A file that is gone explains any error; SQLite itself reports it in several ways
     // (cannot open, read-only, I/O error) or not at all, when our own open refused it.
-    if (!databaseFile.isEmpty() && !QFileInfo(databaseFile).isFile())
-        return QStringLiteral("Datenbankdatei fehlt");
-    if (error.number <= 0) return QStringLiteral("Datenbankfehler");
+    if (!databaseFile.isEmpty() && !QFileInfo(databaseFile).isFile()) return Cause::Gone;
+    if (error.number <= 0) return Cause::Other;
     switch (error.number & 0xff) { // extended codes carry the primary code in the low byte
     case kBusy:
     case kLocked:
-        return QStringLiteral("Datenbank von einem anderen Programm gesperrt");
+        return Cause::Locked;
     case kPerm:
     case kReadOnly:
     case kAuth:
-        return QStringLiteral("Datenbank schreibgeschützt");
+        return Cause::ReadOnly;
     case kFull:
-        return QStringLiteral("Datenbank oder Datenträger voll");
+        return Cause::Full;
     case kCantOpen:
-        return QStringLiteral("Datenbankdatei fehlt oder lässt sich nicht öffnen");
+        return Cause::CannotOpen;
     case kIoErr:
-        return QStringLiteral("Lese- oder Schreibfehler der Datenbankdatei");
+        return Cause::Io;
     case kCorrupt:
     case kNotADb:
-        return QStringLiteral("Datenbankdatei beschädigt oder keine Datenbank");
+        return Cause::Damaged;
     default:
-        return QStringLiteral("Datenbankfehler");
+        return Cause::Other;
     }
+}
+
+} // namespace
+
+QString failureReason(const db::Error& error, const QString& databaseFile) {
+    switch (causeOf(error, databaseFile)) {
+    case Cause::Unreachable:
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar");
+    case Cause::Conflict:
+        return QStringLiteral("Die Zeile wurde inzwischen an einem anderen Arbeitsplatz geändert "
+                              "und neu gelesen");
+    case Cause::Gone:
+        return QStringLiteral("Datenbankdatei fehlt");
+    case Cause::Locked:
+        return QStringLiteral("Datenbank von einem anderen Programm gesperrt");
+    case Cause::ReadOnly:
+        return QStringLiteral("Datenbank schreibgeschützt");
+    case Cause::Full:
+        return QStringLiteral("Datenbank oder Datenträger voll");
+    case Cause::CannotOpen:
+        return QStringLiteral("Datenbankdatei fehlt oder lässt sich nicht öffnen");
+    case Cause::Io:
+        return QStringLiteral("Lese- oder Schreibfehler der Datenbankdatei");
+    case Cause::Damaged:
+        return QStringLiteral("Datenbankdatei beschädigt oder keine Datenbank");
+    case Cause::Other:
+        break;
+    }
+    return QStringLiteral("Datenbankfehler");
+}
+
+QString failureAdvice(const db::Error& error, const QString& databaseFile) {
+    switch (causeOf(error, databaseFile)) {
+    case Cause::Unreachable:
+        return QStringLiteral("Prüfen Sie die Verbindung zum Server und versuchen Sie es noch "
+                              "einmal.");
+    case Cause::Conflict:
+        return QStringLiteral("Prüfen Sie die neu gelesenen Werte und geben Sie Ihre Änderung "
+                              "noch einmal ein.");
+    case Cause::Gone:
+    case Cause::CannotOpen:
+        return QStringLiteral("Legen Sie die Datenbankdatei wieder in den Programmordner und "
+                              "starten Sie das Programm neu.");
+    case Cause::Locked:
+        return QStringLiteral("Warten Sie, bis das andere Programm die Datenbank freigibt, und "
+                              "versuchen Sie es noch einmal.");
+    case Cause::ReadOnly:
+        return QStringLiteral("Geben Sie die Datenbankdatei und ihren Ordner zum Schreiben frei "
+                              "und versuchen Sie es noch einmal.");
+    case Cause::Full:
+        return QStringLiteral("Schaffen Sie Platz auf dem Datenträger und versuchen Sie es noch "
+                              "einmal.");
+    case Cause::Io:
+    case Cause::Damaged:
+        return QStringLiteral("Beenden Sie das Programm und ersetzen Sie die Datenbankdatei aus "
+                              "einer Sicherung.");
+    case Cause::Other:
+        break;
+    }
+    return QStringLiteral("Versuchen Sie es noch einmal; hilft das nicht, geben Sie die "
+                          "Einzelheiten an Ihre Systembetreuung weiter.");
+}
+
+QString driverDetails(const db::Error& error) {
+    if (error.text.trimmed().isEmpty()) return {};
+    if (error.number > 0)
+        return QStringLiteral("Meldung der Datenbank (%1): %2").arg(error.number).arg(error.text);
+    return QStringLiteral("Meldung der Datenbank: %1").arg(error.text);
 }
 
 QString storeFailureText(const db::Error& error, const QString& databaseFile) {

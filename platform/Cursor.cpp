@@ -104,19 +104,15 @@ bool Cursor::load() {
     if (m_db) m_db->reconnectIfLost();
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
+    if (onServer()) return loadFromServer();
     // The column names first: they decide how the row id can be named.
     m_columns = m_db->columns(m_table);
     if (m_columns.isEmpty()) return fail(m_db->lastError());
-    const bool server = onServer();
-    server ? findServerKey() : findRowId();
-    // On a server every row is read with its version (xmin changes with every write to it).
-    const bool versioned = server && !m_rowId.isEmpty();
-    const int first = m_rowId.isEmpty() ? 0 : versioned ? 2 : 1;
+    findRowId();
+    const int first = m_rowId.isEmpty() ? 0 : 1;
     QSqlQuery q(m_db->handle());
     q.setForwardOnly(true);
-    const QString idColumn = m_rowId.isEmpty() ? QString()
-                             : versioned       ? m_rowId + QStringLiteral(", xmin::text, ")
-                                               : m_rowId + QStringLiteral(", ");
+    const QString idColumn = m_rowId.isEmpty() ? QString() : m_rowId + QStringLiteral(", ");
     if (!m_db->exec(q, QStringLiteral("SELECT ") + idColumn + QStringLiteral("* FROM ") +
                            m_db->table(m_table)))
         return fail(m_db->lastError());
@@ -125,10 +121,36 @@ bool Cursor::load() {
         Row row;
         // Without a row id the position in the table tells the rows apart.
         row.rowid = first ? q.value(0).toLongLong() : m_rows.size();
-        if (versioned) row.version = q.value(1).toString();
         row.values.resize(n);
         for (int i = 0; i < n; ++i)
             row.values[i] = normalized(q.value(i + first));
+        m_rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+bool Cursor::loadFromServer() {
+    // The table's key first; then one statement reads the names and every row with its
+    // version (xmin changes with every write to it), the key among the columns.
+    const QString key = m_db->serverKey(m_table);
+    if (!key.isEmpty()) m_rowId = quotedIdentifier(key);
+    QSqlQuery q(m_db->handle());
+    q.setForwardOnly(true);
+    if (!m_db->exec(q, QStringLiteral("SELECT xmin::text, * FROM ") + m_db->table(m_table)))
+        return fail(m_db->lastError());
+    const QSqlRecord record = q.record();
+    for (int i = 1; i < record.count(); ++i)
+        m_columns << record.fieldName(i);
+    if (!key.isEmpty()) m_rowIdColumn = columnIndex(key);
+    if (m_rowIdColumn < 0) m_rowId.clear(); // without its key the view is read-only
+    const int n = static_cast<int>(m_columns.size());
+    while (q.next()) {
+        Row row;
+        row.version = q.value(0).toString();
+        row.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            row.values[i] = normalized(q.value(i + 1));
+        row.rowid = m_rowIdColumn >= 0 ? row.values[m_rowIdColumn].toLongLong() : m_rows.size();
         m_rows.push_back(std::move(row));
     }
     return true;
@@ -165,14 +187,6 @@ bool Cursor::findRowId() {
             info.value(1).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
     }
     if (keys != 1 || !integer) return false;
-    m_rowId = quotedIdentifier(key);
-    m_rowIdColumn = columnIndex(key);
-    return true;
-}
-
-bool Cursor::findServerKey() {
-    const QString key = m_db->serverKey(m_table);
-    if (key.isEmpty()) return false;
     m_rowId = quotedIdentifier(key);
     m_rowIdColumn = columnIndex(key);
     return true;

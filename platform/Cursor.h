@@ -105,8 +105,8 @@ class Cursor : public QObject {
         QVector<QVariant> values;
     };
     bool load();
-    bool findRowId();     // sets m_rowId; false when the table has no usable row id
-    bool findServerKey(); // the same on a server: the table's single-column primary key
+    bool findRowId();      // sets m_rowId; false when the table has no usable row id
+    bool loadFromServer(); // the same on a server, keyed by the table's single-column primary key
     bool onServer() const { return m_db && m_db->isServer(); }
     // A write on a server that met no row: someone else changed or deleted it since. The row
     // (the current one) is read again and the failed store told; returns false.

@@ -136,6 +136,7 @@ void Database::close() {
         if (d.isOpen()) d.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    m_serverKeys.clear();
     m_txDepth = 0;
     m_txFailed = false;
 }
@@ -372,6 +373,7 @@ bool Database::dropTable(const QString& name) {
     if (m_backend == Backend::Server) {
         // The catalogue's own spelling: a server tells names apart by their letter case.
         const std::optional<QString> spelled = serverTableName(name);
+        if (spelled) m_serverKeys.remove(*spelled);
         return spelled && exec(QStringLiteral("DROP TABLE ") + table(*spelled));
     }
     return tableExists(name) && exec(QStringLiteral("DROP TABLE ") + bracketed(name));
@@ -416,6 +418,8 @@ QStringList Database::columns(const QString& table) {
 
 QString Database::serverKey(const QString& table) {
     if (m_backend != Backend::Server || !isOpen() || !isSafeTableName(table)) return {};
+    if (const auto known = m_serverKeys.constFind(table); known != m_serverKeys.constEnd())
+        return *known;
     QSqlQuery q(handle());
     if (!exec(q,
               QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a "
@@ -426,7 +430,10 @@ QString Database::serverKey(const QString& table) {
     QStringList keys;
     while (q.next())
         keys << q.value(0).toString();
-    return keys.size() == 1 ? keys.front() : QString();
+    // A table without a key is not kept: it may be one that does not exist yet.
+    if (keys.size() != 1) return {};
+    m_serverKeys.insert(table, keys.front());
+    return keys.front();
 }
 
 } // namespace db

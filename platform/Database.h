@@ -2,6 +2,7 @@
 // transactions and the catalogue, in SQL that reads the same on both.
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -135,7 +136,8 @@ class Database {
     bool copyTable(const QString& source,
                    const QString& target);     // make-table copy; fails when target exists
     QStringList columns(const QString& table); // in table order; empty on failure
-    // The single-column primary key of a table on a server; empty when it has none.
+    // The single-column primary key of a table on a server; empty when it has none. Asked of
+    // the server once per table and connection (a table's key is never changed here).
     QString serverKey(const QString& table);
 
     void setError(int number, const QString& text);
@@ -153,7 +155,8 @@ class Database {
     bool m_lost = false; // a statement found the server gone
     Server m_server;
     Error m_error;
-    Error m_txError; // the failure that spoilt the open transaction
+    Error m_txError;                      // the failure that spoilt the open transaction
+    QHash<QString, QString> m_serverKeys; // by table, as serverKey() found them
     int m_txDepth = 0;
     bool m_txFailed = false;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;

@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -35,6 +39,12 @@ QString reasonFor(const QString& path, const QSaveFile& file, int error) {
     if (error == EACCES || error == EPERM || !QFileInfo(folder).isWritable()) return noRights;
     return QStringLiteral("Die Datei \u201E%1\u201C konnte nicht geschrieben werden (%2).")
         .arg(shown(path), file.errorString());
+}
+
+mode_t umaskNow() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 } // namespace
@@ -76,6 +86,80 @@ bool writeWhole(const QString& path, const std::function<bool(QIODevice&)>& fill
 bool writeWhole(const QString& path, const QByteArray& bytes, QString& why) {
     return writeWhole(
         path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); }, why);
+}
+
+WholeFiles::~WholeFiles() {
+    for (const Pending& p : m_pending)
+        if (p.fd >= 0) ::close(p.fd);
+}
+
+bool WholeFiles::add(const QString& path, const QByteArray& bytes, QString& why) {
+    why.clear();
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666 & ~umaskNow());
+    bool written = fd >= 0;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            written = false;
+        else
+            done += n;
+    }
+    if (written) {
+        m_pending.push_back({path, fd, {}});
+        return true;
+    }
+    if (fd >= 0) ::close(fd);
+    // No unnamed files here, or the write failed: the file on its own, with its reason.
+    if (!writeWhole(path, bytes, why)) return false;
+    m_pending.push_back({path, -1, {}});
+    return true;
+}
+
+std::vector<WholeFiles::Outcome> WholeFiles::commit() {
+    // One sync per disk brings every unnamed file's bytes onto it.
+    std::vector<dev_t> synced;
+    for (Pending& p : m_pending) {
+        if (p.fd < 0) continue;
+        struct stat info {};
+        if (::fstat(p.fd, &info) == 0 &&
+            std::find(synced.begin(), synced.end(), info.st_dev) != synced.end())
+            continue;
+        if (::syncfs(p.fd) != 0) {
+            p.why = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.")
+                        .arg(shown(p.path));
+            continue;
+        }
+        synced.push_back(info.st_dev);
+    }
+    std::vector<Outcome> outcomes;
+    int n = 0;
+    for (Pending& p : m_pending) {
+        if (p.fd >= 0 && p.why.isEmpty()) {
+            // An older file of the name is replaced in one step: the new one gets a name of its
+            // own beside it first and is renamed over it.
+            const QByteArray target = QFile::encodeName(p.path);
+            const QByteArray beside =
+                target + "." + QByteArray::number(::getpid()) + "." + QByteArray::number(n++);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(p.fd);
+            // A new name takes the file at once; an existing one is replaced by the rename.
+            const bool fresh = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(),
+                                        AT_SYMLINK_FOLLOW) == 0;
+            if (!fresh && (errno != EEXIST ||
+                           ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, beside.constData(),
+                                    AT_SYMLINK_FOLLOW) != 0 ||
+                           ::rename(beside.constData(), target.constData()) != 0)) {
+                ::unlink(beside.constData());
+                QSaveFile probe(p.path);
+                p.why = reasonFor(p.path, probe, errno);
+            }
+        }
+        if (p.fd >= 0) ::close(p.fd);
+        outcomes.push_back({p.path, p.why});
+    }
+    m_pending.clear();
+    return outcomes;
 }
 
 } // namespace files

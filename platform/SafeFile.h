@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -18,5 +19,37 @@ bool writeWhole(const QString& path, const std::function<bool(QIODevice&)>& fill
 
 // The same for bytes already at hand.
 bool writeWhole(const QString& path, const QByteArray& bytes, QString& why);
+
+// Many files written whole, with one wait for the disk for each group of them instead of one
+// per file: each is written unnamed in its folder, and commit() syncs the disk once and then
+// gives every file its name. Until then, and if the process is killed, no file of the group
+// exists under its name and older files of those names are as they were. Where the folder
+// cannot hold an unnamed file, a file is written through writeWhole() at once.
+class WholeFiles {
+  public:
+    WholeFiles() = default;
+    WholeFiles(const WholeFiles&) = delete;
+    WholeFiles& operator=(const WholeFiles&) = delete;
+    ~WholeFiles(); // files not committed are dropped
+
+    // False with the German reason when the file could not be written at all.
+    bool add(const QString& path, const QByteArray& bytes, QString& why);
+
+    struct Outcome {
+        QString path;
+        QString why; // empty: the file is in place
+    };
+    // Every file added since the last commit, in the order added.
+    std::vector<Outcome> commit();
+    size_t pending() const { return m_pending.size(); }
+
+  private:
+    struct Pending {
+        QString path;
+        int fd = -1; // -1: already written by writeWhole()
+        QString why;
+    };
+    std::vector<Pending> m_pending;
+};
 
 } // namespace files

@@ -10,7 +10,7 @@ packages=(
   libgl-dev fonts-dejavu-core
   libbenchmark-dev
   xvfb xauth x11-utils x11-xkb-utils xdotool sqlite3
-  poppler-utils
+  poppler-utils imagemagick
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev
   libocct-foundation-dev libtbb-dev

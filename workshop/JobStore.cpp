@@ -2,13 +2,16 @@
 #include "workshop/JobStore.h"
 
 #include "bend/Schema.h"
+#include "bend/Store.h"
 #include "platform/Cursor.h"
 
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStringList>
-#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
 
 namespace workshop {
 
@@ -27,11 +30,39 @@ QString serverType(const QString& declared) {
     return QStringLiteral("text");
 }
 
-// Rows per INSERT on a server (see the copy below).
-constexpr qsizetype kRowsPerInsert = 10;
-
 bool isNumberType(const QString& serverKind) {
     return serverKind != QLatin1String("text");
+}
+
+// One value as an element of a server array's text: a number in the shortest text that reads
+// back to the same double, a text in double quotes with '\\' and '"' escaped, NULL for none.
+void appendArrayElement(QByteArray& out, const QVariant& v, bool number) {
+    if (v.isNull() || !v.isValid()) {
+        out += "NULL";
+        return;
+    }
+    if (number) {
+        char digits[32];
+        const int type = v.typeId();
+        const bool whole =
+            type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Bool;
+        const double d = v.toDouble();
+        if (!whole && std::isinf(d)) {
+            out += d > 0 ? "Infinity" : "-Infinity";
+            return;
+        }
+        const std::to_chars_result r =
+            whole ? std::to_chars(digits, digits + sizeof digits, v.toLongLong())
+                  : std::to_chars(digits, digits + sizeof digits, d);
+        out.append(digits, r.ptr - digits);
+        return;
+    }
+    QByteArray text = v.toString().toUtf8();
+    text.replace('\\', "\\\\");
+    text.replace('"', "\\\"");
+    out += '"';
+    out += text;
+    out += '"';
 }
 
 QString keyColumn() {
@@ -88,20 +119,36 @@ bool prepareServerTables(db::Database& server) {
     const QString machines = QLatin1String(schema::kMachineTable);
     const bool haveJobs = server.tableExists(jobs);
     const bool haveMachines = server.tableExists(machines);
-    if (haveJobs && haveMachines) return true;
+    // A Rohrdaten made by an earlier version lacks the columns added since.
+    QStringList lacking = store::laterColumns(jobs);
+    if (haveJobs) {
+        const QStringList have = server.columns(jobs);
+        lacking.removeIf([&](const QString& c) { return have.contains(c, Qt::CaseInsensitive); });
+    }
+    if (haveJobs && haveMachines && lacking.isEmpty()) return true;
     db::Transaction transaction(&server); // fails at once when the server is gone
     // Stations starting together on a new server would race to make the same tables (and
     // the loser's CREATE fail on the catalogue's unique index): one makes them, the others
     // wait and then find them made.
     bool ok = transaction.isActive() &&
               server.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7300, 0)"));
-    if (ok && !haveJobs)
+    if (ok && !haveJobs) {
+        QStringList columns{keyColumn(),
+                            db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
+                                QStringLiteral(" text"),
+                            db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
+                                QStringLiteral(" bigint DEFAULT 0")};
+        for (const QString& c : lacking)
+            columns << db::quotedIdentifier(c) + QStringLiteral(" bigint");
         ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(jobs) +
-                         QStringLiteral(" (") + keyColumn() + QStringLiteral(", ") +
-                         db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
-                         QStringLiteral(" text, ") +
-                         db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
-                         QStringLiteral(" bigint DEFAULT 0)"));
+                         QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                         QStringLiteral(")"));
+    } else {
+        for (const QString& c : lacking)
+            ok = ok && server.exec(QStringLiteral("ALTER TABLE ") + server.table(jobs) +
+                                   QStringLiteral(" ADD COLUMN IF NOT EXISTS ") +
+                                   db::quotedIdentifier(c) + QStringLiteral(" bigint"));
+    }
     if (ok && !haveMachines) {
         QStringList columns{keyColumn(), db::quotedIdentifier(QLatin1String(schema::col::name)) +
                                              QStringLiteral(" text")};
@@ -116,7 +163,8 @@ bool prepareServerTables(db::Database& server) {
     return ok && transaction.commit();
 }
 
-bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QString& name) {
+bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QString& name,
+                            QString* refusedValue) {
     if (!db::isSafeTableName(name)) {
         server.setError(-1, QStringLiteral("Ungültiger Tabellenname."));
         return false;
@@ -144,8 +192,9 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
     for (const QString& n : names)
         quoted << db::quotedIdentifier(n);
     // Every row read first, so that a value the server cannot take stops the copy before
-    // anything is written.
-    QVector<QVariantList> rows;
+    // anything is written; each column of every row goes into the text of a server array.
+    std::vector<QByteArray> arrays(static_cast<size_t>(names.size()), QByteArray("{"));
+    qsizetype count = 0;
     {
         QSqlQuery q(local.handle());
         q.setForwardOnly(true);
@@ -157,23 +206,24 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
         }
         const int nr = db::indexOfColumn(names, QLatin1String(schema::col::Nr));
         while (q.next()) {
-            QVariantList row;
-            row.reserve(names.size());
             for (int c = 0; c < names.size(); ++c) {
-                QVariant v = q.value(c);
-                if (v.isNull()) v = QVariant();
-                if (v.isValid() && isNumberType(kinds[c]) && !db::isNumeric(v)) {
+                const QVariant v = q.value(c);
+                const bool number = isNumberType(kinds[c]);
+                if (!v.isNull() && number && !db::isNumeric(v)) {
                     const QString rowName =
-                        nr >= 0 ? db::valueText(q.value(nr)) : QString::number(rows.size() + 1);
+                        nr >= 0 ? db::valueText(q.value(nr)) : QString::number(count + 1);
                     server.setError(-1,
                                     QStringLiteral("In Zeile Nr %1 steht in der Spalte %2 „%3“, "
                                                    "keine Zahl; der Server nimmt dort nur Zahlen.")
                                         .arg(rowName, names[c], v.toString().left(40)));
+                    if (refusedValue) *refusedValue = server.lastError().text;
                     return false;
                 }
-                row << v;
+                QByteArray& out = arrays[static_cast<size_t>(c)];
+                if (count > 0) out += ',';
+                appendArrayElement(out, v, number);
             }
-            rows.push_back(std::move(row));
+            ++count;
         }
     }
     QStringList columns{keyColumn()};
@@ -182,30 +232,22 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
     if (!server.exec(QStringLiteral("CREATE TABLE ") + server.table(name) + QStringLiteral(" (") +
                      columns.join(QStringLiteral(", ")) + QStringLiteral(")")))
         return false;
-    // A few rows per run of one prepared statement: a server plans a statement of thousands of
-    // values far slower than it runs a small one many times, and every run is a round trip.
-    const QString oneRow = QLatin1Char('(') +
-                           QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                           QLatin1Char(')');
-    const QString head = QStringLiteral("INSERT INTO ") + server.table(name) +
-                         QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) +
-                         QStringLiteral(") VALUES ");
-    const auto statement = [&](qsizetype count) {
-        return head + QStringList(count, oneRow).join(QStringLiteral(", "));
-    };
-    QSqlQuery full(server.handle()); // prepared by the first full batch, run by the others
-    for (qsizetype start = 0; start < rows.size(); start += kRowsPerInsert) {
-        const qsizetype count = std::min<qsizetype>(kRowsPerInsert, rows.size() - start);
-        QVariantList values;
-        for (qsizetype r = start; r < start + count; ++r)
-            values << rows[r];
-        QSqlQuery rest(server.handle());
-        const bool ok = count < kRowsPerInsert ? server.exec(rest, statement(count), values)
-                        : start == 0           ? server.exec(full, statement(count), values)
-                                               : server.execAgain(full, values);
-        if (!ok) return false;
+    if (count == 0) return true;
+    // All rows in one statement of one array per column, unnested by the server: a row per
+    // statement costs a round trip each, and a statement of thousands of values costs the
+    // server long to plan.
+    QStringList parameters;
+    QVariantList values;
+    for (int c = 0; c < names.size(); ++c) {
+        parameters << QStringLiteral("?::") + kinds[c] + QStringLiteral("[]");
+        arrays[static_cast<size_t>(c)] += '}';
+        values << QString::fromUtf8(arrays[static_cast<size_t>(c)]);
     }
-    return true;
+    return server.exec(QStringLiteral("INSERT INTO ") + server.table(name) + QStringLiteral(" (") +
+                           quoted.join(QStringLiteral(", ")) +
+                           QStringLiteral(") SELECT * FROM unnest(") +
+                           parameters.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       values);
 }
 
 } // namespace workshop

@@ -39,7 +39,8 @@ bool prepareServerTables(db::Database& server);
 // on `server`, inside the caller's transaction on the server: the columns and their kinds
 // as the file declares them, plus the key column. A value that the server's column cannot hold
 // (a text in a number column) fails the copy with a German reason naming the row and column,
-// before anything is written.
-bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QString& name);
+// before anything is written; that reason also goes to `refusedValue` when given.
+bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QString& name,
+                            QString* refusedValue = nullptr);
 
 } // namespace workshop

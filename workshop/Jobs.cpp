@@ -8,6 +8,7 @@
 #include "workshop/JobStore.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <array>
 #include <memory>
 
@@ -113,17 +114,53 @@ QString copyErrorText(const db::Error& error) {
            QString::number(error.number) + QStringLiteral(", ") + error.text;
 }
 
-QString saveFailureText(const db::Error& error, const QString& reason) {
-    return copyErrorText(error) + QStringLiteral("\r\n") + reason +
-           QStringLiteral(" – der Auftrag wurde nicht gespeichert.");
+QString saveFailureText(const QString& name, const QString& reason, const QString& advice) {
+    return QStringLiteral("Der Auftrag „%1“ wurde nicht gespeichert: %2.\n\n%3")
+        .arg(name, reason, advice);
 }
 
-bool addJobEntry(db::Database& connection, const QString& name) {
+bool addJobEntry(db::Database& connection, const QString& name, const bend::JobOptions& options) {
+    namespace col = schema::col;
+    const auto flag = [](std::optional<bool> on) { return QVariant(on.value_or(false) ? 1 : 0); };
+    QStringList columns{db::quotedIdentifier(QLatin1String(col::Auftrag)),
+                        db::quotedIdentifier(QLatin1String(col::Absolut)),
+                        db::quotedIdentifier(QLatin1String(col::Rechts)),
+                        db::quotedIdentifier(QLatin1String(col::GegenUhrzeigersinn))};
     return connection.exec(
         QStringLiteral("INSERT INTO ") + connection.table(QLatin1String(schema::kJobTable)) +
-            QStringLiteral(" (") + db::quotedIdentifier(QLatin1String(schema::col::Auftrag)) +
-            QStringLiteral(") VALUES (?)"),
-        {name});
+            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+            QStringLiteral(") VALUES (?, ?, ?, ?)"),
+        {name, flag(options.absolut), flag(options.bendRight), flag(options.twistCcw)});
+}
+
+bend::JobOptions readJobOptions(db::Database& store, const QString& name) {
+    namespace col = schema::col;
+    const QString jobs = QLatin1String(schema::kJobTable);
+    const QStringList have = store.columns(jobs);
+    const char* wanted[] = {col::Absolut, col::Rechts, col::GegenUhrzeigersinn};
+    QStringList select;
+    for (const char* c : wanted)
+        select << (have.contains(QLatin1String(c), Qt::CaseInsensitive)
+                       ? db::quotedIdentifier(QLatin1String(c))
+                       : QStringLiteral("NULL"));
+    // The newest entry: the file numbers its rows in the order they came, a server its key.
+    const QString order = store.isServer() ? db::quotedIdentifier(QLatin1String(kServerKey))
+                                           : QStringLiteral("rowid");
+    QSqlQuery q(store.handle());
+    bend::JobOptions options;
+    if (have.isEmpty() ||
+        !store.exec(q,
+                    QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + store.table(jobs) + QStringLiteral(" WHERE ") +
+                        db::quotedIdentifier(QLatin1String(col::Auftrag)) +
+                        QStringLiteral(" = ? ORDER BY ") + order + QStringLiteral(" DESC LIMIT 1"),
+                    {name}) ||
+        !q.next())
+        return options;
+    std::optional<bool>* into[] = {&options.absolut, &options.bendRight, &options.twistCcw};
+    for (int i = 0; i < 3; ++i)
+        if (!q.value(i).isNull()) *into[i] = q.value(i).toLongLong() != 0;
+    return options;
 }
 
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store) {
@@ -144,15 +181,23 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
     // immediate begin meets a writer elsewhere once, before anything is done.
     // On a server the same holds there: the working table is read from the station's file and
     // written in the server's transaction, so a server lost half-way keeps nothing.
-    db::Database copy;
+    // The job store's own connection to that server serves, when there is one and it is not
+    // inside a transaction of its own: a new connection costs the server a new process.
+    db::Database own;
+    db::Database* const store_ = job.jobStore();
+    const bool shared = store.server && store_ && store_->isServer() &&
+                        store_->server() == *store.server && !store_->inTransaction();
+    db::Database& copy = shared ? *store_ : own;
     copy.setBusyTimeout(job.database()->busyTimeout());
     bool taken = false;
-    bool saved = store.server ? copy.openServer(*store.server) && prepareServerTables(copy)
-                              : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
+    QString refusedValue; // a value of the working table the server cannot hold
+    bool saved = shared         ? copy.reconnect() && prepareServerTables(copy)
+                 : store.server ? copy.openServer(*store.server) && prepareServerTables(copy)
+                                : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
     if (saved) {
         db::Transaction transaction(&copy);
         saved = transaction.isActive() && (!store.server || lockName(copy, name)) &&
-                addJobEntry(copy, name);
+                addJobEntry(copy, name, job.options());
         taken = saved && table_exists(name, copy);
         // The file refuses a name taken in another letter case by itself; a server, which tells
         // such names apart, is told here.
@@ -160,7 +205,7 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
         if (refusedHere)
             copy.setError(-1, QStringLiteral("Die Tabelle %1 gibt es schon.").arg(name));
         saved = saved && !refusedHere &&
-                (store.server ? copyWorkingTableAcross(*job.database(), copy, name)
+                (store.server ? copyWorkingTableAcross(*job.database(), copy, name, &refusedValue)
                               : dbCopyTableExtern(copy, name)) &&
                 transaction.commit();
     }
@@ -175,11 +220,24 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
         taken = true;
         error = {-1, QStringLiteral("Die Tabelle %1 gibt es schon.").arg(name)};
     }
-    const QString reason = taken
-                               ? QStringLiteral("Eine Tabelle namens „%1“ gibt es schon").arg(name)
-                               : bend::failureReason(error, store.server ? QString() : store.file);
+    const QString file = store.server ? QString() : store.file;
+    QString reason = bend::failureReason(error, file);
+    QString advice = bend::failureAdvice(error, file);
+    if (taken && reserved(name, Qt::CaseInsensitive)) {
+        // "maschine" passes the exact check, and the file matches it with its own table.
+        reason = QStringLiteral("Der Name „%1“ gehört einer Tabelle des Programms").arg(name);
+        advice = QStringLiteral("Wählen Sie einen anderen Namen.");
+    } else if (!refusedValue.isEmpty()) {
+        reason = refusedValue.chopped(refusedValue.endsWith(QLatin1Char('.')) ? 1 : 0);
+        advice = QStringLiteral("Geben Sie dort eine Zahl ein und speichern Sie noch einmal.");
+    } else if (taken) {
+        reason = QStringLiteral("Einen Auftrag „%1“ gibt es schon").arg(name);
+        advice = QStringLiteral("Wählen Sie einen anderen Namen, oder löschen Sie den "
+                                "vorhandenen Auftrag zuerst (Menü „löschen“).");
+    }
     job.finishJobSave(name, false, reason);
-    return {SaveOutcome::CopyFailed, saveFailureText(error, reason), error, reason, taken};
+    return {SaveOutcome::CopyFailed, saveFailureText(name, reason, advice), error, reason, taken,
+            copyErrorText(error)};
 }
 
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {
@@ -214,17 +272,26 @@ SaveResult saveJobUndoable(const QString& name, bend::JobDocument& job, const db
     return result;
 }
 
-bool openJob(const QString& name, bend::JobDocument& job, QString* reason) {
+bool openJob(const QString& name, bend::JobDocument& job, QString* reason, QString* details) {
     if (refusedByOpen(name)) return false;
     // A server that went away is tried once more; without it nothing changes.
     db::Database* store = job.jobStore();
     if (store->isServer() && !store->reconnect()) {
-        if (reason) *reason = store->lastError().text;
+        if (reason)
+            *reason = bend::failureReason(store->lastError()) + QStringLiteral(". ") +
+                      bend::failureAdvice(store->lastError());
+        if (details) *details = bend::driverDetails(store->lastError());
         return false;
     }
     job.openJobTable(name);
     job.setJobNumber(name);
     job.takeTubeDataFromCurrentRow();
+    // The options it was computed with come back with it: a job saved "rechts" is recomputed
+    // "rechts", whatever the ticks showed before.
+    if (store->isServer())
+        job.takeJobOptions(readJobOptions(*store, name));
+    else
+        job.showJobEntry(name);
     job.takeStoredTable(); // computed when it was saved, with the tube data just taken
     return true;
 }

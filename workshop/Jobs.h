@@ -41,16 +41,21 @@ QString nameLengthRefusal(const QString& name);
 // the stations raced for it.
 QString nameTakenText(const QString& name);
 
-// Appends the job's Rohrdaten row (its name in Auftrag, nothing else set) on `connection`.
-bool addJobEntry(db::Database& connection, const QString& name);
+// Appends the job's Rohrdaten row on `connection`: its name in Auftrag and the options that
+// decide its numbers ("Absolutwerte" and the two direction options).
+bool addJobEntry(db::Database& connection, const QString& name, const bend::JobOptions& options);
+// The options of the newest entry of job `name` in the store; nothing known when it has none
+// (or the store's Rohrdaten lacks a column).
+bend::JobOptions readJobOptions(db::Database& store, const QString& name);
 
 inline constexpr const char* kEmptyNameMessage =
     "Bitte geben Sie eine Auftragsnummer / -bezeichnung ein";
-// "Fehler beim Kopieren der DB-Tabelle!", CR LF, the error number, ", ", its description.
+// "Fehler beim Kopieren der DB-Tabelle!", CR LF, the error number, ", ", its description:
+// the database's own words, shown only in a message's details.
 QString copyErrorText(const db::Error& error);
-// The job window's message after a failed save: the copy error above, then on a line of its
-// own the German reason and that the job was not saved.
-QString saveFailureText(const db::Error& error, const QString& reason);
+// The message after a failed save, all German: that job `name` was not saved and why, then
+// on a paragraph of its own what the user can do.
+QString saveFailureText(const QString& name, const QString& reason, const QString& advice);
 
 enum class SaveOutcome {
     EmptyName,   // nothing done; the user is asked for a name
@@ -67,6 +72,7 @@ struct SaveResult {
     db::Error error;    // why the save failed, as the database said it
     QString reason;     // the same in German, for the user
     bool taken = false; // refused because a job of that name exists (see nameTakenText)
+    QString details{};  // the database's own words (copyErrorText), for a details part only
 };
 
 // Save up to and including the copy, all or nothing: on a connection of its own to
@@ -86,9 +92,11 @@ void pointMainWindowAtJob(const QString& name, bend::JobDocument& job);
 // job's table and its Rohrdaten entry go and the main window shows what it showed before).
 SaveResult saveJobUndoable(const QString& name, bend::JobDocument& job, const db::Location& store);
 // Open: false (nothing done) for a refused name, or when the server of the job store cannot be
-// reached (`reason` then says so); otherwise the document's working view shows the table,
-// even one that does not exist (then without rows), and takes its tube data.
-bool openJob(const QString& name, bend::JobDocument& job, QString* reason = nullptr);
+// reached (`reason` then says so in German and what to do, `details` in the driver's words);
+// otherwise the document's working view shows the table, even one that does not exist (then
+// without rows), and takes its tube data.
+bool openJob(const QString& name, bend::JobDocument& job, QString* reason = nullptr,
+             QString* details = nullptr);
 // Delete: only with an entry of the job list selected and never a refused name; no question
 // is asked. True when the deletion was tried (the caller then refreshes its list).
 // With the job document given, a job in the station's file is taken whole first (its table's

@@ -182,7 +182,18 @@ std::optional<report::Layout> layOutJob(report::Definition definition,
 
 WorksheetJob worksheetJob(const bend::JobDocument& job) {
     return {job.jobNumber(),   job.radiusText(), job.diameterText(),
-            job.stretchText(), job.notes(),      {}};
+            job.stretchText(), job.notes(),      {},
+            job.bendRight(),   job.twistCcw()};
+}
+
+QString bendDirectionText(bool bendRight) {
+    return bendRight ? QStringLiteral("Biegerichtung:rechts")
+                     : QStringLiteral("Biegerichtung:links");
+}
+
+QString twistSenseText(bool twistCcw) {
+    return twistCcw ? QStringLiteral("Verdrehwinkel:gegen Uhrzeigersinn")
+                    : QStringLiteral("Verdrehwinkel:im Uhrzeigersinn");
 }
 
 WorksheetJob worksheetJob(const bend::JobDocument& job, const simulation::ContactReport& contacts,
@@ -201,7 +212,9 @@ QString worksheet_header(const WorksheetJob& job) {
     const QString separator = QStringLiteral(" *** ");
     return job.auftragnr + separator + QStringLiteral("Biegeradius:") + job.radius + separator +
            QStringLiteral("Rohrdurchm.:") + job.diameter + separator +
-           QStringLiteral("Materialstreckung:") + job.stretch + separator + job.notes;
+           QStringLiteral("Materialstreckung:") + job.stretch + separator +
+           bendDirectionText(job.bendRight) + separator + twistSenseText(job.twistCcw) + separator +
+           job.notes;
 }
 
 report::Definition Arbeitsblatt() {

@@ -22,12 +22,20 @@ struct WorksheetJob {
     // Bends that run into the machine, by their Nr as the main window shows it: the line
     // printed under that bend's block (empty: no such lines).
     QHash<QString, QString> contactLines = {}; // a default, so the fields above may stand alone
+    // The direction options the rows were computed with: the workshop bends by them.
+    bool bendRight = false;
+    bool twistCcw = false;
 };
+
+// "Biegerichtung:rechts" or "Biegerichtung:links", and "Verdrehwinkel:gegen Uhrzeigersinn" or
+// "Verdrehwinkel:im Uhrzeigersinn": the options as the header prints them.
+QString bendDirectionText(bool bendRight);
+QString twistSenseText(bool twistCcw);
 
 // "Achtung: Kollision mit der Maschine <name>"
 QString contactLine(const QString& machine);
 
-// The header's values of the job as it stands: number, tube data as typed, notes.
+// The header's values of the job as it stands: number, tube data as typed, options, notes.
 WorksheetJob worksheetJob(const bend::JobDocument& job);
 // The same with the collision line under each bend that `contacts` found against the machine
 // `machine`: what "Druck" and the command line's worksheet both print.
@@ -38,7 +46,9 @@ WorksheetJob worksheetJob(const bend::JobDocument& job, const simulation::Contac
 // negative feed, then the collision line, one a line. Not one of the table's columns.
 inline constexpr const char* kWarningColumn = "Warnungen";
 
-// "<job> *** Biegeradius:<r> *** Rohrdurchm.:<d> *** Materialstreckung:<s> *** <notes>"
+// "<job> *** Biegeradius:<r> *** Rohrdurchm.:<d> *** Materialstreckung:<s> ***
+// Biegerichtung:<rechts|links> *** Verdrehwinkel:<gegen Uhrzeigersinn|im Uhrzeigersinn> ***
+// <notes>"
 QString worksheet_header(const WorksheetJob& job);
 
 // The unsaved job in the working table, and a saved job in a table of its own. Both on

@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Renderer.h"
+#include "engine/ViewFit.h"
 #include "engine/ui/FrmRotate.h"
 #include "engine/ui/ModelFileCommands.h"
 #include "platform/NumberText.h"
@@ -196,6 +197,19 @@ void Form1::buildMenus() {
     connect(m_actRestore, &QAction::triggered, this, &Form1::restore);
     m_actViewAngles = tools->addAction(QStringLiteral("&Betrachtung"));
     connect(m_actViewAngles, &QAction::triggered, this, &Form1::showViewAngles);
+    tools->addSeparator();
+    m_actFit = tools->addAction(QStringLiteral("&Einpassen"));
+    connect(m_actFit, &QAction::triggered, this, &Form1::fitToPicture);
+    const char* views[4] = {"&Draufsicht", "&Vorderansicht", "&Seitenansicht", "&Isometrie"};
+    for (int i = 0; i < 4; ++i) {
+        m_actViews[i] = tools->addAction(QString::fromUtf8(views[i]));
+        connect(m_actViews[i], &QAction::triggered, this, [this, i] { showStandardView(i); });
+    }
+    // "Objekt ändern" turns the model itself, whose own angles no view knows afterwards.
+    connect(m_option1, &QRadioButton::toggled, this, [this](bool objectMode) {
+        for (QAction* view : m_actViews)
+            view->setEnabled(!objectMode);
+    });
 
     QMenu* machine = menuBar()->addMenu(QStringLiteral("&Maschine"));
     m_actShowMachine = machine->addAction(QStringLiteral("zeige Maschine"));
@@ -322,6 +336,19 @@ void Form1::showViewAngles() {
     dialog->show(); // modeless: the view stays usable while the dialog is open
     dialog->raise();
     dialog->activateWindow();
+}
+
+void Form1::fitToPicture() {
+    if (m_state.mouse_down) return;
+    if (engine_fit_view(m_state, m_picture->width(), m_picture->height())) renderWithStats();
+}
+
+void Form1::showStandardView(int which) {
+    if (m_state.mouse_down || m_option1->isChecked()) return;
+    const ViewAngles angles = standardViewAngles(static_cast<StandardView>(which));
+    engine_set_view_angles(m_state, angles.x, angles.y);
+    engine_fit_view(m_state, m_picture->width(), m_picture->height());
+    renderWithStats();
 }
 
 // A drag: mouse-down starts from the view at rest, each move shows the view turned or moved

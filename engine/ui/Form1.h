@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <array>
 
 class QAction;
 class QLabel;
@@ -103,6 +104,9 @@ class Form1 : public QMainWindow, public ViewPort {
     QAction* actionEnd() const { return m_actEnd; }
     QAction* actionRestore() const { return m_actRestore; }
     QAction* actionViewAngles() const { return m_actViewAngles; }
+    QAction* actionFit() const { return m_actFit; }
+    // "&Draufsicht", "&Vorderansicht", "&Seitenansicht", "&Isometrie", in that order.
+    const std::array<QAction*, 4>& actionsStandardViews() const { return m_actViews; }
     QAction* actionShowMachine() const { return m_actShowMachine; }
     QAction* actionEditMachine() const { return m_actEditMachine; }
 
@@ -137,6 +141,8 @@ class Form1 : public QMainWindow, public ViewPort {
     void pictureMouseUp();
     void scaleChanged(int value);
     void showViewAngles();
+    void fitToPicture();              // "&Einpassen"
+    void showStandardView(int which); // one of the four standard views, fitted
 
     EngineState& m_state;
     bool m_pacing = true;
@@ -169,6 +175,8 @@ class Form1 : public QMainWindow, public ViewPort {
     QAction* m_actEnd = nullptr;
     QAction* m_actRestore = nullptr;
     QAction* m_actViewAngles = nullptr;
+    QAction* m_actFit = nullptr;
+    std::array<QAction*, 4> m_actViews{};
     QAction* m_actShowMachine = nullptr;
     QAction* m_actEditMachine = nullptr;
 };

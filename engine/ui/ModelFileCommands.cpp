@@ -47,19 +47,41 @@ frm_Progress* ModelFileCommands::progressWindow() {
 QString ModelFileCommands::filterFor(FileDialogKind kind) {
     // "All Files" is "*": on this system a name need not have an extension.
     if (kind == FileDialogKind::SavePicture)
-        return QStringLiteral("Windows Bitmaps (*.bmp);;All Files (*)");
+        return QStringLiteral("Windows Bitmaps (*.bmp);;PNG-Bilder (*.png);;All Files (*)");
     return QStringLiteral("3D Wireframe Models (*.3df);;All Files (*)");
 }
 
+QString ModelFileCommands::withExtension(const QString& name, const QString& filter,
+                                         const QString& filters) {
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    // The chosen filter's extension; with "All Files" the first filter's.
+    auto extensionOf = [](const QString& entry) {
+        const qsizetype star = entry.indexOf(QStringLiteral("(*."));
+        if (star < 0) return QString();
+        const qsizetype end = entry.indexOf(QLatin1Char(')'), star);
+        return entry.mid(star + 3, end - star - 3).section(QLatin1Char(' '), 0, 0);
+    };
+    QString extension = extensionOf(filter);
+    if (extension.isEmpty()) extension = extensionOf(filters.section(QStringLiteral(";;"), 0, 0));
+    if (extension.isEmpty()) return name;
+    return name + (name.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + extension;
+}
+
 QString ModelFileCommands::choose(FileDialogKind kind) {
-    // No default suffix: the name is used as typed. Saving overwrites without asking, as the
-    // save's own description of the command has it.
-    const QString filter = filterFor(kind);
-    const QString name =
-        kind == FileDialogKind::OpenModel // the open dialog accepts only existing files
-            ? m_dialogs.openFileName(&m_view, QString(), m_lastFolder, filter)
-            : m_dialogs.saveFileName(&m_view, QString(), m_lastFolder, filter,
-                                     widgets::Overwrite::Replace);
+    // A name typed without extension takes the chosen filter's, so that "&Öffnen" lists the
+    // file under its own filter; any other name is used as typed. Saving overwrites without
+    // asking, as the save's own description of the command has it.
+    const QString filters = filterFor(kind);
+    QString name;
+    if (kind == FileDialogKind::OpenModel) { // the open dialog accepts only existing files
+        name = m_dialogs.openFileName(&m_view, QString(), m_lastFolder, filters);
+    } else {
+        QString chosen;
+        name =
+            withExtension(m_dialogs.saveFileNameAndFilter(&m_view, QString(), m_lastFolder, filters,
+                                                          chosen, widgets::Overwrite::Replace),
+                          chosen, filters);
+    }
     if (!name.isEmpty()) m_lastFolder = QFileInfo(name).absolutePath();
     return name;
 }
@@ -170,9 +192,13 @@ void ModelFileCommands::exportPicture() {
         painter.drawImage(QPoint(0, 0), m_state.back_buffer,
                           QRect(QPoint(0, 0), size).intersected(m_state.back_buffer.rect()));
     }
+    // A PNG when the name says so, else the bitmap the command has always written.
+    const char* format =
+        QFileInfo(name).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 ? "PNG"
+                                                                                         : "BMP";
     QString why;
     const bool written = files::writeWhole(
-        name, [&picture](QIODevice& device) { return picture.save(&device, "BMP"); }, why);
+        name, [&](QIODevice& device) { return picture.save(&device, format); }, why);
     if (!written)
         tell(QStringLiteral("Das Bild \"%1\" konnte nicht gespeichert werden.\n%2")
                  .arg(shownName(name), why));

@@ -34,6 +34,9 @@ class ModelFileCommands : public QObject {
 
     // The dialogs' filters, in the form Qt's file dialogs take them.
     static QString filterFor(FileDialogKind kind);
+    // `name` with the extension of `filter` (one of `filters`) when it has none.
+    static QString withExtension(const QString& name, const QString& filter,
+                                 const QString& filters);
 
   private:
     QString choose(FileDialogKind kind);

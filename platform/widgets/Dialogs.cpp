@@ -27,6 +27,20 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getSaveFileName(parent, caption, start, filters, nullptr, options);
 }
 
+QString QtDialogs::saveFileNameAndFilter(QWidget* parent, const QString& caption,
+                                         const QString& start, const QString& filters,
+                                         QString& chosenFilter, Overwrite overwrite,
+                                         FileDialogLook look) {
+    QFileDialog::Options options;
+    if (overwrite == Overwrite::Replace) options |= QFileDialog::DontConfirmOverwrite;
+    if (look == FileDialogLook::QtOwn) options |= QFileDialog::DontUseNativeDialog;
+    chosenFilter.clear();
+    const QString name =
+        QFileDialog::getSaveFileName(parent, caption, start, filters, &chosenFilter, options);
+    if (chosenFilter.isEmpty()) chosenFilter = filters.section(QStringLiteral(";;"), 0, 0);
+    return name;
+}
+
 void QtDialogs::tell(QWidget* parent, const QString& caption, const QString& text,
                      MessageIcon icon) {
     switch (icon) {
@@ -40,6 +54,17 @@ void QtDialogs::tell(QWidget* parent, const QString& caption, const QString& tex
         break;
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtDialogs::tellWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                                const QString& details, MessageIcon icon) {
+    const QMessageBox::Icon shown = icon == MessageIcon::Information ? QMessageBox::Information
+                                    : icon == MessageIcon::Warning   ? QMessageBox::Warning
+                                                                     : QMessageBox::NoIcon;
+    QMessageBox box(shown, caption, text, QMessageBox::Ok, parent);
+    // Qt names the button that opens this part in the program's language ("Details einblenden...").
+    if (!details.isEmpty()) box.setDetailedText(details);
     box.exec();
 }
 
@@ -72,8 +97,10 @@ int QtDialogs::choose(QWidget* parent, const QString& caption, const QString& te
 }
 
 bool QtDialogs::askNamed(QWidget* parent, const QString& caption, const QString& text,
-                         const QString& first, const QString& second, DefaultAnswer defaultAnswer) {
+                         const QString& first, const QString& second, DefaultAnswer defaultAnswer,
+                         const QString& details) {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    if (!details.isEmpty()) box.setDetailedText(details);
     QPushButton* yes = box.addButton(first, QMessageBox::AcceptRole);
     QPushButton* no = box.addButton(second, QMessageBox::RejectRole);
     box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? yes : no);

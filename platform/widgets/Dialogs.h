@@ -62,9 +62,27 @@ class Dialogs {
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
                                  const QString& filters, Overwrite overwrite = Overwrite::Ask,
                                  FileDialogLook look = FileDialogLook::Native) = 0;
+    // The same, with the filter that was chosen with the file (one of `filters`, as written
+    // there), so that a name typed without extension can take the filter's. A door that
+    // knows no chosen filter gives the first.
+    virtual QString saveFileNameAndFilter(QWidget* parent, const QString& caption,
+                                          const QString& start, const QString& filters,
+                                          QString& chosenFilter,
+                                          Overwrite overwrite = Overwrite::Ask,
+                                          FileDialogLook look = FileDialogLook::Native) {
+        chosenFilter = filters.section(QStringLiteral(";;"), 0, 0);
+        return saveFileName(parent, caption, start, filters, overwrite, look);
+    }
     // A message with one OK button; returns when it is closed.
     virtual void tell(QWidget* parent, const QString& caption, const QString& text,
                       MessageIcon icon) = 0;
+    // The same with a details part the user may open: the database's own words, say, which
+    // belong in no message text. A door without such a part shows the text alone.
+    virtual void tellWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                                 const QString& details, MessageIcon icon) {
+        Q_UNUSED(details);
+        tell(parent, caption, text, icon);
+    }
     // A question; true for "Ja" or "OK", false for the other button or a closed dialog.
     virtual bool ask(QWidget* parent, const QString& caption, const QString& text,
                      QuestionButtons buttons, DefaultAnswer defaultAnswer) = 0;
@@ -75,12 +93,14 @@ class Dialogs {
                        const QStringList& answers) = 0;
     // A question with two buttons that say what they do ("Beenden", "Mit neuer Datei
     // beginnen"); true for the first, false for the second or a closed dialog. A door that
-    // has no such buttons asks with OK and Abbrechen.
+    // has no such buttons asks with OK and Abbrechen. `details`, when given, is a part the
+    // user may open, as in tellWithDetails.
     virtual bool askNamed(QWidget* parent, const QString& caption, const QString& text,
-                          const QString& first, const QString& second,
-                          DefaultAnswer defaultAnswer) {
+                          const QString& first, const QString& second, DefaultAnswer defaultAnswer,
+                          const QString& details = {}) {
         Q_UNUSED(first);
         Q_UNUSED(second);
+        Q_UNUSED(details);
         return ask(parent, caption, text, QuestionButtons::OkCancel, defaultAnswer);
     }
     // The index of the answer that closed `question`, or kSettledByItself. A door that
@@ -101,15 +121,20 @@ class QtDialogs final : public Dialogs {
                          const QString& filters) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& start,
                          const QString& filters, Overwrite overwrite, FileDialogLook look) override;
+    QString saveFileNameAndFilter(QWidget* parent, const QString& caption, const QString& start,
+                                  const QString& filters, QString& chosenFilter,
+                                  Overwrite overwrite, FileDialogLook look) override;
     void tell(QWidget* parent, const QString& caption, const QString& text,
               MessageIcon icon) override;
+    void tellWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                         const QString& details, MessageIcon icon) override;
     bool ask(QWidget* parent, const QString& caption, const QString& text, QuestionButtons buttons,
              DefaultAnswer defaultAnswer) override;
     int choose(QWidget* parent, const QString& caption, const QString& text,
                const QStringList& answers) override;
     bool askNamed(QWidget* parent, const QString& caption, const QString& text,
-                  const QString& first, const QString& second,
-                  DefaultAnswer defaultAnswer) override;
+                  const QString& first, const QString& second, DefaultAnswer defaultAnswer,
+                  const QString& details = {}) override;
     int askUntilSettled(QWidget* parent, const SelfSettlingQuestion& question) override;
 };
 

@@ -14,10 +14,12 @@
 #include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
 #include "workshop/JobStore.h"
+#include "workshop/Jobs.h"
 #include "workshop/ui/Auftrag.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -222,6 +224,62 @@ class TstCommandLine : public QObject {
         QCOMPARE(other.code, 0);
         QVERIFY(csvColumn(other.out, QStringLiteral("Markierung")) !=
                 csvColumn(run.out, QStringLiteral("Markierung")));
+    }
+
+    // Many tubes in one run: each table as the single run writes it, a line per file in the
+    // order given, and a bad file named at the end without stopping the others.
+    void many_files_in_one_run() {
+        QVERIFY(QDir().mkpath(path(QStringLiteral("rohre"))));
+        const QByteArray good = "X;Y;Z\n100;0;0\n0;100;0\n0;0;100\n";
+        const QString a = writeText(QStringLiteral("rohre/a.csv"), good);
+        const QString b = writeText(QStringLiteral("rohre/b.csv"), "X;Y;Z\n100;x;0\n");
+        const QString c = writeText(QStringLiteral("rohre/c.txt"), "200\t0\t0\n0\t50\t0\n");
+        const QStringList tube{QStringLiteral("--radius"), QStringLiteral("50"),
+                               QStringLiteral("--durchmesser"), QStringLiteral("20")};
+        const QString out = path(QStringLiteral("tabellen"));
+        // An older table of the same name is replaced whole.
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(!writeText(QStringLiteral("tabellen/a.csv"), "alt").isEmpty());
+
+        const Run run = runProgram(QStringList{QStringLiteral("berechnen"), a, b, c} + tube +
+                                   QStringList{QStringLiteral("-o"), out});
+        QCOMPARE(run.code, 1);
+        QVERIFY(run.out.isEmpty());
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].contains(a) && lines[0].contains(QStringLiteral("berechnet")),
+                 qPrintable(run.err));
+        QVERIFY2(lines[1].contains(b) && lines[1].contains(QStringLiteral("keine Zahl")),
+                 qPrintable(run.err));
+        QVERIFY2(lines[2].contains(c) && lines[2].contains(QStringLiteral("berechnet")),
+                 qPrintable(run.err));
+        QVERIFY2(lines[3].contains(QStringLiteral("1 von 3")) && lines[3].contains(b),
+                 qPrintable(run.err));
+        QCOMPARE(QDir(out).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("a.csv"), QStringLiteral("c.csv")}));
+        for (const QString& input : {a, c}) {
+            const Run one = runProgram(QStringList{QStringLiteral("berechnen"), input} + tube);
+            QCOMPARE(one.code, 0);
+            QCOMPARE(fileBytes(QDir(out).filePath(QFileInfo(input).completeBaseName() +
+                                                  QStringLiteral(".csv"))),
+                     one.out);
+        }
+
+        // A folder stands for its files; all good, so 0.
+        QVERIFY(QFile::remove(b));
+        const QString again = path(QStringLiteral("nochmal"));
+        const Run folder =
+            runProgram(QStringList{QStringLiteral("berechnen"), path(QStringLiteral("rohre"))} +
+                       tube + QStringList{QStringLiteral("-o"), again});
+        QCOMPARE(folder.code, 0);
+        QCOMPARE(folder.err.count(QLatin1Char('\n')), 2);
+        QCOMPARE(QDir(again).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("a.csv"), QStringLiteral("c.csv")}));
+
+        // Several files need a folder to go to.
+        const Run nowhere = runProgram(QStringList{QStringLiteral("berechnen"), a, c} + tube);
+        QCOMPARE(nowhere.code, 1);
+        QVERIFY2(nowhere.err.contains(QStringLiteral("Ordner mit -o")), qPrintable(nowhere.err));
     }
 
     // A program installed without the STEP module: a model is refused in German, naming where
@@ -432,16 +490,23 @@ class TstCommandLine : public QObject {
     void worksheet_as_pdf() {
         const QString points = writeText(QStringLiteral("punkte.csv"), "100;0;0\n0;100;0\n");
         const QString file = path(QLatin1String(schema::kDatabaseFile));
-        QCOMPARE(runProgram({"auftrag", "speichern", "A-1", "--aus", points, "--absolut",
-                             "--radius", "40", "--durchmesser", "12", "--datenbank", file})
-                     .code,
-                 0);
+        QCOMPARE(
+            runProgram({"auftrag", "speichern", "A-1", "--aus", points, "--absolut", "--rechts",
+                        "--radius", "40", "--durchmesser", "12", "--datenbank", file})
+                .code,
+            0);
         {
-            // The points were absolute; the windows' own entry mode stays as it was.
+            // The points were absolute and bent right; the windows' own settings stay as they
+            // were, and the job keeps its own.
             db::Database database;
             QVERIFY(database.open(file));
             bend::JobDocument job(&database);
             QVERIFY(!job.absolut());
+            QVERIFY(!job.bendRight());
+            const bend::JobOptions kept = workshop::readJobOptions(database, "A-1");
+            QCOMPARE(kept.absolut, std::optional<bool>(true));
+            QCOMPARE(kept.bendRight, std::optional<bool>(true));
+            QCOMPARE(kept.twistCcw, std::optional<bool>(false));
         }
         const QString pdf = path(QStringLiteral("A-1.pdf"));
         Run run = runProgram({"arbeitsblatt", "A-1", "--datenbank", file, "-o", pdf});
@@ -454,8 +519,10 @@ class TstCommandLine : public QObject {
         QVERIFY2(text.waitForFinished(30000) && text.exitCode() == 0,
                  "pdftotext (poppler-utils, installed by scripts/setup.sh) could not read the PDF");
         const QString page = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(page.contains(QStringLiteral("A-1 *** Biegeradius:40 *** Rohrdurchm.:12 *** "
-                                              "Materialstreckung:0 ***")),
+        QVERIFY2(page.simplified().contains(
+                     QStringLiteral("A-1 *** Biegeradius:40 *** Rohrdurchm.:12 *** "
+                                    "Materialstreckung:0 *** Biegerichtung:rechts *** "
+                                    "Verdrehwinkel:im Uhrzeigersinn ***")),
                  qPrintable(page));
         QVERIFY(page.contains(QStringLiteral("TORVELIN - ARBEITSBLATT")));
         QVERIFY(page.contains(QStringLiteral("142,5"))); // the last mark, from absolute points

@@ -115,10 +115,12 @@ class TstJobDocument : public QObject {
         QVERIFY(m_job->workingView()->setValue(QLatin1String(schema::col::notizen),
                                                QStringLiteral("Muster")));
         QVERIFY(m_job->workingView()->update());
+        m_job->setBendRight(true);
 
         const workshop::WorksheetJob job = workshop::worksheetJob(*m_job);
         const QString header = QStringLiteral(
-            "KESTRALUX *** Biegeradius:40 *** Rohrdurchm.:12,5 *** Materialstreckung:3 *** Muster");
+            "KESTRALUX *** Biegeradius:40 *** Rohrdurchm.:12,5 *** Materialstreckung:3 *** "
+            "Biegerichtung:rechts *** Verdrehwinkel:im Uhrzeigersinn *** Muster");
         QCOMPARE(workshop::worksheet_header(job), header);
         std::optional<report::Layout> layout = workshop::prepareWorksheet(databaseFile(), job);
         QVERIFY(layout);

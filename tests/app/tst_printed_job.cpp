@@ -171,6 +171,7 @@ class TstPrintedJob : public QObject {
         QTest::newRow("Biegerichtung rechts") << "Check1" << true;
         QTest::newRow("Verdrehwinkel gegen Uhrzeigersinn") << "Check2" << true;
         QTest::newRow("Punkt") << "bx" << true;
+        QTest::newRow("Punkt, ohne das Feld zu verlassen") << "bx typed" << true;
         QTest::newRow("Nr") << "nr" << true;
     }
     void changedInputIsMarkedAndPrintedComputed() {
@@ -189,6 +190,10 @@ class TstPrintedJob : public QObject {
             auto* box = erfass().findChild<QCheckBox*>(change);
             box->setFocus(Qt::TabFocusReason);
             QTest::keyClick(box, Qt::Key_Space);
+        } else if (change == QLatin1String("bx typed")) {
+            QVERIFY(erfass().workingView()->moveTo(1));
+            erfass().tabs()->setCurrentIndex(0);
+            support::typeInto(field("bx"), QStringLiteral("50")); // "Druck" comes while typing
         } else if (change == QLatin1String("bx") || change == QLatin1String("nr")) {
             QVERIFY(erfass().workingView()->moveTo(1));
             typeOnTab(0, qPrintable(change), change == QLatin1String("nr") ? "7" : "50");
@@ -251,6 +256,69 @@ class TstPrintedJob : public QObject {
         QCOMPARE(m_dialogs->told().size(), 1);
         QVERIFY2(m_dialogs->told().first().contains(u"nicht neu berechnet"),
                  qPrintable(m_dialogs->told().first()));
+    }
+
+    // A table typed as lengths, twists and bends is computed on its own route: a stale one is
+    // not computed from its coordinates (all 0 here) over the lengths typed.
+    void ybcTableIsComputedOnItsOwnRoute() {
+        for (int nr = 1; nr <= 3; ++nr)
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, X, Y, Z, blxyz, vw, bw) "
+                               "values (?, 0, 0, 0, ?, ?, ?)",
+                               {nr, 100 * nr, nr == 2 ? 90 : 0, nr < 3 ? 90 : 0}));
+        QVERIFY(erfass().workingView()->requery());
+        typeOnTab(1, "r", QStringLiteral("50"));
+        typeOnTab(1, "d", QStringLiteral("20"));
+        clickButton(3, "berechnen_ybc");
+        QVERIFY(!job().tableStale());
+        const QStringList marks = tableColumn(QStringLiteral("Koordinaten"), "m");
+
+        typeOnTab(1, "r", QStringLiteral("40"));
+        QVERIFY(job().tableStale());
+        printed();
+        QVERIFY(!job().tableStale());
+        QCOMPARE(tableColumn(QStringLiteral("Koordinaten"), "blxyz"),
+                 QStringList({"100", "200", "300"}));
+        QVERIFY(tableColumn(QStringLiteral("Koordinaten"), "m") != marks);
+        QVERIFY(m_dialogs->calls.isEmpty());
+    }
+
+    // A step taken back brings the table back as computed as it was: rows put back make it
+    // stale, and the job shown before an "öffnen" comes back with its own mark.
+    void undoBringsBackTheMark() {
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}});
+        typeOnTab(1, "r", QStringLiteral("50"));
+        typeOnTab(1, "d", QStringLiteral("20"));
+        compute();
+        saveJob(QStringLiteral("J3"));
+        erfass().newJob();
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}});
+        typeOnTab(1, "r", QStringLiteral("50"));
+        compute();
+
+        QVERIFY(erfass().workingView()->moveTo(1));
+        clickButton(0, "loeschen");
+        QCOMPARE(erfass().workingView()->count(), 2);
+        QVERIFY(job().tableStale());
+        printed();
+        QVERIFY(!job().tableStale());
+        job().undoStack()->undo(); // the row is back among rows computed without it
+        QCOMPARE(erfass().workingView()->count(), 3);
+        QVERIFY(job().tableStale());
+        QVERIFY(!erfass().staleNote()->isHidden());
+        const QString druck = printed();
+        compute();
+        QCOMPARE(printed(), druck);
+
+        typeOnTab(1, "r", QStringLiteral("45"));
+        QVERIFY(job().tableStale());
+        openJob(QStringLiteral("J3"));
+        QVERIFY(!job().tableStale());
+        job().undoStack()->undo(); // back to the working table, still not computed with 45
+        QCOMPARE(job().jobNumber(), QStringLiteral("KESTRALUX"));
+        QVERIFY(job().tableStale());
+        job().undoStack()->redo();
+        QCOMPARE(job().jobNumber(), QStringLiteral("J3"));
+        QVERIFY(!job().tableStale());
     }
 
     // A job opened from the store is fresh: its rows were computed with its tube data, and

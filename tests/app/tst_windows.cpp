@@ -285,7 +285,8 @@ class TstWindows : public QObject {
         QVERIFY(m_windows->worksheet());
         QVERIFY(m_windows->worksheet()->isVisible());
         QCOMPARE(title(), QStringLiteral("KESTRALUX *** Biegeradius:50 *** Rohrdurchm.:20 *** "
-                                         "Materialstreckung:1,5 *** entgraten"));
+                                         "Materialstreckung:1,5 *** Biegerichtung:links *** "
+                                         "Verdrehwinkel:im Uhrzeigersinn *** entgraten"));
         QCOMPARE(printed("mzb"), (QStringList{"10,5", "21"}));
 
         // A change stored by another hand is printed; so is one still pending in the main

@@ -179,6 +179,34 @@ class TstStoreCheck : public QObject {
         if (fixture == "real") QCOMPARE(contentOf(target()), real);
     }
 
+    // A file of an earlier version, whose Rohrdaten lacks the direction options: the look
+    // accepts it without changing a byte, and opening it for work adds both columns, every
+    // row kept and the options of its entries not known (empty), without a word.
+    void olderFileGetsTheLaterColumns() {
+        QVERIFY(QFile::copy(QStringLiteral(TORVELIN_BEND_TEST_DATA "/old_store.mdb"), target()));
+        QFile::setPermissions(target(), QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray before = contentOf(target());
+
+        const Verdict looked = store::checkDatabaseFile(target(), 100);
+        QCOMPARE(looked.kind, Kind::Usable);
+        QCOMPARE(contentOf(target()), before);
+
+        for (int start = 0; start < 2; ++start) { // the second start finds nothing to add
+            db::Database database;
+            const Verdict opened = store::openCheckedDatabase(database, target(), 100);
+            QCOMPARE(opened.kind, Kind::Usable);
+            QVERIFY(opened.reason.isEmpty());
+            QCOMPARE(database.columns("Rohrdaten"),
+                     (QStringList{"Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn"}));
+            QCOMPARE(support::rowTexts(database, "SELECT Auftrag, Absolut, typeof(Rechts), "
+                                                 "typeof(GegenUhrzeigersinn) FROM Rohrdaten "
+                                                 "ORDER BY rowid"),
+                     (QStringList{"|1|null|null", "Alt 1|0|null|null"}));
+            QCOMPARE(support::rowCount(database, "Alt 1"), 3);
+            QCOMPARE(store::checkDatabaseFile(target(), 100).kind, Kind::Usable);
+        }
+    }
+
     // Another program holding the file: a lock that keeps readers out, and one that only keeps
     // writers out. Either is waited for once and then named.
     void lockOfAnotherProgramIsNamed_data() {

@@ -347,13 +347,15 @@ pdftotext -layout "$pdf" "$work/arbeitsblatt.txt" || fail "pdftotext cannot read
 # order of the bend numbers.
 for expected in "TORVELIN - ARBEITSBLATT" \
     "Auftrag *** Info: R4711 *** Biegeradius:52 *** Rohrdurchm.:20 *** Materialstreckung:1,47" \
-    "*** Probestück Geländer" "Biegung-Nr. Markierung Vorschub Biegewinkel Verdrehung Verdrehung" \
+    "*** Biegerichtung:links *** Verdrehwinkel:im Uhrzeigersinn *** Probestück" "Geländer" "Biegung-Nr. Markierung Vorschub Biegewinkel Verdrehung Verdrehung" \
     "1 48 48 90 0 0" "2 124,5 -4 90 90 90" "3 253 48 0 0 90" \
     "Koordinaten ink. X/Y/Z: 0 100 0" "Koodinaten abs. X/Y/Z: 100 100 100" "Seite: 1"; do
     grep -qF -- "$expected" <(sed 's/^ *//; s/  */ /g' "$work/arbeitsblatt.txt") ||
         fail "the worksheet lacks \"$expected\": $(cat "$work/arbeitsblatt.txt")"
 done
-! grep -q "Verdrehwinkel" "$work/arbeitsblatt.txt" || fail "a saved job printed with the working table's headings"
+# "Verdrehwinkel:" is the header's twist sense; the heading is the working table's alone.
+! grep -q "Verdrehwinkel\($\| \)" "$work/arbeitsblatt.txt" ||
+    fail "a saved job printed with the working table's headings"
 [ "$(grep -c 'Koodinaten abs. X/Y/Z:' "$work/arbeitsblatt.txt")" = 3 ] || fail "not three bend blocks"
 pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$pictures/10-arbeitsblatt" ||
     fail "pdftoppm cannot draw the PDF"

@@ -58,6 +58,66 @@ void addBox() {
         engine::engine_add_line(state(), e[0], e[1]);
 }
 
+// A bent tube's wireframe far from the model's origin: rings of eight points along an L from
+// (1200, 300, 400), 900 mm along X and 500 mm along Z.
+void addOffTube() {
+    const int rings = 30;
+    for (int r = 0; r < rings; ++r) {
+        const double t = double(r) / (rings - 1);
+        const bool first = t < 0.6;
+        const double cx = 1200 + (first ? 900 * t / 0.6 : 900);
+        const double cz = 400 + (first ? 0 : 500 * (t - 0.6) / 0.4);
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * M_PI / 4;
+            engine::engine_add_point(state(), cx + (first ? 0 : 10 * std::cos(a)),
+                                     300 + 10 * std::sin(a), cz + (first ? 10 * std::cos(a) : 0));
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+        for (int k = 0; k < 8; ++k) {
+            const int p = 1 + 8 * r + k;
+            engine::engine_add_line(state(), p, 1 + 8 * r + (k + 1) % 8);
+            if (r + 1 < rings) engine::engine_add_line(state(), p, p + 8);
+        }
+}
+
+// Where the view puts a point in the picture, worked out here from the view's state: turned
+// by view_matrix, seen from camera_pos at 500 / depth, scaled and offset.
+QPointF pixelOf(const Vertex& model) {
+    const EngineState& s = state();
+    const Vertex w = engine::transform_vertex(model, s.view_matrix);
+    const double dz = w.z - s.camera_pos[2];
+    return {s.view_scale * 500 / dz * (w.x - s.camera_pos[0]) + s.centre_offset,
+            s.view_scale * 500 / dz * (w.y - s.camera_pos[1]) + s.centre_offset};
+}
+
+// Of the model's points 1..n, how many the picture of 569 x 449 holds, and their box.
+int pointsInPicture(QRectF* box = nullptr) {
+    const EngineState& s = state();
+    int inside = 0;
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (int i = 1; i <= s.num_points; ++i) {
+        const QPointF p = pixelOf(s.object_points[i]);
+        if (p.x() >= 0 && p.x() < 569 && p.y() >= 0 && p.y() < 449) ++inside;
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    if (box) *box = QRectF(QPointF(left, top), QPointF(right, bottom));
+    return inside;
+}
+
+// The box of the picture's pixels in the model's colour, inside the frame drawn around it.
+QRect whiteBox() {
+    const QImage& image = state().back_buffer;
+    QRect box;
+    for (int y = 1; y + 1 < image.height(); ++y)
+        for (int x = 1; x + 1 < image.width(); ++x)
+            if (image.pixel(x, y) == engine::kForePen) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 std::vector<Vertex> modelPoints() {
     const auto& s = state();
     return {s.object_points.begin(), s.object_points.begin() + s.num_points + 1};
@@ -444,6 +504,115 @@ class TstForm1 : public QObject {
             QVERIFY(verticesClose(s.object_points[i], model[i]));
             QVERIFY(verticesClose(s.world_points[i], model[i]));
         }
+    }
+
+    // A turn that takes the tube out of the picture, then "&Einpassen": the whole tube in the
+    // picture and filling it, seen in the same direction; a drag goes on from there.
+    void fitBringsTheTubeBack() {
+        addOffTube();
+        m_form->actionRestore()->trigger();
+        drag(QPoint(100, 100), QPoint(160, 70));
+        QVERIFY(pointsInPicture() < state().num_points); // some of it out of the picture
+        const Matrix turned = state().view_matrix;
+        const double accX = state().acc_x, accY = state().acc_y;
+        const int paints = m_paintCounter.paints;
+
+        QCOMPARE(m_form->actionFit()->text(), QStringLiteral("&Einpassen"));
+        m_form->actionFit()->trigger();
+        QVERIFY(m_paintCounter.paints > paints);
+        QVERIFY(matricesClose(state().view_matrix, turned));
+        QCOMPARE(state().acc_x, accX);
+        QCOMPARE(state().acc_y, accY);
+        QCOMPARE(state().view_scale, 1.0);
+        QRectF box;
+        QCOMPARE(pointsInPicture(&box), state().num_points);
+        QVERIFY2(std::max(box.width(), box.height()) >= 0.8 * 449,
+                 qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+        const QRect drawn = whiteBox(); // what the picture shows, clipped to it
+        QVERIFY2(std::max(drawn.width(), drawn.height()) >= 0.8 * 449,
+                 qPrintable(QStringLiteral("%1 x %2").arg(drawn.width()).arg(drawn.height())));
+        QVERIFY2(QRect(0, 0, 569, 449).adjusted(2, 2, -2, -2).contains(drawn),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(drawn.x())
+                                .arg(drawn.y())
+                                .arg(drawn.width())
+                                .arg(drawn.height())));
+
+        // The eye stays where the fit put it: a small turn keeps most of the tube in sight.
+        const auto eye = state().camera_pos;
+        drag(QPoint(100, 100), QPoint(103, 100));
+        QVERIFY(state().camera_pos == eye);
+        QVERIFY(pointsInPicture() > state().num_points / 2);
+    }
+
+    // The machine outline, while it is shown, is fitted in with the tube.
+    void fitTakesTheMachineWhenShown() {
+        addOffTube();
+        EngineState& s = state();
+        s.machine_points[1] = Vertex{-800, 0, 0, 1};
+        s.machine_points[2] = Vertex{-800, -400, 0, 1};
+        s.machine_lines[1] = engine::Line{1, 2};
+        m_form->actionFit()->trigger();
+        for (int k : {1, 2}) {
+            const QPointF p = pixelOf(s.machine_points[k]);
+            QVERIFY2(QRectF(0, 0, 569, 449).contains(p),
+                     qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
+        }
+        QCOMPARE(pointsInPicture(), s.num_points);
+    }
+
+    // Each standard view looks along its axis (that axis shrinks to a point), the isometric one
+    // shows the three axes alike; the tube is fitted in, and the figures show the angles.
+    void standardViews_data() {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("along"); // the axis seen end-on: 0 X, 1 Y, 2 Z; -1 none
+        QTest::newRow("Draufsicht") << 0 << "&Draufsicht" << 2;
+        QTest::newRow("Vorderansicht") << 1 << "&Vorderansicht" << 1;
+        QTest::newRow("Seitenansicht") << 2 << "&Seitenansicht" << 0;
+        QTest::newRow("Isometrie") << 3 << "&Isometrie" << -1;
+    }
+    void standardViews() {
+        QFETCH(int, view);
+        QFETCH(QString, text);
+        QFETCH(int, along);
+        addOffTube();
+        drag(QPoint(100, 100), QPoint(170, 20));
+        QAction* action = m_form->actionsStandardViews()[view];
+        QCOMPARE(action->text(), text);
+        action->trigger();
+
+        const EngineState& s = state();
+        QVERIFY(matricesClose(s.view_matrix, engine::rotation_matrix(s.acc_x, s.acc_y)));
+        // The model's axes as the view turns them (points are stored with y negated).
+        double length[3];
+        double up[3];
+        for (int k = 0; k < 3; ++k) {
+            Vertex axis{0, 0, 0, 0};
+            (k == 0 ? axis.x : k == 1 ? axis.y : axis.z) = k == 1 ? -1 : 1;
+            const Vertex w = engine::transform_vertex(axis, s.view_matrix);
+            length[k] = std::hypot(w.x, w.y);
+            up[k] = -w.y;
+        }
+        if (along >= 0) {
+            QVERIFY2(length[along] < 1e-9, qPrintable(QString::number(length[along])));
+            for (int k = 0; k < 3; ++k)
+                if (k != along) QVERIFY(std::abs(length[k] - 1) < 1e-9);
+            if (along != 2) QVERIFY(up[2] > 0.999); // Z up
+        } else {
+            QVERIFY(std::abs(length[0] - length[1]) < 1e-9);
+            QVERIFY(std::abs(length[1] - length[2]) < 1e-9);
+            QVERIFY(up[2] > 0.5); // Z upwards
+        }
+        QCOMPARE(pointsInPicture(), s.num_points);
+        QCOMPARE(m_form->figureX()->text().trimmed(),
+                 QString::number(s.acc_x) + QString::fromUtf8("°"));
+
+        // "Objekt ändern" turns the model itself: the views are not offered then.
+        m_form->Option1()->setChecked(true);
+        QVERIFY(!action->isEnabled());
+        m_form->Option2()->setChecked(true);
+        QVERIFY(action->isEnabled());
     }
 
     void endHidesTheWindow() {

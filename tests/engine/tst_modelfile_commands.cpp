@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -137,7 +139,7 @@ class TestModelFileCommands : public QObject {
         m_form->engine_render();
         QVERIFY(state().world_points[1].x != state().object_points[1].x);
 
-        const QString path = m_dir->filePath("scene"); // no extension is added
+        const QString path = m_dir->filePath("scene.3df");
         bool progressDoneFirst = false;
         m_dialogs->whileOpen = [&](const ScriptedDialogs::Call& call) {
             // The dialog comes after the text: the progress window is full and gone.
@@ -275,12 +277,13 @@ class TestModelFileCommands : public QObject {
 
     void failedWriteKeepsTheOldFile_data() {
         QTest::addColumn<QString>("target"); // relative to the test folder
-        QTest::newRow("a folder of that name") << "taken";
+        QTest::newRow("a folder of that name") << "ordner.3df";
         QTest::newRow("folder missing") << "no/such/folder/x.3df";
     }
     void failedWriteKeepsTheOldFile() {
         QFETCH(QString, target);
         QVERIFY(QDir(m_dir->path()).mkdir("taken"));
+        QVERIFY(QDir(m_dir->path()).mkdir("ordner.3df"));
         writeFile(m_dir->filePath("taken/keep.3df"), "old");
         smallScene();
         const QString path = m_dir->filePath(target);
@@ -425,20 +428,82 @@ class TestModelFileCommands : public QObject {
         QCOMPARE(state().back_buffer, empty.back_buffer);
     }
 
-    void exportWritesTheFrameAsBitmap() {
+    // The frame as a bitmap or a PNG: the name's own extension decides, and a name typed
+    // without one takes the chosen filter's (the first filter's with "All Files"). Read back
+    // by Qt and by ImageMagick, the picture is the frame.
+    void exportWritesTheFrame_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("format");
+        const QString bmp = "Windows Bitmaps (*.bmp)", png = "PNG-Bilder (*.png)",
+                      all = "All Files (*)";
+        QTest::newRow("bitmap, no extension") << "bild" << bmp << "bild.bmp"
+                                              << "BMP";
+        QTest::newRow("PNG, no extension") << "bild" << png << "bild.png"
+                                           << "PNG";
+        QTest::newRow("all files, no extension") << "bild" << all << "bild.bmp"
+                                                 << "BMP";
+        QTest::newRow("PNG typed under the bitmap filter") << "bild.png" << bmp << "bild.png"
+                                                           << "PNG";
+        QTest::newRow("capital extension") << "BILD.PNG" << all << "BILD.PNG"
+                                           << "PNG";
+        QTest::newRow("bitmap typed under the PNG filter") << "bild.bmp" << png << "bild.bmp"
+                                                           << "BMP";
+    }
+    void exportWritesTheFrame() {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        QFETCH(QString, format);
         smallScene();
         state().view_scale = 40; // lines across the picture
         m_form->engine_render();
-        const QString path = m_dir->filePath("bild"); // used as typed, no ".bmp" added
-        answerDialogsWith(path);
+        answerDialogsWith(m_dir->filePath(typed));
+        m_dialogs->chosenFilters << filter;
         commands().exportPicture();
 
         QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SavePicture});
-        QVERIFY(fileBytes(path).startsWith("BM"));
-        QImage written(path, "BMP");
-        QCOMPARE(written.size(), QSize(569, 449));
-        QCOMPARE(written.convertToFormat(QImage::Format_RGB32), state().back_buffer);
+        QCOMPARE(m_dialogs->calls.first().filters,
+                 QStringLiteral("Windows Bitmaps (*.bmp);;PNG-Bilder (*.png);;All Files (*)"));
+        QCOMPARE(filesInDir(), QStringList{written});
+        const QString path = m_dir->filePath(written);
+        QVERIFY(fileBytes(path).startsWith(format == "PNG" ? "\x89PNG" : "BM"));
+        QImage read(path, format.toLatin1().constData());
+        QCOMPARE(read.size(), QSize(569, 449));
+        QCOMPARE(read.convertToFormat(QImage::Format_RGB32), state().back_buffer);
         QVERIFY(state().back_buffer.pixel(0, 0) != state().back_buffer.pixel(1, 1)); // border
+
+        // ImageMagick reads the same picture: its kind, size and the pixels of two places.
+        if (QStandardPaths::findExecutable("identify").isEmpty()) QSKIP("no ImageMagick");
+        QProcess identify;
+        identify.start("identify", {"-format", "%m %w %h %[pixel:p{0,0}] %[pixel:p{1,1}]", path});
+        QVERIFY(identify.waitForFinished(20000));
+        const auto colour = [](QRgb c) {
+            return QStringLiteral("srgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+        };
+        const QString said =
+            QString::fromUtf8(identify.readAllStandardOutput())
+                .replace(QStringLiteral("white"), QStringLiteral("srgb(255,255,255)"))
+                .replace(QStringLiteral("black"), QStringLiteral("srgb(0,0,0)"));
+        // ImageMagick names the bitmap that Qt writes after its header's version.
+        QCOMPARE(said,
+                 QStringLiteral("%1 569 449 %2 %3")
+                     .arg(format == "PNG" ? "PNG" : "BMP3", colour(state().back_buffer.pixel(0, 0)),
+                          colour(state().back_buffer.pixel(1, 1))));
+    }
+
+    // A model saved as "rohr7" is written as "rohr7.3df", which "&Öffnen" lists and reads.
+    void savedModelTakesItsExtension() {
+        smallScene();
+        answerDialogsWith(m_dir->filePath("rohr7"));
+        commands().save();
+        QCOMPARE(filesInDir(), QStringList{"rohr7.3df"});
+        m_form->actionNew()->trigger();
+        answerDialogsWith(m_dir->filePath("rohr7.3df"));
+        commands().open();
+        QCOMPARE(state().num_points, 3);
+        QVERIFY(m_dialogs->told().isEmpty());
     }
 };
 

@@ -241,6 +241,24 @@ class TstDialogs : public QObject {
         QCOMPARE(seenIcon, icon);
     }
 
+    // The database's words stay out of the message's text, in the part the user may open.
+    void tellWithDetails() {
+        QString text, details;
+        int seenIcon = -1;
+        whenOpen<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            details = box->detailedText();
+            seenIcon = int(box->icon());
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_dialogs.tellWithDetails(
+            &m_owner, QStringLiteral("Torvelin"), QStringLiteral("Nicht gespeichert."),
+            QStringLiteral("1, table x already exists"), MessageIcon::Warning);
+        QCOMPARE(text, QStringLiteral("Nicht gespeichert."));
+        QCOMPARE(details, QStringLiteral("1, table x already exists"));
+        QCOMPARE(seenIcon, int(QMessageBox::Warning));
+    }
+
     // The save dialog's flags as asked for; the name chosen comes back.
     void saveFileName_data() {
         QTest::addColumn<Overwrite>("overwrite");

@@ -37,6 +37,7 @@ class ScriptedDialogs : public widgets::Dialogs {
         QStringList answers;     // a choice's answers, "Abbrechen" not counted
         bool scripted = true;    // false: the queue was empty
         QStringList buttonTexts; // a question with buttons of its own wording: theirs
+        QString details;         // a message's details part, if it has one
         // A question that can settle by itself: the answers given while it was up, in order
         // (the last one closed it unless it settled), and whether it closed by itself.
         QList<int> given;
@@ -46,7 +47,10 @@ class ScriptedDialogs : public widgets::Dialogs {
     QQueue<QString> files; // replies of the open and save dialogs, in order
     QQueue<bool> answers;  // replies of the questions, in order
     QQueue<int> choices;   // replies of the choices, in order
-    QList<Call> calls;     // every dialog, in order
+    // The filter chosen with each saved file, for the saves that ask for it; the first of
+    // the dialog's filters when none is queued.
+    QQueue<QString> chosenFilters;
+    QList<Call> calls; // every dialog, in order
     // Runs while a dialog is open, before it takes its reply: a test may look at the windows
     // then, or queue the reply.
     std::function<void(const Call&)> whileOpen;
@@ -63,10 +67,25 @@ class ScriptedDialogs : public widgets::Dialogs {
                          widgets::FileDialogLook look) override {
         return fileReply(Kind::Save, parent, caption, start, filters, overwrite, look);
     }
+    QString saveFileNameAndFilter(QWidget* parent, const QString& caption, const QString& start,
+                                  const QString& filters, QString& chosenFilter,
+                                  widgets::Overwrite overwrite,
+                                  widgets::FileDialogLook look) override {
+        chosenFilter = chosenFilters.isEmpty() ? filters.section(QStringLiteral(";;"), 0, 0)
+                                               : chosenFilters.dequeue();
+        return fileReply(Kind::Save, parent, caption, start, filters, overwrite, look);
+    }
     void tell(QWidget* parent, const QString& caption, const QString& text,
               widgets::MessageIcon icon) override {
         Call call = made(Kind::Tell, parent, caption, text);
         call.icon = icon;
+        open(call);
+    }
+    void tellWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                         const QString& details, widgets::MessageIcon icon) override {
+        Call call = made(Kind::Tell, parent, caption, text);
+        call.icon = icon;
+        call.details = details;
         open(call);
     }
     bool ask(QWidget* parent, const QString& caption, const QString& text,
@@ -89,9 +108,10 @@ class ScriptedDialogs : public widgets::Dialogs {
 
     // Recorded as a question (Kind::Ask) with its two button texts; answered from `answers`.
     bool askNamed(QWidget* parent, const QString& caption, const QString& text,
-                  const QString& first, const QString& second,
-                  widgets::DefaultAnswer defaultAnswer) override {
+                  const QString& first, const QString& second, widgets::DefaultAnswer defaultAnswer,
+                  const QString& details = {}) override {
         Call call = made(Kind::Ask, parent, caption, text);
+        call.details = details;
         call.buttons = widgets::QuestionButtons::OkCancel;
         call.buttonTexts = {first, second};
         call.defaultAnswer = defaultAnswer;

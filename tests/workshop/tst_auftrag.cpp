@@ -9,6 +9,7 @@
 #include "support/SmallFileSystem.h"
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
+#include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -32,7 +34,6 @@ using workshop::Auftrag;
 
 namespace {
 const QString kCopyError = QStringLiteral("Fehler beim Kopieren der DB-Tabelle!\r\n");
-const QString kNotSaved = QStringLiteral(" – der Auftrag wurde nicht gespeichert.");
 const QString kLockedReason = QStringLiteral("Datenbank von einem anderen Programm gesperrt");
 const QString kFullReason = QStringLiteral("Datenbank oder Datenträger voll");
 
@@ -46,6 +47,22 @@ enum class Holder {
     ReadLock,    // another connection reading, for the whole save
     OtherProgram // the sqlite3 tool, writing for one and a half waits
 };
+
+// A failed save's message: in German, that the job was not saved and why, then a paragraph
+// of what to do; the database's own words (its number and its text) only in the details.
+// The reason it names, or an empty text when the message has another form.
+QString savedNotReason(const ScriptedDialogs::Call& call, const QString& name) {
+    static const QRegularExpression form(
+        QStringLiteral("^Der Auftrag „(.*)“ wurde nicht "
+                       "gespeichert: ([^\n]+)\\.\n\n\\S[^\n]*\\.$"));
+    static const QRegularExpression details(kCopyError + QStringLiteral("-?\\d+, (\\S[^\r\n]*)$"));
+    const QRegularExpressionMatch told = form.match(call.text);
+    const QRegularExpressionMatch own = details.match(call.details);
+    if (!told.hasMatch() || told.captured(1) != name || !own.hasMatch()) return {};
+    if (call.text.contains(own.captured(1)) || call.text.contains(QStringLiteral("DB-Tabelle")))
+        return {};
+    return told.captured(2);
+}
 
 // The status line's text after a save that stored nothing.
 QString notSavedStatus(const QString& name, const QString& reason) {
@@ -194,9 +211,8 @@ class TstAuftrag : public QObject {
         }
         QCOMPARE(jobEntries(), entriesBefore);
         QCOMPARE(m_dialogs.told().size(), 1);
-        QVERIFY2(m_dialogs.told()[0].startsWith(kCopyError), qPrintable(m_dialogs.told()[0]));
-        QVERIFY2(m_dialogs.told()[0].endsWith("\r\n" + reason + kNotSaved),
-                 qPrintable(m_dialogs.told()[0]));
+        QVERIFY2(savedNotReason(m_dialogs.calls[0], name) == reason,
+                 qPrintable(m_dialogs.told()[0] + " | " + m_dialogs.calls[0].details));
         QCOMPARE(m_main->storeStatus(), notSavedStatus(name, reason));
         QVERIFY(!windowClosed());
         QCOMPARE(m_main->document().jobNumber(), QStringLiteral("KESTRALUX"));
@@ -444,17 +460,18 @@ class TstAuftrag : public QObject {
         }
         if (outcome == "copy error") {
             QCOMPARE(m_dialogs.told().size(), 1);
-            // The database's error number and its own description, then why in German.
-            static const QRegularExpression form(
-                QStringLiteral("^") + kCopyError + QStringLiteral("-?\\d+, \\S[^\r\n]*\r\n") +
-                QStringLiteral("(\\S[^\r\n]*)") + kNotSaved + QStringLiteral("$"));
-            const QRegularExpressionMatch told = form.match(m_dialogs.told()[0]);
-            QVERIFY2(told.hasMatch(), qPrintable(m_dialogs.told()[0]));
-            QCOMPARE(m_main->storeStatus(), notSavedStatus(name, told.captured(1)));
+            // Why in German and what to do; the database's number and words in the details.
+            const QString reason = savedNotReason(m_dialogs.calls[0], name);
+            QVERIFY2(!reason.isEmpty(),
+                     qPrintable(m_dialogs.told()[0] + " | " + m_dialogs.calls[0].details));
+            QCOMPARE(m_main->storeStatus(), notSavedStatus(name, reason));
             if (taken) {
-                QVERIFY(m_dialogs.told()[0].startsWith(kCopyError + "1, "));
-                QCOMPARE(told.captured(1),
-                         QStringLiteral("Eine Tabelle namens „%1“ gibt es schon").arg(name));
+                QVERIFY(m_dialogs.calls[0].details.startsWith(kCopyError + "1, "));
+                QCOMPARE(reason, name.startsWith('V')
+                                     ? QStringLiteral("Einen Auftrag „%1“ gibt es schon").arg(name)
+                                     : QStringLiteral("Der Name „%1“ gehört einer Tabelle des "
+                                                      "Programms")
+                                           .arg(name));
             }
         }
         if (outcome == "refused" || outcome == "copy error" || outcome == "too long") {
@@ -565,6 +582,77 @@ class TstAuftrag : public QObject {
         QCOMPARE(tableRows("Koordinaten"), working); // every edit went into the job's table
     }
 
+    // A job keeps the options it was computed with: saved "rechts" and opened after "neuer
+    // Auftrag" with the tick off and "gegen Uhrzeigersinn" on, it shows them as saved, and
+    // "&berechnen" leaves the twists it was saved with. An entry saved before jobs kept them
+    // knows neither, and leaves the ticks as they are.
+    void jobKeepsItsDirectionOptions() {
+        QVERIFY(m_db->exec("INSERT INTO Koordinaten (Nr, X, Y, Z) VALUES (1, 100, 0, 0), "
+                           "(2, 0, 100, 0), (3, 0, 0, 100), (4, 100, 0, 0)"));
+        QVERIFY(m_main->workingView()->requery());
+        m_job->setTubeData("40", "12", "0");
+        auto* tabs = m_main->findChild<QTabWidget*>("tabs");
+        auto* right = m_main->findChild<QCheckBox*>("Check1");
+        auto* ccw = m_main->findChild<QCheckBox*>("Check2");
+        QVERIFY(tabs && right && ccw);
+        const auto compute = [&] {
+            tabs->setCurrentIndex(0);
+            QTest::mouseClick(m_main->findChild<QPushButton*>("berechnen"), Qt::LeftButton);
+            tabs->setCurrentIndex(1);
+        };
+        const auto tick = [&](QCheckBox* box, bool on) {
+            // A click on the box itself, at its left end, where the tick is drawn.
+            if (box->isChecked() != on)
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            QCOMPARE(box->isChecked(), on);
+        };
+        tabs->setCurrentIndex(1);
+        tick(right, true);
+        compute();
+        const QString twists = QStringLiteral("SELECT Nr, vw, vwa FROM [%1] ORDER BY Nr");
+        const QStringList saved = rows(twists.arg("Koordinaten"));
+        QVERIFY2(saved.join(" ").contains("double:-90"), qPrintable(saved.join(" ")));
+        openJobWindow();
+        typeName("R1");
+        press("save");
+        QVERIFY(windowClosed());
+
+        m_main->findChild<QAction*>("menuNeuerAuftrag")->trigger();
+        tick(right, false);
+        tick(ccw, true);
+        openJobWindow();
+        clickEntry("R1");
+        press("open");
+        QVERIFY(windowClosed());
+        QCOMPARE(m_job->jobNumber(), QStringLiteral("R1"));
+        QVERIFY(right->isChecked());
+        QVERIFY(!ccw->isChecked());
+        compute();
+        QCOMPARE(rows(twists.arg("R1")), saved);
+        QVERIFY(workshop::worksheet_header(workshop::worksheetJob(*m_job))
+                    .contains("Biegerichtung:rechts *** Verdrehwinkel:im Uhrzeigersinn"));
+
+        // Ticked while the job is open: the job's own entry keeps that.
+        tick(ccw, true);
+        QCOMPARE(rows("SELECT Rechts, GegenUhrzeigersinn FROM Rohrdaten WHERE Auftrag = 'R1'"),
+                 QStringList{"qlonglong:1|qlonglong:1"});
+
+        // A job from before: its entry holds no option.
+        QVERIFY(m_db->exec("CREATE TABLE [Alt] AS SELECT * FROM [R1]"));
+        QVERIFY(m_db->exec("INSERT INTO Rohrdaten (Auftrag) VALUES ('Alt')"));
+        QVERIFY(m_job->jobView()->requery()); // as a save of this program leaves it
+        m_main->findChild<QAction*>("menuNeuerAuftrag")->trigger();
+        tick(right, true);
+        tick(ccw, true);
+        openJobWindow();
+        clickEntry("Alt");
+        press("open");
+        QVERIFY(windowClosed());
+        QCOMPARE(m_job->jobNumber(), QStringLiteral("Alt"));
+        QVERIFY(right->isChecked());
+        QVERIFY(ccw->isChecked());
+    }
+
     void missingDatabase() {
         const QString missing = m_db.filePath("fehlt/Torvelin.mdb");
         openJobWindow(missing);
@@ -573,10 +661,8 @@ class TstAuftrag : public QObject {
         typeName("Bogen 1");
         press("save");
         QCOMPARE(m_dialogs.told().size(), 1);
-        QVERIFY(m_dialogs.told()[0].startsWith(kCopyError));
         // Missing, not locked or write-protected.
-        QVERIFY2(m_dialogs.told()[0].endsWith("\r\nDatenbankdatei fehlt" + kNotSaved),
-                 qPrintable(m_dialogs.told()[0]));
+        QCOMPARE(savedNotReason(m_dialogs.calls[0], "Bogen 1"), "Datenbankdatei fehlt");
         QCOMPARE(m_main->storeStatus(), notSavedStatus("Bogen 1", "Datenbankdatei fehlt"));
         QVERIFY(!windowClosed());
         QVERIFY(!QFile::exists(missing));

@@ -57,7 +57,8 @@ struct Station {
     }
 };
 
-// Rows with whole and fractional numbers, an empty value and notes with umlauts and quotes.
+// Rows with whole and fractional numbers, an empty value and notes with umlauts, quotes, a
+// backslash and what an array's text would take for its own.
 void fillWorkingTable(db::Database& file, int rows) {
     db::Transaction t(&file);
     for (int i = 1; i <= rows; ++i)
@@ -65,7 +66,9 @@ void fillWorkingTable(db::Database& file, int rows) {
                                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                           {i, i * 10.25, -i / 3.0, i % 2 ? QVariant() : QVariant(0.1 * i),
                            i == rows ? 0.0 : 90.0, 12.34,
-                           i == 1 ? QStringLiteral("Bögen „A“ 'x'") : QVariant()}));
+                           i == 1   ? QStringLiteral("Bögen „A“ 'x' \"y\" \\ {1,NULL}")
+                           : i == 2 ? QStringLiteral("NULL")
+                                    : QVariant()}));
     QVERIFY(t.commit());
 }
 
@@ -336,6 +339,45 @@ class TstSharedStore : public QObject {
 
     // A text in a number column cannot go onto the server: the save says where, and nothing
     // of the job is there.
+    // A server's Rohrdaten made by an earlier version gets the option columns; a job saved
+    // "rechts" there is opened "rechts" at a station whose tick is off, and a change of the
+    // tick while the job is open reaches its entry on the server, not the station's file.
+    void serverJobKeepsItsOptions() {
+        {
+            auto d = look();
+            QVERIFY(d);
+            QVERIFY(d->exec(QStringLiteral("CREATE TABLE \"Rohrdaten\" (zeile_id bigserial "
+                                           "PRIMARY KEY, \"Auftrag\" text, \"Absolut\" bigint "
+                                           "DEFAULT 0)")));
+            QVERIFY(d->exec(QStringLiteral("INSERT INTO \"Rohrdaten\" (\"Auftrag\") VALUES "
+                                           "('Alt')")));
+        }
+        Station a, b;
+        QVERIFY(a.make(where(), true));
+        QVERIFY(b.make(where(), true));
+        auto d = look();
+        QVERIFY(d);
+        QCOMPARE(d->columns(QStringLiteral("Rohrdaten")),
+                 (QStringList{"zeile_id", "Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn"}));
+        QCOMPARE(workshop::readJobOptions(*d, "Alt").bendRight, std::nullopt);
+
+        fillWorkingTable(*a.file, 3);
+        a.job->workingView()->requery();
+        a.job->setBendRight(true);
+        const auto saved = workshop::saveJob("R1", *a.job, a.store(where(), true));
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::Saved);
+        QVERIFY(!b.job->bendRight());
+        QVERIFY(workshop::openJob("R1", *b.job));
+        QVERIFY(b.job->bendRight());
+        QVERIFY(!b.job->twistCcw());
+
+        b.job->setTwistCcw(true);
+        const bend::JobOptions kept = workshop::readJobOptions(*d, "R1");
+        QCOMPARE(kept.bendRight, std::optional<bool>(true));
+        QCOMPARE(kept.twistCcw, std::optional<bool>(true));
+        QCOMPARE(workshop::readJobOptions(*b.file, "R1").twistCcw, std::nullopt);
+    }
+
     void textInNumberColumnIsNamed() {
         Station s;
         QVERIFY(s.make(where(), true));

@@ -76,24 +76,36 @@ class TstWorksheet : public QObject {
 
     void headerJoinsJobAndTubeData_data() {
         QTest::addColumn<QString>("notes");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<bool>("ccw");
         QTest::addColumn<QString>("header");
-        QTest::newRow("empty notes")
-            << QString()
-            << "4711 *** Biegeradius:50 *** Rohrdurchm.:20 *** Materialstreckung:1,5 *** ";
-        QTest::newRow("notes at the end")
-            << "Edelstahl\nentgratet"
+        QTest::newRow("both options")
+            << "x" << true << true
             << "4711 *** Biegeradius:50 *** Rohrdurchm.:20 *** Materialstreckung:1,5 *** "
-               "Edelstahl\nentgratet";
+               "Biegerichtung:rechts *** Verdrehwinkel:gegen Uhrzeigersinn *** x";
+        QTest::newRow("empty notes")
+            << QString() << false << false
+            << "4711 *** Biegeradius:50 *** Rohrdurchm.:20 *** Materialstreckung:1,5 *** "
+               "Biegerichtung:links *** Verdrehwinkel:im Uhrzeigersinn *** ";
+        QTest::newRow("notes at the end")
+            << "Edelstahl\nentgratet" << false << false
+            << "4711 *** Biegeradius:50 *** Rohrdurchm.:20 *** Materialstreckung:1,5 *** "
+               "Biegerichtung:links *** Verdrehwinkel:im Uhrzeigersinn *** Edelstahl\nentgratet";
     }
     void headerJoinsJobAndTubeData() {
         QFETCH(QString, notes);
+        QFETCH(bool, right);
+        QFETCH(bool, ccw);
         QFETCH(QString, header);
-        QCOMPARE(workshop::worksheet_header(job("4711", notes)), header);
+        workshop::WorksheetJob printed = job("4711", notes);
+        printed.bendRight = right;
+        printed.twistCcw = ccw;
+        QCOMPARE(workshop::worksheet_header(printed), header);
 
         // The same text is the report's title, printed after "Auftrag *** Info:".
         addRow(1, 10);
         QVERIFY(m_db->copyTable("Koordinaten", "4711"));
-        const auto headerItems = inBand(prepare(job("4711", notes)), Band::ReportHeader);
+        const auto headerItems = inBand(prepare(printed), Band::ReportHeader);
         const Item* info = find(headerItems, QStringLiteral("Auftrag *** Info:"));
         const Item* title = find(headerItems, header);
         QVERIFY(info && title);

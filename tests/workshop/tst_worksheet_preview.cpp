@@ -133,7 +133,7 @@ class TstWorksheetPreview : public QObject {
         QVERIFY(pages[0].contains(QLatin1String("TORVELIN - ARBEITSBLATT")));
         QVERIFY(pages[0].simplified().contains(QLatin1String( // the header may wrap
             "4711 *** Biegeradius:50 *** Rohrdurchm.:20 *** Materialstreckung:1,5 *** "
-            "Probebiegung")));
+            "Biegerichtung:links *** Verdrehwinkel:im Uhrzeigersinn *** Probebiegung")));
         QVERIFY(pages[0].contains(QLatin1String("Koodinaten abs. X/Y/Z:")));
         QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("250,75\\s+-1,25\\s+3"))));
     }

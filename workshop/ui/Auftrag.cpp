@@ -2,6 +2,7 @@
 #include "workshop/ui/Auftrag.h"
 
 #include "bend/JobCommands.h"
+#include "bend/StoreStatus.h"
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/EditMenu.h"
@@ -136,10 +137,14 @@ void Auftrag::fill_job_list() {
     // A server that went away is asked again at every refresh, so the list comes back with it.
     if (m_store.server && !m_catalogue.reconnect()) {
         m_jobList->clear();
-        m_storeNote->setText(m_catalogue.lastError().text);
+        m_storeNote->setText(QStringLiteral("Der Server %1 ist nicht erreichbar. Prüfen Sie die "
+                                            "Verbindung; „aktualisieren“ versucht es noch einmal.")
+                                 .arg(m_catalogue.placeText()));
+        m_storeNote->setToolTip(bend::driverDetails(m_catalogue.lastError()));
         m_storeNote->setVisible(true);
         return;
     }
+    m_storeNote->setToolTip(QString());
     m_storeNote->setText(
         m_store.server ? QStringLiteral("Aufträge auf dem Server %1").arg(m_catalogue.placeText())
                        : QString());
@@ -170,8 +175,9 @@ void Auftrag::save() {
     case SaveOutcome::NotComputed:
     case SaveOutcome::CopyFailed:
         // Nothing was stored: the window stays open with the name, and the main window keeps
-        // its view.
-        tell(result.message);
+        // its view. The database's own words are there for whoever looks for them.
+        m_dialogs.tellWithDetails(this, kProgramTitle, result.message, result.details,
+                                  widgets::MessageIcon::Warning);
         return;
     case SaveOutcome::Saved:
         break;
@@ -184,13 +190,17 @@ void Auftrag::save() {
 void Auftrag::openSelected() {
     // The rows being typed are stored in their table before another job takes the view.
     if (!m_job.commitPendingEdit()) return;
-    QString reason;
+    QString reason, details;
     // Whatever the main window showed comes back with Strg+Z.
-    if (bend::openJobUndoable(m_job, [&] { return openJob(m_tname->text(), m_job, &reason); })) {
+    if (bend::openJobUndoable(m_job,
+                              [&] { return openJob(m_tname->text(), m_job, &reason, &details); })) {
         close();
         return;
     }
-    if (!reason.isEmpty()) tell(reason + QStringLiteral("\r\nDer Auftrag wurde nicht geöffnet."));
+    if (!reason.isEmpty())
+        m_dialogs.tellWithDetails(this, kProgramTitle,
+                                  QStringLiteral("Der Auftrag wurde nicht geöffnet: ") + reason,
+                                  details, widgets::MessageIcon::Warning);
 }
 
 void Auftrag::deleteSelected() {

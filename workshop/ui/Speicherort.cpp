@@ -1,6 +1,8 @@
 // The settings dialog of the job store.
 #include "workshop/ui/Speicherort.h"
 
+#include "bend/StoreStatus.h"
+
 #include "platform/widgets/AccessKeys.h"
 
 #include <QDialogButtonBox>
@@ -119,7 +121,12 @@ bool Speicherort::checkConnection() {
     }
     db::Database probe;
     const bool ok = probe.openServer(s.where) && prepareServerTables(probe);
-    m_check->setText(ok ? QStringLiteral("Verbindung hergestellt.") : probe.lastError().text);
+    // The driver's words go into the tooltip: they help whoever sets the server up, and are
+    // no message for the workshop.
+    m_check->setText(ok ? QStringLiteral("Verbindung hergestellt.")
+                        : bend::failureReason(probe.lastError()) + QStringLiteral(". ") +
+                              bend::failureAdvice(probe.lastError()));
+    m_check->setToolTip(ok ? QString() : bend::driverDetails(probe.lastError()));
     return ok;
 }
 
