@@ -11,6 +11,7 @@
 #include "bend/StoreCheck.h"
 #include "bend/StoreStatus.h"
 #include "bend/TableExport.h"
+#include "bend/TubeLimits.h"
 #include "exchange/StepFaces.h"
 #include "exchange/StepTube.h"
 #include "platform/Database.h"
@@ -33,6 +34,7 @@
 #include <QIODevice>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,7 +111,15 @@ struct Failure {
     QString details = {}; // the database's own words, on a line of their own after it
 };
 
+// A path or name as the user gave it, whole: a script's log must show which one was meant.
+// Control characters still show as escapes.
 QString quoted(const QString& text) {
+    return QString::fromUtf8("„%1“").arg(
+        text::quotable(text, std::numeric_limits<qsizetype>::max()));
+}
+
+// Text read from a file, which may be of any length: cut as the windows cut it.
+QString quotedFromFile(const QString& text) {
     return QString::fromUtf8("„%1“").arg(text::quotable(text));
 }
 
@@ -165,15 +175,15 @@ std::optional<Failure> split(const QStringList& arguments, Arguments& parsed) {
 }
 
 // A length or percentage from an option: the German comma or the point before the decimals,
-// no thousands separators; not negative.
+// no thousands separators. Read by the number check of the windows' fields once the one
+// separator is the user's decimal point, so "5O" is refused alike.
 std::optional<double> optionNumber(const QString& text) {
     QString plain = text.trimmed();
     if (plain.count(QLatin1Char(',')) + plain.count(QLatin1Char('.')) > 1) return std::nullopt;
-    plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(plain, &ok);
-    if (!ok || !std::isfinite(value) || value < 0) return std::nullopt;
-    return value;
+    const QChar point = QLatin1Char(num::decimalPoint(num::userLocale()));
+    plain.replace(QLatin1Char(','), point).replace(QLatin1Char('.'), point);
+    if (plain.isEmpty() || num::isNotANumber(plain)) return std::nullopt;
+    return num::fromText(plain);
 }
 
 // The tube data of the options, each as the text the main window's field would hold.
@@ -194,10 +204,8 @@ std::optional<Failure> tubeOptions(const Arguments& args, TubeOptions& tube) {
         if (!text) continue;
         const std::optional<double> value = optionNumber(*text);
         if (!value)
-            return Failure{kBadInput,
-                           QStringLiteral("%1 ist für %2 keine Zahl (erwartet wird etwa 40 "
-                                          "oder 1,5; nicht negativ).")
-                               .arg(quoted(*text), QLatin1String(option))};
+            return Failure{kBadInput, num::notANumberText(QLatin1String(option), *text) +
+                                          QStringLiteral(" Erwartet wird etwa 40 oder 1,5.")};
         tube.*field = num::toText(*value);
     }
     tube.bendRight = args.has(QStringLiteral("--rechts"));
@@ -228,7 +236,8 @@ struct Points {
     double modelDiameter = 0;
 };
 
-std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, Points& points) {
+std::optional<Failure> readPointsOnly(const QString& path, const TubeOptions& tube,
+                                      Points& points) {
     const QString where = QDir::toNativeSeparators(path) + QStringLiteral(": ");
     if (isStepFile(path)) {
         const QString problem = exchange::fileProblem(path);
@@ -252,18 +261,39 @@ std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, 
         bend::readPointsFile(path, bend::gridPointTitles(tube.absolut), tube.style);
     if (read.ambiguous) {
         const bend::AmbiguousNumber& n = *read.ambiguous;
-        return Failure{
-            kBadInput,
-            where + QStringLiteral("Zeile %1: %2 lässt sich zweifach lesen, als %3 "
-                                   "(Punkt als Tausendertrennzeichen) oder als %4 "
-                                   "(Punkt als Dezimalzeichen). Geben Sie "
-                                   "--tausenderpunkt oder --dezimalpunkt an; die "
-                                   "Angabe gilt für alle Zahlen der Datei.")
-                        .arg(n.line)
-                        .arg(quoted(n.text), num::toText(n.thousands), num::toText(n.decimals))};
+        return Failure{kBadInput,
+                       where + QStringLiteral("Zeile %1: %2 lässt sich zweifach lesen, als %3 "
+                                              "(Punkt als Tausendertrennzeichen) oder als %4 "
+                                              "(Punkt als Dezimalzeichen). Geben Sie "
+                                              "--tausenderpunkt oder --dezimalpunkt an; die "
+                                              "Angabe gilt für alle Zahlen der Datei.")
+                                   .arg(n.line)
+                                   .arg(quotedFromFile(n.text), num::toText(n.thousands),
+                                        num::toText(n.decimals))};
     }
     if (!read.ok()) return Failure{kBadInput, where + read.error};
     points.lines = read.points;
+    return std::nullopt;
+}
+
+// The points of a file and the tube data they are bent with, refused before any database
+// is touched.
+std::optional<Failure> readPoints(const QString& path, const TubeOptions& tube, Points& points) {
+    if (auto f = readPointsOnly(path, tube, points)) return f;
+    // Tube data no tube can have are refused before anything is stored, as "&berechnen" in
+    // the main window refuses them, with the same words.
+    const std::optional<double> modelRadius = points.fromModel ? points.modelRadius : std::nullopt;
+    const std::optional<double> modelDiameter =
+        points.fromModel ? std::optional<double>(points.modelDiameter) : std::nullopt;
+    const auto optionValue = [](const std::optional<QString>& text) {
+        return text ? num::fromText(*text) : std::nullopt;
+    };
+    const std::optional<double> radius = tube.radius ? optionValue(tube.radius) : modelRadius;
+    const std::optional<double> diameter =
+        tube.diameter ? optionValue(tube.diameter) : modelDiameter;
+    if (const std::optional<QString> problem = bend::tubeDataProblem(
+            radius, diameter, tube.stretch ? optionValue(tube.stretch) : std::optional(0.0)))
+        return Failure{kBadInput, *problem};
     return std::nullopt;
 }
 

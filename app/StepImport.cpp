@@ -88,8 +88,11 @@ bool importStepModel(bend::Erfass& window, widgets::Dialogs& dialogs) {
         QStringLiteral("Das Modell ergibt %1, Biegeradius %2, Rohrdurchmesser %3.\n"
                        "Die Punkte ersetzen alle Zeilen der Koordinatentabelle. Fortfahren?")
             .arg(count, radius, mm(tube.diameter));
-    if (!dialogs.ask(&window, kProgramTitle, question, widgets::QuestionButtons::YesNo,
-                     widgets::DefaultAnswer::No))
+    // Over an empty table nothing is lost, so nothing is asked; otherwise "Ja" is the answer
+    // of Enter, the user having just chosen this file.
+    if (window.workingView()->count() > 0 &&
+        !dialogs.ask(&window, kProgramTitle, question, widgets::QuestionButtons::YesNo,
+                     widgets::DefaultAnswer::Yes))
         return false;
 
     if (!window.takeCentreLine(tube.points, tube.bendRadius, tube.diameter)) {

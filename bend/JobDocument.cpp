@@ -3,6 +3,7 @@
 
 #include "bend/JobCommands.h"
 #include "bend/Schema.h"
+#include "bend/TubeLimits.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
@@ -289,6 +290,10 @@ void JobDocument::setTubeData(const QString& radius, const QString& diameter,
     emit tubeDataChanged();
 }
 
+std::optional<QString> JobDocument::tubeDataProblem() const {
+    return bend::tubeDataProblem(m_radius, m_diameter, m_stretch);
+}
+
 std::optional<double> JobDocument::radius() const {
     return num::fromText(m_radius);
 }
@@ -436,9 +441,10 @@ void JobDocument::newJob() {
     // Moving to the first row showed its options a moment; the ones shown before stay.
     takeJobOptions(shown);
     clear_working_table();
-    setTubeData(kZero, kZero, kZero);
+    // The tube data stay: the next job is mostly bent from the same tube, and "0" would only
+    // be refused by the next computation.
     m_route.reset();
-    setStale(m_working->count() > 0); // rows the file kept are not computed with "0"
+    setStale(m_working->count() > 0); // rows the file kept are not computed for this job
 }
 
 void JobDocument::clear_working_table() {

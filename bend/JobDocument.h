@@ -127,6 +127,9 @@ class JobDocument : public QObject {
     void setDiameterText(const QString& text);
     void setStretchText(const QString& text);
     void setTubeData(const QString& radius, const QString& diameter, const QString& stretch);
+    // Why nothing can be computed from the tube data as they stand (a text that is no number,
+    // or values no tube can have; bend/TubeLimits), or nothing.
+    std::optional<QString> tubeDataProblem() const;
     std::optional<double> radius() const;
     std::optional<double> diameter() const;
     std::optional<double> stretch() const;
@@ -165,7 +168,7 @@ class JobDocument : public QObject {
     // The program's start: the working table emptied, the tube data "0", the display factor
     // and the running position at their start values; the job number "KESTRALUX" unless set.
     void start();
-    // "neuer Auftrag": back to the working table, emptied, with tube data "0".
+    // "neuer Auftrag": back to the working table, emptied; the tube data are kept.
     void newJob();
     // Every row of the working view deleted in one transaction, or none.
     void clear_working_table();

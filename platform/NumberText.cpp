@@ -1,6 +1,8 @@
 // Number texts: locale text, invariant text, half-even rounding and the lenient reader.
 #include "platform/NumberText.h"
 
+#include "platform/QuotedText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -132,6 +134,14 @@ std::optional<double> fromText(const QString& text) {
     const double v = l.toDouble(t, &ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+bool isNotANumber(const QString& text) {
+    return !text.trimmed().isEmpty() && !fromText(text);
+}
+
+QString notANumberText(const QString& field, const QString& text) {
+    return QStringLiteral("%1: „%2“ ist keine Zahl.").arg(field, text::quotable(text.trimmed()));
 }
 
 double roundHalfEven(double value, int decimals) {

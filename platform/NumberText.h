@@ -30,6 +30,12 @@ char decimalPoint(const QLocale& locale);
 // Empty or not a number: no value.
 std::optional<double> fromText(const QString& text);
 
+// A typed field that holds a text but no number ("5O", "1OOO"): nothing may be computed from
+// it, neither 0 nor a skipped step. A blank field is not such a text: it holds no value.
+bool isNotANumber(const QString& text);
+// The German line that names the field and its text: "Biegeradius: „5O“ ist keine Zahl."
+QString notANumberText(const QString& field, const QString& text);
+
 // Rounds to n decimals (n >= 0), halves to the even neighbour. The value is taken as
 // the decimal it shows with 15 significant digits, so 2.675 rounds like the 2.675 the
 // user typed (to 2.68) and 0.125 to 0.12.

@@ -6,12 +6,14 @@
 #include "bend/JobCommands.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
+#include "bend/TubeLimits.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/AccessKeys.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/EditMenu.h"
 #include "platform/widgets/FocusWatch.h"
+#include "platform/widgets/NumberFields.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +141,24 @@ void Erfass::bindFields() {
     m_vwYbcField = new widgets::BoundField(m_vwYbc, working, QLatin1String(col::vw));
     m_bwYbcField = new widgets::BoundField(m_bwYbc, working, QLatin1String(col::bw));
 
+    // Every field that takes a number says at once when its text is none.
+    m_numberFields = new widgets::NumberFields(this);
+    m_numberFields->add(m_r, QLatin1String(kRadiusName));
+    m_numberFields->add(m_d, QLatin1String(kDiameterName));
+    m_numberFields->add(m_msp, QLatin1String(kStretchName));
+    m_numberFields->add(m_nr, QStringLiteral("Biegung-Nr."));
+    const char* axes[3] = {"X", "Y", "Z"};
+    for (int axis = 0; axis < 3; ++axis) {
+        m_numberFields->add(m_inc[axis], QStringLiteral("Biegung %1 inkremental").arg(axes[axis]));
+        m_numberFields->add(m_abs[axis], QStringLiteral("Biegung %1 absolut").arg(axes[axis]));
+    }
+    m_numberFields->add(m_nrYbc, QStringLiteral("Y-B-C Nr."));
+    m_numberFields->add(m_lYbc, QStringLiteral("Y-B-C Länge"));
+    m_numberFields->add(m_vwYbc, QStringLiteral("Y-B-C Rotation"));
+    m_numberFields->add(m_bwYbc, QStringLiteral("Y-B-C Biegung"));
+    connect(m_numberFields, &widgets::NumberFields::lineChanged, this, &Erfass::setFieldStatus);
+    setFieldStatus(m_numberFields->line());
+
     for (QLineEdit* edit : {m_nr, m_inc[0], m_inc[1], m_inc[2], m_abs[0], m_abs[1], m_abs[2], m_r,
                             m_d, m_msp, m_lYbc, m_vwYbc, m_bwYbc})
         widgets::FocusWatch::on(edit)->setSelectAllOnEntry(true);
@@ -217,13 +237,34 @@ std::optional<QString> Erfass::commitField() {
     // A row the file refuses is told on the status line, as every failed store is, and
     // does not hold up the command.
     workingView()->update();
+    if (m_numberFields->firstBad()) return m_numberFields->line();
     return std::nullopt;
 }
 
 bool Erfass::commitPendingEdit() {
     const std::optional<QString> problem = commitField();
     if (!problem) return true;
-    m_dialogs.tell(this, QLatin1String(kProgramTitle), *problem, widgets::MessageIcon::Warning);
+    m_dialogs.tell(this, QLatin1String(kProgramTitle),
+                   *problem + QStringLiteral("\nTragen Sie eine Zahl ein oder leeren Sie das "
+                                             "Feld; bis dahin wird nichts berechnet, gezeigt, "
+                                             "gedruckt oder gespeichert."),
+                   widgets::MessageIcon::Warning);
+    // The field is shown, ready to be typed over.
+    if (QLineEdit* bad = m_numberFields->firstBad()) {
+        for (int tab = 0; tab < m_tabs->count(); ++tab)
+            if (m_tabs->widget(tab)->isAncestorOf(bad)) m_tabs->setCurrentIndex(tab);
+        if (bad->isEnabled()) bad->setFocus(Qt::OtherFocusReason);
+    }
+    return false;
+}
+
+bool Erfass::tubeDataHold() {
+    const std::optional<QString> problem = m_document.tubeDataProblem();
+    if (!problem) return true;
+    m_dialogs.tell(this, QLatin1String(kProgramTitle),
+                   *problem + QStringLiteral("\nNichts wurde berechnet; bitte die Rohrdaten "
+                                             "auf der Karte „Rohrdaten“ berichtigen."),
+                   widgets::MessageIcon::Warning);
     return false;
 }
 
@@ -311,6 +352,10 @@ QString Erfass::storeStatus() const {
     return m_storeStatus->text();
 }
 
+QString Erfass::fieldStatus() const {
+    return m_fieldStatus->text();
+}
+
 void Erfass::showStoreResult(bool stored, const db::Error& error) {
     // A job opened from a server has no file that could be gone.
     const db::Database* where = workingView()->database();
@@ -345,16 +390,27 @@ void Erfass::showStoreLine() {
 void Erfass::setStoreStatus(const QString& text) {
     if (text == m_storeStatus->text()) return;
     m_storeStatus->setText(text);
-    statusBar()->setVisible(!text.isEmpty());
+    followStatusLines();
+}
+
+void Erfass::setFieldStatus(const QString& text) {
+    m_fieldStatus->setText(text);
+    followStatusLines();
+}
+
+void Erfass::followStatusLines() {
+    m_storeStatus->setVisible(!m_storeStatus->text().isEmpty());
+    m_fieldStatus->setVisible(!m_fieldStatus->text().isEmpty());
+    statusBar()->setVisible(!m_storeStatus->text().isEmpty() || !m_fieldStatus->text().isEmpty());
 }
 
 void Erfass::compute_bending_table() {
-    if (!commitPendingEdit()) return;
+    if (!commitPendingEdit() || !tubeDataHold()) return;
     m_document.compute_bending_table();
 }
 
 void Erfass::compute_ybc_marks() {
-    if (!commitPendingEdit()) return;
+    if (!commitPendingEdit() || !tubeDataHold()) return;
     m_document.compute_ybc_marks();
 }
 

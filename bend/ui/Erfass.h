@@ -26,7 +26,8 @@ class QTableView;
 
 namespace widgets {
 class Dialogs;
-}
+class NumberFields;
+} // namespace widgets
 
 namespace bend {
 
@@ -48,6 +49,8 @@ class Erfass : public QMainWindow {
     // The line that says a change or a job's save could not be stored, and why; empty while
     // every store succeeds.
     QString storeStatus() const;
+    // The line that names a number field whose text is no number; empty while there is none.
+    QString fieldStatus() const;
 
     // The field being typed in (the window's focus field, also while a menu or another window
     // has the focus) is taken as leaving it would take it: its leave step runs and the row it
@@ -128,9 +131,13 @@ class Erfass : public QMainWindow {
     // What commitPendingEdit does, without a message: the reason the edit did not hold.
     std::optional<QString> commitField();
     void commitQuietly() { commitField(); } // for commands that read nothing of the job
+    // The tube data checked before a computation; false: a message has said what is wrong.
+    bool tubeDataHold();
     bool endProgram();
     void showStoreResult(bool stored, const db::Error& error);
     void setStoreStatus(const QString& text); // empty: the line goes away
+    void setFieldStatus(const QString& text); // the same for the line of a field with no number
+    void followStatusLines();
     // The working view's own store of one row: a conflict is kept (see m_conflict).
     void rowStoreFinished(bool stored);
     // The line shows the conflict kept, then the latest outcome.
@@ -151,6 +158,8 @@ class Erfass : public QMainWindow {
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_jobNumber = nullptr;
     QLabel* m_storeStatus = nullptr; // in the status bar, which shows only while it has a text
+    QLabel* m_fieldStatus = nullptr; // there too: the first number field that holds no number
+    widgets::NumberFields* m_numberFields = nullptr;
     // A change lost to another station's is told until that row is stored again (or another
     // table is shown): a later success elsewhere, a computation's say, must not wipe it.
     struct KeptConflict {

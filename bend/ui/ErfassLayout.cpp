@@ -109,7 +109,7 @@ void Erfass::styleWindow() {
         "#central { background-color: #1f4d8f; }"
         "#jobLine QLabel { color: white; }"
         "#maker { color: #c9d8ef; font-style: italic; font-size: 8pt; }"
-        "#storeStatus { color: #8b0000; font-weight: bold; }"
+        "#storeStatus, #fieldStatus { color: #8b0000; font-weight: bold; }"
         "QPushButton[role=\"ok\"] { background-color: #4caf50; color: black;"
         "  border: 1px solid #2e7d32; border-radius: 3px; padding: 4px 10px; }"
         "QPushButton[role=\"ok\"]:hover { background-color: #66bb6a; }"
@@ -376,7 +376,12 @@ void Erfass::buildStatusLine() {
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
     bar->addWidget(m_storeStatus, 1);
-    bar->hide(); // shown only while a store has failed
+    m_fieldStatus = new QLabel(this);
+    m_fieldStatus->setObjectName(QStringLiteral("fieldStatus"));
+    m_fieldStatus->setWordWrap(true);
+    m_fieldStatus->hide();
+    bar->addWidget(m_fieldStatus, 1);
+    bar->hide(); // shown only while a store has failed or a field holds no number
 }
 
 } // namespace bend

@@ -328,7 +328,22 @@ class TstCommandLine : public QObject {
                                    << QByteArray("1;2;3\n") << QStringLiteral("--radius");
         QTest::newRow("a radius that is no number")
             << QStringList{"berechnen", "@", "--radius", "4o", "--durchmesser", "20"}
-            << QByteArray("1;2;3\n") << QStringLiteral("„4o“ ist für --radius keine Zahl");
+            << QByteArray("1;2;3\n") << QStringLiteral("--radius: „4o“ ist keine Zahl.");
+        // Tube data no tube can have: the words of the main window's "&berechnen".
+        QTest::newRow("radius 0")
+            << QStringList{"berechnen", "@", "--radius", "0", "--durchmesser", "20"}
+            << QByteArray("1;2;3\n")
+            << QStringLiteral("Der Biegeradius muss größer als 0 mm sein (eingetragen: 0 mm).");
+        QTest::newRow("a radius below half the diameter")
+            << QStringList{"auftrag",  "speichern", "R-1",           "--aus", "@",
+                           "--radius", "1,5",       "--durchmesser", "25"}
+            << QByteArray("1;2;3\n")
+            << QStringLiteral("Der Biegeradius 1,5 mm ist kleiner als der halbe Rohrdurchmesser "
+                              "(12,5 mm): so lässt sich kein Rohr biegen.");
+        QTest::newRow("a stretch above 50 %")
+            << (compute + QStringList{"--streckung", "80"}) << QByteArray("1;2;3\n")
+            << QStringLiteral("Die Materialstreckung muss zwischen −50 % und 50 % liegen "
+                              "(eingetragen: 80 %).");
         QTest::newRow("no such option")
             << (compute + QStringList{"--links"}) << QByteArray("1;2;3\n")
             << QStringLiteral("Die Option „--links“ gibt es nicht");
@@ -392,6 +407,11 @@ class TstCommandLine : public QObject {
         Run run = runProgram(common + QStringList{missingFolder});
         QCOMPARE(run.code, 2);
         QVERIFY(run.err.contains(QStringLiteral("konnte nicht als")));
+        // Paths are named whole, however long: a script's log must say which file it was.
+        const auto whole = [](const QString& p) {
+            return QString::fromUtf8("„%1“").arg(QDir::toNativeSeparators(p));
+        };
+        QVERIFY2(run.err.contains(whole(missingFolder)), qPrintable(run.err));
         QVERIFY(!QFile::exists(missingFolder));
 
         // A folder that takes no files: for an administrator, who may write anyway, the
@@ -415,6 +435,7 @@ class TstCommandLine : public QObject {
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(QStringLiteral("kann nicht benutzt werden")),
                  qPrintable(run.err));
+        QVERIFY2(run.err.contains(whole(file)), qPrintable(run.err));
         QCOMPARE(fileBytes(file), notADatabase);
         QVERIFY(!QFile::exists(file + QStringLiteral(".lock")));
     }

@@ -201,7 +201,7 @@ class TstJobDocument : public QObject {
         QCOMPARE(m_job->workingView()->count(), 0);
         QCOMPARE(scalar("select count(*) from Koordinaten").toInt(), 0);
         QCOMPARE(m_job->radiusText() + m_job->diameterText() + m_job->stretchText(),
-                 QStringLiteral("000"));
+                 QStringLiteral("50201")); // the tube data stay for the next job
         QCOMPARE(stored.count(), 1);
         QVERIFY(stored.at(0).at(0).toBool());
 

@@ -110,7 +110,7 @@ class TstStepImportWindow : public QObject {
                  qPrintable(question.text));
         QVERIFY(!erfass().findChild<QProgressDialog*>()); // gone once the model is read
         QCOMPARE(question.buttons, widgets::QuestionButtons::YesNo);
-        QCOMPARE(question.defaultAnswer, widgets::DefaultAnswer::No);
+        QCOMPARE(question.defaultAnswer, widgets::DefaultAnswer::Yes); // the file was just chosen
         QCOMPARE(fileRows(), (QStringList{"1|100|0|0|100|0|0", "2|100|100|0|0|100|0",
                                           "3|100|100|100|0|0|100"}));
         QCOMPARE(erfass().workingView()->count(), 3);
@@ -130,6 +130,27 @@ class TstStepImportWindow : public QObject {
                          w.workingView()->value(QStringLiteral("bw")).toString();
         }
         QCOMPARE(marks, (QStringList{"50/90", "128.5/90", "257/0"}));
+    }
+
+    // Over an empty table there is nothing to lose: the points are taken without a question.
+    void emptyTableTakesThePointsWithoutAsking() {
+        QVERIFY(m_db->exec("delete from Koordinaten"));
+        QVERIFY(erfass().workingView()->requery());
+        QCOMPARE(erfass().workingView()->count(), 0);
+        tubemodels::Tube tube;
+        tube.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 100}};
+        const QString chosen = m_db.filePath(QStringLiteral("rohr.step"));
+        QVERIFY(tubemodels::writeStep({tube}, chosen));
+        m_dialogs->files << chosen;
+
+        erfass().tabs()->setCurrentIndex(0); // "&Koordinaten"
+        QTest::mouseClick(erfass().findChild<QPushButton*>(QStringLiteral("stepImport")),
+                          Qt::LeftButton);
+
+        QCOMPARE(m_dialogs->calls.size(), 1); // the file dialog only
+        QCOMPARE(m_dialogs->unexpected(), 0);
+        QCOMPARE(erfass().workingView()->count(), 3);
+        QCOMPARE(erfass().document().radiusText(), QStringLiteral("50"));
     }
 
     // A straight tube gives one row, and the question says so in the singular.

@@ -364,6 +364,74 @@ class TstWorkshopWindows : public QObject {
     }
 
     // "&?", the test bend, "Korrektur" into the main window, and "&?" again.
+    // A corner that is no number is framed red and named; "OK" builds no outline from it.
+    void machineCornerThatIsNoNumberIsRefused() {
+        typeTubeData(QStringLiteral("50"), QStringLiteral("20"));
+        engine::Form1& view = openView();
+        view.actionEditMachine()->trigger();
+        workshop::maschine* machine = m_windows->machineWindow();
+        QLineEdit* corner = machine->cornerField(3, 1);
+        support::typeInto(corner, QStringLiteral("1O"));
+        QVERIFY(corner->property("notANumber").toBool());
+        auto* line = machine->findChild<QLabel*>(QStringLiteral("fieldStatus"));
+        QVERIFY(line && line->isVisible());
+        QVERIFY2(line->text().startsWith(QStringLiteral("P3 Y: „1O“ ist keine Zahl.")),
+                 qPrintable(line->text()));
+        QSignalSpy outline(machine, &workshop::maschine::okPressed); // the outline's build
+        support::click(machine->okButton());
+        QVERIFY(machine->isVisible()); // refused: the window stays, no outline
+        QCOMPARE(QApplication::focusWidget(), corner);
+        QCOMPARE(outline.count(), 0);
+        support::typeInto(corner, QStringLiteral("10"));
+        QVERIFY(!line->isVisible());
+        support::click(machine->okButton());
+        settle();
+        QVERIFY(machine->isHidden());
+        QCOMPARE(outline.count(), 1);
+    }
+
+    // The calibration's fields say when they hold no number, START and "Korrektur" refuse
+    // them, and a correction no tube can have is refused: the job keeps its tube data.
+    void calibrationRefusesWhatNoTubeCanBe() {
+        typeTubeData(QStringLiteral("50"), QStringLiteral("25"));
+        support::click(erfass().findChild<QPushButton*>(QStringLiteral("kalibrieren")));
+        workshop::Einstellung* w = m_windows->calibrationWindow();
+        QVERIFY(w && w->isVisible());
+        support::typeAndLeave(w->am(), QStringLiteral("1OOO")); // letters O, not zeros
+        support::typeAndLeave(w->sb(), QStringLiteral("300"));
+        QVERIFY(w->am()->property("notANumber").toBool());
+        QCOMPARE(w->fieldStatus(),
+                 QStringLiteral("Ausgangslänge Material: „1OOO“ ist keine Zahl."));
+        support::click(w->startButton());
+        QCOMPARE(w->sm1()->text(), QString()); // no targets from a length that is no number
+        support::typeAndLeave(w->im1(), QStringLiteral("362"));
+        support::typeAndLeave(w->im2(), QStringLiteral("690"));
+        support::click(w->korrekturButton());
+        QCOMPARE(m_dialogs->told().size(), 2);
+        for (const QString& told : m_dialogs->told())
+            QVERIFY2(told.startsWith(QStringLiteral("Ausgangslänge Material: „1OOO“")),
+                     qPrintable(told));
+        QCOMPARE(erfass().document().stretchText(), QStringLiteral("0"));
+        QVERIFY(w->isVisible());
+
+        // START with the length, then a first leg measured 48.5 short: R = 1.5 for a 25 mm
+        // tube, which no tube can be bent with.
+        support::typeAndLeave(w->am(), QStringLiteral("1000"));
+        QCOMPARE(w->fieldStatus(), QString());
+        support::click(w->startButton());
+        QCOMPARE(w->sm1()->text(), QStringLiteral("362,5"));
+        support::typeAndLeave(w->im1(), QStringLiteral("314"));
+        support::click(w->korrekturButton());
+        QCOMPARE(m_dialogs->told().size(), 3);
+        QVERIFY2(m_dialogs->told().last().contains(
+                     QStringLiteral("Der Biegeradius 1,5 mm ist kleiner als der halbe "
+                                    "Rohrdurchmesser (12,5 mm)")),
+                 qPrintable(m_dialogs->told().last()));
+        QCOMPARE(erfass().document().radiusText(), QStringLiteral("50"));
+        QCOMPARE(erfass().document().stretchText(), QStringLiteral("0"));
+        QVERIFY(w->isVisible());
+    }
+
     void calibrationReachesTheMainWindow() {
         typeTubeData(QStringLiteral("50"), QStringLiteral("20"));
         auto* calibrate = erfass().findChild<QPushButton*>(QStringLiteral("kalibrieren"));

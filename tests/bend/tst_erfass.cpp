@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -383,9 +384,12 @@ class TstErfass : public QObject {
         QCOMPARE(view->table().toLower(), QStringLiteral("koordinaten"));
         QCOMPARE(view->count(), 0);
         QCOMPARE(m_w->document().jobNumber(), QStringLiteral("KESTRALUX"));
-        QCOMPARE(m_w->document().radiusText(), QStringLiteral("0"));
-        QCOMPARE(m_w->document().diameterText(), QStringLiteral("0"));
-        QCOMPARE(m_w->document().stretchText(), QStringLiteral("0"));
+        // The next job is bent from the same tube: its data stay, and no "0" waits to be
+        // refused by the next "berechnen".
+        QCOMPARE(m_w->document().radiusText(), QStringLiteral("50"));
+        QCOMPARE(m_w->document().diameterText(), QStringLiteral("20"));
+        QCOMPARE(m_w->document().stretchText(), QStringLiteral("2"));
+        QCOMPARE(child("r")->text(), QStringLiteral("50"));
     }
 
     void menusAndCalibrationAreHandedOn() {
@@ -446,6 +450,9 @@ class TstErfass : public QObject {
         QCOMPARE(m_w->workingView()->count(), 0);
         QCOMPARE(m_w->jobView()->count(), 0);
         QCOMPARE(m_w->document().jobNumber(), QStringLiteral("KESTRALUX"));
+        // A tube that can be bent, so that "berechnen" has nothing to say about the tube data.
+        support::typeAndLeave(child("r"), "50");
+        support::typeAndLeave(child("d"), "20");
 
         showTab(0);
         typePoint("1", "100", "0", "0");
@@ -678,6 +685,179 @@ class TstErfass : public QObject {
     }
 
     // A provisional value keeps all its digits; the fields show it whole and it stays exact.
+    // A three-point tube typed and computed, radius 50 and diameter 20; the file as it stands.
+    QStringList typeAndComputeTube() {
+        support::typeAndLeave(child("r"), "50");
+        support::typeAndLeave(child("d"), "20");
+        showTab(0);
+        typePoint("1", "100", "0", "0");
+        typePoint("2", "0", "100", "0");
+        typePoint("3", "0", "0", "100");
+        click(child<QPushButton>("berechnen"));
+        return support::sortedTableRows(*m_db, "Koordinaten");
+    }
+
+    // A number field whose text is no number says so at once, and every command that would
+    // read it refuses, naming the field, with the file as it was.
+    void textThatIsNoNumberStopsEveryCommand_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("radius 5O") << "r" << 1 << "5O"
+                                   << "Biegeradius: „5O“ ist keine Zahl.";
+        QTest::newRow("stretch 1,5%") << "msp" << 1 << "1,5%"
+                                      << "Materialstreckung: „1,5%“ ist keine Zahl.";
+        QTest::newRow("a point's X 15O") << "bx" << 0 << "15O"
+                                         << "Biegung X inkremental: „15O“ ist keine Zahl.";
+        QTest::newRow("a point's number") << "nr" << 0 << "2a"
+                                          << "Biegung-Nr.: „2a“ ist keine Zahl.";
+        QTest::newRow("a Y-B-C length") << "l_ybc" << 3 << "1OO"
+                                        << "Y-B-C Länge: „1OO“ ist keine Zahl.";
+    }
+    void textThatIsNoNumberStopsEveryCommand() {
+        QFETCH(QString, field);
+        QFETCH(int, tab);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        openWindow(m_db.get());
+        const QStringList computed = typeAndComputeTube();
+        QLineEdit* edit = child(field.toLatin1().constData());
+        if (m_w->tabs()->currentIndex() != tab) showTab(tab);
+        support::typeInto(edit, text);
+        // At once, while typing: a red frame and the line naming the field.
+        QVERIFY(edit->property("notANumber").toBool());
+        QVERIFY(edit->styleSheet().contains(QStringLiteral("border")));
+        QCOMPARE(m_w->fieldStatus(), line);
+        QVERIFY(m_w->statusBar()->isVisible());
+
+        QSignalSpy print(m_w.get(), &Erfass::printRequested);
+        QSignalSpy view(m_w.get(), &Erfass::viewRequested);
+        QSignalSpy calibration(m_w.get(), &Erfass::calibrationRequested);
+        m_dialogs.calls.clear();
+        m_w->compute_bending_table();
+        m_w->compute_ybc_marks();
+        chooseMenu("menuDruck");
+        chooseMenu("menuAnsicht");
+        if (field != QLatin1String("r")) {
+            showTab(1);
+            click(child<QPushButton>("kalibrieren"));
+        }
+        m_w->new_point_row();
+        QCOMPARE(print.count(), 0);
+        QCOMPARE(view.count(), 0);
+        QCOMPARE(calibration.count(), 0);
+        const QStringList told = m_dialogs.told();
+        QVERIFY(told.size() >= 4);
+        for (const QString& message : told)
+            QVERIFY2(message.startsWith(line), qPrintable(message));
+        QCOMPARE(support::sortedTableRows(*m_db, "Koordinaten"), computed);
+        QCOMPARE(m_w->tabs()->currentIndex(), tab); // the field is shown again
+        QCOMPARE(edit->text(), text);
+
+        // A number again: the frame and the line go, and the commands act.
+        support::typeInto(edit, field == QLatin1String("nr") ? "1" : "50");
+        QVERIFY(!edit->property("notANumber").toBool());
+        QVERIFY(edit->styleSheet().isEmpty());
+        QCOMPARE(m_w->fieldStatus(), QString());
+        chooseMenu("menuDruck");
+        QCOMPARE(print.count(), 1);
+    }
+
+    // Ending while a field holds no number asks first: "Nein" keeps the program and the text,
+    // "Ja" ends it.
+    void endingAsksWhileAFieldHoldsNoNumber() {
+        openWindow(m_db.get());
+        showTab(0);
+        typePoint("1", "100", "0", "0");
+        support::typeInto(child("bx"), "15O");
+        m_dialogs.answers << false << true;
+        chooseMenu("menuEnde");
+        QVERIFY(m_w->isVisible());
+        QCOMPARE(child("bx")->text(), QStringLiteral("15O"));
+        QVERIFY(m_w->close()); // the close box asks as well
+        QVERIFY(!m_w->isVisible());
+        const QStringList asked = m_dialogs.textsOf(ScriptedDialogs::Kind::Ask);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0), QStringLiteral("Biegung X inkremental: „15O“ ist keine Zahl.\n\n"
+                                             "Trotzdem beenden?"));
+    }
+
+    // Tube data no tube can have are refused by "berechnen" with a German reason; nothing is
+    // computed. An empty field is no such value: it keeps its meaning.
+    void tubeDataNoTubeCanHaveAreRefused_data() {
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("diameter");
+        QTest::addColumn<QString>("stretch");
+        QTest::addColumn<QString>("reason"); // empty: computed
+        QTest::newRow("radius 0") << "0"
+                                  << "20"
+                                  << "0"
+                                  << "Der Biegeradius muss größer als 0 mm sein (eingetragen: "
+                                     "0 mm).";
+        QTest::newRow("diameter 0") << "50"
+                                    << "0"
+                                    << "0"
+                                    << "Der Rohrdurchmesser muss größer als 0 mm sein "
+                                       "(eingetragen: 0 mm).";
+        QTest::newRow("radius below half the diameter")
+            << "1,5"
+            << "25"
+            << "0"
+            << "Der Biegeradius 1,5 mm ist kleiner als der halbe Rohrdurchmesser (12,5 mm): so "
+               "lässt sich kein Rohr biegen.";
+        QTest::newRow("radius half the diameter") << "10"
+                                                  << "20"
+                                                  << "0"
+                                                  << "";
+        QTest::newRow("stretch 50,5") << "50"
+                                      << "20"
+                                      << "50,5"
+                                      << "Die Materialstreckung muss zwischen −50 % und 50 % "
+                                         "liegen (eingetragen: 50,5 %).";
+        QTest::newRow("stretch -60") << "50"
+                                     << "20"
+                                     << "-60"
+                                     << "Die Materialstreckung muss zwischen −50 % und 50 % "
+                                        "liegen (eingetragen: -60 %).";
+        QTest::newRow("stretch -50") << "50"
+                                     << "20"
+                                     << "-50"
+                                     << "";
+        QTest::newRow("stretch empty") << "50"
+                                       << "20"
+                                       << ""
+                                       << "";
+    }
+    void tubeDataNoTubeCanHaveAreRefused() {
+        QFETCH(QString, radius);
+        QFETCH(QString, diameter);
+        QFETCH(QString, stretch);
+        QFETCH(QString, reason);
+        openWindow(m_db.get());
+        const QStringList computed = typeAndComputeTube();
+        showTab(1);
+        support::typeAndLeave(child("r"), radius);
+        support::typeAndLeave(child("d"), diameter);
+        support::typeAndLeave(child("msp"), stretch);
+        m_dialogs.calls.clear();
+        showTab(0);
+        click(child<QPushButton>("berechnen"));
+        if (reason.isEmpty()) {
+            QCOMPARE(m_dialogs.told(), QStringList());
+            QCOMPARE(support::column(*m_db, "select distinct biegeradius from Koordinaten"),
+                     QVariantList{*num::fromText(radius)});
+            return;
+        }
+        QCOMPARE(m_dialogs.told().size(), 1);
+        QVERIFY2(m_dialogs.told().at(0).startsWith(reason), qPrintable(m_dialogs.told().at(0)));
+        QCOMPARE(support::sortedTableRows(*m_db, "Koordinaten"), computed);
+        showTab(3);
+        click(child<QPushButton>("berechnen_ybc"));
+        QCOMPARE(m_dialogs.told().size(), 2);
+        QCOMPARE(support::sortedTableRows(*m_db, "Koordinaten"), computed);
+    }
+
     void fieldsShowLongValuesWhole() {
         openWindow(m_db.get());
         showTab(0);

@@ -123,6 +123,9 @@ gone "Maschine"
 hit=$(picture "$(value hash "$alone")")
 echo "with the machine: $hit"
 [ "$(value contact "$hit")" -gt 50 ] || fail "no lines drawn in the contact red: $hit"
+# ... and the line over the picture says so at once, before any new build.
+[ "$(locate lighttext "$view" "Kollision: Biegung 2 trifft die Maschine")" != none ] ||
+    fail "\"OK\" on a machine the tube hits says nothing over the picture"
 
 begin "notice of the colliding bend"
 click_text "$main" "3-D Ansicht"
@@ -147,10 +150,17 @@ sed -n '/^ *1 /,/^ *2 /p' "$work/arbeitsblatt.txt" | grep -q "Achtung" &&
     fail "the free first bend carries a warning"
 echo "worksheet: $warnings warnings"
 
-begin "ENDE"
+begin "machine hidden"
 front "$preview"
 xdotool key Escape
 gone "Arbeitsblatt - Druckvorschau"
+front "$view"
+menu alt+m
+xdotool key Return # "zeige Maschine", off
+no_notice() { [ "$("$probe" lighttext "$view" "Kollision: Biegung 2 trifft die Maschine" || true)" = none ]; }
+await "the collision notice to go with the machine" no_notice
+
+begin "ENDE"
 click_text "$main" "ENDE"
 end=$((SECONDS + 60))
 while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done

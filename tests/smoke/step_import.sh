@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program under Xvfb: "STEP-Modell importieren..." with a ten-bend tube file, the
-# file typed into the file dialog, "Ja", "&berechnen", menu "3-D Ansicht". The table must hold
+# file typed into the file dialog (no question over the empty table), "&berechnen", menu
+# "3-D Ansicht". The table must hold
 # the eleven points, the tube data the model's radius and diameter, and the view the tube.
 # Then a 50 MB model of loose points: its progress window shows, "Abbrechen" (Escape) closes it,
 # the reading process is gone with it, and the table keeps its eleven rows, with no message.
@@ -45,14 +46,11 @@ await "the file dialog" file_dialog
 focus_window "$dialog"
 xdotool type --delay 10 "$work/rohr.step"
 xdotool key Return
-# The question: its default is "Nein", so "Ja" is chosen by its access key once the box is
-# there and has the keyboard (on a loaded machine that takes a while after the file dialog).
+# The table is empty at start: the points are taken without a question.
 question_box() { question=$(window_named 'Torvelin'); [ -n "$question" ]; }
-await "the question" question_box
-focus_window "$question"
-xdotool key alt+j
 
 count=$(wait_for "SELECT count(*) FROM Koordinaten" 11)
+[ -z "$(window_named 'Torvelin')" ] || fail "a question over an empty table"
 [ "$count" = 11 ] || fail "rows after the import: '$count'"
 first=$(sql "SELECT XA || ' ' || YA || ' ' || ZA FROM Koordinaten WHERE Nr = 1")
 echo "imported: $count rows, the first at $first"
@@ -136,4 +134,19 @@ await "the message to close" message_gone
 count=$(sql "SELECT count(*) FROM Koordinaten")
 [ "$count" = 11 ] || fail "rows after the model of boxes: '$count'"
 echo "a model without a tube surface: refused at once, 11 rows kept"
+
+# Over the eleven rows the question comes, and Enter is its "Ja" (the file was just chosen).
+"$writer" "$work/drei.step" three || fail "could not write the three-point tube"
+focus_window "$main_window"
+xdotool key alt+k alt+i
+await "the file dialog a fourth time" file_dialog
+focus_window "$dialog"
+xdotool type --delay 10 "$work/drei.step"
+xdotool key Return
+await "the question over the eleven rows" question_box
+focus_window "$question"
+xdotool key Return
+count=$(wait_for "SELECT count(*) FROM Koordinaten" 3)
+[ "$count" = 3 ] || fail "rows after Enter on the question: '$count'"
+echo "the question over a table: Enter takes the new points"
 echo "1 passed, 0 failed"

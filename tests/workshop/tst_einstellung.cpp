@@ -135,7 +135,7 @@ class TstEinstellung : public QObject {
         QTest::newRow("before START") << false << "362"
                                       << "Zuerst „START“ drücken";
         QTest::newRow("leg 1 no number") << true << "x"
-                                         << "„Länge Maß 1“ müssen Zahlen sein";
+                                         << "Länge Maß 1: „x“ ist keine Zahl.";
         QTest::newRow("leg 1 empty") << true << ""
                                      << "„Länge Maß 1“ müssen Zahlen sein";
     }

@@ -1,11 +1,13 @@
 // The calibration window: target legs of a 90-degree test bend, then radius and stretch.
 #include "workshop/ui/Einstellung.h"
 
+#include "bend/TubeLimits.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FocusWatch.h"
 #include "platform/widgets/Metrics.h"
+#include "platform/widgets/NumberFields.h"
 #include "platform/widgets/WindowKeys.h"
 #include "workshop/ui/CalibrationSketch.h"
 
@@ -94,6 +96,26 @@ Einstellung::Einstellung(widgets::Dialogs& dialogs, QWidget* parent)
     widgets::EnterPresses::install({m_im1, m_im2}, m_korrektur);
     widgets::closeOnEscape(this);
 
+    // Every field of the test piece takes a number, and says at once when its text is none.
+    m_numberFields = new widgets::NumberFields(this);
+    const std::pair<QLineEdit*, const char*> named[] = {{m_am, "Ausgangslänge Material"},
+                                                        {m_d, "Rohrdurchmesser"},
+                                                        {m_r, "Biegeradius (neutrale Fase)"},
+                                                        {m_sb, "Start Biegung bei Markierung"},
+                                                        {m_im1, "Länge Maß 1"},
+                                                        {m_im2, "Länge Maß 2"}};
+    for (const auto& [edit, name] : named)
+        m_numberFields->add(edit, QString::fromUtf8(name));
+    m_fieldStatus = new QLabel(this);
+    m_fieldStatus->setObjectName(QStringLiteral("fieldStatus"));
+    m_fieldStatus->setStyleSheet(QStringLiteral("color: #8b0000; font-weight: bold;"));
+    m_fieldStatus->setWordWrap(true);
+    m_fieldStatus->hide();
+    connect(m_numberFields, &widgets::NumberFields::lineChanged, this, [this](const QString& line) {
+        m_fieldStatus->setText(line);
+        m_fieldStatus->setVisible(!line.isEmpty());
+    });
+
     auto* sketch = new QLabel(this);
     sketch->setPixmap(testPieceSketch());
 
@@ -101,6 +123,7 @@ Einstellung::Einstellung(widgets::Dialogs& dialogs, QWidget* parent)
     left->addLayout(grid);
     left->addStretch(1);
     left->addLayout(buttons);
+    left->addWidget(m_fieldStatus);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addWidget(sketch, 0, Qt::AlignTop);
@@ -141,13 +164,30 @@ void Einstellung::showTexts(const CalibrationTexts& t) {
     m_im2->setText(t.im2);
 }
 
+QString Einstellung::fieldStatus() const {
+    return m_fieldStatus->text();
+}
+
+bool Einstellung::fieldsHold(const QString& what) {
+    QLineEdit* bad = m_numberFields->firstBad();
+    if (!bad) return true;
+    m_dialogs.tell(this, QLatin1String(kProgramTitle),
+                   m_numberFields->line() + QLatin1Char('\n') + what,
+                   widgets::MessageIcon::Warning);
+    bad->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 void Einstellung::start() {
+    if (!fieldsHold(QStringLiteral("Es wurden keine Soll-Maße berechnet."))) return;
     showTexts(calibrationStart(texts()));
 }
 
 void Einstellung::korrektur() {
     // The main window's edit is taken first, so the correction lands on the job as typed.
     if (m_job && !m_job->commitPendingEdit()) return;
+    if (!fieldsHold(QStringLiteral("Biegeradius und Materialstreckung bleiben unverändert.")))
+        return;
     // Without targets, or without a radius found, the correction would empty the main window's
     // bend radius: the user's radius would be gone. Nothing is changed then and the window
     // stays open, saying what is missing.
@@ -165,6 +205,19 @@ void Einstellung::korrektur() {
                        QStringLiteral("Der Ist-Radius lässt sich nicht berechnen: "
                                       "„Biegeradius“ und „Länge Maß 1“ müssen Zahlen sein.\n"
                                       "Biegeradius und Materialstreckung bleiben unverändert."),
+                       widgets::MessageIcon::Warning);
+        return;
+    }
+    // A result no tube can have is a measuring or typing slip: the job keeps its tube data.
+    if (const std::optional<QString> problem =
+            bend::tubeDataProblem(num::fromText(result.radius), num::fromText(m_d->text()),
+                                  num::fromText(result.stretch))) {
+        m_dialogs.tell(this, QLatin1String(kProgramTitle),
+                       QStringLiteral("Die Korrektur ergibt Biegeradius Ist = %1, "
+                                      "Materialstreckung = %2 %.\n%3\nBiegeradius und "
+                                      "Materialstreckung bleiben unverändert; bitte die Maße "
+                                      "prüfen.")
+                           .arg(result.radius, result.stretch, *problem),
                        widgets::MessageIcon::Warning);
         return;
     }

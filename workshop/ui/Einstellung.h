@@ -14,7 +14,8 @@ class QPushButton;
 
 namespace widgets {
 class Dialogs;
-}
+class NumberFields;
+} // namespace widgets
 
 namespace workshop {
 
@@ -40,6 +41,8 @@ class Einstellung : public QWidget {
     QPushButton* startButton() const { return m_start; }
     QPushButton* korrekturButton() const { return m_korrektur; }
     QPushButton* zurueckButton() const { return m_zurueck; }
+    // The line that names a field whose text is no number; empty while there is none.
+    QString fieldStatus() const;
 
     // The main window's bend radius and tube diameter, put in before the window opens.
     void takeTube_data(const QString& radius, const QString& diameter);
@@ -59,6 +62,8 @@ class Einstellung : public QWidget {
     void mainWindowWanted();
 
   private:
+    // False when a field holds no number: a message has named it, and nothing is computed.
+    bool fieldsHold(const QString& what);
     QLineEdit* field(const char* name);
 
     QLineEdit* m_am = nullptr;
@@ -73,6 +78,8 @@ class Einstellung : public QWidget {
     QPushButton* m_start = nullptr;
     QPushButton* m_korrektur = nullptr;
     QPushButton* m_zurueck = nullptr;
+    QLabel* m_fieldStatus = nullptr;
+    widgets::NumberFields* m_numberFields = nullptr;
     widgets::Dialogs& m_dialogs;
     QPointer<bend::JobDocument> m_job;
 };

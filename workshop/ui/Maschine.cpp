@@ -8,6 +8,7 @@
 #include "platform/widgets/CursorTableModel.h"
 #include "platform/widgets/EditMenu.h"
 #include "platform/widgets/Metrics.h"
+#include "platform/widgets/NumberFields.h"
 #include "platform/widgets/WindowKeys.h"
 #include "workshop/ui/MachinePictures.h"
 
@@ -69,6 +70,16 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     entry->addWidget(buildCornerRows());
     entry->addStretch(1);
     entry->addWidget(buildButtons());
+    m_fieldStatus = new QLabel(this);
+    m_fieldStatus->setObjectName(QStringLiteral("fieldStatus"));
+    m_fieldStatus->setStyleSheet(QStringLiteral("color: #8b0000; font-weight: bold;"));
+    m_fieldStatus->setWordWrap(true);
+    m_fieldStatus->hide();
+    entry->addWidget(m_fieldStatus);
+    connect(m_numberFields, &widgets::NumberFields::lineChanged, this, [this](const QString& line) {
+        m_fieldStatus->setText(line);
+        m_fieldStatus->setVisible(!line.isEmpty());
+    });
 
     // Two fixed illustrations: which way the axes point, and where the corners sit.
     m_axesPicture = new QLabel(this);
@@ -105,6 +116,7 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
 maschine::~maschine() = default;
 
 QWidget* maschine::buildCornerRows() {
+    m_numberFields = new widgets::NumberFields(this); // every corner takes a number
     auto* rows = new QWidget(this);
     auto* grid = new QGridLayout(rows);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +134,8 @@ QWidget* maschine::buildCornerRows() {
                                 Qt::AlignVCenter); // numbers, as in the main window
             field->setFixedWidth(std::max(70, widgets::fieldWidth(field, widgets::kWidestMeasure)));
             new widgets::BoundField(field, m_view, cornerColumn(k, axis));
+            m_numberFields->add(field,
+                                QStringLiteral("P%1 %2").arg(k).arg(QLatin1String(headings[axis])));
             grid->addWidget(field, k, axis + 1);
             m_corners[k - 1][axis] = field;
         }
@@ -180,6 +194,15 @@ void maschine::loeschen() {
 }
 
 void maschine::ok() {
+    // No outline is built from a corner that is no number; the line under the buttons names it.
+    if (QLineEdit* bad = m_numberFields->firstBad()) {
+        m_fieldStatus->setText(m_numberFields->line() +
+                               QStringLiteral(" „OK“ übernimmt die Maschine erst, wenn jede Ecke "
+                                              "eine Zahl ist."));
+        m_fieldStatus->show();
+        bad->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The outline is built from what the fields show; the row keeps the same values.
     if (m_view->hasCurrent()) m_view->update();
     emit okPressed();

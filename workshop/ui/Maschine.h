@@ -12,6 +12,10 @@ class QPushButton;
 class QTableView;
 class QUndoStack;
 
+namespace widgets {
+class NumberFields;
+}
+
 namespace db {
 class Cursor;
 class Database;
@@ -63,6 +67,8 @@ class maschine : public QWidget {
     QPushButton* m_neu = nullptr;
     QPushButton* m_loeschen = nullptr;
     QPushButton* m_ok = nullptr;
+    QLabel* m_fieldStatus = nullptr; // names a corner field whose text is no number
+    widgets::NumberFields* m_numberFields = nullptr;
     QLabel* m_axesPicture = nullptr;
     QLabel* m_boxPicture = nullptr;
 };
