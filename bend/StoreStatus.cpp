@@ -56,12 +56,89 @@ Cause causeOf(const db::Error& error, const QString& databaseFile) {
     }
 }
 
+// What happened when a server could not be reached, without a full stop.
+QString unreachableReason(db::Error::Reach reach) {
+    using R = db::Error::Reach;
+    switch (reach) {
+    case R::NotRunning:
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar: auf diesem "
+                              "Rechner läuft kein PostgreSQL-Server");
+    case R::NameNotFound:
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar: sein Name "
+                              "ist im Netz nicht bekannt");
+    case R::NoRoute:
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar: sein "
+                              "Rechner ist über das Netz nicht zu erreichen");
+    case R::PortClosed:
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar: an seinem "
+                              "Port nimmt niemand Verbindungen an");
+    case R::LoginRefused:
+        return QStringLiteral("Der Server des Auftragsspeichers hat die Anmeldung abgelehnt");
+    case R::NoDatabase:
+        return QStringLiteral("Der Server des Auftragsspeichers hat keine Datenbank dieses "
+                              "Namens");
+    case R::WrongProtocol:
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar: an seinem "
+                              "Port antwortet ein anderes Programm, kein PostgreSQL-Server");
+    case R::TimedOut:
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar: er "
+                              "antwortet nicht");
+    case R::Lost:
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar: die "
+                              "Verbindung ist abgebrochen");
+    case R::NoDriver:
+        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar: der "
+                              "PostgreSQL-Treiber von Qt fehlt auf diesem Rechner");
+    case R::Unknown:
+        break;
+    }
+    return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar");
+}
+
+// What to do about it, one sentence with its full stop.
+QString unreachableAdvice(db::Error::Reach reach) {
+    using R = db::Error::Reach;
+    switch (reach) {
+    case R::NotRunning:
+        return QStringLiteral("Starten Sie den PostgreSQL-Server (oder lassen Sie ihn starten) "
+                              "und versuchen Sie es noch einmal.");
+    case R::NameNotFound:
+        return QStringLiteral("Prüfen Sie unter „Speicherort...“ die Schreibweise des Hosts und "
+                              "die Netzwerkverbindung dieses Rechners.");
+    case R::NoRoute:
+        return QStringLiteral("Prüfen Sie die Netzwerkverbindung dieses Rechners und ob der "
+                              "Rechner des Servers eingeschaltet ist.");
+    case R::PortClosed:
+        return QStringLiteral("Prüfen Sie unter „Speicherort...“ den Port (meist 5432) und ob der "
+                              "Server läuft und Verbindungen über das Netz annimmt.");
+    case R::LoginRefused:
+        return QStringLiteral("Prüfen Sie unter „Speicherort...“ den Benutzer; das Kennwort "
+                              "und die Freigabe richtet ein, wer den Server betreut.");
+    case R::NoDatabase:
+        return QStringLiteral("Prüfen Sie unter „Speicherort...“ den Namen der Datenbank, oder "
+                              "lassen Sie sie auf dem Server anlegen.");
+    case R::WrongProtocol:
+        return QStringLiteral("Prüfen Sie unter „Speicherort...“ den Port: PostgreSQL hört "
+                              "meist auf 5432.");
+    case R::TimedOut:
+        return QStringLiteral("Prüfen Sie die Netzwerkverbindung und ob der Server läuft, und "
+                              "versuchen Sie es noch einmal.");
+    case R::NoDriver:
+        return QStringLiteral("Installieren Sie Qts PostgreSQL-Treiber (Paket libqt6sql6-psql).");
+    case R::Lost:
+    case R::Unknown:
+        break;
+    }
+    return QStringLiteral("Prüfen Sie die Verbindung zum Server und versuchen Sie es noch "
+                          "einmal.");
+}
+
 } // namespace
 
 QString failureReason(const db::Error& error, const QString& databaseFile) {
     switch (causeOf(error, databaseFile)) {
     case Cause::Unreachable:
-        return QStringLiteral("Der Server des Auftragsspeichers ist nicht erreichbar");
+        return unreachableReason(error.reach);
     case Cause::Conflict:
         return QStringLiteral("Die Zeile wurde inzwischen an einem anderen Arbeitsplatz geändert "
                               "und neu gelesen");
@@ -88,8 +165,7 @@ QString failureReason(const db::Error& error, const QString& databaseFile) {
 QString failureAdvice(const db::Error& error, const QString& databaseFile) {
     switch (causeOf(error, databaseFile)) {
     case Cause::Unreachable:
-        return QStringLiteral("Prüfen Sie die Verbindung zum Server und versuchen Sie es noch "
-                              "einmal.");
+        return unreachableAdvice(error.reach);
     case Cause::Conflict:
         return QStringLiteral("Prüfen Sie die neu gelesenen Werte und geben Sie Ihre Änderung "
                               "noch einmal ein.");
@@ -118,6 +194,10 @@ QString failureAdvice(const db::Error& error, const QString& databaseFile) {
 }
 
 QString driverDetails(const db::Error& error) {
+    // A server's driver keeps its words apart from the German text.
+    if (!error.details.isEmpty())
+        return QStringLiteral("Meldung des Treibers: %1").arg(error.details);
+    if (error.kind == db::Error::Kind::Unreachable) return {};
     if (error.text.trimmed().isEmpty()) return {};
     if (error.number > 0)
         return QStringLiteral("Meldung der Datenbank (%1): %2").arg(error.number).arg(error.text);

@@ -19,15 +19,57 @@ std::atomic<int> g_connectionCounter{0};
 // minutes when the server is gone.
 constexpr int kServerConnectTimeoutS = 5;
 
-Error unreachable(const Server& server, const QString& detail) {
-    QString text = QStringLiteral("Der Server %1:%2 (Datenbank %3) ist nicht erreichbar.")
-                       .arg(server.host)
-                       .arg(server.port)
-                       .arg(server.database);
-    if (!detail.trimmed().isEmpty()) text += QLatin1Char(' ') + detail.trimmed();
-    return {-1, text, Error::Kind::Unreachable};
+// German for the user, the driver's words kept for a details part.
+Error unreachable(const Server& server, const QString& detail,
+                  Error::Reach reach = Error::Reach::Unknown) {
+    Error e{-1, {}, Error::Kind::Unreachable};
+    e.details = detail.simplified();
+    e.reach = reach != Error::Reach::Unknown ? reach : reachOf(e.details);
+    const QString place = QStringLiteral("%1:%2 (Datenbank %3)")
+                              .arg(server.host)
+                              .arg(server.port)
+                              .arg(server.database);
+    if (e.reach == Error::Reach::LoginRefused)
+        e.text = QStringLiteral("Der Server %1 hat die Anmeldung als „%2“ abgelehnt.")
+                     .arg(place, server.user);
+    else if (e.reach == Error::Reach::NoDatabase)
+        e.text =
+            QStringLiteral("Der Server %1 hat keine Datenbank „%2“.").arg(place, server.database);
+    else
+        e.text = QStringLiteral("Der Server %1 ist nicht erreichbar.").arg(place);
+    return e;
 }
 } // namespace
+
+Error::Reach reachOf(const QString& driverText) {
+    using R = Error::Reach;
+    const auto has = [&](const char* words) {
+        return driverText.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    // The login and the database first: their texts come after a connection that worked.
+    if (has("password authentication failed") || has("authentication failed") ||
+        has("no pg_hba.conf entry") || has("no password supplied") ||
+        (has("role \"") && has("does not exist")))
+        return R::LoginRefused;
+    if (has("database \"") && has("does not exist")) return R::NoDatabase;
+    if (has("could not translate host name") || has("Name or service not known") ||
+        has("nodename nor servname") || has("Temporary failure in name resolution"))
+        return R::NameNotFound;
+    if (has("Network is unreachable") || has("No route to host")) return R::NoRoute;
+    if (has("timeout expired")) return R::TimedOut;
+    if (has("invalid response to SSL negotiation") || has("expected authentication request") ||
+        has("unsupported frontend protocol") || has("invalid byte sequence") ||
+        has("received invalid response"))
+        return R::WrongProtocol;
+    if (has("on socket") && (has("No such file or directory") || has("Connection refused")))
+        return R::NotRunning;
+    if (has("Connection refused")) return R::PortClosed;
+    if (has("server closed the connection unexpectedly") || has("no connection to the server") ||
+        has("terminating connection") || has("connection to server was lost") ||
+        has("could not send data") || has("could not receive data"))
+        return R::Lost;
+    return R::Unknown;
+}
 
 bool isSafeTableName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('[')) &&
@@ -81,7 +123,7 @@ bool Database::openServer(const Server& server) {
     m_server = server;
     m_path.clear();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
-        m_error = unreachable(server, QStringLiteral("Der PostgreSQL-Treiber von Qt fehlt."));
+        m_error = unreachable(server, {}, Error::Reach::NoDriver);
         return false;
     }
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);

@@ -28,7 +28,25 @@ struct Error {
     // The database's or driver's own (English) words, for a details part only; `text` is what
     // the user reads.
     QString details{};
+    // Why a server could not be reached, as far as the driver's words tell.
+    enum class Reach {
+        Unknown,
+        NotRunning,    // no server on the local socket
+        NameNotFound,  // the host's name is not known
+        NoRoute,       // the host cannot be reached on the network
+        PortClosed,    // nothing accepts connections on that port
+        LoginRefused,  // the server refused the user
+        NoDatabase,    // the server has no such database
+        WrongProtocol, // something else than PostgreSQL answers on that port
+        TimedOut,      // no answer in time
+        Lost,          // the connection broke while working
+        NoDriver       // Qt's PostgreSQL driver is not installed
+    };
+    Reach reach = Reach::Unknown;
 };
+
+// What the driver's (English) words about a failed or broken connection tell.
+Error::Reach reachOf(const QString& driverText);
 
 // A PostgreSQL server as a station names it. The password is never ours to keep: the server's
 // own means (a .pgpass file, peer authentication) supply it.

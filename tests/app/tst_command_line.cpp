@@ -586,7 +586,16 @@ class TstCommandLine : public QObject {
         QVERIFY(pg.kill());
         run = runProgram({"auftraege", "--datenbank", file});
         QCOMPARE(run.code, 2);
-        QVERIFY2(run.err.contains(QStringLiteral("nicht erreichbar")), qPrintable(run.err));
+        // In German what happened and what to do; the driver's words only as details.
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].contains(QStringLiteral("nicht erreichbar")) &&
+                     lines[0].contains(QStringLiteral("läuft kein PostgreSQL-Server")) &&
+                     lines[0].contains(QStringLiteral("Starten Sie")) &&
+                     !lines[0].contains(QStringLiteral("socket")),
+                 qPrintable(run.err));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("Einzelheiten: Meldung des Treibers: ")),
+                 qPrintable(run.err));
     }
 
     // Eight stations saving one new name on one server at once, first on a server without any

@@ -17,6 +17,7 @@
 #include "workshop/ui/Speicherort.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,10 +27,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <arpa/inet.h>
 #include <atomic>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace col = schema::col;
 
@@ -151,6 +158,68 @@ struct JobWindow {
         return view().moveTo(nr - 1);
     }
 };
+
+// A program on a TCP port of this machine that is no PostgreSQL server: it answers whatever
+// comes with a line of another protocol.
+class OtherProgram {
+  public:
+    OtherProgram() {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_socket, 4) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd wait{m_socket, POLLIN, 0};
+                if (::poll(&wait, 1, 50) <= 0) continue;
+                const int peer = ::accept(m_socket, nullptr, nullptr);
+                if (peer < 0) continue;
+                char buffer[256];
+                pollfd in{peer, POLLIN, 0};
+                if (::poll(&in, 1, 2000) > 0 && ::read(peer, buffer, sizeof buffer) > 0) {
+                    static const char answer[] = "HTTP/1.0 400 Bad Request\r\n\r\n";
+                    [[maybe_unused]] const auto sent = ::write(peer, answer, sizeof answer - 1);
+                }
+                ::close(peer);
+            }
+        });
+    }
+    ~OtherProgram() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    int port() const { return m_port; }
+
+  private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A TCP port of this machine on which nothing listens.
+int closedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (s >= 0) ::close(s);
+    return port;
+}
 
 } // namespace
 
@@ -590,7 +659,13 @@ class TstSharedStore : public QObject {
 
         window.fill_job_list();
         QCOMPARE(window.jobList()->count(), 0);
-        QVERIFY2(window.storeNote().contains(QStringLiteral("nicht erreichbar")),
+        QVERIFY2(window.storeNote().contains(QStringLiteral("nicht erreichbar")) &&
+                     window.storeNote().contains(QStringLiteral("läuft kein PostgreSQL-Server")) &&
+                     !window.storeNote().contains(QStringLiteral("socket")),
+                 qPrintable(window.storeNote()));
+        QVERIFY2(window.findChild<QLabel*>(QStringLiteral("storeNote"))
+                     ->toolTip()
+                     .contains(QStringLiteral("socket")),
                  qPrintable(window.storeNote()));
         const auto saved = workshop::saveJob(QStringLiteral("Nachher"), *s.job, store);
         QCOMPARE(saved.outcome, workshop::SaveOutcome::CopyFailed);
@@ -680,6 +755,64 @@ class TstSharedStore : public QObject {
         QCOMPARE(machines.view()->count(), 1);
         QCOMPARE(machines.cornerField(1, 0)->text(), QStringLiteral("1,5"));
         QCOMPARE(dialogs.unexpected(), 0);
+    }
+
+    void unreachableSaysWhatHappened_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("reach");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("advice");
+        using R = db::Error::Reach;
+        QTest::newRow("kein Server")
+            << "socket" << int(R::NotRunning) << "läuft kein PostgreSQL-Server"
+            << "Starten Sie";
+        QTest::newRow("unbekannter Name")
+            << "name" << int(R::NameNotFound) << "Name ist im Netz nicht bekannt"
+            << "Schreibweise";
+        QTest::newRow("Port zu") << "port" << int(R::PortClosed) << "nimmt niemand Verbindungen an"
+                                 << "Port";
+        QTest::newRow("Anmeldung")
+            << "user" << int(R::LoginRefused) << "hat die Anmeldung abgelehnt"
+            << "Benutzer";
+        QTest::newRow("Datenbank")
+            << "database" << int(R::NoDatabase) << "keine Datenbank dieses Namens"
+            << "Namen der Datenbank";
+        QTest::newRow("anderes Programm")
+            << "other" << int(R::WrongProtocol) << "kein PostgreSQL-Server"
+            << "5432";
+    }
+
+    // A server that cannot be reached is told in German, what happened and what to do; the
+    // driver's own words are kept for the details only.
+    void unreachableSaysWhatHappened() {
+        QFETCH(QString, place);
+        QFETCH(int, reach);
+        QFETCH(QString, said);
+        QFETCH(QString, advice);
+        QTemporaryDir empty;
+        OtherProgram other;
+        db::Server server = where();
+        if (place == "socket") server = {empty.path(), 5432, server.database, server.user};
+        if (place == "name") server.host = QStringLiteral("rohrbiegerei-server.invalid");
+        if (place == "port")
+            server = {QStringLiteral("127.0.0.1"), closedPort(), server.database, server.user};
+        if (place == "user") server.user = QStringLiteral("niemand");
+        if (place == "database") server.database = QStringLiteral("gibtsnicht");
+        if (place == "other")
+            server = {QStringLiteral("127.0.0.1"), other.port(), server.database, server.user};
+        db::Database d;
+        QVERIFY(!d.openServer(server));
+        const db::Error& e = d.lastError();
+        QCOMPARE(e.kind, db::Error::Kind::Unreachable);
+        QVERIFY2(!e.details.isEmpty(), qPrintable(e.text));
+        QCOMPARE(int(e.reach), reach);
+        const QString told =
+            e.text + QLatin1Char(' ') + bend::failureReason(e) + ". " + bend::failureAdvice(e);
+        QVERIFY2(told.contains(said) && told.contains(advice), qPrintable(told));
+        for (const char* english : {"failed", "could not", "connection", "server running",
+                                    "does not exist", "SSL", "refused", "received"})
+            QVERIFY2(!told.contains(QLatin1String(english), Qt::CaseInsensitive), qPrintable(told));
+        QVERIFY2(bend::driverDetails(e).contains(e.details), qPrintable(bend::driverDetails(e)));
     }
 
     // A machine entered at one station is chosen at the other.

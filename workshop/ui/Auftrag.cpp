@@ -137,9 +137,11 @@ void Auftrag::fill_job_list() {
     // A server that went away is asked again at every refresh, so the list comes back with it.
     if (m_store.server && !m_catalogue.reconnect()) {
         m_jobList->clear();
-        m_storeNote->setText(QStringLiteral("Der Server %1 ist nicht erreichbar. Prüfen Sie die "
-                                            "Verbindung; „aktualisieren“ versucht es noch einmal.")
-                                 .arg(m_catalogue.placeText()));
+        const db::Error& error = m_catalogue.lastError();
+        m_storeNote->setText(bend::failureReason(error) +
+                             QStringLiteral(" (%1). ").arg(m_catalogue.placeText()) +
+                             bend::failureAdvice(error) +
+                             QStringLiteral(" „aktualisieren“ versucht es noch einmal."));
         m_storeNote->setToolTip(bend::driverDetails(m_catalogue.lastError()));
         m_storeNote->setVisible(true);
         return;
