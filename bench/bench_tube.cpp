@@ -221,9 +221,12 @@ int main(int argc, char** argv) {
     double checked = 0, checkedCpu = 0;
     if (figure("BM_build_own", own, ownCpu) && figure("BM_build_checked", checked, checkedCpu)) {
         const double more = (checkedCpu / ownCpu - 1) * 100;
-        std::printf("44-row build with the machine check, median: %.1f ms (processor %.1f ms), "
-                    "%+.1f %% processor time against the build alone (goal: under 20 %%: %s)\n",
-                    checked, checkedCpu, more, more < 20 ? "met" : "missed");
+        std::printf("44-row build with the machine check (every line of the tube and the points "
+                    "on no line, through every move), median: %.1f ms (processor %.1f ms); the "
+                    "check's extra time %.1f ms of processor time, %+.1f %% against the build "
+                    "alone (goal: under 20 %%, %.1f ms: %s)\n",
+                    checked, checkedCpu, checkedCpu - ownCpu, more, ownCpu * 0.2,
+                    more < 20 ? "met" : "missed");
     }
     if (figure("BM_step_43_to_44", step, stepCpu))
         std::printf("one \"->\" at bend 43 of 44, median: %.1f ms (processor %.1f ms)\n", step,

@@ -84,6 +84,12 @@ void engine_add_line(EngineState& s, int a, int b) {
         s.point_used.resize(static_cast<std::size_t>(std::max(a, b)) + 1, 0);
     s.point_used[static_cast<std::size_t>(a)] = 1;
     s.point_used[static_cast<std::size_t>(b)] = 1;
+    if (s.num_points >= 1) {
+        const auto run = static_cast<std::size_t>((s.num_points - 1) / kPointRun);
+        if (s.line_reach.size() <= run)
+            s.line_reach.resize(run + 1, std::numeric_limits<std::int32_t>::max());
+        s.line_reach[run] = std::min<std::int32_t>(s.line_reach[run], std::min(a, b));
+    }
 }
 
 void restore_world_points(EngineState& s) {
@@ -131,6 +137,7 @@ void engine_clear_scene(EngineState& s) {
     s.contact_lines.clear(); // they were lines of the scene gone
     s.point_used.clear();
     s.lines_before_point.clear();
+    s.line_reach.clear();
 }
 
 void fillAxes(EngineState& s) {

@@ -40,6 +40,10 @@ inline Vertex transform_vertex(const Vertex& v, const Matrix& m) {
 
 constexpr int kOverlaySlots = 100; // overlay arrays hold slots 0..99
 
+// The model's points in runs of this many from point 1 on (run k: points 64k + 1 to 64k + 64),
+// as the machine check looks at them: a box round a run lets all of it go at once.
+constexpr int kPointRun = 64;
+
 struct ScreenPos {
     int x = 0, y = 0;
 };
@@ -107,6 +111,10 @@ struct EngineState {
     // For each point 0..: how many lines the scene had when engine_add_point added it. A line
     // names only points that existed before it, so the lines of a point come after that.
     std::vector<std::int32_t> lines_before_point;
+    // For each run of points (kPointRun): the lowest point named by a line added while the
+    // newest point lay in that run; INT32_MAX while there is none. Such a line names no point
+    // above the run's last, so the box round the runs from this point's to that one holds it.
+    std::vector<std::int32_t> line_reach;
     QRgb contact_pen = kContactPen;
     MachineContact row_contact;
 

@@ -262,6 +262,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
     s.contact_lines.clear(); // a read model is not checked against the machine
     s.point_used.clear();
     s.lines_before_point.clear();
+    s.line_reach.clear();
 
     // Lines flag; without both tags it stays as it was.
     if (const auto p = text.find(kFlagOpen, 0); p != npos)

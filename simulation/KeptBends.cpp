@@ -152,7 +152,8 @@ std::size_t KeptBends::bytes() const {
                      state->scalars.line_list.capacity() * sizeof(engine::Line) +
                      state->scalars.contact_lines.capacity() * sizeof(engine::Line) +
                      state->scalars.point_used.capacity() * sizeof(char) +
-                     state->scalars.lines_before_point.capacity() * sizeof(std::int32_t);
+                     state->scalars.lines_before_point.capacity() * sizeof(std::int32_t) +
+                     state->scalars.line_reach.capacity() * sizeof(std::int32_t);
     return total;
 }
 

@@ -36,13 +36,12 @@ void noteContact(EngineState& s, Step step, double angle, double depth) {
     c.depth = std::max(c.depth, depth);
 }
 
-void markContact(EngineState& s, const MachineBody& body, const std::vector<char>& lined) {
-    const InsidePoints inside = insidePoints(body, s.object_points, 1, s.num_points, &lined);
-    s.contact_lines = linesTouching(s, inside.points);
+void markContact(EngineState& s, const MachineBody& body) {
+    s.contact_lines = linesOf(s, insideLines(body, s).lines);
 }
 
-// What a checked move leaves for the next look at the same points: those inside the machine
-// and, when asked for, the boxes of the blocks of points where the move has taken them.
+// What a checked move leaves for the next look at the same points: the lines inside the
+// machine and, when asked for, the boxes of the blocks of points where the move has taken them.
 struct Moved {
     std::vector<int> inside;
     PointBlocks blocks;
@@ -61,21 +60,27 @@ std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move
         commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
         return std::nullopt;
     }
-    const std::vector<char>& lined = s.point_used; // a move adds no points and no lines
-    SweepHit hit = sweepPoints(*body, s.object_points, 1, s.num_points, move, &lined,
-                               before ? &before->blocks : nullptr, handOn);
-    if (hit.hit) noteContact(s, step, step == Step::Feed ? 0 : hit.from * move.angle, hit.depth);
+    // What the move before left inside is inside still: the move hits from its start.
+    ModelHit hit = sweepModel(*body, s, move, before ? &before->blocks : nullptr, handOn,
+                              before && !before->inside.empty());
 
     s.view_matrix = move.matrix();
     view.renderWithStats();
     if (move.kind == Move::Kind::Shift) s.mouse_down = false;
     bake_world_points(s);
     engine_reset_view(s);
-    // A point the move cannot have brought near the body is not inside it now.
-    Moved moved{insidePoints(*body, s.object_points, hit.mayEnter).points, std::move(hit.blocks)};
-    s.contact_lines = linesTouching(s, moved.inside);
+    // A line the move cannot have brought near the body is not inside it now.
+    InsideLines inside = hit.linesFollowed ? insideLines(*body, s, hit.lines)
+                                           : insideLines(*body, s, 1, &hit.blocks);
+    if (hit.hit || !inside.lines.empty()) {
+        // Inside at the end but not seen entering (rounding at the very end): from the end.
+        const double from = hit.hit ? hit.from : 1;
+        noteContact(s, step, step == Step::Feed ? 0 : from * move.angle,
+                    std::max(hit.depth, inside.depth));
+    }
+    s.contact_lines = linesOf(s, inside.lines);
     view.renderWithStats();
-    return moved;
+    return Moved{std::move(inside.lines), std::move(hit.blocks)};
 }
 
 Move shiftX(double tx) {
@@ -91,26 +96,25 @@ Move turn(Move::Kind kind, double angle) {
     return m;
 }
 
-// Points added by a step (first..num_points) that lie inside the machine, counted for the row.
-// `before`: the points before first that lie inside, as the last move found them (the points
-// have not moved since); without it all are looked at again.
-void checkAdded(EngineState& s, int first, Step step, double angle,
+// Lines added by a step (firstLine..num_lines) that lie inside the machine, counted for the
+// row. `before`: the lines before firstLine that lie inside, as the last move found them (the
+// points have not moved since); without it all are looked at again.
+void checkAdded(EngineState& s, int firstLine, Step step, double angle,
                 const std::optional<Moved>& before) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
         return;
     }
-    const std::vector<char>& lined = s.point_used;
-    const InsidePoints inside = insidePoints(*body, s.object_points, first, s.num_points, &lined);
-    if (!inside.points.empty()) noteContact(s, step, angle, inside.depth);
+    const InsideLines lines = insideLines(*body, s, firstLine);
+    if (!lines.lines.empty()) noteContact(s, step, angle, lines.depth);
     if (!before) {
-        markContact(s, *body, lined);
+        markContact(s, *body);
         return;
     }
     std::vector<int> all = before->inside;
-    all.insert(all.end(), inside.points.begin(), inside.points.end());
-    s.contact_lines = linesTouching(s, all);
+    all.insert(all.end(), lines.lines.begin(), lines.lines.end());
+    s.contact_lines = linesOf(s, all);
 }
 
 } // namespace
@@ -119,7 +123,7 @@ void markContact(EngineState& s) {
     s.contact_lines.clear();
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body || s.num_points <= 0) return;
-    markContact(s, *body, s.point_used);
+    markContact(s, *body);
 }
 
 double bendAngleFor(double Biegung) {
@@ -159,10 +163,12 @@ void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter)
     const std::optional<Moved> fed =
         commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
 
-    const int added = s.num_points + 1;
+    const int addedLines = s.num_lines + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
     const int base = s.num_points + 2;
-    engine_add_point(s, 0, 0, L); // the centres of the two end circles; no line uses them
+    // The centres of the two end circles, as placed: beside the tube, on no line, so the
+    // machine check leaves them out.
+    engine_add_point(s, 0, 0, L);
     engine_add_point(s, 0, 0, -L);
     for (int i = 0; i < kRings; ++i) {
         const double a = deg_to_rad(i * kRingStep);
@@ -176,7 +182,7 @@ void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter)
             engine_add_line(s, base + k - 1, base + k - 3); // the end circle at +L
         }
     }
-    checkAdded(s, added, Step::Feed, 0, fed);
+    checkAdded(s, addedLines, Step::Feed, 0, fed);
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
@@ -196,7 +202,7 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
         commitMove(s, view, shiftX(-T), Step::Bend, std::nullopt, true);
     const std::optional<Moved> turned =
         commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along, true);
-    const int added = s.num_points + 1;
+    const int addedLines = s.num_lines + 1;
 
     // The arc: a ring of the tube's radius swept about the centre of the bend (T, 0, -radius),
     // from the plane x = T (where the tube leaves the bend) back to the end placed above.
@@ -212,7 +218,7 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
             if (step > 0) engine_add_line(s, s.num_points, s.num_points - kRings); // along
         }
     }
-    checkAdded(s, added, Step::Bend, theta, turned); // the arc stands as it is at the bend's end
+    checkAdded(s, addedLines, Step::Bend, theta, turned); // the arc stands as at the bend's end
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 

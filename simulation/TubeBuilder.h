@@ -41,7 +41,7 @@ void twist_step(engine::EngineState& s, engine::ViewPort& view, double angle);
 void bend_step(engine::EngineState& s, engine::ViewPort& view, double theta, double radius,
                double diameter);
 
-// The model's lines with a point inside the machine body (contact_lines), found anew for the
+// The model's lines that lie inside the machine body (contact_lines), found anew for the
 // model as it lies; none while no outline is to be checked. The builder runs it before every
 // frame whose model has moved or grown, so each frame shows in red what is inside then.
 void markContact(engine::EngineState& s);

@@ -381,8 +381,13 @@ class TstWindows : public QObject {
                  (QStringList{"1|100|100", "2|250|350"}));
         if (command != QLatin1String("Druck")) return;
         QCOMPARE(printed("Nr"), (QStringList{"1", "2"}));
-        // Leaving the field afterwards does not count the step a second time.
+        // Back in the main window, leaving the field does not count the step a second time.
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QCOMPARE(QApplication::focusWidget(), typing);
         QTest::keyClick(typing, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != typing);
+        QCOMPARE(main.document().runningAbs()[0], 350.0);
         QCOMPARE(support::rowTexts(*m_db, "select Nr, X, XA from Koordinaten order by Nr"),
                  (QStringList{"1|100|100", "2|250|350"}));
     }

@@ -6,7 +6,9 @@
 #include "simulation/TubeWalk.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 using namespace simulation;
@@ -28,17 +30,19 @@ MachineCorners boxCorners(double x0, double x1, double y0, double y1, double z0,
              {x0, y1, z0, 1}}};
 }
 
-// The outline as "OK" leaves it: slot 1 the origin, slots 2..9 the corners, shown.
 // What a build keeps up as it goes equals a look at the whole model from scratch: the points
-// the lines use, and the lines with a point inside the machine.
+// the lines use, and the lines inside the machine, each line tested on its own.
 bool marksMatchAFullLook(const EngineState& s) {
     std::vector<char> used = s.point_used;
     used.resize(static_cast<std::size_t>(s.num_points) + 1, 0);
-    const std::vector<char> lined = linedPoints(s);
-    if (used != lined) return false;
-    const std::vector<engine::Line> expected = linesTouching(
-        s, insidePoints(*machineBody(*outlineCorners(s)), s.object_points, 1, s.num_points, &lined)
-               .points);
+    if (used != linedPoints(s)) return false;
+    const MachineBody body = *machineBody(*outlineCorners(s));
+    std::vector<engine::Line> expected;
+    for (int i = 1; i <= s.num_lines; ++i) {
+        const engine::Line& l = s.line_list[i];
+        if (lineDepthInside(body, s.object_points[l.a], s.object_points[l.b]))
+            expected.push_back(l);
+    }
     if (s.contact_lines.size() != expected.size()) return false;
     for (std::size_t i = 0; i < expected.size(); ++i)
         if (s.contact_lines[i].a != expected[i].a || s.contact_lines[i].b != expected[i].b)
@@ -63,6 +67,7 @@ class CheckingView : public CountingView {
     EngineState& m_state;
 };
 
+// The outline as "OK" leaves it: slot 1 the origin, slots 2..9 the corners, shown.
 void placeOutline(EngineState& s, const MachineCorners& corners) {
     s.machine_points[1] = Vertex{0, 0, 0, 1};
     for (int k = 0; k < 8; ++k)
@@ -134,6 +139,48 @@ std::optional<double> firstClearlyInside(const MachineBody& body, const Vertex& 
     return std::nullopt;
 }
 
+// The line a-b moved by the fraction u of the move with the move's own matrix: inside?
+bool lineInsideAt(const MachineBody& body, const Vertex& a, const Vertex& b, const Move& move,
+                  double u) {
+    const engine::Matrix m = move.at(u);
+    return lineDepthInside(body, engine::transform_vertex(a, m), engine::transform_vertex(b, m))
+        .has_value();
+}
+
+// The first fraction of the move (in steps of 1/kSteps) at which the line lies inside.
+constexpr int kSteps = 2000;
+std::optional<double> firstSeenInside(const MachineBody& body, const Vertex& a, const Vertex& b,
+                                      const Move& move) {
+    for (int k = 0; k <= kSteps; ++k) {
+        const double u = static_cast<double>(k) / kSteps;
+        if (lineInsideAt(body, a, b, move, u)) return u;
+    }
+    return std::nullopt;
+}
+
+const std::vector<Move>& someMoves() {
+    static const std::vector<Move> moves = {shiftMove(40, 0, 0),
+                                            shiftMove(-40, 0, 0),
+                                            shiftMove(0, -30, 10),
+                                            shiftMove(12, -9, -30),
+                                            turnMove(Move::Kind::TurnY, 40),
+                                            turnMove(Move::Kind::TurnY, -70),
+                                            turnMove(Move::Kind::TurnY, 179.9),
+                                            turnMove(Move::Kind::TurnY, 250),
+                                            turnMove(Move::Kind::TurnX, 35),
+                                            turnMove(Move::Kind::TurnX, -120),
+                                            turnMove(Move::Kind::TurnX, 300)};
+    return moves;
+}
+
+// A tube of the given diameter whose first row is a straight of 1000 bent by 90 (radius 10):
+// the straight ends along -Z, from z = -1010 to -10, within 5 of the Z axis.
+BendInput longStraight() {
+    BendInput in = row("1", 1000, 0, 90);
+    in.Durchm = 10;
+    return in;
+}
+
 } // namespace
 
 class TestMachineContact : public QObject {
@@ -188,9 +235,12 @@ class TestMachineContact : public QObject {
         QCOMPARE(depthInside(body, 5, 3, -15), 3.0); // the nearest face is y = 0
     }
 
-    // The first piece's far end circles the bend at 110 (a 100 feed and the tangent length 10
-    // of a 90 degree bend with radius 10): it enters the box at x = -99.99, where
-    // cos(phi) = 99.99 / 110, and has left it through z = -59.99 long before the bend ends.
+    // The first piece runs from 10 to 110 out from the bend's axis (a 100 feed and the tangent
+    // length 10 of a 90 degree bend with radius 10). Turning, its line meets the box (moved in
+    // by the tolerance) first at the corner x = -99.99, z = -40.01, before its far end comes
+    // in (at cos(phi) = 99.99 / 110): it lies inside once the piece cut off there, of length
+    // (99.99 t - 40.01) sqrt(1 + 1 / t^2) for t = tan(phi), is longer than the tolerance. It
+    // has left the box long before the bend ends.
     void aSweepThroughAThinBoxIsCaught() {
         EngineState s;
         CountingView view(s);
@@ -198,8 +248,14 @@ class TestMachineContact : public QObject {
         QVERIFY(add_bend_segment(s, view, row("1", 100, 0, 90)));
         QCOMPARE(s.row_contact.step, Step::Bend);
         QVERIFY(marksMatchAFullLook(s));
-        QVERIFY2(std::abs(s.row_contact.angle - degrees(std::acos(99.99 / 110))) < 1e-6,
-                 qPrintable(QString::number(s.row_contact.angle)));
+        double outside = 40.01 / 99.99, inside = 1; // tan(phi), halved down to the entry
+        for (int k = 0; k < 100; ++k) {
+            const double t = (outside + inside) / 2;
+            ((99.99 * t - 40.01) * std::sqrt(1 + 1 / (t * t)) > 0.01 ? inside : outside) = t;
+        }
+        QVERIFY(degrees(std::atan(inside)) < degrees(std::acos(99.99 / 110)) - 1);
+        QVERIFY2(std::abs(s.row_contact.angle - degrees(std::atan(inside))) < 1e-6,
+                 qPrintable(QString::number(s.row_contact.angle, 'g', 12)));
         QVERIFY(s.contact_lines.empty()); // the finished bend lies outside again
 
         // The same move checked at its end only would find nothing.
@@ -466,31 +522,241 @@ class TestMachineContact : public QObject {
         QVERIFY2(std::abs(hit.depth - 4) < 1e-9, qPrintable(QString::number(hit.depth)));
     }
 
-    // The lines of the points found inside, looked for only among the lines added after the
-    // first of those points: the same as looking at every line, for every set of points.
-    void linesOfInsidePointsAreAllFound() {
-        EngineState s;
-        std::mt19937 rng(5);
-        for (int i = 0; i < 40; ++i) {
-            engine::engine_add_point(s, i, 0, 0);
-            std::uniform_int_distribution<int> any(0, s.num_points);
-            for (int k = rng() % 3; k > 0; --k)
-                engine::engine_add_line(s, any(rng), any(rng));
+    // The slab test by hand, on the box 0..10, 0..20, -30..0: a line counts as inside only
+    // when a piece of it longer than the tolerance lies inside deeper than the tolerance, and
+    // its depth is that of the deepest point of the piece, wherever on the piece it lies.
+    void aLineInsideOrNot_data() {
+        QTest::addColumn<Vertex>("a");
+        QTest::addColumn<Vertex>("b");
+        QTest::addColumn<double>("depth"); // -1: not inside
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const auto v = [](double x, double y, double z) { return Vertex{x, y, z, 1}; };
+        QTest::newRow("through, ends outside: deepest in the middle")
+            << v(-5, 10, -15) << v(15, 10, -15) << 5.0;
+        QTest::newRow("through all the body along z") << v(4, 9, 5) << v(4, 9, -35) << 4.0;
+        QTest::newRow("ends inside") << v(-5, 10, -15) << v(3, 10, -15) << 3.0;
+        QTest::newRow("wholly inside") << v(2, 10, -15) << v(8, 12, -14) << 5.0;
+        QTest::newRow("ends on a face") << v(-5, 10, -15) << v(0, 10, -15) << -1.0;
+        QTest::newRow("touches an edge") << v(-5, 5, -5) << v(5, -5, -5) << -1.0;
+        QTest::newRow("lies in a face plane, within the face")
+            << v(0, 5, -5) << v(0, 15, -25) << -1.0;
+        QTest::newRow("lies in a face plane, longer than the body")
+            << v(0, -5, -15) << v(0, 25, -15) << -1.0;
+        QTest::newRow("along a face within the tolerance")
+            << v(0.005, 5, -15) << v(0.005, 15, -15) << -1.0;
+        QTest::newRow("along a face beyond the tolerance")
+            << v(0.02, 5, -15) << v(0.02, 15, -15) << 0.02;
+        QTest::newRow("cuts a corner, piece shorter than the tolerance")
+            << v(0.027 + 1, -1, -15) << v(-1, 0.027 + 1, -15) << -1.0;
+        QTest::newRow("cuts a corner, piece longer: deepest between its ends")
+            << v(0.03 + 1, -1, -15) << v(-1, 0.03 + 1, -15) << 0.015;
+        QTest::newRow("beside the body") << v(11, -5, -15) << v(11, 25, -15) << -1.0;
+        QTest::newRow("a point inside is no piece") << v(5, 10, -15) << v(5, 10, -15) << -1.0;
+        QTest::newRow("not a number") << v(nan, 10, -15) << v(5, 10, -15) << -1.0;
+    }
+    void aLineInsideOrNot() {
+        QFETCH(Vertex, a);
+        QFETCH(Vertex, b);
+        QFETCH(double, depth);
+        const MachineBody body = *machineBody(boxCorners(0, 10, 0, 20, -30, 0));
+        for (const bool reversed : {false, true}) {
+            const std::optional<double> found =
+                reversed ? lineDepthInside(body, b, a) : lineDepthInside(body, a, b);
+            QCOMPARE(found.has_value(), depth >= 0);
+            if (found)
+                QVERIFY2(std::abs(*found - depth) < 1e-9, qPrintable(QString::number(*found)));
         }
-        for (int first = 0; first <= s.num_points; ++first)
-            for (int second = first; second <= s.num_points; second += 7) {
-                const std::vector<int> inside = {second, first};
-                std::vector<engine::Line> all;
-                for (int i = 1; i <= s.num_lines; ++i) {
-                    const engine::Line& l = s.line_list[i];
-                    if (l.a == first || l.b == first || l.a == second || l.b == second)
-                        all.push_back(l);
+    }
+
+    // A straight of 1000 bent by 90 swings into its place along -Z. A 5 mm plate across its
+    // way (z -512.5..-507.5, y -50..50, x from x0 to x1) lies far from both end rings and
+    // from the arc all the time, so no point of the tube ever comes inside; its lines pass
+    // through the plate. They enter it first where the line lowest in z (z0 = 5 sin 273.6
+    // degrees, ring point 19) meets the plate's edge x = x0 + 0.01, z = -507.51: turned by
+    // phi, the line's points (x, z0) lie at X = x cos - z0 sin, Z = x sin + z0 cos, so at
+    // -(x0 + 0.01) sin(phi) - 507.51 cos(phi) = z0. Once through, the lines lie 2.5 deep in
+    // the plate's middle. Across the straight's end place the plate holds its 26 lines at the
+    // end; further out (x -300..-200) the straight passes through it and out again within the
+    // bend. Moved to 1 beside the tube's surface (x 6..106), where the tube never goes, the
+    // plate is not met.
+    void aLongStraightThroughAThinPlate_data() {
+        QTest::addColumn<double>("x0");
+        QTest::addColumn<double>("x1");
+        QTest::addColumn<bool>("hits");
+        QTest::addColumn<int>("red"); // lines red at the end
+        QTest::addColumn<int>("degree");
+        QTest::newRow("plate across the straight's end place") << -50.0 << 50.0 << true << 26 << 84;
+        QTest::newRow("plate passed through within the bend")
+            << -300.0 << -200.0 << true << 0 << 59;
+        QTest::newRow("plate 1 beside the tube") << 6.0 << 106.0 << false << 0 << 0;
+    }
+    void aLongStraightThroughAThinPlate() {
+        QFETCH(double, x0);
+        QFETCH(double, x1);
+        QFETCH(bool, hits);
+        QFETCH(int, red);
+        QFETCH(int, degree);
+        const MachineCorners plate = boxCorners(x0, x1, -50, 50, -512.5, -507.5);
+        const MachineBody body = *machineBody(plate);
+        EngineState s;
+        placeOutline(s, plate);
+        CheckingView view(s);
+        QVERIFY(add_bend_segment(s, view, longStraight()));
+        QCOMPARE(view.mismatches, 0);
+        // No point, rings nor centres, lies inside at the end nor on its way through the bend.
+        QVERIFY(insidePoints(body, s.object_points, 1, s.num_points).points.empty());
+        EngineState again;
+        CountingView againView(again);
+        QVERIFY(add_bend_segment(again, againView, longStraight())); // unchecked: no outline
+        QVERIFY(!sweepPoints(body, again.object_points, 1, again.num_points,
+                             turnMove(Move::Kind::TurnY, -90))
+                     .hit);
+        if (!hits) {
+            QCOMPARE(s.row_contact.step, Step::None);
+            QVERIFY(s.contact_lines.empty());
+            return;
+        }
+        QCOMPARE(s.row_contact.step, Step::Bend);
+        const double z0 = 5 * std::sin(273.6 * std::acos(-1.0) / 180), edge = -(x0 + 0.01);
+        const double entry =
+            degrees(std::atan2(507.51, edge) + std::asin(z0 / std::hypot(edge, 507.51)));
+        QVERIFY2(s.row_contact.angle > entry && s.row_contact.angle < entry + 0.01,
+                 qPrintable(QStringLiteral("%1 against %2").arg(s.row_contact.angle).arg(entry)));
+        QVERIFY2(std::abs(s.row_contact.depth - 2.5) < 1e-3,
+                 qPrintable(QString::number(s.row_contact.depth, 'g', 10)));
+        QCOMPARE(contactNotice(QStringLiteral("1"), s.row_contact, 1.0),
+                 QStringLiteral("Kollision: Biegung 1 trifft die Maschine ab %1° (3 mm tief).")
+                     .arg(degree));
+        // Red: the 26 lines along the straight, nothing of its rings or of the arc.
+        QCOMPARE(s.contact_lines.size(), static_cast<std::size_t>(red));
+        for (const engine::Line& l : s.contact_lines) {
+            const Vertex& a = s.object_points[l.a];
+            const Vertex& b = s.object_points[l.b];
+            QVERIFY(std::abs(std::abs(a.z - b.z) - 1000) < 1e-6);
+        }
+        if (red == 0) return;
+        // The same tube as the row after a free one: the bend named is the second.
+        EngineState two;
+        placeOutline(two, plate);
+        CountingView twoView(two);
+        BendInput first = row("1", 50, 0, 0);
+        first.Durchm = 10;
+        QVERIFY(add_bend_segment(two, twoView, first));
+        QCOMPARE(two.row_contact.step, Step::None);
+        BendInput second = longStraight();
+        second.zaehler = QStringLiteral("2");
+        QVERIFY(add_bend_segment(two, twoView, second));
+        QCOMPARE(two.row_contact.step, Step::Bend);
+        QVERIFY(contactNotice(second.zaehler, two.row_contact, 1.0)
+                    .startsWith(QStringLiteral("Kollision: Biegung 2 trifft die Maschine ab 84°")));
+    }
+
+    // The two points a straight piece adds as its end circles' centres lie at (0, 0, L) and
+    // (0, 0, -L), beside the tube, on no line: a small box round the one at (-50, 0, 50) after
+    // the feed holds no part of the tube and is not met.
+    void theFeedsCentresAreNoPartOfTheTube() {
+        EngineState s;
+        CountingView view(s);
+        const MachineCorners box = boxCorners(-52, -48, -2, 2, 48, 52);
+        placeOutline(s, box);
+        BendInput straight = row("1", 100, 0, 0);
+        straight.Durchm = 4;
+        QVERIFY(add_bend_segment(s, view, straight));
+        QCOMPARE(insidePoints(*machineBody(box), s.object_points, 1, s.num_points).points.size(),
+                 std::size_t{1});
+        QCOMPARE(s.row_contact.step, Step::None);
+        QVERIFY(s.contact_lines.empty());
+    }
+
+    // A line's entry into the body in a move, against the move made in 2000 steps by its own
+    // matrix: no later than the first step that sees the line inside, and no step before it
+    // sees it inside; a line never seen inside has none (up to the 1/2000 the steps can miss).
+    // Lines of every length and way round the bent body, for shifts and turns.
+    void aLineEntersWhereTheStepsSeeIt() {
+        const MachineBody body = *machineBody(bentBoxCorners());
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> anywhere(-70, 70), along(-40, 40);
+        int entered = 0, inside = 0, never = 0;
+        for (int k = 0; k < 120; ++k) {
+            const Vertex a{anywhere(rng), anywhere(rng) / 2, anywhere(rng), 1};
+            const double scale = k % 3 == 0 ? 0.05 : 1; // some short as a ring's lines
+            const Vertex b{a.x + scale * along(rng), a.y + scale * along(rng) / 2,
+                           a.z + scale * along(rng), 1};
+            for (const Move& move : someMoves()) {
+                const std::optional<double> seen = firstSeenInside(body, a, b, move);
+                double depth = 0;
+                const double entry = lineEntry(body, a, b, move, 1, &depth);
+                const QString where = QStringLiteral("line %1, entry %2, seen %3")
+                                          .arg(k)
+                                          .arg(entry)
+                                          .arg(seen ? *seen : -1);
+                if (!seen) {
+                    // None, or a dip between two steps: then the line is inside there.
+                    QVERIFY2(entry > 1 || lineInsideAt(body, a, b, move, entry) ||
+                                 lineInsideAt(body, a, b, move, entry + 1e-7),
+                             qPrintable(where));
+                    never += entry > 1;
+                    continue;
                 }
-                const std::vector<engine::Line> found = linesTouching(s, inside);
-                QCOMPARE(found.size(), all.size());
-                for (std::size_t i = 0; i < all.size(); ++i)
-                    QVERIFY(found[i].a == all[i].a && found[i].b == all[i].b);
+                QVERIFY2(entry <= *seen + 1e-9, qPrintable(where));
+                QVERIFY2(entry >= *seen - 1.0 / kSteps - 1e-9, qPrintable(where));
+                QVERIFY2(depth > kContactTolerance, qPrintable(where));
+                (entry == 0 ? inside : entered) += 1;
             }
+        }
+        QVERIFY(entered > 20 && inside > 5 && never > 100);
+    }
+
+    // The whole model through a move: the entry is the earliest entry of any of its lines, and
+    // every line that any step of the move sees inside is among those followed; the blocks of
+    // points and the lines' ranges let none go that comes near. Lines in runs along a tube,
+    // some reaching back into the run before, some far back. The runs of points lie in tight
+    // heaps, most of them in turn on either side of the body, so that a line from one run to
+    // the run before passes through the body while the box round each run lies far from it.
+    void aModelsLinesAreAllFollowed() {
+        const MachineBody body = *machineBody(bentBoxCorners());
+        std::mt19937 rng(19);
+        std::uniform_real_distribution<double> anywhere(-80, 80), near(-4, 4);
+        EngineState s;
+        Vertex centre;
+        for (int i = 1; i <= 700; ++i) {
+            const int run = (i - 1) / engine::kPointRun;
+            if ((i - 1) % engine::kPointRun == 0)
+                centre = run % 3 == 2 ? Vertex{anywhere(rng), anywhere(rng) / 2, anywhere(rng), 1}
+                                      : Vertex{run % 3 == 0 ? -60.0 : 80.0, 15, -25, 1};
+            engine::engine_add_point(s, centre.x + near(rng), -(centre.y + near(rng)),
+                                     centre.z + near(rng));
+            const int n = s.num_points;
+            if (n > 1) engine::engine_add_line(s, n, n - 1);
+            if (n > 30) engine::engine_add_line(s, n, n - 30);
+            if (n % 97 == 0) engine::engine_add_line(s, n, n / 7); // far back
+        }
+        int hits = 0;
+        for (const Move& move : someMoves()) {
+            const ModelHit hit = sweepModel(body, s, move);
+            double from = 2;
+            for (int l = 1; l <= s.num_lines; ++l) {
+                const Vertex& a = s.object_points[s.line_list[l].a];
+                const Vertex& b = s.object_points[s.line_list[l].b];
+                from = std::min(from, lineEntry(body, a, b, move));
+                if (firstSeenInside(body, a, b, move))
+                    QVERIFY2(std::find(hit.lines.begin(), hit.lines.end(), l) != hit.lines.end(),
+                             qPrintable(QString::number(l)));
+            }
+            QCOMPARE(hit.hit, from <= 1);
+            if (hit.hit)
+                QVERIFY2(std::abs(hit.from - from) < 1e-9, qPrintable(QString::number(hit.from)));
+            hits += hit.hit;
+        }
+        QVERIFY(hits >= 5);
+        // And standing still: the lines inside are those each line's own test finds.
+        std::vector<int> each;
+        for (int l = 1; l <= s.num_lines; ++l)
+            if (lineDepthInside(body, s.object_points[s.line_list[l].a],
+                                s.object_points[s.line_list[l].b]))
+                each.push_back(l);
+        QVERIFY(!each.empty());
+        QCOMPARE(insideLines(body, s).lines, each);
     }
 
     // A tube that ends inside the machine: its lines there are drawn again in red, in the
