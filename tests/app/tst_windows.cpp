@@ -392,6 +392,24 @@ class TstWindows : public QObject {
                  (QStringList{"1|100|100", "2|250|350"}));
     }
 
+    // A radius that is no number stops the save in the job window, naming the field; nothing
+    // is stored.
+    void savingRefusesAFieldThatHoldsNoNumber() {
+        bend::Erfass& main = m_windows->mainWindow();
+        support::typeInto(main.findChild<QLineEdit*>(QStringLiteral("r")), "5O");
+        menu("menuDatei")->trigger();
+        workshop::Auftrag* jobs = m_windows->jobs();
+        QVERIFY(jobs);
+        jobs->tname()->setText(QStringLiteral("4711"));
+        jobs->findChild<QPushButton*>(QStringLiteral("save"))->click();
+        QCOMPARE(m_dialogs->told().size(), 1);
+        QVERIFY2(m_dialogs->told().at(0).startsWith(u"Biegeradius: „5O“ ist keine Zahl."),
+                 qPrintable(m_dialogs->told().at(0)));
+        QVERIFY(!m_db->tableExists(QStringLiteral("4711")));
+        QCOMPARE(main.document().jobNumber(), QStringLiteral("KESTRALUX"));
+        QCOMPARE(support::rowCount(*m_db, "Rohrdaten"), 1);
+    }
+
     void savedJobPrintsThroughItsOwnTable() {
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, vw) VALUES (1, 12.5)")));
         QVERIFY(m_db->copyTable(QStringLiteral("Koordinaten"), QStringLiteral("4711")));
