@@ -8,6 +8,7 @@
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
 #include "platform/widgets/Placement.h"
+#include "simulation/StepLine.h"
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 #include "simulation/ui/BendStepper.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -145,8 +147,17 @@ engine::Form1& Windows::viewMade() {
         m_tubeShown = true;
         m_shownUpTo = m_bendInput.zaehler;
         showContactNotice();
+        showStepLine();
         return next;
     });
+    // The count and its line are of the job shown: another job starts them again at 0.
+    auto restartCount = [this] {
+        if (!m_stepper) return;
+        m_stepper->resetCount();
+        m_form1->stepLine()->clear();
+    };
+    connect(m_document.get(), &bend::JobDocument::jobTableOpened, m_stepper, restartCount);
+    connect(m_document.get(), &bend::JobDocument::jobNumberChanged, m_stepper, restartCount);
     return *m_form1;
 }
 
@@ -172,6 +183,7 @@ void Windows::show_tube() {
     simulation::show_tube(*m_document, m_bendInput, m_engine, view, &m_kept);
     m_tubeShown = true;
     m_shownUpTo.reset();
+    view.stepLine()->clear(); // the whole tube: no one bend to do
     showContactNotice();
 }
 
@@ -288,6 +300,15 @@ void Windows::showContacts(simulation::ContactReport report) {
         marks.insert(bend.nr, bend.notice + QLatin1Char('\n') + simulation::otherWayLine(bend));
     m_erfass->setContactMarks(marks);
     showContactNotice();
+}
+
+void Windows::showStepLine() {
+    if (!m_form1 || !m_shownUpTo) return;
+    bool contact = false;
+    for (const simulation::BendContact& bend : m_contacts.bends)
+        contact = contact || bend.nr == *m_shownUpTo;
+    m_form1->stepLine()->setText(
+        simulation::machineStepLine(*m_document->workingView(), *m_shownUpTo, contact));
 }
 
 void Windows::showContactNotice() {

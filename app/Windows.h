@@ -126,6 +126,7 @@ class Windows : public QObject {
     // The machine check's part of the view's notice line, from the last check and what the
     // picture shows: the whole tube, or the tube up to the bend a step showed.
     void showContactNotice();
+    void showStepLine(); // the machine values of the bend the stepper built up to
 
     db::Database* m_database;
     widgets::QtDialogs m_qtDialogs;

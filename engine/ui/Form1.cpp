@@ -156,6 +156,9 @@ void Form1::buildControls() {
     // The bend stepper (a number field between two arrow buttons) goes here.
     m_stepperArea = new QWidget(central);
     m_stepperArea->setGeometry(kPictureLeft + 210, row, 150, 42);
+    m_stepLine = new QLabel(central);
+    m_stepLine->setObjectName(QStringLiteral("stepLine"));
+    m_stepLine->setGeometry(kPictureLeft + 210, row + 42, 790 - kPictureLeft - 220, 16);
 
     auto* scaleCaption = new QLabel(QStringLiteral("Maßstab"), central);
     scaleCaption->setGeometry(kPictureLeft + 380, row, 150, 18);

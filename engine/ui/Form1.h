@@ -93,6 +93,8 @@ class Form1 : public QMainWindow, public ViewPort {
     QLabel* figureY() const { return m_figureY; }
     QLabel* notice() const { return m_notice; }
     QWidget* stepperArea() const { return m_stepperArea; } // room for the bend stepper
+    // The line under the stepper: what is done at the machine for the bend shown.
+    QLabel* stepLine() const { return m_stepLine; }
 
     frm_Rotate* rotateDialog(); // the view-angle dialog, created on first use
     ModelFileCommands* fileCommands() const { return m_fileCommands; } // menu "&Datei"
@@ -165,6 +167,7 @@ class Form1 : public QMainWindow, public ViewPort {
     QString m_contactNotice; // the machine check's part
     void layOutNotice();
     QWidget* m_stepperArea = nullptr;
+    QLabel* m_stepLine = nullptr;
     frm_Rotate* m_rotate = nullptr;
     ModelFileCommands* m_fileCommands = nullptr;
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace simulation {
 
@@ -50,6 +51,11 @@ void BendStepper::bnoChanged(const QString& text) {
     const std::optional<QString> next = m_step(text);
     // Setting the text runs this handler again, for the new text, before setText returns.
     if (next && *next != m_bno->text()) m_bno->setText(*next);
+}
+
+void BendStepper::resetCount() {
+    const QSignalBlocker quiet(m_bno);
+    m_bno->setText(QStringLiteral("0"));
 }
 
 void BendStepper::stepBy(int delta) {

@@ -24,6 +24,8 @@ class BendStepper : public QWidget {
     QLineEdit* bno() const { return m_bno; }
     QPushButton* Command5() const { return m_command5; } // "->"
     QPushButton* Command6() const { return m_command6; } // "<-"
+    // Back to "0" without a step: another job was loaded, whose bends the count is not of.
+    void resetCount();
 
   private:
     void bnoChanged(const QString& text);

@@ -14,12 +14,14 @@
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
 #include "workshop/JobStore.h"
+#include "workshop/Jobs.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Speicherort.h"
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -203,6 +205,52 @@ class TstWindows : public QObject {
         QCOMPARE(m_windows->view(), view);
         QCOMPARE(m_windows->stepper(), stepper);
         QCOMPARE(m_windows->engine().num_points, 3 * 730);
+    }
+
+    // Beside the count, what is done at the machine for the bend built last: its row's feed,
+    // twist and bend, and that it overlaps the bend before. The whole tube has no such line;
+    // another job starts the count again at 0.
+    void stepperSaysWhatToDoAtTheMachine() {
+        bend::Erfass& erfass = m_windows->mainWindow();
+        computeThreePointTube(erfass);
+        if (QTest::currentTestFailed()) return;
+        menu("menuAnsicht")->trigger();
+        engine::Form1* view = m_windows->view();
+        simulation::BendStepper* stepper = m_windows->stepper();
+        QVERIFY(view->stepLine()->text().isEmpty());
+        stepper->Command5()->click();
+        QCOMPARE(view->stepLine()->text(),
+                 QString::fromUtf8("Vorschub 50 mm · Drehen 0° · Biegen 90°"));
+        stepper->Command5()->click();
+        QCOMPARE(view->stepLine()->text(),
+                 QString::fromUtf8("Vorschub 0 mm · Drehen 90° · Biegen 90°"));
+        QVERIFY(view->stepLine()->isVisible());
+
+        // A bend radius too large for the straights: the feed before bend 2 is negative.
+        erfass.document().setTubeData(QStringLiteral("120"), QStringLiteral("20"),
+                                      QStringLiteral("0"));
+        erfass.compute_bending_table();
+        stepper->bno()->setText(QStringLiteral("1"));
+        stepper->bno()->setText(QStringLiteral("2"));
+        QCOMPARE(view->stepLine()->text(),
+                 QString::fromUtf8("Vorschub -140 mm · Drehen 90° · Biegen 90° · überschneidet "
+                                   "die Biegung davor um 140 mm"));
+        menu("menuAnsicht")->trigger(); // the whole tube
+        QVERIFY(view->stepLine()->text().isEmpty());
+        stepper->bno()->setText(QStringLiteral("3"));
+        QVERIFY(!view->stepLine()->text().isEmpty());
+
+        // Another job, of two bends: the count is 0 again, nothing is built for it, and the
+        // first step is its own bend 1.
+        QVERIFY(m_db->exec("CREATE TABLE [Auftrag 7] AS SELECT * FROM Koordinaten WHERE Nr <= 2"));
+        const int points = m_windows->engine().num_points;
+        QVERIFY(workshop::openJob(QStringLiteral("Auftrag 7"), erfass.document()));
+        QCOMPARE(stepper->bno()->text(), QStringLiteral("0"));
+        QVERIFY(view->stepLine()->text().isEmpty());
+        QCOMPARE(m_windows->engine().num_points, points); // the reset built nothing
+        stepper->Command5()->click();
+        QCOMPARE(stepper->bno()->text(), QStringLiteral("1"));
+        QVERIFY(view->stepLine()->text().startsWith(QString::fromUtf8("Vorschub ")));
     }
 
     // The model after each row is kept by "3-D Ansicht" and the steps, and thrown away by
