@@ -531,6 +531,11 @@ std::optional<JobDocument::Route> JobDocument::routeOfRows() const {
 
 std::optional<QString> JobDocument::computeIfStale() {
     if (!m_stale) return std::nullopt;
+    // What "berechnen" refuses is not computed on the way to a print either.
+    if (const std::optional<QString> problem = tubeDataProblem())
+        return QStringLiteral("Die Biegetabelle ist nicht neu berechnet: %1 Bitte die Rohrdaten "
+                              "auf der Karte „Rohrdaten“ berichtigen.")
+            .arg(*problem);
     if (!m_route) m_route = routeOfRows();
     if (!m_route)
         return QStringLiteral("Die Biegetabelle ist nicht neu berechnet. Bitte zuerst "
