@@ -318,6 +318,8 @@ std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
     job.setAbsolut(tube.absolut);
     job.setTubeData(*tube.radius, *tube.diameter, tube.stretch.value_or(QStringLiteral("0")));
     db::Cursor& view = *job.workingView();
+    if (const std::optional<double> twice = bend::repeatedNumber(points.lines))
+        return Failure{kBadInput, bend::repeatedNumberText(*twice)};
     std::array<double, 3> running = job.runningAbs();
     const std::vector<bend::EnteredPoint> rows =
         bend::enteredPoints(points.lines, tube.absolut, std::nullopt, running);

@@ -1,6 +1,7 @@
 // A job while it is worked on: tube data, display factor, running position and its views.
 #include "bend/JobDocument.h"
 
+#include "bend/CoordinateEntry.h"
 #include "bend/Schema.h"
 #include "bend/TubeLimits.h"
 #include "platform/NumberText.h"
@@ -276,6 +277,108 @@ double JobDocument::advanceRunningAbs(int axis, double step) {
     return m_runningAbs[axis];
 }
 
+namespace {
+
+std::optional<double> numberIn(const QVariant& value) {
+    if (db::isNumeric(value)) return value.toDouble();
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    return num::fromText(value.toString());
+}
+
+// The rows as points in Nr order, a row without a number after those with one; `order`
+// gets their positions in the view.
+std::vector<PointLine> pointsInNrOrder(const db::Cursor& view, std::vector<int>& order) {
+    const int nr = view.columnIndex(QLatin1String(col::Nr));
+    const int xyz[3] = {view.columnIndex(QLatin1String(col::X)),
+                        view.columnIndex(QLatin1String(col::Y)),
+                        view.columnIndex(QLatin1String(col::Z))};
+    order.clear();
+    if (nr < 0 || xyz[0] < 0 || xyz[1] < 0 || xyz[2] < 0) return {};
+    for (int row = 0; row < view.count(); ++row)
+        order.push_back(row);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::optional<double> na = numberIn(view.valueAt(a, nr));
+        const std::optional<double> nb = numberIn(view.valueAt(b, nr));
+        if (na && nb) return *na < *nb;
+        return na.has_value() && !nb.has_value();
+    });
+    std::vector<PointLine> points;
+    for (int row : order) {
+        PointLine point;
+        point.nr = numberIn(view.valueAt(row, nr));
+        for (int axis = 0; axis < 3; ++axis)
+            point.xyz[axis] = numberIn(view.valueAt(row, xyz[axis])).value_or(0);
+        points.push_back(point);
+    }
+    return points;
+}
+
+} // namespace
+
+std::array<double, 3> JobDocument::rowsEnd() const {
+    std::vector<int> order;
+    std::array<double, 3> end{0, 0, 0};
+    enteredPoints(pointsInNrOrder(*m_working, order), false, std::nullopt, end);
+    return end;
+}
+
+void JobDocument::followAbsolutes() {
+    if (absolut()) return;
+    std::vector<int> order;
+    std::array<double, 3> end{0, 0, 0};
+    const std::vector<EnteredPoint> rows =
+        enteredPoints(pointsInNrOrder(*m_working, order), false, std::nullopt, end);
+    m_runningAbs = end;
+    const int abs[3] = {m_working->columnIndex(QLatin1String(col::XA)),
+                        m_working->columnIndex(QLatin1String(col::YA)),
+                        m_working->columnIndex(QLatin1String(col::ZA))};
+    if (rows.empty() || abs[0] < 0 || abs[1] < 0 || abs[2] < 0) return;
+    const auto differs = [&](size_t i) {
+        for (int axis = 0; axis < 3; ++axis)
+            if (numberIn(m_working->valueAt(order[i], abs[axis])) != rows[i].abs[axis]) return true;
+        return false;
+    };
+    // The current row first: its fields show what it will hold. The others only once it is
+    // stored (as leaving it would store it): a row refused by the file, or changed at another
+    // station, is told by the view and the others wait for the next edit.
+    const int current = m_working->position();
+    bool others = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (order[i] == current && differs(i))
+            for (int axis = 0; axis < 3; ++axis)
+                m_working->setValueAt(abs[axis], rows[i].abs[axis]);
+        others = others || (order[i] != current && differs(i));
+    }
+    if (!others) return;
+    if (m_working->isDirty() && !m_working->update()) return;
+    const qint64 currentId = m_working->rowIdAt(current);
+    bool ok = true;
+    db::Error error;
+    {
+        db::Transaction transaction(m_working->database());
+        ok = transaction.isActive();
+        for (size_t i = 0; ok && i < rows.size(); ++i) {
+            if (order[i] == current || !differs(i)) continue;
+            ok = m_working->moveTo(order[i]);
+            for (int axis = 0; ok && axis < 3; ++axis)
+                ok = m_working->setValueAt(abs[axis], rows[i].abs[axis]);
+            ok = ok && m_working->update();
+        }
+        ok = ok && transaction.commit();
+        if (!ok) error = m_working->database()->lastError();
+    }
+    if (!ok) m_working->requery();
+    if (currentId != 0) m_working->moveToRowId(currentId);
+    if (!ok) emit storeFinished(false, error);
+}
+
+int JobDocument::rowNumbered(double nr, int exceptRow) const {
+    const int column = m_working->columnIndex(QLatin1String(col::Nr));
+    for (int row = 0; column >= 0 && row < m_working->count(); ++row)
+        if (row != exceptRow && numberIn(m_working->valueAt(row, column)) == nr) return row;
+    return -1;
+}
+
 JobValues JobDocument::jobValues() const {
     JobValues job;
     job.absolut = absolut();
@@ -413,6 +516,11 @@ std::optional<JobDocument::Route> JobDocument::routeOfRows() const {
 
 std::optional<QString> JobDocument::computeIfStale() {
     if (!m_stale) return std::nullopt;
+    // What "berechnen" refuses is not computed on the way to a print either.
+    if (const std::optional<QString> problem = tubeDataProblem())
+        return QStringLiteral("Die Biegetabelle ist nicht neu berechnet: %1 Bitte die Rohrdaten "
+                              "auf der Karte „Rohrdaten“ berichtigen.")
+            .arg(*problem);
     if (!m_route) m_route = routeOfRows();
     if (!m_route)
         return QStringLiteral("Die Biegetabelle ist nicht neu berechnet. Bitte zuerst "

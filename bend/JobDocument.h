@@ -143,6 +143,16 @@ class JobDocument : public QObject {
     // Where the rows typed so far end, axis by axis; each typed step moves it on.
     const std::array<double, 3>& runningAbs() const { return m_runningAbs; }
     double advanceRunningAbs(int axis, double step); // the new position on that axis
+    // Where the rows as they stand end: their incremental values summed in Nr order. The next
+    // point typed, pasted or imported starts there.
+    std::array<double, 3> rowsEnd() const;
+    // Incremental entry: the absolute columns of every row follow from the incremental ones
+    // in Nr order (a row still without a number last), by the rule typing, paste and import
+    // share; the rows whose XA, YA, ZA differ are stored in one transaction. Also sets the
+    // running position to the rows' end. Nothing in absolute entry.
+    void followAbsolutes();
+    // The row other than `exceptRow` whose Nr is `nr`, or -1.
+    int rowNumbered(double nr, int exceptRow) const;
     void setRunningAbs(const std::array<double, 3>& position) { m_runningAbs = position; }
     JobValues jobValues() const;
 

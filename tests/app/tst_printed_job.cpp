@@ -244,6 +244,19 @@ class TstPrintedJob : public QObject {
         QCOMPARE(tableColumn(QStringLiteral("J1"), "biegeradius"), QStringList({"25", "25", "25"}));
         QVERIFY(m_dialogs->calls.isEmpty());
 
+        // Tube data that "berechnen" refuses are not computed on the way to a print.
+        typeOnTab(1, "r", QStringLiteral("0"));
+        workshop::WorksheetPreview* shown = m_windows->worksheet();
+        menu("menuDruck")->trigger();
+        QCOMPARE(m_windows->worksheet(), shown);
+        QCOMPARE(m_dialogs->told().size(), 1);
+        QVERIFY2(m_dialogs->told().first().contains(u"Biegeradius"),
+                 qPrintable(m_dialogs->told().first()));
+        QVERIFY(job().tableStale());
+        QCOMPARE(tableColumn(QStringLiteral("J1"), "biegeradius"), QStringList({"25", "25", "25"}));
+        m_dialogs->calls.clear();
+        typeOnTab(1, "r", QStringLiteral("25"));
+
         // Rows of nothing but numbers: neither route can tell what to compute.
         erfass().newJob();
         QVERIFY(m_db->exec("insert into Koordinaten (Nr) values (1), (2)"));
