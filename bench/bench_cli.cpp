@@ -127,6 +127,16 @@ BENCHMARK(BM_thousand_tubes_in_one_run)
     ->UseRealTime()
     ->Iterations(3);
 
+// The same bare program with Qt Gui among its libraries, which every command of the program
+// loads (the job document's undo stack is Qt Gui's).
+void BM_bare_program_with_qt_gui(benchmark::State& state) {
+    runProgram(state, {databaseFile()}, QStringLiteral(BARE_GUI_EXE));
+}
+BENCHMARK(BM_bare_program_with_qt_gui)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+
 // The same command without the process: files, the database of its own, the CSV.
 void BM_command_in_process(benchmark::State& state) {
     const QStringList args = arguments();
@@ -184,6 +194,7 @@ int main(int argc, char** argv) {
     const auto compute = m.find("BM_computation_alone");
     const auto bare = m.find("BM_bare_program_opening_the_file");
     const auto batch = m.find("BM_thousand_tubes_in_one_run");
+    const auto bareGui = m.find("BM_bare_program_with_qt_gui");
     if (run != m.end() && start != m.end() && command != m.end() && compute != m.end())
         std::printf("10-bend tube through \"berechnen\": %.1f ms per program run, start to exit "
                     "(goal: under 200 ms); of that the start alone %.1f ms, the command inside a "
@@ -197,6 +208,10 @@ int main(int argc, char** argv) {
                     "(goal: at most 2x, %s)\n",
                     bare->second, startRatio, startRatio <= 1.5 ? "met" : "NOT met", runRatio,
                     runRatio <= 2.0 ? "met" : "NOT met");
+        if (bareGui != m.end())
+            std::printf("the bare program with Qt Gui among its libraries: %.1f ms, %.2fx the "
+                        "bare program\n",
+                        bareGui->second, bareGui->second / bare->second);
     }
     // A thousand program runs take a thousand times one run (the median of 20 above).
     if (run != m.end() && batch != m.end() && batch->second > 0) {

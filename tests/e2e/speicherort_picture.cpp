@@ -23,7 +23,10 @@ int main(int argc, char** argv) {
     setting.server = true;
     setting.where = {QStringLiteral("werkstatt-server"), 5432, QStringLiteral("auftraege"),
                      QStringLiteral("biegerei")};
-    workshop::Speicherort dialog(setting);
+    // As an installed program shows it: its files in the user's folders.
+    workshop::Speicherort dialog(
+        setting, nullptr, QStringLiteral("/home/werkstatt/.local/share/Torvelin/Torvelin.mdb"),
+        QStringLiteral("/home/werkstatt/.config/Torvelin/Torvelin.ini"));
     dialog.show();
     QApplication::processEvents();
     // The dialog must show what the guide says it shows: a picture of an empty or "lokal"
@@ -32,7 +35,8 @@ int main(int argc, char** argv) {
         dialog.hostField()->text() != setting.where.host ||
         dialog.databaseField()->text() != setting.where.database ||
         dialog.userField()->text() != setting.where.user ||
-        dialog.portField()->value() != setting.where.port) {
+        dialog.portField()->value() != setting.where.port ||
+        !dialog.placesText().contains(QStringLiteral("Torvelin.ini"))) {
         std::fprintf(stderr, "the dialog does not show the server filled in\n");
         return 1;
     }
