@@ -318,6 +318,8 @@ std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
     job.setAbsolut(tube.absolut);
     job.setTubeData(*tube.radius, *tube.diameter, tube.stretch.value_or(QStringLiteral("0")));
     db::Cursor& view = *job.workingView();
+    if (const std::optional<double> twice = bend::repeatedNumber(points.lines))
+        return Failure{kBadInput, bend::repeatedNumberText(*twice)};
     std::array<double, 3> running = job.runningAbs();
     const std::vector<bend::EnteredPoint> rows =
         bend::enteredPoints(points.lines, tube.absolut, std::nullopt, running);
@@ -474,6 +476,7 @@ std::optional<Failure> Command::berechnen() {
         return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
                                                    "konnte nicht angelegt werden.")};
     bend::JobDocument job(&database);
+    job.keepSteps(false); // no window takes a step back
     job.start();
     if (auto f = storePoints(job, points, tube)) return f;
     job.compute_bending_table();
@@ -622,6 +625,7 @@ std::optional<Failure> Command::arbeitsblatt() {
 
     // As the main window opens the job and then prints it: the tube data of its first row.
     bend::JobDocument job(&database);
+    job.keepSteps(false); // no window takes a step back
     if (store.where.server) job.setJobStore(store.jobs);
     workshop::openJob(name, job);
     if (const std::optional<QString> stale = job.computeIfStale())
@@ -709,6 +713,7 @@ std::optional<Failure> Command::auftragSpeichern() {
         return Failure{kBadInput, workshop::nameTakenText(name)};
 
     bend::JobDocument job(&database);
+    job.keepSteps(false); // no window takes a step back
     job.start();
     // "Absolutwerte" and the two direction options are settings of the windows kept in the
     // file; the points of this command must not change them for the user's next start.

@@ -4,6 +4,7 @@
 #include "platform/NumberText.h"
 #include "platform/Pi.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bend {
@@ -47,6 +48,22 @@ std::vector<EnteredPoint> enteredPoints(const std::vector<PointLine>& points, bo
         rows.push_back(row);
     }
     return rows;
+}
+
+std::optional<double> repeatedNumber(const std::vector<PointLine>& points) {
+    std::vector<double> seen;
+    for (const PointLine& point : points) {
+        if (!point.nr) continue;
+        if (std::find(seen.begin(), seen.end(), *point.nr) != seen.end()) return point.nr;
+        seen.push_back(*point.nr);
+    }
+    return std::nullopt;
+}
+
+QString repeatedNumberText(double nr) {
+    return QStringLiteral("Die Biegung-Nr. %1 steht zweimal in der Tabelle. Jede Biegung braucht "
+                          "eine eigene Nummer; die Tabelle wurde nicht übernommen.")
+        .arg(num::toText(nr));
 }
 
 } // namespace bend

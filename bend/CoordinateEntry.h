@@ -4,6 +4,7 @@
 
 #include "bend/PointsText.h"
 
+#include <QString>
 #include <array>
 #include <optional>
 #include <vector>
@@ -42,5 +43,12 @@ double nextPointNumber(std::optional<double> highest);
 std::vector<EnteredPoint> enteredPoints(const std::vector<PointLine>& points, bool absolut,
                                         std::optional<double> highestNr,
                                         std::array<double, 3>& running_abs);
+
+// The first number that two points of a table bring, when they are to keep their own
+// numbers (nothing when none repeats). Two bends under one number would be bent in an order
+// nobody chose, so such a table is refused.
+std::optional<double> repeatedNumber(const std::vector<PointLine>& points);
+// "Die Biegung-Nr. <nr> steht zweimal in der Tabelle. ..." for a table that is refused so.
+QString repeatedNumberText(double nr);
 
 } // namespace bend

@@ -55,6 +55,9 @@ inline constexpr const char* Absolut = "Absolut";
 // adds them; an entry that was saved before then holds neither (empty: not known).
 inline constexpr const char* Rechts = "Rechts";
 inline constexpr const char* GegenUhrzeigersinn = "GegenUhrzeigersinn";
+// When the entry was saved, in whole seconds since 1970 (UTC). Added like the two above; the
+// entries saved before it hold none.
+inline constexpr const char* Gespeichert = "Gespeichert";
 // The job's material, a text (empty: none named); added at start to older files as well.
 inline constexpr const char* Werkstoff = "Werkstoff";
 // Maschine

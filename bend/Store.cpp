@@ -48,7 +48,7 @@ QStringList workingColumns() {
 QStringList laterColumns(const QString& table) {
     if (table != QLatin1String(schema::kJobTable)) return {};
     return {QLatin1String(schema::col::Rechts), QLatin1String(schema::col::GegenUhrzeigersinn),
-            QLatin1String(schema::col::Werkstoff)};
+            QLatin1String(schema::col::Gespeichert), QLatin1String(schema::col::Werkstoff)};
 }
 
 QString laterColumnType(const QString& column) {

@@ -130,6 +130,9 @@ void Erfass::bindFields() {
             new widgets::BoundField(m_inc[axis], working, QLatin1String(incColumns[axis]));
         m_absField[axis] =
             new widgets::BoundField(m_abs[axis], working, QLatin1String(absColumns[axis]));
+        connect(widgets::FocusWatch::on(m_inc[axis]), &widgets::FocusWatch::entered, this,
+                [this] { m_pointTyped = false; });
+        connect(m_inc[axis], &QLineEdit::textEdited, this, [this] { m_pointTyped = true; });
         connect(widgets::FocusWatch::on(m_inc[axis]), &widgets::FocusWatch::left, this,
                 [this, axis] { leaveIncremental(axis); });
         connect(widgets::FocusWatch::on(m_abs[axis]), &widgets::FocusWatch::left, this,
@@ -137,6 +140,16 @@ void Erfass::bindFields() {
     }
     m_infoField = new widgets::BoundField(m_info, working, QLatin1String(col::notizen));
     m_nrYbcField = new widgets::BoundField(m_nrYbc, working, QLatin1String(col::Nr));
+    for (widgets::BoundField* number : {m_nrField, m_nrYbcField}) {
+        auto* watch = widgets::FocusWatch::on(number->widget());
+        connect(watch, &widgets::FocusWatch::entered, this, [this, number] {
+            m_numberOnEntry = workingView()->value(QLatin1String(col::Nr));
+            m_pointTyped = false;
+        });
+        connect(qobject_cast<QLineEdit*>(number->widget()), &QLineEdit::textEdited, this,
+                [this] { m_pointTyped = true; });
+        connect(watch, &widgets::FocusWatch::left, this, [this, number] { leaveNumber(number); });
+    }
     m_lYbcField = new widgets::BoundField(m_lYbc, working, QLatin1String(col::blxyz));
     m_vwYbcField = new widgets::BoundField(m_vwYbc, working, QLatin1String(col::vw));
     m_bwYbcField = new widgets::BoundField(m_bwYbc, working, QLatin1String(col::bw));
@@ -288,6 +301,12 @@ void Erfass::new_point_row() {
         field->setText(kZero);
     working->setValue(QLatin1String(col::XX), 0.0);
     working->setValue(QLatin1String(col::XY), 0.0);
+    // A step of nothing ends where the rows end: the new point shows that place at once.
+    if (!m_document.absolut() && working->hasCurrent()) {
+        const std::array<double, 3> end = m_document.rowsEnd();
+        for (int axis = 0; axis < 3; ++axis)
+            m_absField[axis]->setText(num::toText(end[axis]));
+    }
     m_nr->setFocus(Qt::OtherFocusReason);
     apply_entry_mode();
 }
@@ -331,8 +350,39 @@ void Erfass::leaveIncremental(int axis) {
         }
     }
 
-    if (const auto step = num::fromText(field->text()))
-        m_absField[axis]->setText(num::toText(m_document.advanceRunningAbs(axis, *step)));
+    // The absolute columns follow from the rows as they stand, this one and those after it,
+    // however often a field is left and wherever the job began. Without any row the field
+    // shows where the typed steps lead, as before.
+    if (!workingView()->hasCurrent()) {
+        if (const auto step = num::fromText(field->text()))
+            m_absField[axis]->setText(num::toText(m_document.advanceRunningAbs(axis, *step)));
+        return;
+    }
+    if (m_pointTyped) m_document.followAbsolutes();
+    m_pointTyped = false;
+}
+
+void Erfass::leaveNumber(widgets::BoundField* field) {
+    const std::optional<double> nr = num::fromText(field->text());
+    if (!nr) return;
+    if (!m_pointTyped) return;
+    m_pointTyped = false;
+    if (m_document.rowNumbered(*nr, workingView()->position()) < 0) {
+        m_document.followAbsolutes(); // the rows may stand in another order now
+        return;
+    }
+    // Two bends under one number would be bent in an order nobody chose.
+    const QString taken = field->text();
+    workingView()->setValue(QLatin1String(col::Nr),
+                            m_numberOnEntry.isNull() ? QVariant() : m_numberOnEntry);
+    field->showCurrent();
+    if (workingView()->isDirty()) workingView()->update();
+    m_dialogs.tell(this, QLatin1String(kProgramTitle),
+                   QStringLiteral("Die Biegung-Nr. %1 gibt es schon. Jede Biegung braucht eine "
+                                  "eigene Nummer: Die %1 wurde nicht übernommen, geben Sie eine "
+                                  "andere ein.")
+                       .arg(taken.trimmed()),
+                   widgets::MessageIcon::Warning);
 }
 
 void Erfass::leaveAbsolute(int axis) {

@@ -130,6 +130,10 @@ class Erfass : public QMainWindow {
     void startUp();
     void bindDocument();
     void leaveIncremental(int axis);
+    // Leaving a point's number: a number another row has already is refused (the field goes
+    // back to what it held when entered, and a message names the number); otherwise the
+    // absolute columns follow the new order.
+    void leaveNumber(widgets::BoundField* field);
     void leaveAbsolute(int axis);
     void followRadius(); // "&?" enabled for a radius above 0
     void enterNotes();
@@ -221,6 +225,8 @@ class Erfass : public QMainWindow {
     std::array<widgets::BoundField*, 3> m_absField{};
     widgets::BoundField* m_infoField = nullptr;
     widgets::BoundField* m_nrYbcField = nullptr;
+    QVariant m_numberOnEntry;  // the row's Nr when nr or nr_ybc was entered
+    bool m_pointTyped = false; // a number or step was typed since its field was entered
     widgets::BoundField* m_lYbcField = nullptr;
     widgets::BoundField* m_vwYbcField = nullptr;
     widgets::BoundField* m_bwYbcField = nullptr;

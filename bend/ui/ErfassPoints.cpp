@@ -113,9 +113,16 @@ void Erfass::takePoints(const PointsReader& reader) {
     }
     if (!workingView()->database()->isOpen() || workingView()->columns().isEmpty()) return;
 
-    std::array<double, 3> running = m_document.runningAbs();
+    // A table keeps its own numbers only in an empty view; they must not repeat there.
+    const std::optional<double> highest = highestPointNumber();
+    if (const std::optional<double> twice = repeatedNumber(read.points); twice && !highest) {
+        m_dialogs.tell(this, kProgramTitle, repeatedNumberText(*twice),
+                       widgets::MessageIcon::Warning);
+        return;
+    }
+    std::array<double, 3> running = m_document.rowsEnd(); // where the rows as they stand end
     const std::vector<EnteredPoint> rows =
-        enteredPoints(read.points, m_document.absolut(), highestPointNumber(), running);
+        enteredPoints(read.points, m_document.absolut(), highest, running);
     db::Error error;
     const QSet<qint64> before = rowIds(*workingView());
     const JobState state = m_document.state();

@@ -77,6 +77,46 @@ class TstJobDocument : public QObject {
         m_dir.reset();
     }
 
+    // Which edit of a computed table's row makes it stale, and which route a stale table is
+    // then computed on: the notes, the results and the sketch offsets are no input.
+    void whatMakesTheTableStale_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("stale");
+        QTest::addColumn<int>("route"); // -1: as before (the points' route of the computation)
+        QTest::newRow("Notizen") << "notizen" << false << -1;
+        QTest::newRow("Vorschub, ein Ergebnis") << "mzb" << false << -1;
+        QTest::newRow("Skizze") << "XX" << false << -1;
+        QTest::newRow("Nr") << "Nr" << true << -1;
+        QTest::newRow("Punkt") << "YA" << true << int(JobDocument::Route::Points);
+        QTest::newRow("Länge (Y-B-C)") << "blxyz" << true << int(JobDocument::Route::Ybc);
+        QTest::newRow("Biegung (Y-B-C)") << "bw" << true << int(JobDocument::Route::Ybc);
+    }
+    void whatMakesTheTableStale() {
+        QFETCH(QString, column);
+        QFETCH(bool, stale);
+        QFETCH(int, route);
+        addTube();
+        m_job->setTubeData(QStringLiteral("20"), QStringLiteral("10"), QStringLiteral("0"));
+        QVERIFY(m_job->tableStale());
+        m_job->compute_bending_table();
+        QVERIFY(!m_job->tableStale());
+        QCOMPARE(m_job->route(), std::optional(JobDocument::Route::Points));
+        m_job->setTubeData(QStringLiteral("20"), QStringLiteral("10"), QStringLiteral("0"));
+        QVERIFY(!m_job->tableStale()); // the same texts again change nothing
+
+        QSignalSpy told(m_job.get(), &JobDocument::staleChanged);
+        db::Cursor& view = *m_job->workingView();
+        QVERIFY(view.moveTo(1));
+        QVERIFY(view.setValue(column, column == QLatin1String("notizen") ? QVariant("entgraten")
+                                                                         : QVariant(7.0)));
+        QVERIFY(view.update());
+        QCOMPARE(m_job->tableStale(), stale);
+        QCOMPARE(told.size(), stale ? 1 : 0);
+        const auto expected = route < 0 ? std::optional(JobDocument::Route::Points)
+                                        : std::optional(JobDocument::Route(route));
+        QCOMPARE(m_job->route(), expected);
+    }
+
     // "&berechnen" and "3-D Ansicht" of a document: the tube is built with the document's
     // radius, diameter and display factor, and the stepper stops at the bend asked for.
     void viewBuildsTheDocumentsTube() {

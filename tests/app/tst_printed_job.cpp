@@ -24,6 +24,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -244,6 +245,19 @@ class TstPrintedJob : public QObject {
         QCOMPARE(tableColumn(QStringLiteral("J1"), "biegeradius"), QStringList({"25", "25", "25"}));
         QVERIFY(m_dialogs->calls.isEmpty());
 
+        // Tube data that "berechnen" refuses are not computed on the way to a print.
+        typeOnTab(1, "r", QStringLiteral("0"));
+        workshop::WorksheetPreview* shown = m_windows->worksheet();
+        menu("menuDruck")->trigger();
+        QCOMPARE(m_windows->worksheet(), shown);
+        QCOMPARE(m_dialogs->told().size(), 1);
+        QVERIFY2(m_dialogs->told().first().contains(u"Biegeradius"),
+                 qPrintable(m_dialogs->told().first()));
+        QVERIFY(job().tableStale());
+        QCOMPARE(tableColumn(QStringLiteral("J1"), "biegeradius"), QStringList({"25", "25", "25"}));
+        m_dialogs->calls.clear();
+        typeOnTab(1, "r", QStringLiteral("25"));
+
         // Rows of nothing but numbers: neither route can tell what to compute.
         erfass().newJob();
         QVERIFY(m_db->exec("insert into Koordinaten (Nr) values (1), (2)"));
@@ -376,9 +390,18 @@ class TstPrintedJob : public QObject {
                 if (bend.nr == nr) lines << contact;
             expected << lines.join(u'\n');
         }
+        // Notes typed, as into the notes field: they are the first row's, whichever row the
+        // grids show when "Druck" comes.
+        erfass().tabs()->setCurrentIndex(2);
+        auto* info = erfass().findChild<QPlainTextEdit*>(QStringLiteral("info"));
+        info->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(info, QStringLiteral("entgraten"));
+        QTest::keyClick(info, Qt::Key_Tab);
         for (const QString& name : {QStringLiteral("KESTRALUX"), QStringLiteral("K1")}) {
             if (name != QLatin1String("KESTRALUX")) saveJob(name);
+            QVERIFY(erfass().workingView()->moveTo(2));
             const QString window = printed();
+            QVERIFY2(window.contains(u"entgraten"), qPrintable(window));
             QCOMPARE(printedColumn(QLatin1String(workshop::kWarningColumn)), expected);
             QVERIFY2(window.contains(overlap.left(40)), qPrintable(window));
             QVERIFY2(window.contains(contact), qPrintable(window));

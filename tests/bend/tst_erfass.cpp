@@ -579,7 +579,10 @@ class TstErfass : public QObject {
         QCOMPARE(child("nr")->text(), QStringLiteral("2"));
         QCOMPARE(m_w->workingView()->position(), 1);
         QCOMPARE(child("bx")->text(), QStringLiteral("0"));
-        QCOMPARE(child("bxa")->text(), QString()); // the 100 went to row 1's XA
+        // The 100 went to row 1's XA; the new row starts where row 1 ends.
+        QCOMPARE(support::column(*m_db, "select XA from Koordinaten where Nr = 1"),
+                 QVariantList{100.0});
+        QCOMPARE(child("bxa")->text(), QStringLiteral("100"));
         tab();
 
         QCOMPARE(support::column(*m_db, "select XX from Koordinaten where Nr = 1"),
@@ -684,7 +687,77 @@ class TstErfass : public QObject {
         QCOMPARE(m_w->workingView()->value("XA").toDouble(), 100.0);
     }
 
-    // A provisional value keeps all its digits; the fields show it whole and it stays exact.
+    // A number another row has is refused as its field is left: a German message names it,
+    // the field goes back to what it held, and the file keeps one row of that number; the
+    // Y-B-C tab's number field the same.
+    void duplicatePointNumberIsRefused() {
+        m_dialogs = ScriptedDialogs();
+        openWindow(m_db.get());
+        showTab(0);
+        typePoint("1", "100", "0", "0");
+        typePoint("2", "0", "50", "0");
+        click(child<QPushButton>("neu"));
+        type("2");
+        tab();
+        QCOMPARE(m_dialogs.told().size(), 1);
+        QVERIFY2(m_dialogs.told()[0].startsWith("Die Biegung-Nr. 2 gibt es schon."),
+                 qPrintable(m_dialogs.told()[0]));
+        QCOMPARE(child("nr")->text(), QString());
+        QVERIFY(m_w->workingView()->update());
+        QCOMPARE(support::column(*m_db, "select typeof(Nr) from Koordinaten order by rowid"),
+                 (QVariantList{"real", "real", "null"}));
+
+        support::typeAndLeave(child("nr"), "3");
+        QCOMPARE(m_dialogs.told().size(), 1);
+        QVERIFY(m_w->workingView()->update());
+        QCOMPARE(support::column(*m_db, "select Nr from Koordinaten order by rowid"),
+                 (QVariantList{1.0, 2.0, 3.0}));
+
+        showTab(3);
+        click(child<QPushButton>("neu_ybc"));
+        type("1");
+        tab();
+        QCOMPARE(m_dialogs.told().size(), 2);
+        QVERIFY(m_dialogs.told()[1].startsWith("Die Biegung-Nr. 1 gibt es schon."));
+        QCOMPARE(child("nr_ybc")->text(), QString());
+    }
+
+    // The absolute columns follow from the rows as they stand: an edit of one row moves the
+    // rows after it at once, a field left again counts once, and after "neuer Auftrag" the
+    // first point starts at the origin, not where the last job ended.
+    void absolutePositionsFollowTheRows() {
+        m_dialogs = ScriptedDialogs();
+        openWindow(m_db.get());
+        showTab(0);
+        typePoint("1", "100", "0", "0");
+        typePoint("2", "50", "20", "0");
+        const auto absolutes = [this](const char* column) {
+            return support::column(
+                *m_db, QStringLiteral("select %1 from Koordinaten order by Nr").arg(column));
+        };
+        QVERIFY(m_w->workingView()->update());
+        QCOMPARE(absolutes("XA"), (QVariantList{100.0, 150.0}));
+        QCOMPARE(absolutes("YA"), (QVariantList{0.0, 20.0}));
+
+        m_w->workingView()->sortBy(QStringLiteral("Nr"));
+        QVERIFY(m_w->workingView()->moveTo(0)); // row 1, as a click into the grid chooses it
+        support::typeAndLeave(child("bx"), "40");
+        QCOMPARE(child("bxa")->text(), QStringLiteral("40"));
+        QCOMPARE(absolutes("XA"), (QVariantList{40.0, 90.0})); // before any "&berechnen"
+
+        support::typeAndLeave(child("bx"), "40");
+        QCOMPARE(child("bxa")->text(), QStringLiteral("40"));
+        QCOMPARE(absolutes("XA"), (QVariantList{40.0, 90.0}));
+
+        chooseMenu("menuNeuerAuftrag");
+        showTab(0);
+        typePoint("1", "30", "0", "0");
+        QCOMPARE(child("bxa")->text(), QStringLiteral("30"));
+        QVERIFY(m_w->workingView()->update());
+        QCOMPARE(absolutes("XA"), (QVariantList{30.0}));
+        QVERIFY2(m_dialogs.told().isEmpty(), qPrintable(m_dialogs.told().join('|')));
+    }
+
     // A three-point tube typed and computed, radius 50 and diameter 20; the file as it stands.
     QStringList typeAndComputeTube() {
         support::typeAndLeave(child("r"), "50");
@@ -858,6 +931,7 @@ class TstErfass : public QObject {
         QCOMPARE(support::sortedTableRows(*m_db, "Koordinaten"), computed);
     }
 
+    // A provisional value keeps all its digits; the fields show it whole and it stays exact.
     void fieldsShowLongValuesWhole() {
         openWindow(m_db.get());
         showTab(0);

@@ -218,6 +218,17 @@ class TstPointsEntry : public QObject {
         QVERIFY(m_dialogs.calls.isEmpty());
     }
 
+    // Own numbers that repeat would give two bends one number: the table is refused whole,
+    // with a German message naming the number.
+    void repeatedOwnNumberRefused() {
+        openWindow();
+        pressCtrlV(QStringLiteral("Nr;X;Y;Z\n1;10;0;0\n2;0;10;0\n2;0;0;10\n3;5;0;0\n"));
+        QCOMPARE(sqlNumbers("Nr"), QList<double>{});
+        QCOMPARE(m_dialogs.told(),
+                 QStringList{"Die Biegung-Nr. 2 steht zweimal in der Tabelle. Jede Biegung "
+                             "braucht eine eigene Nummer; die Tabelle wurde nicht übernommen."});
+    }
+
     // A text whose numbers read two ways ("1.500") is asked about once, pasted or imported,
     // with both readings as answers; the answer is taken for every number, and "Abbrechen"
     // changes nothing, not even the row being typed.

@@ -196,9 +196,9 @@ class TstStoreCheck : public QObject {
             const Verdict opened = store::openCheckedDatabase(database, target(), 100);
             QCOMPARE(opened.kind, Kind::Usable);
             QVERIFY(opened.reason.isEmpty());
-            QCOMPARE(
-                database.columns("Rohrdaten"),
-                (QStringList{"Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn", "Werkstoff"}));
+            QCOMPARE(database.columns("Rohrdaten"),
+                     (QStringList{"Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn",
+                                  "Gespeichert", "Werkstoff"}));
             // The springback points' table, made empty; the material holds a text.
             QCOMPARE(database.columns("Rueckfederung"),
                      (QStringList{"Maschine", "Werkstoff", "Soll", "Einstellen"}));
