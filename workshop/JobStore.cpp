@@ -244,28 +244,45 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
             ++count;
         }
     }
-    QStringList columns{keyColumn()};
+    // The key is made after the rows are in, and each row's key is its place: a server fills
+    // an index and a sequence row by row far slower than it builds the index once.
+    const QString key = db::quotedIdentifier(QLatin1String(kServerKey));
+    const QString table = server.table(name);
+    QStringList columns{key + QStringLiteral(" bigserial")};
     for (int c = 0; c < names.size(); ++c)
         columns << quoted[c] + QLatin1Char(' ') + kinds[c];
-    if (!server.exec(QStringLiteral("CREATE TABLE ") + server.table(name) + QStringLiteral(" (") +
+    if (!server.exec(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") +
                      columns.join(QStringLiteral(", ")) + QStringLiteral(")")))
         return false;
-    if (count == 0) return true;
-    // All rows in one statement of one array per column, unnested by the server: a row per
-    // statement costs a round trip each, and a statement of thousands of values costs the
-    // server long to plan.
-    QStringList parameters;
-    QVariantList values;
-    for (int c = 0; c < names.size(); ++c) {
-        parameters << QStringLiteral("?::") + kinds[c] + QStringLiteral("[]");
-        arrays[static_cast<size_t>(c)] += '}';
-        values << QString::fromUtf8(arrays[static_cast<size_t>(c)]);
+    if (count > 0) {
+        // All rows in one statement of one array per column, unnested by the server: a row per
+        // statement costs a round trip each, and a statement of thousands of values costs the
+        // server long to plan.
+        QStringList parameters, fields, aliases;
+        QVariantList values;
+        for (int c = 0; c < names.size(); ++c) {
+            parameters << QStringLiteral("?::") + kinds[c] + QStringLiteral("[]");
+            aliases << QStringLiteral("c%1").arg(c);
+            fields << QStringLiteral("u.c%1").arg(c);
+            arrays[static_cast<size_t>(c)] += '}';
+            values << QString::fromUtf8(arrays[static_cast<size_t>(c)]);
+        }
+        if (!server.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + key +
+                             QStringLiteral(", ") + quoted.join(QStringLiteral(", ")) +
+                             QStringLiteral(") SELECT u.place, ") +
+                             fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM unnest(") +
+                             parameters.join(QStringLiteral(", ")) +
+                             QStringLiteral(") WITH ORDINALITY AS u(") +
+                             aliases.join(QStringLiteral(", ")) + QStringLiteral(", place)"),
+                         values))
+            return false;
+        // The next row added takes the key after the last.
+        if (!server.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"),
+                         {table, QLatin1String(kServerKey), count}))
+            return false;
     }
-    return server.exec(QStringLiteral("INSERT INTO ") + server.table(name) + QStringLiteral(" (") +
-                           quoted.join(QStringLiteral(", ")) +
-                           QStringLiteral(") SELECT * FROM unnest(") +
-                           parameters.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                       values);
+    return server.exec(QStringLiteral("ALTER TABLE ") + table +
+                       QStringLiteral(" ADD PRIMARY KEY (") + key + QLatin1Char(')'));
 }
 
 } // namespace workshop
