@@ -11,7 +11,7 @@ packages=(
   libbenchmark-dev
   xvfb xauth x11-utils x11-xkb-utils xdotool sqlite3
   poppler-utils imagemagick
-  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin
+  dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev
   libocct-foundation-dev libtbb-dev
 )

@@ -7,9 +7,12 @@
 #include "platform/QuotedText.h"
 #include "workshop/JobStore.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <array>
+#include <map>
 #include <memory>
 
 namespace workshop {
@@ -125,12 +128,53 @@ bool addJobEntry(db::Database& connection, const QString& name, const bend::JobO
     QStringList columns{db::quotedIdentifier(QLatin1String(col::Auftrag)),
                         db::quotedIdentifier(QLatin1String(col::Absolut)),
                         db::quotedIdentifier(QLatin1String(col::Rechts)),
-                        db::quotedIdentifier(QLatin1String(col::GegenUhrzeigersinn))};
-    return connection.exec(
-        QStringLiteral("INSERT INTO ") + connection.table(QLatin1String(schema::kJobTable)) +
-            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-            QStringLiteral(") VALUES (?, ?, ?, ?)"),
-        {name, flag(options.absolut), flag(options.bendRight), flag(options.twistCcw)});
+                        db::quotedIdentifier(QLatin1String(col::GegenUhrzeigersinn)),
+                        db::quotedIdentifier(QLatin1String(col::Gespeichert))};
+    return connection.exec(QStringLiteral("INSERT INTO ") +
+                               connection.table(QLatin1String(schema::kJobTable)) +
+                               QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(") VALUES (?, ?, ?, ?, ?)"),
+                           {name, flag(options.absolut), flag(options.bendRight),
+                            flag(options.twistCcw), QDateTime::currentSecsSinceEpoch()});
+}
+
+std::vector<JobListEntry> jobListEntries(db::Database& catalogue, const QStringList& names) {
+    namespace col = schema::col;
+    const QString jobs = QLatin1String(schema::kJobTable);
+    // The newest entry of each name: a name saved, deleted and saved again counts from then.
+    std::map<QString, qint64> savedAt;
+    if (catalogue.columns(jobs).contains(QLatin1String(col::Gespeichert), Qt::CaseInsensitive)) {
+        QSqlQuery q(catalogue.handle());
+        if (catalogue.exec(q, QStringLiteral("SELECT ") +
+                                  db::quotedIdentifier(QLatin1String(col::Auftrag)) +
+                                  QStringLiteral(", max(") +
+                                  db::quotedIdentifier(QLatin1String(col::Gespeichert)) +
+                                  QStringLiteral(") FROM ") + catalogue.table(jobs) +
+                                  QStringLiteral(" GROUP BY ") +
+                                  db::quotedIdentifier(QLatin1String(col::Auftrag))))
+            while (q.next())
+                if (!q.value(1).isNull()) savedAt[q.value(0).toString()] = q.value(1).toLongLong();
+    }
+    std::vector<JobListEntry> entries;
+    for (const QString& name : names) {
+        JobListEntry entry;
+        entry.name = name;
+        if (const auto found = savedAt.find(name); found != savedAt.end())
+            entry.savedAt = QDateTime::fromSecsSinceEpoch(found->second);
+        // The job's notes are those of its first row.
+        QSqlQuery q(catalogue.handle());
+        if (db::isSafeTableName(name) &&
+            catalogue.exec(
+                q, QStringLiteral("SELECT ") + db::quotedIdentifier(QLatin1String(col::notizen)) +
+                       QStringLiteral(" FROM ") + catalogue.table(name) +
+                       QStringLiteral(" ORDER BY ") + db::quotedIdentifier(QLatin1String(col::Nr)) +
+                       QStringLiteral(" LIMIT 1")) &&
+            q.next())
+            entry.notes =
+                q.value(0).toString().section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
+        entries.push_back(entry);
+    }
+    return entries;
 }
 
 bend::JobOptions readJobOptions(db::Database& store, const QString& name) {
@@ -244,6 +288,33 @@ void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {
     job.setJobNumber(name);
 }
 
+SaveResult saveJobUndoable(const QString& name, bend::JobDocument& job, const db::Location& store) {
+    bend::JobDocument::Quiet quiet(job);
+    const bend::JobState before = job.state();
+    SaveResult result = saveJob(name, job, store);
+    if (result.outcome != SaveOutcome::Saved) return result;
+    db::Cursor* entries = job.jobView();
+    const qint64 entry = entries->rowIdAt(entries->position()); // the row the save appended
+    pointMainWindowAtJob(name, job);
+    if (store.server) return result; // other stations may work on it: no step back there
+    db::Database& file = *job.database();
+    db::TableRows table;
+    db::TableRows entryRows;
+    if (!db::readTable(file, name, table) ||
+        !db::readRows(file, entries->table(), entries->rowKey(), {entry}, entryRows) ||
+        entryRows.rows.size() != 1)
+        return result;
+    const QString text = QStringLiteral("Auftrag „%1“ speichern").arg(name);
+    auto* step = new QUndoCommand(text);
+    // Taken back in the reverse order: the main window's view first, then the entry, the table.
+    new db::TableCommand(text, &file, std::move(table), db::Change::Add, job.undoTold(), step);
+    new db::RowsCommand(text, &file, std::move(entryRows), db::Change::Add, entries, {},
+                        job.undoTold(), step);
+    new bend::JobStateCommand(text, job, before, job.state(), step);
+    job.undoStack()->push(step);
+    return result;
+}
+
 bool openJob(const QString& name, bend::JobDocument& job, QString* reason, QString* details) {
     if (refusedByOpen(name)) return false;
     // A server that went away is tried once more; without it nothing changes.
@@ -299,6 +370,7 @@ bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
         return true;
     }
     const bool shown = showsJob(*job, name, catalogue);
+    bend::JobDocument::Quiet quiet(*job);
     db::Cursor* view = job->workingView();
     if (shown && view->isDirty()) view->update(); // the edit goes with the job, and comes back
     const QString text = QStringLiteral("Auftrag „%1“ löschen").arg(name);
@@ -323,7 +395,8 @@ bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
         }
         // Taken back, the table comes first and then the main window shows it again.
         if (shown) bend::startNewJob(*job, step.get());
-        new db::TableDropCommand(text, &file, std::move(table), job->undoTold(), step.get());
+        new db::TableCommand(text, &file, std::move(table), db::Change::Remove, job->undoTold(),
+                             step.get());
         job->undoStack()->push(step.release());
         if (shown) job->tellStatus(shownJobDeletedText(name));
         return true;

@@ -5,9 +5,11 @@
 #include "bend/JobDocument.h"
 #include "platform/Database.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace workshop {
 
@@ -27,6 +29,16 @@ bool dbCopyTableExtern(db::Database& connection, const QString& name);
 
 // The tables that are jobs, in the order given: the five reserved names are left out.
 QStringList jobNames(const QStringList& tables);
+
+// What the job list shows of a job beside its name: when it was saved (the newest entry of
+// its name in Rohrdaten; invalid for an entry saved before that was kept) and the first line
+// of its notes (those of its first row).
+struct JobListEntry {
+    QString name;
+    QDateTime savedAt;
+    QString notes;
+};
+std::vector<JobListEntry> jobListEntries(db::Database& catalogue, const QStringList& names);
 // Save refuses four reserved names (letter case counts) and any name with a bracket.
 bool refusedBySave(const QString& name);
 // Open and delete refuse the five reserved names in any letter case, and brackets.
@@ -87,6 +99,10 @@ struct SaveResult {
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store);
 // After a successful save: the document's working view over the job's table, under its number.
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job);
+// The save as the job window does it: saveJob, then on success pointMainWindowAtJob, as one
+// step of the document's undo stack when the jobs are in the station's file (taken back, the
+// job's table and its Rohrdaten entry go and the main window shows what it showed before).
+SaveResult saveJobUndoable(const QString& name, bend::JobDocument& job, const db::Location& store);
 // Open: false (nothing done) for a refused name, or when the server of the job store cannot be
 // reached (`reason` then says so in German and what to do, `details` in the driver's words);
 // otherwise the document's working view shows the table, even one that does not exist (then

@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 
 #include <array>
+#include <tuple>
 
 namespace workshop {
 
@@ -180,9 +181,34 @@ std::optional<report::Layout> layOutJob(report::Definition definition,
 
 } // namespace
 
+namespace {
+
+// The job's notes are those of its first row by Nr, which the notes field moves to when it is
+// entered: not those of whichever row the grids show when "Druck" comes, and the same as a
+// job opened without a window has.
+QString jobNotes(const bend::JobDocument& job) {
+    const db::Cursor& view = *job.workingView();
+    const int nr = view.columnIndex(QLatin1String(schema::col::Nr));
+    const int notes = view.columnIndex(QLatin1String(schema::col::notizen));
+    if (view.count() == 0 || nr < 0 || notes < 0) return job.notes();
+    // Ascending as the view sorts: empty values first, numbers by value, then texts.
+    const auto key = [&view, nr](int row) {
+        const QVariant v = view.valueAt(row, nr);
+        const bool empty = v.isNull() || !v.isValid();
+        return std::tuple(!empty, !db::isNumeric(v), db::isNumeric(v) ? v.toDouble() : 0.0,
+                          db::isNumeric(v) ? QString() : v.toString());
+    };
+    int first = 0;
+    for (int row = 1; row < view.count(); ++row)
+        if (key(row) < key(first)) first = row;
+    return db::valueText(view.valueAt(first, notes));
+}
+
+} // namespace
+
 WorksheetJob worksheetJob(const bend::JobDocument& job) {
     return {job.jobNumber(),   job.radiusText(), job.diameterText(),
-            job.stretchText(), job.notes(),      {},
+            job.stretchText(), jobNotes(job),    {},
             job.bendRight(),   job.twistCcw()};
 }
 

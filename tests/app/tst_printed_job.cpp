@@ -24,6 +24,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -389,9 +390,18 @@ class TstPrintedJob : public QObject {
                 if (bend.nr == nr) lines << contact;
             expected << lines.join(u'\n');
         }
+        // Notes typed, as into the notes field: they are the first row's, whichever row the
+        // grids show when "Druck" comes.
+        erfass().tabs()->setCurrentIndex(2);
+        auto* info = erfass().findChild<QPlainTextEdit*>(QStringLiteral("info"));
+        info->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(info, QStringLiteral("entgraten"));
+        QTest::keyClick(info, Qt::Key_Tab);
         for (const QString& name : {QStringLiteral("KESTRALUX"), QStringLiteral("K1")}) {
             if (name != QLatin1String("KESTRALUX")) saveJob(name);
+            QVERIFY(erfass().workingView()->moveTo(2));
             const QString window = printed();
+            QVERIFY2(window.contains(u"entgraten"), qPrintable(window));
             QCOMPARE(printedColumn(QLatin1String(workshop::kWarningColumn)), expected);
             QVERIFY2(window.contains(overlap.left(40)), qPrintable(window));
             QVERIFY2(window.contains(contact), qPrintable(window));

@@ -120,6 +120,69 @@ class TstSafeFile : public QObject {
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("bild.bmp")});
     }
 
+    // Many files at once: none is under its name before the commit (an older one stays as it
+    // was), all are after it, and nothing else is left in the folder.
+    void manyFilesAppearAtTheCommit() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.csv"));
+        QVERIFY(writeOlder(a));
+        files::WholeFiles batch;
+        QString why;
+        for (const char* name : {"a.csv", "b.csv", "c.csv"})
+            QVERIFY2(batch.add(dir.filePath(QLatin1String(name)), QByteArray("neu ") + name, why),
+                     qPrintable(why));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("a.csv")});
+        QCOMPARE(fileBytes(a), kOlder);
+
+        const std::vector<files::WholeFiles::Outcome> done = batch.commit();
+        QCOMPARE(done.size(), size_t(3));
+        for (const files::WholeFiles::Outcome& outcome : done)
+            QVERIFY2(outcome.why.isEmpty(), qPrintable(outcome.why));
+        QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.csv"), QStringLiteral("b.csv"),
+                                                   QStringLiteral("c.csv")}));
+        QCOMPARE(fileBytes(a), QByteArray("neu a.csv"));
+        QCOMPARE(batch.pending(), size_t(0));
+    }
+
+    // Files dropped before their commit leave nothing behind.
+    void filesNotCommittedLeaveNothing() {
+        QTemporaryDir dir;
+        {
+            files::WholeFiles batch;
+            QString why;
+            QVERIFY(batch.add(dir.filePath(QStringLiteral("x.csv")), QByteArray("x"), why));
+        }
+        QCOMPARE(entries(dir.path()), QStringList{});
+    }
+
+    // A file of the group that cannot be written says why, as a single write would.
+    void aFileOfManyThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << "full"
+                                   << "Kein Platz mehr auf dem Datenträger.";
+        QTest::newRow("read-only folder") << "readonly"
+                                          << "Keine Schreibrechte im Ordner";
+    }
+    void aFileOfManyThatCannotBeWritten() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        support::SmallFileSystem disk;
+        if (!disk.mounted()) QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(QStringLiteral("t.csv"));
+        QVERIFY(writeOlder(path));
+        if (kind == QLatin1String("full")) QVERIFY(disk.fill());
+        if (kind == QLatin1String("readonly")) QVERIFY(disk.makeReadOnly());
+        const QStringList before = entries(disk.path());
+        files::WholeFiles batch;
+        QString why;
+        QVERIFY(!batch.add(path, QByteArray(40, 'x'), why));
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        QVERIFY(batch.commit().empty());
+        QCOMPARE(entries(disk.path()), before);
+        QCOMPARE(fileBytes(path), kOlder);
+    }
+
     // A process killed in the middle of the write leaves the older file under the real name.
     void aKillInTheMiddleLeavesTheOlderFile() {
         QTemporaryDir dir;
