@@ -486,6 +486,7 @@ std::optional<Failure> Command::berechnen() {
         return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
                                                    "konnte nicht angelegt werden.")};
     bend::JobDocument job(&database);
+    job.keepSteps(false); // no window takes a step back
     job.start();
     if (auto f = storePoints(job, points, tube)) return f;
     job.compute_bending_table();
@@ -634,6 +635,7 @@ std::optional<Failure> Command::arbeitsblatt() {
 
     // As the main window opens the job and then prints it: the tube data of its first row.
     bend::JobDocument job(&database);
+    job.keepSteps(false); // no window takes a step back
     if (store.where.server) job.setJobStore(store.jobs);
     workshop::openJob(name, job);
     if (const std::optional<QString> stale = job.computeIfStale())
@@ -721,6 +723,7 @@ std::optional<Failure> Command::auftragSpeichern() {
         return Failure{kBadInput, workshop::nameTakenText(name)};
 
     bend::JobDocument job(&database);
+    job.keepSteps(false); // no window takes a step back
     job.start();
     // "Absolutwerte" and the two direction options are settings of the windows kept in the
     // file; the points of this command must not change them for the user's next start.

@@ -31,6 +31,7 @@ bool deleteCurrentRow(JobDocument& job) {
     db::Cursor* view = job.workingView();
     if (!view->hasCurrent()) return false;
     if (view->isDirty()) view->update(); // the row goes as the file holds it
+    const JobState before = job.state();
     db::TableRows rows;
     const bool taken = readRows(*view->database(), view->table(), view->rowKey(),
                                 {view->rowIdAt(view->position())}, rows) &&
@@ -39,8 +40,8 @@ bool deleteCurrentRow(JobDocument& job) {
     view->moveFirst();
     if (deleted && taken)
         job.undoStack()->push(new db::RowsCommand(QStringLiteral("Zeile löschen"), view->database(),
-                                                  std::move(rows), db::RowsCommand::Change::Remove,
-                                                  view, kSortColumn, job.undoTold()));
+                                                  std::move(rows), db::Change::Remove, view,
+                                                  kSortColumn, job.undoTold(before, job.state())));
     return deleted;
 }
 
@@ -58,11 +59,12 @@ void addNewJobSteps(JobDocument& job, const JobState& before, db::TableRows rows
     // back.
     if (!rows.rows.isEmpty() && job.workingView()->count() == 0)
         new db::RowsCommand(QStringLiteral("neuer Auftrag"), job.database(), std::move(rows),
-                            db::RowsCommand::Change::Remove, job.workingView(), kSortColumn,
-                            job.undoTold(), parent);
+                            db::Change::Remove, job.workingView(), kSortColumn, job.undoTold(),
+                            parent);
 }
 
 void startNewJob(JobDocument& job, QUndoCommand* parent) {
+    JobDocument::Quiet quiet(job);
     const JobState before = job.state();
     db::TableRows rows = workingRows(job);
     job.newJob();
@@ -72,6 +74,7 @@ void startNewJob(JobDocument& job, QUndoCommand* parent) {
 }
 
 bool openJobUndoable(JobDocument& job, const std::function<bool()>& open) {
+    JobDocument::Quiet quiet(job);
     const JobState before = job.state();
     if (!open()) return false;
     job.undoStack()->push(
@@ -96,8 +99,8 @@ void recordAddedRows(JobDocument& job, const QString& text, const QSet<qint64>& 
     if (added.isEmpty() || !readRows(*view->database(), view->table(), view->rowKey(), added, rows))
         return;
     auto* step = new QUndoCommand(text);
-    new db::RowsCommand(text, view->database(), std::move(rows), db::RowsCommand::Change::Add, view,
-                        kSortColumn, job.undoTold(), step);
+    new db::RowsCommand(text, view->database(), std::move(rows), db::Change::Add, view, kSortColumn,
+                        job.undoTold(state, job.state()), step);
     // The running position goes back with the rows, so the next row typed continues from
     // where the rows left end.
     new JobStateCommand(text, job, state, job.state(), step);

@@ -2,12 +2,16 @@
 #include "bend/JobDocument.h"
 
 #include "bend/CoordinateEntry.h"
+#include "bend/JobCommands.h"
 #include "bend/Schema.h"
 #include "bend/TubeLimits.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
 #include <initializer_list>
+
+#include <memory>
+#include <utility>
 
 namespace bend {
 
@@ -37,6 +41,14 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
     connect(m_jobs, &db::Cursor::rowChanged, this, [this](int row) {
         if (row == m_jobs->position()) entryChanged();
     });
+    // Taken before the stale marks below, so that a step taken back knows how it was. The
+    // rows "&neu" adds and what the user types into the rows can be taken back.
+    connect(m_working, &db::Cursor::valueChanged, this, [this] {
+        if (!m_beforeEdit) m_beforeEdit = state();
+    });
+    connect(m_working, &db::Cursor::reset, this, [this] { m_beforeEdit.reset(); });
+    connect(m_working, &db::Cursor::rowInserted, this, &JobDocument::recordRowAdded);
+    connect(m_working, &db::Cursor::rowStored, this, &JobDocument::recordRowStore);
     // Any change of a row's input makes the computed columns of every row after it wrong.
     connect(m_working, &db::Cursor::valueChanged, this,
             [this](int, int column) { rowValueChanged(column); });
@@ -45,11 +57,6 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
     };
     connect(m_working, &db::Cursor::rowInserted, this, rowsMoved);
     connect(m_working, &db::Cursor::rowRemoved, this, rowsMoved);
-    // A step taken back or done again writes the rows on the file and reads them again.
-    connect(m_working, &db::Cursor::reset, this, [this] {
-        if (m_undoMovedRows) setStale(true);
-    });
-    connect(&m_undo, &QUndoStack::indexChanged, this, [this] { m_undoMovedRows = false; });
     entryChanged();
 }
 
@@ -110,11 +117,13 @@ JobState JobDocument::state() const {
     s.fakt = m_fakt;
     s.runningAbs = m_runningAbs;
     s.tableStale = m_stale;
+    s.computations = m_computations;
     s.route = m_route;
     return s;
 }
 
 void JobDocument::restoreState(const JobState& s) {
+    db::ApplyingStep applying;
     if (m_working->isDirty()) m_working->update();
     if (s.store != m_working->database() || s.table != m_working->table()) {
         m_working->setTable(s.table, s.store);
@@ -132,16 +141,115 @@ void JobDocument::restoreState(const JobState& s) {
         m_fakt = s.fakt;
         emit faktChanged();
     }
-    // The table is as computed as it was then: its rows and input are back as they were.
+    m_computations = s.computations;
     m_route = s.route;
     setStale(s.tableStale);
 }
 
-db::UndoTold JobDocument::undoTold() {
-    return [this](bool ok, const db::Error& error) {
-        m_undoMovedRows = m_undoMovedRows || ok; // the view reads the rows again next
-        emit storeFinished(ok, error);
-    };
+db::UndoTold JobDocument::undoTold(std::optional<JobState> before, std::optional<JobState> after) {
+    return
+        [this, before, after](bool ok, const db::Error& error, const QString& table, bool undone) {
+            if (ok && table.compare(m_working->table(), Qt::CaseInsensitive) == 0) {
+                const std::optional<JobState>& then = undone ? before : after;
+                // The mark of then holds while no computation has written the rows since the
+                // step; after one that is no step (before a print) the rows put back are not
+                // computed with the others.
+                if (then && after && m_computations == after->computations) {
+                    m_route = then->route;
+                    setStale(then->tableStale);
+                } else {
+                    // Rows that came back or went were not computed with those they are among now.
+                    markTableStale(std::nullopt);
+                }
+            }
+            emit storeFinished(ok, error);
+        };
+}
+
+bool JobDocument::recording() const {
+    return m_keepSteps && m_quiet == 0 && !m_computing && !db::applyingStep();
+}
+
+void JobDocument::recordRowStore(qint64 rowid, const QStringList& columns,
+                                 const QVariantList& before, const QVariantList& after) {
+    const std::optional<JobState> then = std::exchange(m_beforeEdit, std::nullopt);
+    if (!recording()) return;
+    // The edits of one row, one after the other, are one step.
+    m_undo.push(new db::RowValuesCommand(QStringLiteral("Eingabe"), m_working->database(),
+                                         m_working->table(), m_working->rowKey(),
+                                         {{rowid, columns, before, after}}, m_working,
+                                         QLatin1String(col::Nr), undoTold(then, state()), true));
+}
+
+void JobDocument::recordRowAdded(int position) {
+    if (!recording()) return;
+    db::TableRows rows;
+    if (!db::readRows(*m_working->database(), m_working->table(), m_working->rowKey(),
+                      {m_working->rowIdAt(position)}, rows))
+        return;
+    // Told before the stale mark of the new row: this is the document as it was.
+    const JobState before = state();
+    JobState after = before;
+    after.tableStale = true; // a row came
+    m_undo.push(new db::RowsCommand(
+        QStringLiteral("neue Zeile"), m_working->database(), std::move(rows), db::Change::Add,
+        m_working, QLatin1String(col::Nr), undoTold(before, after), nullptr, true));
+}
+
+namespace {
+
+// The tube data typed into one field: consecutive changes of that field are one step.
+class TubeDataCommand : public QUndoCommand {
+  public:
+    TubeDataCommand(JobDocument& job, JobState before, int field)
+        : QUndoCommand(QStringLiteral("Rohrdaten")), m_job(job), m_before(std::move(before)),
+          m_after(job.state()), m_field(field) {}
+    void undo() override { m_job.restoreState(m_before); }
+    void redo() override {
+        if (!std::exchange(m_first, false)) m_job.restoreState(m_after);
+    }
+    int id() const override { return 2 + m_field; }
+    bool mergeWith(const QUndoCommand* other) override {
+        m_after = static_cast<const TubeDataCommand*>(other)->m_after;
+        return true;
+    }
+
+  private:
+    JobDocument& m_job;
+    JobState m_before;
+    JobState m_after;
+    int m_field;
+    bool m_first = true;
+};
+
+} // namespace
+
+void JobDocument::recordTubeData(const JobState& before, int field) {
+    if (recording()) m_undo.push(new TubeDataCommand(*this, before, field));
+}
+
+RunOutcome JobDocument::recordComputation(const std::function<RunOutcome()>& run) {
+    if (!recording() || !m_working->database()->isOpen()) return run();
+    if (m_working->isDirty()) m_working->update(); // an edit of its own, before the step
+    const JobState before = state();
+    db::TableRows rowsBefore;
+    const bool read = db::readTable(*m_working->database(), m_working->table(), rowsBefore);
+    RunOutcome outcome;
+    {
+        Quiet quiet(*this);
+        outcome = run();
+    }
+    db::TableRows rowsAfter;
+    if (!read || outcome.stored != StoreResult::Stored ||
+        !db::readTable(*m_working->database(), m_working->table(), rowsAfter))
+        return outcome;
+    auto step = std::make_unique<QUndoCommand>(QStringLiteral("berechnen"));
+    // Done again, the rows' values first and then the table counts as computed.
+    db::addChangeSteps(QStringLiteral("berechnen"), m_working->database(), rowsBefore, rowsAfter,
+                       m_working, QLatin1String(col::Nr), undoTold(), step.get());
+    new JobStateCommand(QStringLiteral("berechnen"), *this, before, state(), step.get());
+    m_undo.push(step.release());
+    return outcome;
 }
 
 void JobDocument::setJobNumber(const QString& job) {
@@ -158,13 +266,19 @@ void JobDocument::setText(QString& field, const QString& text) {
 }
 
 void JobDocument::setRadiusText(const QString& text) {
+    const JobState before = state();
     setText(m_radius, text);
+    if (m_radius != before.radius) recordTubeData(before, 0);
 }
 void JobDocument::setDiameterText(const QString& text) {
+    const JobState before = state();
     setText(m_diameter, text);
+    if (m_diameter != before.diameter) recordTubeData(before, 1);
 }
 void JobDocument::setStretchText(const QString& text) {
+    const JobState before = state();
     setText(m_stretch, text);
+    if (m_stretch != before.stretch) recordTubeData(before, 2);
 }
 
 void JobDocument::setTubeData(const QString& radius, const QString& diameter,
@@ -193,17 +307,21 @@ std::optional<double> JobDocument::stretch() const {
 
 void JobDocument::setBendRight(bool on) {
     if (on == m_bendRight) return;
+    const JobState before = state();
     m_bendRight = on;
     storeOption(col::Rechts, on);
     setStale(true);
+    recordTubeData(before, 3);
     emit optionsChanged();
 }
 
 void JobDocument::setTwistCcw(bool on) {
     if (on == m_twistCcw) return;
+    const JobState before = state();
     m_twistCcw = on;
     storeOption(col::GegenUhrzeigersinn, on);
     setStale(true);
+    recordTubeData(before, 4);
     emit optionsChanged();
 }
 
@@ -525,6 +643,9 @@ std::optional<QString> JobDocument::computeIfStale() {
     if (!m_route)
         return QStringLiteral("Die Biegetabelle ist nicht neu berechnet. Bitte zuerst "
                               "„berechnen“ auf „Koordinaten“ oder „Y-B-C“ drücken.");
+    // Computed on the way to a print or a view, not by the user's own "&berechnen": no step of
+    // its own, so that Strg+Z then takes back what the user did last.
+    Quiet quiet(*this);
     const RunOutcome outcome =
         *m_route == Route::Ybc ? compute_ybc_marks() : compute_bending_table();
     if (!m_stale) return std::nullopt;
@@ -535,6 +656,7 @@ std::optional<QString> JobDocument::computeIfStale() {
 }
 
 void JobDocument::keep(const RunOutcome& outcome, Route route) {
+    if (outcome.stored == StoreResult::Stored) ++m_computations;
     if (outcome.stored != StoreResult::Failed) {
         m_route = route;
         setStale(false);
@@ -550,23 +672,34 @@ void JobDocument::keep(const RunOutcome& outcome, Route route) {
 }
 
 RunOutcome JobDocument::compute_bending_table() {
-    m_computing = true;
-    RunOutcome outcome = runBendingTable(*m_working, jobValues(), m_runningAbs);
-    m_computing = false;
-    keep(outcome, Route::Points);
-    return outcome;
+    return recordComputation([this] {
+        m_computing = true;
+        RunOutcome outcome = runBendingTable(*m_working, jobValues(), m_runningAbs);
+        m_computing = false;
+        keep(outcome, Route::Points);
+        return outcome;
+    });
 }
 
 RunOutcome JobDocument::compute_ybc_marks() {
-    m_computing = true;
-    RunOutcome outcome = runYbcMarks(*m_working, jobValues());
-    m_computing = false;
-    keep(outcome, Route::Ybc);
-    return outcome;
+    return recordComputation([this] {
+        m_computing = true;
+        RunOutcome outcome = runYbcMarks(*m_working, jobValues());
+        m_computing = false;
+        keep(outcome, Route::Ybc);
+        return outcome;
+    });
 }
 
 StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
                                         std::optional<double> radius, double diameter) {
+    // The rows replaced and the tube data taken are one step, taken back whole.
+    const bool record = recording() && m_working->database()->isOpen();
+    const JobState before = state();
+    db::TableRows rowsBefore;
+    const bool read =
+        record && db::readTable(*m_working->database(), m_working->table(), rowsBefore);
+    Quiet quiet(*this);
     db::Error error;
     const StoreResult stored = replaceWithCentreLine(*m_working, points, error);
     if (stored != StoreResult::Stored) {
@@ -577,6 +710,15 @@ StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
     setAbsolut(true); // the rows hold absolute points; "&berechnen" reads them so
     setTubeData(radius ? num::toText(*radius) : m_radius, num::toText(diameter), m_stretch);
     markTableStale(Route::Points);
+    db::TableRows rowsAfter;
+    if (read && db::readTable(*m_working->database(), m_working->table(), rowsAfter)) {
+        const QString text = QStringLiteral("STEP-Modell übernehmen");
+        auto step = std::make_unique<QUndoCommand>(text);
+        db::addChangeSteps(text, m_working->database(), rowsBefore, rowsAfter, m_working,
+                           QLatin1String(col::Nr), undoTold(), step.get());
+        new JobStateCommand(text, *this, before, state(), step.get());
+        m_undo.push(step.release());
+    }
     return stored;
 }
 

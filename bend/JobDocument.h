@@ -29,12 +29,12 @@ struct JobOptions {
     std::optional<bool> twistCcw;
 };
 
-// What the document shows besides the rows: which table, under which number, with which tube
-// data. A step taken back puts it back as it was.
 // The two ways to a bending table: from the points, or from a table typed as length,
 // rotation and bend.
 enum class TableRoute { Points, Ybc };
 
+// What the document shows besides the rows: which table, under which number, with which tube
+// data, and whether its bending table is computed. A step taken back puts it back as it was.
 struct JobState {
     QString table;
     db::Database* store = nullptr; // the connection the working view reads the table through
@@ -47,6 +47,7 @@ struct JobState {
     std::array<double, 3> runningAbs{0, 0, 0};
     bool tableStale = false; // whether its bending table no longer followed from its input
     std::optional<TableRoute> route;
+    int computations = 0; // how many computations had written the rows by then
 };
 
 // Everything a job is while it is worked on. Windows bind their fields to it and observe
@@ -76,10 +77,28 @@ class JobDocument : public QObject {
     // The table shown, job number, tube data and options put back; the rows are the
     // commands' own business.
     void restoreState(const JobState& state);
-    // How a step taken back or done again ended, for the status line.
-    db::UndoTold undoTold();
+    // How a step taken back or done again ended, for the status line. Rows of the working
+    // table that came back or went make its bending table stale; with the states before and
+    // after the step given, whether it was computed is put back as it was instead.
+    db::UndoTold undoTold(std::optional<JobState> before = std::nullopt,
+                          std::optional<JobState> after = std::nullopt);
     // A line for the main window's status line.
     void tellStatus(const QString& text) { emit statusNotice(text); }
+    // Without windows nobody takes a step back: nothing is kept, and a computation does not read
+    // the table before and after.
+    void keepSteps(bool on) { m_keepSteps = on; }
+    // While one is held, the document's changes are parts of a larger step, which its maker
+    // pushes: nothing goes onto the stack by itself.
+    class Quiet {
+      public:
+        explicit Quiet(JobDocument& job) : m_job(job) { ++m_job.m_quiet; }
+        ~Quiet() { --m_job.m_quiet; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+      private:
+        JobDocument& m_job;
+    };
     // Where saved jobs live: the station's file (the default) or a server shared by every
     // station. The working table and the session's Rohrdaten row always stay in the file.
     db::Database* jobStore() const { return m_jobStore ? m_jobStore : m_database; }
@@ -236,6 +255,13 @@ class JobDocument : public QObject {
     void entryChanged(); // the job view's current row or its values changed
     void storeOption(const char* column, bool on);
     void setText(QString& field, const QString& text);
+    // Steps that go onto the stack by themselves: what the user types, "&neu", a computation.
+    bool recording() const;
+    void recordRowStore(qint64 rowid, const QStringList& columns, const QVariantList& before,
+                        const QVariantList& after);
+    void recordRowAdded(int position);
+    void recordTubeData(const JobState& before, int field);
+    RunOutcome recordComputation(const std::function<RunOutcome()>& run);
 
     std::unique_ptr<db::Database> m_ownDatabase; // stands in when none is given
     db::Database* m_database = nullptr;
@@ -254,11 +280,15 @@ class JobDocument : public QObject {
     double m_maxLength = 0;
     std::array<double, 3> m_runningAbs{0, 0, 0};
     bool m_stale = false;
-    bool m_computing = false;     // a computation writes the rows: that is no change of its input
-    bool m_undoMovedRows = false; // an undo or redo put rows back or took them away
+    bool m_computing = false; // a computation writes the rows: that is no change of its input
     std::optional<Route> m_route;
     std::function<bool()> m_commitPendingEdit;
     QUndoStack m_undo;
+    int m_quiet = 0;
+    // The document as it was before the first edit of the row being typed in.
+    std::optional<JobState> m_beforeEdit;
+    bool m_keepSteps = true;
+    int m_computations = 0; // stored computations, also those that are no step of their own
 };
 
 } // namespace bend

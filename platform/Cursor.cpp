@@ -356,7 +356,16 @@ bool Cursor::update() {
         // A new value of an INTEGER PRIMARY KEY is the row's new id.
         if (m_rowIdColumn >= 0 && dirty.contains(m_rowIdColumn))
             row.rowid = row.values[m_rowIdColumn].toLongLong();
+        QStringList names;
+        QVariantList was;
+        QVariantList now;
+        for (int i = 0; i < dirty.size(); ++i) {
+            names << m_columns[dirty[i]];
+            was << before[i];
+            now << row.values[dirty[i]];
+        }
         written();
+        emit rowStored(row.rowid, names, was, now);
         return true;
     }
     Error e = m_db->lastError();

@@ -93,6 +93,10 @@ class Cursor : public QObject {
     // A write of this cursor reached the file, or failed there (addNew, deleteCurrent,
     // update). Told only outside a transaction: inside one, its owner learns at commit.
     void storeFinished(bool ok);
+    // A changed row reached the table (update, or leaving the row): its id, the columns
+    // written, their values before the change and as stored. Told inside a transaction too.
+    void rowStored(qint64 rowid, const QStringList& columns, const QVariantList& before,
+                   const QVariantList& after);
 
   private:
     struct Row {

@@ -1,14 +1,60 @@
-// Rows removed from or added to a table, and tables dropped, as steps of an undo stack.
+// Rows removed, added or changed, and tables made or dropped, as steps of an undo stack.
 #include "platform/RowCommands.h"
 
+#include <QHash>
 #include <utility>
 
 namespace db {
 
+namespace {
+
+int g_applying = 0; // one thread: the window system's
+
+void showInView(Cursor* view, Database* database, const QString& table, const QString& sortColumn,
+                std::optional<qint64> current) {
+    if (!view || view->database() != database ||
+        view->table().compare(table, Qt::CaseInsensitive) != 0)
+        return;
+    view->requery();
+    if (!sortColumn.isEmpty()) view->sortBy(sortColumn);
+    if (current) view->moveToRowId(*current);
+}
+
+} // namespace
+
+bool applyingStep() {
+    return g_applying > 0;
+}
+ApplyingStep::ApplyingStep() {
+    ++g_applying;
+}
+ApplyingStep::~ApplyingStep() {
+    --g_applying;
+}
+
 RowsCommand::RowsCommand(const QString& text, Database* database, TableRows rows, Change change,
-                         Cursor* view, QString sortColumn, UndoTold told, QUndoCommand* parent)
-    : QUndoCommand(text, parent), m_database(database), m_rows(std::move(rows)), m_change(change),
-      m_view(view), m_sortColumn(std::move(sortColumn)), m_told(std::move(told)) {}
+                         Cursor* view, QString sortColumn, UndoTold told, QUndoCommand* parent,
+                         bool mergeEdits)
+    : QUndoCommand(text, parent), m_mergeEdits(mergeEdits && change == Change::Add),
+      m_database(database), m_rows(std::move(rows)), m_change(change), m_view(view),
+      m_sortColumn(std::move(sortColumn)), m_told(std::move(told)) {}
+
+bool RowsCommand::mergeWith(const QUndoCommand* other) {
+    const auto* edit = dynamic_cast<const RowValuesCommand*>(other);
+    if (!edit || !m_mergeEdits || m_failed || m_rows.rows.size() != 1 || edit->rows().size() != 1 ||
+        edit->database() != m_database ||
+        edit->table().compare(m_rows.table, Qt::CaseInsensitive) != 0 ||
+        edit->rows().first().rowid != m_rows.rows.first().rowid)
+        return false;
+    // Done again, the row comes back as it was last typed.
+    StoredRow& row = m_rows.rows.first();
+    const RowValuesCommand::Row& typed = edit->rows().first();
+    for (int i = 0; i < typed.columns.size(); ++i) {
+        const int c = indexOfColumn(m_rows.columns, typed.columns[i]);
+        if (c >= 0 && c < row.values.size()) row.values[c] = typed.after[i];
+    }
+    return true;
+}
 
 void RowsCommand::undo() {
     apply(m_change == Change::Add);
@@ -21,44 +67,164 @@ void RowsCommand::redo() {
 
 void RowsCommand::apply(bool remove) {
     if (m_failed) return;
+    ApplyingStep applying;
     if (m_view && m_view->isDirty()) m_view->update(); // a field typed into goes first
     const bool ok =
         m_database && (remove ? deleteRows(*m_database, m_rows) : insertRows(*m_database, m_rows));
     // What the file holds now is what stays; the step leaves the stack.
     m_failed = !ok;
     if (!ok) setObsolete(true);
-    if (m_told) m_told(ok, m_database ? m_database->lastError() : Error{});
-    showInView(remove);
+    std::optional<qint64> current;
+    if (!remove && !m_rows.rows.isEmpty()) current = m_rows.rows.first().rowid;
+    showInView(m_view, m_database, m_rows.table, m_sortColumn, current);
+    if (m_told)
+        m_told(ok, m_database ? m_database->lastError() : Error{}, m_rows.table,
+               remove == (m_change == Change::Add));
 }
 
-void RowsCommand::showInView(bool removed) {
-    if (!m_view || m_view->database() != m_database ||
-        m_view->table().compare(m_rows.table, Qt::CaseInsensitive) != 0)
-        return;
-    m_view->requery();
-    if (!m_sortColumn.isEmpty()) m_view->sortBy(m_sortColumn);
-    if (!removed && !m_rows.rows.isEmpty()) m_view->moveToRowId(m_rows.rows.first().rowid);
-}
-
-TableDropCommand::TableDropCommand(const QString& text, Database* database, TableRows table,
-                                   UndoTold told, QUndoCommand* parent)
+RowValuesCommand::RowValuesCommand(const QString& text, Database* database, QString table,
+                                   RowKey key, QVector<Row> rows, Cursor* view, QString sortColumn,
+                                   UndoTold told, bool mergeRows, QUndoCommand* parent)
     : QUndoCommand(text, parent), m_database(database), m_table(std::move(table)),
+      m_key(std::move(key)), m_rows(std::move(rows)), m_view(view),
+      m_sortColumn(std::move(sortColumn)), m_told(std::move(told)), m_merge(mergeRows) {}
+
+void RowValuesCommand::undo() {
+    apply(false);
+}
+
+void RowValuesCommand::redo() {
+    if (std::exchange(m_first, false)) return;
+    apply(true);
+}
+
+bool RowValuesCommand::mergeWith(const QUndoCommand* other) {
+    const auto* next = dynamic_cast<const RowValuesCommand*>(other);
+    if (!next || !m_merge || m_failed || m_rows.size() != 1 || next->m_rows.size() != 1 ||
+        next->m_database != m_database || next->m_table != m_table ||
+        next->m_rows.first().rowid != m_rows.first().rowid)
+        return false;
+    // The value before stays the first one; the value after is the latest.
+    Row& mine = m_rows.first();
+    const Row& theirs = next->m_rows.first();
+    for (int i = 0; i < theirs.columns.size(); ++i) {
+        const int at = static_cast<int>(mine.columns.indexOf(theirs.columns[i]));
+        if (at >= 0) {
+            mine.after[at] = theirs.after[i];
+        } else {
+            mine.columns << theirs.columns[i];
+            mine.before << theirs.before[i];
+            mine.after << theirs.after[i];
+        }
+    }
+    return true;
+}
+
+void RowValuesCommand::apply(bool after) {
+    if (m_failed) return;
+    ApplyingStep applying;
+    if (m_view && m_view->isDirty()) m_view->update();
+    bool ok = m_database && isSafeTableName(m_table) && m_key.isValid();
+    if (ok) {
+        Transaction transaction(m_database);
+        ok = transaction.isActive();
+        for (const Row& row : m_rows) {
+            if (!ok) break;
+            QStringList sets;
+            QVariantList values;
+            for (int i = 0; i < row.columns.size(); ++i) {
+                sets << quotedIdentifier(row.columns[i]) + QStringLiteral(" = ?");
+                values << (after ? row.after[i] : row.before[i]);
+            }
+            values << row.rowid;
+            ok =
+                m_database->exec(QStringLiteral("UPDATE ") + m_database->table(m_table) +
+                                     QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                                     QStringLiteral(" WHERE ") + m_key.sql + QStringLiteral(" = ?"),
+                                 values);
+        }
+        ok = ok && transaction.commit();
+    }
+    m_failed = !ok;
+    if (!ok) setObsolete(true);
+    std::optional<qint64> current;
+    if (m_rows.size() == 1) current = m_rows.first().rowid;
+    showInView(m_view, m_database, m_table, m_sortColumn, current);
+    if (m_told) m_told(ok, m_database ? m_database->lastError() : Error{}, m_table, !after);
+}
+
+int addChangeSteps(const QString& text, Database* database, const TableRows& before,
+                   const TableRows& after, Cursor* view, const QString& sortColumn,
+                   const UndoTold& told, QUndoCommand* parent) {
+    QHash<qint64, int> afterAt;
+    for (int i = 0; i < after.rows.size(); ++i)
+        afterAt.insert(after.rows[i].rowid, i);
+    TableRows gone = before;
+    gone.rows.clear();
+    TableRows come = after;
+    come.rows.clear();
+    QVector<RowValuesCommand::Row> changed;
+    QSet<qint64> seen;
+    for (const StoredRow& row : before.rows) {
+        const auto found = afterAt.constFind(row.rowid);
+        if (found == afterAt.constEnd()) {
+            gone.rows << row;
+            continue;
+        }
+        seen.insert(row.rowid);
+        const StoredRow& now = after.rows[*found];
+        RowValuesCommand::Row change{row.rowid, {}, {}, {}};
+        for (int c = 0; c < before.columns.size() && c < now.values.size(); ++c) {
+            if (c == before.key.column || row.values[c] == now.values[c]) continue;
+            change.columns << before.columns[c];
+            change.before << row.values[c];
+            change.after << now.values[c];
+        }
+        if (!change.columns.isEmpty()) changed << change;
+    }
+    for (const StoredRow& row : after.rows)
+        if (!seen.contains(row.rowid)) come.rows << row;
+    int added = 0;
+    if (!gone.rows.isEmpty()) {
+        new RowsCommand(text, database, gone, Change::Remove, view, sortColumn, told, parent);
+        ++added;
+    }
+    if (!changed.isEmpty()) {
+        new RowValuesCommand(text, database, before.table, before.key, changed, view, sortColumn,
+                             told, false, parent);
+        ++added;
+    }
+    if (!come.rows.isEmpty()) {
+        new RowsCommand(text, database, come, Change::Add, view, sortColumn, told, parent);
+        ++added;
+    }
+    return added;
+}
+
+TableCommand::TableCommand(const QString& text, Database* database, TableRows table, Change change,
+                           UndoTold told, QUndoCommand* parent)
+    : QUndoCommand(text, parent), m_database(database), m_table(std::move(table)), m_change(change),
       m_told(std::move(told)) {}
 
-void TableDropCommand::undo() {
-    if (m_failed) return;
-    const bool ok = m_database && recreateTable(*m_database, m_table);
-    m_failed = !ok;
-    if (!ok) setObsolete(true);
-    if (m_told) m_told(ok, m_database ? m_database->lastError() : Error{});
+void TableCommand::undo() {
+    apply(m_change == Change::Add);
 }
 
-void TableDropCommand::redo() {
-    if (std::exchange(m_first, false) || m_failed) return;
-    const bool ok = m_database && m_database->dropTable(m_table.table);
+void TableCommand::redo() {
+    if (std::exchange(m_first, false)) return;
+    apply(m_change == Change::Remove);
+}
+
+void TableCommand::apply(bool drop) {
+    if (m_failed) return;
+    ApplyingStep applying;
+    const bool ok = m_database && (drop ? m_database->dropTable(m_table.table)
+                                        : recreateTable(*m_database, m_table));
     m_failed = !ok;
     if (!ok) setObsolete(true);
-    if (m_told) m_told(ok, m_database ? m_database->lastError() : Error{});
+    if (m_told)
+        m_told(ok, m_database ? m_database->lastError() : Error{}, m_table.table,
+               drop == (m_change == Change::Add));
 }
 
 } // namespace db

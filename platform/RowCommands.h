@@ -1,4 +1,4 @@
-// Rows removed from or added to a table as changes on an undo stack, taken back and done again.
+// Rows removed, added or changed in a table, and tables made or dropped, as steps of an undo stack.
 #pragma once
 
 #include "platform/Cursor.h"
@@ -10,32 +10,48 @@
 
 namespace db {
 
-// How a change taken back or done again ended, for the window to tell: ok, or the reason.
-using UndoTold = std::function<void(bool ok, const Error& error)>;
+// How a step taken back (`undone`) or done again ended, for the window to tell: ok, or the
+// reason; and the table it changed.
+using UndoTold =
+    std::function<void(bool ok, const Error& error, const QString& table, bool undone)>;
 
-// Rows that leave a table (delete) or come into it (paste), as one step of an undo stack.
-// Undo puts removed rows back under their own ids and removes added ones; redo the reverse.
-// The view showing the table, while it still shows it, is read again afterwards, sorted by
-// `sortColumn` when one is given, on the first row of the change. A step that the file
-// refuses is told and leaves the stack: its rows are as the file now holds them.
+// True while a step is being taken back or done again: the changes it makes are its own and
+// are not steps of their own.
+bool applyingStep();
+class ApplyingStep {
+  public:
+    ApplyingStep();
+    ~ApplyingStep();
+    ApplyingStep(const ApplyingStep&) = delete;
+    ApplyingStep& operator=(const ApplyingStep&) = delete;
+};
+
+enum class Change { Remove, Add };
+
+// Rows that leave a table (delete) or come into it (paste, "&neu"), as one step of an undo
+// stack. Undo puts removed rows back under their own ids and removes added ones; redo the
+// reverse. The view showing the table, while it still shows it, is read again afterwards,
+// sorted by `sortColumn` when one is given, on the first row of the change. A step that the
+// file refuses is told and leaves the stack: its rows are as the file now holds them.
 class RowsCommand : public QUndoCommand {
   public:
-    enum class Change { Remove, Add };
-
     // `rows` as the table held them before a removal, or holds them after an addition. The
     // change is made already when the command is pushed (through the view, as the window
     // always made it): the first redo does nothing.
+    // `mergeEdits`: one row added that takes in the edits of that row which follow it ("&neu"
+    // and what is typed into the new row are one step).
     RowsCommand(const QString& text, Database* database, TableRows rows, Change change,
-                Cursor* view, QString sortColumn, UndoTold told, QUndoCommand* parent = nullptr);
+                Cursor* view, QString sortColumn, UndoTold told, QUndoCommand* parent = nullptr,
+                bool mergeEdits = false);
 
     void undo() override;
     void redo() override;
-
-    const TableRows& rows() const { return m_rows; }
+    int id() const override { return m_mergeEdits ? 1 : -1; }
+    bool mergeWith(const QUndoCommand* other) override;
 
   private:
     void apply(bool remove);
-    void showInView(bool removed);
+    bool m_mergeEdits = false;
 
     Database* m_database;
     TableRows m_rows;
@@ -47,19 +63,67 @@ class RowsCommand : public QUndoCommand {
     bool m_failed = false; // the file refused it once: it does nothing any more
 };
 
-// A table dropped as one step: undo makes it again with every row (file only).
-class TableDropCommand : public QUndoCommand {
+// Values of rows changed (a field typed, a computation): undo writes the values before, redo
+// those after, each row found by its id. Consecutive changes of the same one row merge into
+// one step (`mergeRows`), so typing a row is one step.
+class RowValuesCommand : public QUndoCommand {
   public:
-    // `table` as readTable gave it before the drop, which is made already when the command is
-    // pushed.
-    TableDropCommand(const QString& text, Database* database, TableRows table, UndoTold told,
-                     QUndoCommand* parent = nullptr);
+    struct Row {
+        qint64 rowid = 0;
+        QStringList columns;
+        QVariantList before;
+        QVariantList after;
+    };
+    RowValuesCommand(const QString& text, Database* database, QString table, RowKey key,
+                     QVector<Row> rows, Cursor* view, QString sortColumn, UndoTold told,
+                     bool mergeRows = false, QUndoCommand* parent = nullptr);
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return m_merge ? 1 : -1; }
+    bool mergeWith(const QUndoCommand* other) override;
+
+    Database* database() const { return m_database; }
+    const QString& table() const { return m_table; }
+    const QVector<Row>& rows() const { return m_rows; }
+
+  private:
+    void apply(bool after);
+
+    Database* m_database;
+    QString m_table;
+    RowKey m_key;
+    QVector<Row> m_rows;
+    QPointer<Cursor> m_view;
+    QString m_sortColumn;
+    UndoTold m_told;
+    bool m_merge = false;
+    bool m_first = true;
+    bool m_failed = false;
+};
+
+// Every difference between two readings of one table (by row id) as children of `parent`:
+// rows gone, rows come, rows whose values changed. Returns how many children it added.
+int addChangeSteps(const QString& text, Database* database, const TableRows& before,
+                   const TableRows& after, Cursor* view, const QString& sortColumn,
+                   const UndoTold& told, QUndoCommand* parent);
+
+// A table dropped (undo makes it again with every row) or made (undo drops it); file only.
+class TableCommand : public QUndoCommand {
+  public:
+    // `table` as readTable gave it before the drop or after the making, which is done already
+    // when the command is pushed.
+    TableCommand(const QString& text, Database* database, TableRows table, Change change,
+                 UndoTold told, QUndoCommand* parent = nullptr);
     void undo() override;
     void redo() override;
 
   private:
+    void apply(bool drop);
+
     Database* m_database;
     TableRows m_table;
+    Change m_change;
     UndoTold m_told;
     bool m_first = true;
     bool m_failed = false;

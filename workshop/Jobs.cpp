@@ -245,6 +245,33 @@ void pointMainWindowAtJob(const QString& name, bend::JobDocument& job) {
     job.setJobNumber(name);
 }
 
+SaveResult saveJobUndoable(const QString& name, bend::JobDocument& job, const db::Location& store) {
+    bend::JobDocument::Quiet quiet(job);
+    const bend::JobState before = job.state();
+    SaveResult result = saveJob(name, job, store);
+    if (result.outcome != SaveOutcome::Saved) return result;
+    db::Cursor* entries = job.jobView();
+    const qint64 entry = entries->rowIdAt(entries->position()); // the row the save appended
+    pointMainWindowAtJob(name, job);
+    if (store.server) return result; // other stations may work on it: no step back there
+    db::Database& file = *job.database();
+    db::TableRows table;
+    db::TableRows entryRows;
+    if (!db::readTable(file, name, table) ||
+        !db::readRows(file, entries->table(), entries->rowKey(), {entry}, entryRows) ||
+        entryRows.rows.size() != 1)
+        return result;
+    const QString text = QStringLiteral("Auftrag „%1“ speichern").arg(name);
+    auto* step = new QUndoCommand(text);
+    // Taken back in the reverse order: the main window's view first, then the entry, the table.
+    new db::TableCommand(text, &file, std::move(table), db::Change::Add, job.undoTold(), step);
+    new db::RowsCommand(text, &file, std::move(entryRows), db::Change::Add, entries, {},
+                        job.undoTold(), step);
+    new bend::JobStateCommand(text, job, before, job.state(), step);
+    job.undoStack()->push(step);
+    return result;
+}
+
 bool openJob(const QString& name, bend::JobDocument& job, QString* reason, QString* details) {
     if (refusedByOpen(name)) return false;
     // A server that went away is tried once more; without it nothing changes.
@@ -300,6 +327,7 @@ bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
         return true;
     }
     const bool shown = showsJob(*job, name, catalogue);
+    bend::JobDocument::Quiet quiet(*job);
     db::Cursor* view = job->workingView();
     if (shown && view->isDirty()) view->update(); // the edit goes with the job, and comes back
     const QString text = QStringLiteral("Auftrag „%1“ löschen").arg(name);
@@ -324,7 +352,8 @@ bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
         }
         // Taken back, the table comes first and then the main window shows it again.
         if (shown) bend::startNewJob(*job, step.get());
-        new db::TableDropCommand(text, &file, std::move(table), job->undoTold(), step.get());
+        new db::TableCommand(text, &file, std::move(table), db::Change::Remove, job->undoTold(),
+                             step.get());
         job->undoStack()->push(step.release());
         if (shown) job->tellStatus(shownJobDeletedText(name));
         return true;

@@ -87,6 +87,10 @@ struct SaveResult {
 SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Location& store);
 // After a successful save: the document's working view over the job's table, under its number.
 void pointMainWindowAtJob(const QString& name, bend::JobDocument& job);
+// The save as the job window does it: saveJob, then on success pointMainWindowAtJob, as one
+// step of the document's undo stack when the jobs are in the station's file (taken back, the
+// job's table and its Rohrdaten entry go and the main window shows what it showed before).
+SaveResult saveJobUndoable(const QString& name, bend::JobDocument& job, const db::Location& store);
 // Open: false (nothing done) for a refused name, or when the server of the job store cannot be
 // reached (`reason` then says so in German and what to do, `details` in the driver's words);
 // otherwise the document's working view shows the table, even one that does not exist (then

@@ -33,14 +33,25 @@ enum class Step {
     DeleteMachine,   // "löschen" in the machine window
     NewJobAfterOpen, // "neuer Auftrag" while a saved job is shown
     OpenOverRows,    // "öffnen" while the working table holds rows not saved
-    Paste            // "Punkte einfügen"
+    Paste,           // "Punkte einfügen"
+    NewRowTyped,     // "&neu" and a point typed into the new row
+    FieldTyped,      // a value typed over one of a row and the row left
+    TubeDataTyped,   // a radius typed
+    Compute,         // "&berechnen"
+    Save             // "speichern" in the job window
 };
 
-// What the main window shows besides the file: the table, its number and tube data.
+// What the main window shows besides the file: the table, its number and tube data, the rows,
+// the 3D view's scale and whether the bending table needs computing.
 QStringList shown(const bend::JobDocument& job) {
-    return {job.workingView()->table(), job.jobNumber(),
-            job.radiusText(),           job.diameterText(),
-            job.stretchText(),          QString::number(job.workingView()->count())};
+    return {job.workingView()->table(),
+            job.jobNumber(),
+            job.radiusText(),
+            job.diameterText(),
+            job.stretchText(),
+            QString::number(job.workingView()->count()),
+            QString::number(job.fakt()),
+            job.tableStale() ? QStringLiteral("veraltet") : QStringLiteral("berechnet")};
 }
 
 } // namespace
@@ -81,6 +92,16 @@ class TstUndo : public QObject {
     }
     void openJob(const QString& name) { jobWindowOn(name).openSelected(); }
 
+    // Types into a field of the main window as a user does, and leaves it with Tab.
+    void typeAndLeave(const char* field, const QString& text) {
+        auto* edit = erfass().findChild<QLineEdit*>(QLatin1String(field));
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
     // The step itself, after whatever it needs first.
     void take(Step step) {
         switch (step) {
@@ -116,6 +137,33 @@ class TstUndo : public QObject {
             QGuiApplication::clipboard()->setText(QStringLiteral("10;20;30\n40;50;60"));
             erfass().pastePoints();
             break;
+        case Step::NewRowTyped:
+        case Step::FieldTyped: {
+            erfass().tabs()->setCurrentIndex(0);
+            if (step == Step::NewRowTyped) {
+                erfass().new_point_row();
+                typeAndLeave("nr", QStringLiteral("7"));
+            } else {
+                QVERIFY(job().workingView()->moveTo(1));
+            }
+            typeAndLeave("bx", QStringLiteral("12,5"));
+            typeAndLeave("by", QStringLiteral("-3"));
+            QVERIFY(erfass().commitPendingEdit());
+            break;
+        }
+        case Step::TubeDataTyped:
+            erfass().tabs()->setCurrentIndex(1);
+            typeAndLeave("r", QStringLiteral("65"));
+            break;
+        case Step::Compute:
+            erfass().compute_bending_table();
+            break;
+        case Step::Save: {
+            workshop::Auftrag& window = m_windows->showJobs();
+            window.tname()->setText(QStringLiteral("Bogen 2"));
+            window.save();
+            break;
+        }
         }
     }
 
@@ -157,6 +205,12 @@ class TstUndo : public QObject {
         QTest::newRow("öffnen über ungespeicherte Zeilen") << Step::OpenOverRows << false;
         QTest::newRow("Punkte einfügen") << Step::Paste << false;
         QTest::newRow("Punkte in einen Auftrag einfügen") << Step::Paste << true;
+        QTest::newRow("neue Zeile getippt") << Step::NewRowTyped << false;
+        QTest::newRow("Feld getippt") << Step::FieldTyped << true;
+        QTest::newRow("Radius getippt") << Step::TubeDataTyped << false;
+        QTest::newRow("berechnen") << Step::Compute << false;
+        QTest::newRow("berechnen im Auftrag") << Step::Compute << true;
+        QTest::newRow("speichern") << Step::Save << false;
     }
 
     // The file, and what the main window shows, are as before after Strg+Z and as after the
@@ -165,6 +219,8 @@ class TstUndo : public QObject {
         QFETCH(Step, step);
         QFETCH(bool, openFirst);
         if (openFirst) openJob(QStringLiteral("Bogen"));
+        if (step == Step::Compute)
+            job().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
         QUndoStack* stack = job().undoStack();
         const int depth = stack->count();
         const QStringList fileBefore = file();
@@ -188,16 +244,17 @@ class TstUndo : public QObject {
         QCOMPARE(m_dialogs->unexpected(), 0);
     }
 
-    // A row typed after a deletion takes the id the deleted row had: taken back, the deleted
-    // row comes back beside it and done again removes the deleted row, not the new one.
+    // A row that came after a deletion without a step of its own (another program wrote it)
+    // takes the id the deleted row had: taken back, the deleted row comes back beside it, and
+    // done again removes the deleted row, not the other one.
     void rowTypedAfterDeletionIsKept() {
         erfass().tabs()->setCurrentIndex(0);
         QVERIFY(job().workingView()->sortBy(QLatin1String(schema::col::Nr)));
         QVERIFY(job().workingView()->moveLast()); // Nr 4, the highest id
         erfass().delete_point_row();
-        QVERIFY(job().workingView()->addNew()); // SQLite gives it the id just freed
-        QVERIFY(job().workingView()->setValue(QLatin1String(schema::col::Nr), 9));
-        QVERIFY(job().workingView()->update());
+        // SQLite gives it the id just freed.
+        QVERIFY(m_second->exec("insert into Koordinaten (Nr) values (9)"));
+        QVERIFY(job().workingView()->requery());
         const auto numbers = [this] {
             return support::column(*m_second, "select Nr from Koordinaten order by Nr");
         };

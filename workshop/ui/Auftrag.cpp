@@ -162,7 +162,7 @@ void Auftrag::save() {
     // What is still being typed in the main window belongs to the job saved.
     if (!m_job.commitPendingEdit()) return;
     const QString name = m_tname->text();
-    const SaveResult result = saveJob(name, m_job, m_store);
+    const SaveResult result = saveJobUndoable(name, m_job, m_store);
     switch (result.outcome) {
     case SaveOutcome::EmptyName:
         tell(result.message);
@@ -186,7 +186,6 @@ void Auftrag::save() {
     }
     fill_job_list();
     m_jobList->setFocus(Qt::OtherFocusReason);
-    pointMainWindowAtJob(name, m_job);
     close();
 }
 

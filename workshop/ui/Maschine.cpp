@@ -190,8 +190,7 @@ void maschine::loeschen() {
                        rows.rows.size() == 1;
     if (!m_view->deleteCurrent() || !taken) return;
     m_undo->push(new db::RowsCommand(QStringLiteral("Maschine löschen"), m_view->database(),
-                                     std::move(rows), db::RowsCommand::Change::Remove, m_view, {},
-                                     {}));
+                                     std::move(rows), db::Change::Remove, m_view, {}, {}));
 }
 
 void maschine::ok() {
