@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +32,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
@@ -159,7 +159,7 @@ class TstKeyboard : public QObject {
         QTest::newRow("frm_Rotate")
             << int(Win::Rotate) << QStringList{"Rot_y", "OK", "Cancel", "Rot_x"};
         QTest::newRow("Auftrag") << int(Win::Auftrag)
-                                 << QStringList{"tname", "open", "save", "jobList"};
+                                 << QStringList{"tname", "open", "save", "jobFilter", "jobList"};
         QStringList corners;
         for (int k = 1; k <= 8; ++k)
             for (const char* axis : {"x", "y", "z"})
@@ -247,8 +247,12 @@ class TstKeyboard : public QObject {
         workshop::maschine& machines = m_windows->showMachineWindow();
         QVERIFY(QTest::qWaitForWindowActive(&machines));
         machines.neu();
+        for (int k = 1; k <= 8; ++k) // a whole box: "OK" refuses a machine with a corner empty
+            for (const char* axis : {"x", "y", "z"})
+                QVERIFY(machines.view()->setValue(QStringLiteral("p%1%2").arg(k).arg(axis), 0.0));
         QSignalSpy ok(&machines, &workshop::maschine::okPressed);
         machines.cornerField(1, 0)->setFocus();
+        machines.cornerField(1, 0)->selectAll();
         QTest::keyClicks(focus(), QStringLiteral("12,5"));
         QTest::keyClick(focus(), Qt::Key_Enter);
         QCOMPARE(ok.count(), 1);
