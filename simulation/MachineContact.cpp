@@ -742,7 +742,7 @@ std::uint32_t sidesBeyond(const MachineBody& body, const BlockBox& b, double mar
     const std::size_t n = std::min<std::size_t>(body.faces.size(), 26);
     for (std::size_t k = 0; k < n; ++k) {
         const FacePlane& f = body.faces[k];
-        if (!body.slanted[k]) continue; // a side of the box, looked at above
+        if (k < body.slanted.size() && !body.slanted[k]) continue; // a side of the box, above
         const double nearest = f.nx * (f.nx > 0 ? b.lo[0] : b.hi[0]) +
                                f.ny * (f.ny > 0 ? b.lo[1] : b.hi[1]) +
                                f.nz * (f.nz > 0 ? b.lo[2] : b.hi[2]) - f.d;
@@ -1101,7 +1101,8 @@ double lineEntry(const MachineBody& body, const Vertex& a, const Vertex& b, cons
 }
 
 ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const Move& move,
-                    const PointBlocks* known, bool keepBlocks, bool startsInside) {
+                    const PointBlocks* known, bool keepBlocks, AtStart start) {
+    const bool startsInside = start == AtStart::Inside;
     ModelHit out;
     const std::vector<Vertex>& points = s.object_points;
     const int n = modelTop(s);
@@ -1154,13 +1155,14 @@ ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const
         return std::pair<const Vertex&, const Vertex&>{points[static_cast<std::size_t>(line.a)],
                                                        points[static_cast<std::size_t>(line.b)]};
     };
-    for (const int l : out.lines) {
-        const auto [a, b] = ends(l);
-        if (const std::optional<double> d = lineDepthInside(body, a, b)) {
-            from = 0;
-            out.depth = std::max(out.depth, *d);
+    if (start == AtStart::Unknown)
+        for (const int l : out.lines) {
+            const auto [a, b] = ends(l);
+            if (const std::optional<double> d = lineDepthInside(body, a, b)) {
+                from = 0;
+                out.depth = std::max(out.depth, *d);
+            }
         }
-    }
     if (from > 0) {
         // Each line's first stay inside gives its depth, and bounds the entry from above; only
         // the lines that may enter before the earliest bound are followed down to their entry,

@@ -102,13 +102,13 @@ struct SweepHit {
                                // leaves them
 };
 
-// Follows points[first..last] through the whole move, not only its end: a point that passes
-// through a thin body and out again is caught. Exact for the entry: each face bounds the path
-// of a point (a straight line or a circle) in at most two places.
-// With `lined`, only points that a line uses count (the builder adds the centres of a straight
-// piece's end circles, which lie beside the tube, without a line). `known`: the blocks a
-// sweep of the move before gave, when nothing but that move has moved the points since (points
-// added at the end are looked at anew).
+// Follows points[first..last] through the whole move, not only its end (the builder follows
+// the model's lines instead, sweepModel; this tells what the points alone would): a point that
+// passes through a thin body and out again is caught. Exact for the entry: each face bounds the
+// path of a point (a straight line or a circle) in at most two places. With `lined`, only points
+// that a line uses count (the builder adds the centres of a straight piece's end circles, which lie
+// beside the tube, without a line). `known`: the blocks a sweep of the move before gave, when
+// nothing but that move has moved the points since (points added at the end are looked at anew).
 SweepHit sweepPoints(const MachineBody& body, const std::vector<engine::Vertex>& points, int first,
                      int last, const Move& move, const std::vector<char>* lined = nullptr,
                      const PointBlocks* known = nullptr, bool keepBlocks = false);
@@ -127,20 +127,22 @@ double lineEntry(const MachineBody& body, const engine::Vertex& a, const engine:
 struct ModelHit {
     bool hit = false;
     double from = 0;           // the fraction of the move from which on something lies inside
-    double depth = 0;          // the deepest found: at the start, at the entry of each line
+    double depth = 0;          // the deepest found: at the start, and over each line's first
+                               // stay inside in the move
     std::vector<int> lines;    // the lines whose way comes near the body at all
     bool linesFollowed = true; // false: no line was followed (`lines` is empty), as the move
                                // started inside: every line is to be looked at after it
-    PointBlocks blocks;        // with keepBlocks or startsInside: the boxes of the blocks
+    PointBlocks blocks;        // with keepBlocks or starting inside: the boxes of the blocks
                                // where the move leaves them
 };
 // The depth at the end of the move is not in it: the builder looks at `lines` once the move is
-// made, on the points as they then lie. `startsInside`: a line is known to
-// lie inside as the move starts (its depth counted already), so the move hits from 0 on and
-// no line need be followed through it.
+// made, on the points as they then lie. What lies inside as the move starts, when known:
+// Inside, a line does (its depth counted already), so the move hits from 0 on and no line need
+// be followed through it; Outside, none does.
+enum class AtStart { Unknown, Inside, Outside };
 ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const Move& move,
                     const PointBlocks* known = nullptr, bool keepBlocks = false,
-                    bool startsInside = false);
+                    AtStart start = AtStart::Unknown);
 
 // Points first..last inside the body in the state they are in: their indices, and the deepest.
 struct InsidePoints {

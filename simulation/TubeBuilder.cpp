@@ -60,9 +60,11 @@ std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move
         commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
         return std::nullopt;
     }
-    // What the move before left inside is inside still: the move hits from its start.
-    ModelHit hit = sweepModel(*body, s, move, before ? &before->blocks : nullptr, handOn,
-                              before && !before->inside.empty());
+    // What the move before (and a piece added since) left inside is inside still.
+    const AtStart start = !before                  ? AtStart::Unknown
+                          : before->inside.empty() ? AtStart::Outside
+                                                   : AtStart::Inside;
+    ModelHit hit = sweepModel(*body, s, move, before ? &before->blocks : nullptr, handOn, start);
 
     s.view_matrix = move.matrix();
     view.renderWithStats();
@@ -98,9 +100,10 @@ Move turn(Move::Kind kind, double angle) {
 
 // Lines added by a step (firstLine..num_lines) that lie inside the machine, counted for the
 // row. `before`: the lines before firstLine that lie inside, as the last move found them (the
-// points have not moved since); without it all are looked at again.
+// points have not moved since), which then takes the added ones too; without it all are
+// looked at again.
 void checkAdded(EngineState& s, int firstLine, Step step, double angle,
-                const std::optional<Moved>& before) {
+                std::optional<Moved>& before) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
@@ -112,9 +115,8 @@ void checkAdded(EngineState& s, int firstLine, Step step, double angle,
         markContact(s, *body);
         return;
     }
-    std::vector<int> all = before->inside;
-    all.insert(all.end(), lines.lines.begin(), lines.lines.end());
-    s.contact_lines = linesOf(s, all);
+    before->inside.insert(before->inside.end(), lines.lines.begin(), lines.lines.end());
+    s.contact_lines = linesOf(s, before->inside);
 }
 
 } // namespace
@@ -160,8 +162,7 @@ void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool transla
 
 void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
     const double L = halfFeed;
-    const std::optional<Moved> fed =
-        commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
+    std::optional<Moved> fed = commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
 
     const int addedLines = s.num_lines + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
@@ -200,7 +201,7 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
     const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
     const std::optional<Moved> along =
         commitMove(s, view, shiftX(-T), Step::Bend, std::nullopt, true);
-    const std::optional<Moved> turned =
+    std::optional<Moved> turned =
         commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along, true);
     const int addedLines = s.num_lines + 1;
 
