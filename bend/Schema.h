@@ -53,6 +53,9 @@ inline constexpr const char* Absolut = "Absolut";
 // adds them; an entry that was saved before then holds neither (empty: not known).
 inline constexpr const char* Rechts = "Rechts";
 inline constexpr const char* GegenUhrzeigersinn = "GegenUhrzeigersinn";
+// When the entry was saved, in whole seconds since 1970 (UTC). Added like the two above; the
+// entries saved before it hold none.
+inline constexpr const char* Gespeichert = "Gespeichert";
 // Maschine
 inline constexpr const char* name = "name";
 // The eight corners P1..P8 of a machine's box, X, Y and Z each: p1x, p1y, p1z, ... p8z.

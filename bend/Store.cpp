@@ -30,7 +30,8 @@ QStringList workingColumns() {
 
 QStringList laterColumns(const QString& table) {
     if (table != QLatin1String(schema::kJobTable)) return {};
-    return {QLatin1String(schema::col::Rechts), QLatin1String(schema::col::GegenUhrzeigersinn)};
+    return {QLatin1String(schema::col::Rechts), QLatin1String(schema::col::GegenUhrzeigersinn),
+            QLatin1String(schema::col::Gespeichert)};
 }
 
 QStringList madeColumns(const QString& table) {

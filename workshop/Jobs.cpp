@@ -7,9 +7,12 @@
 #include "platform/QuotedText.h"
 #include "workshop/JobStore.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <array>
+#include <map>
 #include <memory>
 
 namespace workshop {
@@ -125,12 +128,53 @@ bool addJobEntry(db::Database& connection, const QString& name, const bend::JobO
     QStringList columns{db::quotedIdentifier(QLatin1String(col::Auftrag)),
                         db::quotedIdentifier(QLatin1String(col::Absolut)),
                         db::quotedIdentifier(QLatin1String(col::Rechts)),
-                        db::quotedIdentifier(QLatin1String(col::GegenUhrzeigersinn))};
-    return connection.exec(
-        QStringLiteral("INSERT INTO ") + connection.table(QLatin1String(schema::kJobTable)) +
-            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-            QStringLiteral(") VALUES (?, ?, ?, ?)"),
-        {name, flag(options.absolut), flag(options.bendRight), flag(options.twistCcw)});
+                        db::quotedIdentifier(QLatin1String(col::GegenUhrzeigersinn)),
+                        db::quotedIdentifier(QLatin1String(col::Gespeichert))};
+    return connection.exec(QStringLiteral("INSERT INTO ") +
+                               connection.table(QLatin1String(schema::kJobTable)) +
+                               QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(") VALUES (?, ?, ?, ?, ?)"),
+                           {name, flag(options.absolut), flag(options.bendRight),
+                            flag(options.twistCcw), QDateTime::currentSecsSinceEpoch()});
+}
+
+std::vector<JobListEntry> jobListEntries(db::Database& catalogue, const QStringList& names) {
+    namespace col = schema::col;
+    const QString jobs = QLatin1String(schema::kJobTable);
+    // The newest entry of each name: a name saved, deleted and saved again counts from then.
+    std::map<QString, qint64> savedAt;
+    if (catalogue.columns(jobs).contains(QLatin1String(col::Gespeichert), Qt::CaseInsensitive)) {
+        QSqlQuery q(catalogue.handle());
+        if (catalogue.exec(q, QStringLiteral("SELECT ") +
+                                  db::quotedIdentifier(QLatin1String(col::Auftrag)) +
+                                  QStringLiteral(", max(") +
+                                  db::quotedIdentifier(QLatin1String(col::Gespeichert)) +
+                                  QStringLiteral(") FROM ") + catalogue.table(jobs) +
+                                  QStringLiteral(" GROUP BY ") +
+                                  db::quotedIdentifier(QLatin1String(col::Auftrag))))
+            while (q.next())
+                if (!q.value(1).isNull()) savedAt[q.value(0).toString()] = q.value(1).toLongLong();
+    }
+    std::vector<JobListEntry> entries;
+    for (const QString& name : names) {
+        JobListEntry entry;
+        entry.name = name;
+        if (const auto found = savedAt.find(name); found != savedAt.end())
+            entry.savedAt = QDateTime::fromSecsSinceEpoch(found->second);
+        // The job's notes are those of its first row.
+        QSqlQuery q(catalogue.handle());
+        if (db::isSafeTableName(name) &&
+            catalogue.exec(
+                q, QStringLiteral("SELECT ") + db::quotedIdentifier(QLatin1String(col::notizen)) +
+                       QStringLiteral(" FROM ") + catalogue.table(name) +
+                       QStringLiteral(" ORDER BY ") + db::quotedIdentifier(QLatin1String(col::Nr)) +
+                       QStringLiteral(" LIMIT 1")) &&
+            q.next())
+            entry.notes =
+                q.value(0).toString().section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
+        entries.push_back(entry);
+    }
+    return entries;
 }
 
 bend::JobOptions readJobOptions(db::Database& store, const QString& name) {

@@ -5,9 +5,11 @@
 #include "bend/JobDocument.h"
 #include "platform/Database.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace workshop {
 
@@ -27,6 +29,16 @@ bool dbCopyTableExtern(db::Database& connection, const QString& name);
 
 // The tables that are jobs, in the order given: the five reserved names are left out.
 QStringList jobNames(const QStringList& tables);
+
+// What the job list shows of a job beside its name: when it was saved (the newest entry of
+// its name in Rohrdaten; invalid for an entry saved before that was kept) and the first line
+// of its notes (those of its first row).
+struct JobListEntry {
+    QString name;
+    QDateTime savedAt;
+    QString notes;
+};
+std::vector<JobListEntry> jobListEntries(db::Database& catalogue, const QStringList& names);
 // Save refuses four reserved names (letter case counts) and any name with a bracket.
 bool refusedBySave(const QString& name);
 // Open and delete refuse the five reserved names in any letter case, and brackets.

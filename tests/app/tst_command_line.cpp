@@ -22,12 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeWidget>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -490,9 +490,9 @@ class TstCommandLine : public QObject {
         app::Windows windows(&database, &dialogs);
         windows.start();
         workshop::Auftrag& jobs = windows.showJobs();
-        auto* list = jobs.findChild<QListWidget*>(QStringLiteral("jobList"));
+        auto* list = jobs.findChild<QTreeWidget*>(QStringLiteral("jobList"));
         QVERIFY(list);
-        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->topLevelItemCount(), 1);
         jobs.findChild<QLineEdit*>(QStringLiteral("tname"))->setText(QStringLiteral("4711"));
         jobs.findChild<QPushButton*>(QStringLiteral("open"))->click();
         bend::JobDocument& job = windows.document();

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +32,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
@@ -159,7 +159,7 @@ class TstKeyboard : public QObject {
         QTest::newRow("frm_Rotate")
             << int(Win::Rotate) << QStringList{"Rot_y", "OK", "Cancel", "Rot_x"};
         QTest::newRow("Auftrag") << int(Win::Auftrag)
-                                 << QStringList{"tname", "open", "save", "jobList"};
+                                 << QStringList{"tname", "open", "save", "jobFilter", "jobList"};
         QStringList corners;
         for (int k = 1; k <= 8; ++k)
             for (const char* axis : {"x", "y", "z"})

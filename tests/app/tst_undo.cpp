@@ -16,9 +16,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
@@ -90,7 +90,8 @@ class TstUndo : public QObject {
 
     workshop::Auftrag& jobWindowOn(const QString& name) {
         workshop::Auftrag& window = m_windows->showJobs();
-        const QList<QListWidgetItem*> found = window.jobList()->findItems(name, Qt::MatchExactly);
+        const QList<QTreeWidgetItem*> found =
+            window.jobList()->findItems(name, Qt::MatchExactly, 0);
         if (!found.isEmpty()) window.jobList()->setCurrentItem(found.first());
         return window;
     }
@@ -326,13 +327,13 @@ class TstUndo : public QObject {
         auto* dropJob = window.findChild<QAction*>(QStringLiteral("menuLoeschen"));
         QVERIFY(dropJob);
         dropJob->trigger();
-        QCOMPARE(window.jobList()->count(), 0);
+        QCOMPARE(window.jobList()->topLevelItemCount(), 0);
         QCOMPARE(undo->text(), QStringLiteral("Rückgängig: Auftrag „Bogen“ löschen"));
         QTest::keyClick(window.tname(), Qt::Key_Z, Qt::ControlModifier); // typed nothing there
-        QCOMPARE(window.jobList()->count(), 1);
+        QCOMPARE(window.jobList()->topLevelItemCount(), 1);
         QCOMPARE(support::rowCount(*m_second, "Bogen"), 3);
         QTest::keyClick(window.jobList(), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(window.jobList()->count(), 0);
+        QCOMPARE(window.jobList()->topLevelItemCount(), 0);
     }
 
     // The job the main window shows, deleted: the main window is back on the working table and

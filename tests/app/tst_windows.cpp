@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -31,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
@@ -290,7 +290,7 @@ class TstWindows : public QObject {
         QVERIFY(first);
         QVERIFY(first->isVisible());
         QVERIFY(!first->isModal());
-        QCOMPARE(first->jobList()->count(), 1);
+        QCOMPARE(first->jobList()->topLevelItemCount(), 1);
         menu("menuDatei")->trigger(); // while it is open, the same window comes forward
         QCOMPARE(m_windows->jobs(), first.data());
 
@@ -304,7 +304,7 @@ class TstWindows : public QObject {
         menu("menuDatei")->trigger();
         workshop::Auftrag* second = m_windows->jobs();
         QVERIFY(second);
-        QCOMPARE(second->jobList()->count(), 2);
+        QCOMPARE(second->jobList()->topLevelItemCount(), 2);
         second->tname()->setText("Bogen 3");
         second->findChild<QPushButton*>("save")->click();
         QCOMPARE(m_windows->mainWindow().document().jobNumber(), QStringLiteral("Bogen 3"));

@@ -196,8 +196,9 @@ class TstStoreCheck : public QObject {
             const Verdict opened = store::openCheckedDatabase(database, target(), 100);
             QCOMPARE(opened.kind, Kind::Usable);
             QVERIFY(opened.reason.isEmpty());
-            QCOMPARE(database.columns("Rohrdaten"),
-                     (QStringList{"Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn"}));
+            QCOMPARE(
+                database.columns("Rohrdaten"),
+                (QStringList{"Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn", "Gespeichert"}));
             QCOMPARE(support::rowTexts(database, "SELECT Auftrag, Absolut, typeof(Rechts), "
                                                  "typeof(GegenUhrzeigersinn) FROM Rohrdaten "
                                                  "ORDER BY rowid"),

@@ -14,9 +14,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <memory>
 
 using bend::Erfass;
@@ -128,13 +130,13 @@ class TstAuftrag : public QObject {
     }
     QStringList listed() const {
         QStringList names;
-        for (int i = 0; i < m_window->jobList()->count(); ++i)
-            names << m_window->jobList()->item(i)->text();
+        for (int i = 0; i < m_window->jobList()->topLevelItemCount(); ++i)
+            names << m_window->jobList()->topLevelItem(i)->text(0);
         return names;
     }
     void clickEntry(const QString& name) {
-        QListWidget* list = m_window->jobList();
-        const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+        QTreeWidget* list = m_window->jobList();
+        const QList<QTreeWidgetItem*> found = list->findItems(name, Qt::MatchExactly, 0);
         QCOMPARE(found.size(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(found[0]).center());
@@ -281,7 +283,7 @@ class TstAuftrag : public QObject {
         QStringList labels;
         for (QLabel* label : m_window->findChildren<QLabel*>())
             if (label->isVisibleTo(m_window)) labels << label->text();
-        QCOMPARE(labels, (QStringList{"Übersicht - vorhandene Aufträge", "Auftrag:"}));
+        QCOMPARE(labels, (QStringList{"Übersicht - vorhandene Aufträge", "Su&chen:", "Auftrag:"}));
         QCOMPARE(m_window->tname()->toolTip(),
                  QStringLiteral("geben Sie hier den Namen für den Auftrag ein und clicken "
                                 "anschließend auf speichern"));
@@ -372,6 +374,89 @@ class TstAuftrag : public QObject {
         QCOMPARE(jobEntries(), entriesAfterSave);
         QVERIFY(!windowClosed());
         QVERIFY(m_dialogs.calls.isEmpty());
+    }
+
+    // Beside each name the list shows when the job was saved and the first line of its notes;
+    // a click on a heading sorts by that column, and the search field keeps the entries whose
+    // name or notes hold what is typed. An entry saved before the time was kept shows none.
+    void listShowsSavedAtAndNotesSortsAndFilters() {
+        fillWorkingTable();
+        m_main->document().setTubeData("40", "12,5", "3");
+        m_main->document().compute_bending_table();
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        saveThroughWindow("Bogen 1");
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        const QStringList stamped = rows("SELECT Gespeichert FROM Rohrdaten WHERE Auftrag = "
+                                         "'Bogen 1'");
+        QCOMPARE(stamped.size(), 1);
+        const qint64 at = stamped.first().section(':', 1).toLongLong();
+        QVERIFY2(at >= before && at <= after, qPrintable(stamped.first()));
+
+        // An older job, and one saved long ago, each with notes in its first row.
+        for (const char* name : {"Alt", "Rahmen"})
+            QVERIFY(file().exec(QStringLiteral("CREATE TABLE [%1] AS SELECT * FROM Koordinaten")
+                                    .arg(QLatin1String(name))));
+        QVERIFY(file().exec("UPDATE [Bogen 1] SET notizen = ? WHERE Nr = 1",
+                            {QStringLiteral("Kunde Meier\nzweite Zeile")}));
+        QVERIFY(file().exec("UPDATE [Rahmen] SET notizen = 'Eilt: Montag' WHERE Nr = 1"));
+        QVERIFY(file().exec("UPDATE [Rahmen] SET notizen = 'nicht die erste' WHERE Nr = 2"));
+        QVERIFY(file().exec("INSERT INTO Rohrdaten (Auftrag) VALUES ('Alt')"));
+        QVERIFY(file().exec("INSERT INTO Rohrdaten (Auftrag, Gespeichert) VALUES ('Rahmen', ?)",
+                            {QDateTime(QDate(2026, 12, 1), QTime(7, 30)).toSecsSinceEpoch()}));
+
+        openJobWindow();
+        QTreeWidget* list = m_window->jobList();
+        QCOMPARE(list->headerItem()->text(0), QStringLiteral("Auftrag"));
+        QCOMPARE(list->headerItem()->text(1), QStringLiteral("Gespeichert"));
+        QCOMPARE(list->headerItem()->text(2), QStringLiteral("Notiz"));
+        const auto row = [&](const QString& name) {
+            const QList<QTreeWidgetItem*> found = list->findItems(name, Qt::MatchExactly, 0);
+            return found.isEmpty() ? QString()
+                                   : found[0]->text(1) + QLatin1Char('|') + found[0]->text(2);
+        };
+        QCOMPARE(row("Bogen 1"),
+                 QDateTime::fromSecsSinceEpoch(at).toString("dd.MM.yyyy HH:mm") + "|Kunde Meier");
+        QCOMPARE(row("Rahmen"), QStringLiteral("01.12.2026 07:30|Eilt: Montag"));
+        QCOMPARE(row("Alt"), QStringLiteral("|Muster")); // saved before the time was kept
+
+        // Times whose text sorts the other way round: the order is the time's.
+        QVERIFY(file().exec("UPDATE Rohrdaten SET Gespeichert = ? WHERE Auftrag = 'Bogen 1'",
+                            {QDateTime(QDate(2030, 2, 1), QTime(8, 0)).toSecsSinceEpoch()}));
+        QVERIFY(file().exec("UPDATE Rohrdaten SET Gespeichert = ? WHERE Auftrag = 'Rahmen'",
+                            {QDateTime(QDate(2020, 1, 15), QTime(8, 0)).toSecsSinceEpoch()}));
+        m_window->fill_job_list();
+        QCOMPARE(row("Rahmen"), QStringLiteral("15.01.2020 08:00|Eilt: Montag"));
+
+        // Sorted by a click on a heading: when saved (the unknown first), then the notes.
+        const auto clickHeading = [&](int column) {
+            QHeaderView* header = list->header();
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        };
+        clickHeading(1);
+        QStringList order = m_window->shownNames();
+        if (order.first() != "Alt") clickHeading(1); // the first click may sort downwards
+        QCOMPARE(m_window->shownNames(), (QStringList{"Alt", "Rahmen", "Bogen 1"}));
+        clickHeading(1);
+        QCOMPARE(m_window->shownNames(), (QStringList{"Bogen 1", "Rahmen", "Alt"}));
+        clickHeading(2);
+        order = m_window->shownNames();
+        if (order.first() != "Rahmen") clickHeading(2);
+        QCOMPARE(m_window->shownNames(), (QStringList{"Rahmen", "Bogen 1", "Alt"}));
+
+        // The search field filters as one types, by name and by notes, in any letter case.
+        QTest::keyClicks(m_window->jobFilter(), "mei");
+        QCOMPARE(m_window->shownNames(), QStringList{"Bogen 1"});
+        m_window->jobFilter()->clear();
+        QTest::keyClicks(m_window->jobFilter(), "RAH");
+        QCOMPARE(m_window->shownNames(), QStringList{"Rahmen"});
+        QTest::keyClicks(m_window->jobFilter(), "x");
+        QCOMPARE(m_window->shownNames(), QStringList{});
+        m_window->jobFilter()->clear();
+        QCOMPARE(m_window->shownNames().size(), 3);
+        clickEntry("Rahmen");
+        QCOMPARE(m_window->tname()->text(), QStringLiteral("Rahmen"));
     }
 
     // Every name either saves under exactly itself or is refused; nothing else in the file

@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -29,6 +28,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <arpa/inet.h>
 #include <atomic>
 #include <memory>
@@ -427,7 +427,8 @@ class TstSharedStore : public QObject {
         auto d = look();
         QVERIFY(d);
         QCOMPARE(d->columns(QStringLiteral("Rohrdaten")),
-                 (QStringList{"zeile_id", "Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn"}));
+                 (QStringList{"zeile_id", "Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn",
+                              "Gespeichert"}));
         QCOMPARE(workshop::readJobOptions(*d, "Alt").bendRight, std::nullopt);
 
         fillWorkingTable(*a.file, 3);
@@ -648,7 +649,7 @@ class TstSharedStore : public QObject {
 
         ScriptedDialogs dialogs;
         workshop::Auftrag window(*s.job, store, dialogs);
-        QCOMPARE(window.jobList()->count(), 1);
+        QCOMPARE(window.jobList()->topLevelItemCount(), 1);
 
         QVERIFY(m_pg.kill());
         db::Cursor& local = *s.job->workingView();
@@ -658,7 +659,7 @@ class TstSharedStore : public QObject {
         QVERIFY(local.addNew());
 
         window.fill_job_list();
-        QCOMPARE(window.jobList()->count(), 0);
+        QCOMPARE(window.jobList()->topLevelItemCount(), 0);
         QVERIFY2(window.storeNote().contains(QStringLiteral("nicht erreichbar")) &&
                      window.storeNote().contains(QStringLiteral("läuft kein PostgreSQL-Server")) &&
                      !window.storeNote().contains(QStringLiteral("socket")),
@@ -678,7 +679,7 @@ class TstSharedStore : public QObject {
 
         QVERIFY2(m_pg.restart(), qPrintable(m_pg.lastError()));
         window.fill_job_list();
-        QCOMPARE(window.jobList()->count(), 1);
+        QCOMPARE(window.jobList()->topLevelItemCount(), 1);
         QVERIFY(workshop::openJob(QStringLiteral("Vorher"), *s.job, &reason));
         db::Cursor& job = *s.job->workingView();
         QCOMPARE(job.count(), 3);
@@ -719,7 +720,7 @@ class TstSharedStore : public QObject {
         QUndoStack* stack = s.job->undoStack();
         ScriptedDialogs dialogs;
         workshop::Auftrag window(*s.job, store, dialogs);
-        window.jobList()->setCurrentRow(0);
+        window.jobList()->setCurrentItem(window.jobList()->topLevelItem(0));
         QCOMPARE(window.tname()->text(), QStringLiteral("Geteilt"));
 
         dialogs.answers.enqueue(false);

@@ -11,15 +11,47 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace workshop {
+
+namespace {
+
+enum Column { NameColumn, SavedColumn, NotesColumn };
+
+// An entry that sorts by when it was saved, not by the text showing it; one never stamped
+// comes first.
+class JobItem final : public QTreeWidgetItem {
+  public:
+    explicit JobItem(const JobListEntry& entry) {
+        setText(NameColumn, entry.name);
+        if (entry.savedAt.isValid()) {
+            setText(SavedColumn,
+                    entry.savedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+            m_saved = entry.savedAt.toSecsSinceEpoch();
+        }
+        setText(NotesColumn, entry.notes);
+        setToolTip(NotesColumn, entry.notes);
+    }
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : NameColumn;
+        if (column == SavedColumn) return m_saved < static_cast<const JobItem&>(other).m_saved;
+        return text(column).localeAwareCompare(other.text(column)) < 0;
+    }
+
+  private:
+    qint64 m_saved = -1;
+};
+
+} // namespace
 
 Auftrag::Auftrag(bend::JobDocument& job, const db::Location& store, widgets::Dialogs& dialogs,
                  QWidget* parent)
@@ -53,7 +85,7 @@ void Auftrag::buildControls() {
     // Caption only: no minimise, maximise or close box; the window closes through "zurück".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(345, 330);
+    setFixedSize(560, 380);
     setStyleSheet(QStringLiteral("#central { background-color: #1f4d8f; }"
                                  "#central QLabel { color: white; }"
                                  "#heading { font-weight: bold; }"));
@@ -83,9 +115,35 @@ void Auftrag::buildControls() {
     m_storeNote = new QLabel(central);
     m_storeNote->setObjectName(QStringLiteral("storeNote"));
     m_storeNote->setWordWrap(true);
-    m_jobList = new QListWidget(central);
+    m_jobList = new QTreeWidget(central);
     m_jobList->setObjectName(QStringLiteral("jobList"));
     m_jobList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_jobList->setRootIsDecorated(false);
+    m_jobList->setColumnCount(3);
+    m_jobList->setHeaderLabels(
+        {QStringLiteral("Auftrag"), QStringLiteral("Gespeichert"), QStringLiteral("Notiz")});
+    m_jobList->setColumnWidth(NameColumn, 170);
+    m_jobList->setColumnWidth(SavedColumn, 120);
+    m_jobList->header()->setStretchLastSection(true);
+    // The catalogue's order until a heading is clicked; from then on that column, and a
+    // second click on it turns the order round.
+    m_jobList->header()->setSectionsClickable(true);
+    connect(m_jobList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_jobList->isSortingEnabled()) return; // the list sorts itself from now on
+        m_jobList->header()->setSortIndicatorShown(true);
+        m_jobList->header()->setSortIndicator(column, Qt::AscendingOrder);
+        m_jobList->setSortingEnabled(true);
+    });
+    auto* filterLabel = new QLabel(QStringLiteral("Su&chen:"), central);
+    m_filter = new QLineEdit(central);
+    m_filter->setObjectName(QStringLiteral("jobFilter"));
+    m_filter->setPlaceholderText(QStringLiteral("Name oder Notiz"));
+    m_filter->setClearButtonEnabled(true);
+    filterLabel->setBuddy(m_filter);
+    connect(m_filter, &QLineEdit::textChanged, this, &Auftrag::applyFilter);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(m_filter, 1);
     auto* nameLabel = new QLabel(QStringLiteral("Auftrag:"), central);
     m_tname = new QLineEdit(central);
     m_tname->setObjectName(QStringLiteral("tname"));
@@ -105,23 +163,27 @@ void Auftrag::buildControls() {
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(heading);
     layout->addWidget(m_storeNote);
+    layout->addLayout(filterRow);
     layout->addWidget(m_jobList, 1);
     layout->addLayout(nameRow);
     setCentralWidget(central);
 
     // Choosing an entry (click or arrow keys) puts its text into the name field; the list
     // merely getting the focus does not.
-    connect(m_jobList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { m_tname->setText(item->text()); });
-    connect(m_jobList, &QListWidget::itemSelectionChanged, this, [this] {
-        const QList<QListWidgetItem*> chosen = m_jobList->selectedItems();
-        if (!chosen.isEmpty()) m_tname->setText(chosen.first()->text());
+    connect(m_jobList, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { m_tname->setText(item->text(NameColumn)); });
+    connect(m_jobList, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> chosen = m_jobList->selectedItems();
+        if (!chosen.isEmpty()) m_tname->setText(chosen.first()->text(NameColumn));
     });
     // Every item of the menu bar in sight, "Bearbeiten" too: as wide as the bar needs.
     setFixedSize(std::max(width(), bar->sizeHint().width()), height());
     m_tname->setFocus(Qt::OtherFocusReason);
     connect(m_open, &QPushButton::clicked, this, &Auftrag::openSelected);
     connect(m_save, &QPushButton::clicked, this, &Auftrag::save);
+    // Tab from the buttons goes on at the top: the search field, then the list.
+    QWidget::setTabOrder(m_save, m_filter);
+    QWidget::setTabOrder(m_filter, m_jobList);
 
     // The name is typed, then saved: Enter in the name field is "speichern". Escape is
     // "zurück", the one way the window closes.
@@ -154,8 +216,29 @@ void Auftrag::fill_job_list() {
     const std::optional<QStringList> tables = list_tables(m_catalogue);
     m_jobList->clear();
     if (!tables) return;
-    for (const QString& name : jobNames(*tables))
-        m_jobList->addItem(name);
+    for (const JobListEntry& entry : jobListEntries(m_catalogue, jobNames(*tables)))
+        m_jobList->addTopLevelItem(new JobItem(entry));
+    applyFilter();
+}
+
+void Auftrag::applyFilter() {
+    const QString wanted = m_filter->text().trimmed();
+    for (int i = 0; i < m_jobList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_jobList->topLevelItem(i);
+        const bool shown = wanted.isEmpty() ||
+                           item->text(NameColumn).contains(wanted, Qt::CaseInsensitive) ||
+                           item->text(NotesColumn).contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        if (!shown) item->setSelected(false);
+    }
+}
+
+QStringList Auftrag::shownNames() const {
+    QStringList names;
+    for (int i = 0; i < m_jobList->topLevelItemCount(); ++i)
+        if (!m_jobList->topLevelItem(i)->isHidden())
+            names << m_jobList->topLevelItem(i)->text(NameColumn);
+    return names;
 }
 
 void Auftrag::save() {

@@ -7,7 +7,7 @@
 #include <QMainWindow>
 
 class QLabel;
-class QListWidget;
+class QTreeWidget;
 class QLineEdit;
 class QPushButton;
 
@@ -27,7 +27,12 @@ class Auftrag : public QMainWindow {
             QWidget* parent = nullptr);
     ~Auftrag() override;
 
-    QListWidget* jobList() const { return m_jobList; }
+    // The saved jobs: name, when saved, the first line of the notes; sorted by a click on a
+    // column's heading, and filtered by the search field as one types.
+    QTreeWidget* jobList() const { return m_jobList; }
+    QLineEdit* jobFilter() const { return m_filter; }
+    // The names of the entries shown (not filtered out), top to bottom.
+    QStringList shownNames() const;
     QLineEdit* tname() const { return m_tname; }
     bool hasCatalogue() const { return m_catalogue.isOpen(); }
     // The line under the heading: where the jobs are, or that the server cannot be reached.
@@ -51,6 +56,7 @@ class Auftrag : public QMainWindow {
   private:
     void buildControls();
     void tell(const QString& text); // one OK button, the program's title, no icon
+    void applyFilter();
 
     bend::JobDocument& m_job;
     db::Location m_store;
@@ -58,7 +64,8 @@ class Auftrag : public QMainWindow {
     db::Database m_catalogue;
     widgets::Dialogs& m_dialogs;
 
-    QListWidget* m_jobList = nullptr;
+    QTreeWidget* m_jobList = nullptr;
+    QLineEdit* m_filter = nullptr;
     QLineEdit* m_tname = nullptr;
     QPushButton* m_open = nullptr;
     QPushButton* m_save = nullptr;
