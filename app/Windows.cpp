@@ -63,6 +63,7 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
     if (m_database && !m_database->path().isEmpty()) {
         m_settingsFile = workshop::settingsFileFor(m_database->path());
         useJobStore(workshop::readJobStoreSetting(m_settingsFile));
+        restoreChosenMachine();
     }
 }
 
@@ -262,11 +263,33 @@ workshop::maschine& Windows::showMachineWindow() {
     return *m_maschine;
 }
 
+void Windows::restoreChosenMachine() {
+    // The machine this station chose last is its machine again, with its outline, so the
+    // collision check runs from the first "berechnen" on. One that is gone or no longer a
+    // whole box is not taken.
+    const QString name = workshop::readChosenMachine(m_settingsFile);
+    if (name.isEmpty()) return;
+    db::Database* machines = m_server ? m_server.get() : m_database;
+    const std::optional<workshop::CornerTexts> corners =
+        machines ? workshop::machineCornerTexts(*machines, name) : std::nullopt;
+    if (!corners || !workshop::missingCorners(*corners).isEmpty()) return;
+    m_machineCorners = corners;
+    m_machineName = name;
+    workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
+    // Shown (and so checked) as the 3D view shows it from its start on.
+    m_engine.show_machine = true;
+}
+
 void Windows::applyMachine() {
     // The outline is built from the job's radius and diameter as the main window shows them.
     if (!m_document->commitPendingEdit()) return;
     m_machineCorners = m_maschine->cornerTexts();
     m_machineName = m_maschine->masch()->text();
+    // Remembered for this station's next start.
+    QString reason;
+    if (!m_settingsFile.isEmpty() &&
+        !workshop::writeChosenMachine(m_settingsFile, m_machineName, &reason))
+        m_dialogs.tell(m_maschine, kProgramTitle, reason, widgets::MessageIcon::Warning);
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
     engine::Form1& view = showView();
     simulation::markContact(m_engine);

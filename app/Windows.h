@@ -115,7 +115,8 @@ class Windows : public QObject {
     // over `over`, when it could not be.
     bool tableComputed(QWidget* over);
     void connectMachineMenu(engine::Form1& view);
-    void applyMachine(); // "OK" of the machine window
+    void applyMachine();         // "OK" of the machine window
+    void restoreChosenMachine(); // the machine chosen last at this station, at the start
     // The chosen machine's outline built anew from the job's tube data and display factor,
     // the picture redrawn and the job checked against it; nothing before the first "OK".
     void followJob();

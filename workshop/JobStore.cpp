@@ -107,6 +107,24 @@ bool writeJobStoreSetting(const QString& iniFile, const JobStoreSetting& setting
     return false;
 }
 
+QString readChosenMachine(const QString& iniFile) {
+    if (!QFileInfo::exists(iniFile)) return {};
+    QSettings ini(iniFile, QSettings::IniFormat);
+    return ini.value(QStringLiteral("Maschine/Name")).toString();
+}
+
+bool writeChosenMachine(const QString& iniFile, const QString& name, QString* reason) {
+    QSettings ini(iniFile, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Maschine/Name"), name);
+    ini.sync();
+    if (ini.status() == QSettings::NoError) return true;
+    if (reason)
+        *reason = QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben; die "
+                                 "gewählte Maschine gilt nur bis zum Beenden.")
+                      .arg(QFileInfo(iniFile).absoluteFilePath());
+    return false;
+}
+
 db::Location jobStoreLocation(const JobStoreSetting& setting, const QString& databaseFile) {
     db::Location where(databaseFile);
     if (setting.server) where.server = setting.where;

@@ -28,6 +28,12 @@ JobStoreSetting readJobStoreSetting(const QString& iniFile);
 bool writeJobStoreSetting(const QString& iniFile, const JobStoreSetting& setting,
                           QString* reason = nullptr);
 
+// The machine chosen at this station with "OK" of the machine window, by its name; empty when
+// none was chosen (or the file is missing).
+QString readChosenMachine(const QString& iniFile);
+// Written beside the job store's setting; false with a German reason when it cannot be.
+bool writeChosenMachine(const QString& iniFile, const QString& name, QString* reason = nullptr);
+
 // Where the jobs are: the file, or the server of the setting.
 db::Location jobStoreLocation(const JobStoreSetting& setting, const QString& databaseFile);
 

@@ -51,6 +51,16 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
     build_machine_outline(s, corners, job.fakt(), job.diameter(), job.radius());
 }
 
+QStringList missingCorners(const CornerTexts& corners) {
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    QStringList missing;
+    for (int k = 0; k < kMachineCorners; ++k)
+        for (int axis = 0; axis < 3; ++axis)
+            if (corners[k][axis].trimmed().isEmpty())
+                missing << QStringLiteral("P%1 %2").arg(k + 1).arg(QLatin1String(kAxes[axis]));
+    return missing;
+}
+
 std::optional<CornerTexts> machineCornerTexts(db::Database& store, const QString& name) {
     db::Cursor machines(&store);
     if (!machines.setTable(QLatin1String(schema::kMachineTable))) return std::nullopt;

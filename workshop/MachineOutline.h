@@ -8,6 +8,7 @@
 #include "simulation/ContactCheck.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -35,6 +36,10 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
 // The same with the job's display factor, diameter and bend radius.
 void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
                            const bend::JobDocument& job);
+
+// The corner fields that hold nothing, as "P3 Y", in order: a machine with any of them is no
+// box, and building it would keep that coordinate from the machine chosen before.
+QStringList missingCorners(const CornerTexts& corners);
 
 // The corners of the machine named `name` in the Maschine table of `store` (the jobs' store),
 // as the machine window shows them; nothing when no row bears the name.

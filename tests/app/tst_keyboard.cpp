@@ -247,8 +247,12 @@ class TstKeyboard : public QObject {
         workshop::maschine& machines = m_windows->showMachineWindow();
         QVERIFY(QTest::qWaitForWindowActive(&machines));
         machines.neu();
+        for (int k = 1; k <= 8; ++k) // a whole box: "OK" refuses a machine with a corner empty
+            for (const char* axis : {"x", "y", "z"})
+                QVERIFY(machines.view()->setValue(QStringLiteral("p%1%2").arg(k).arg(axis), 0.0));
         QSignalSpy ok(&machines, &workshop::maschine::okPressed);
         machines.cornerField(1, 0)->setFocus();
+        machines.cornerField(1, 0)->selectAll();
         QTest::keyClicks(focus(), QStringLiteral("12,5"));
         QTest::keyClick(focus(), Qt::Key_Enter);
         QCOMPARE(ok.count(), 1);

@@ -12,6 +12,7 @@
 #include "support/Keys.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
+#include "workshop/JobStore.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
 #include "workshop/ui/WorksheetPreview.h"
@@ -149,6 +150,39 @@ class TstWorkshopWindows : public QObject {
         view.actionEditMachine()->trigger();
         QVERIFY(m_windows->machineWindow());
         QCOMPARE(m_windows->machineWindow()->masch()->text(), QStringLiteral("A"));
+    }
+
+    // The machine chosen with "OK" is this station's machine after a restart: its outline is
+    // built at the start, and the first "berechnen" checks the tube against it without the
+    // machine window. A machine no longer whole is not taken at the start.
+    void chosenMachineSurvivesARestart() {
+        engine::Form1& view = openView();
+        view.actionEditMachine()->trigger();
+        m_windows->machineWindow()->view()->moveTo(1); // B
+        support::click(m_windows->machineWindow()->okButton());
+        QCOMPARE(workshop::readChosenMachine(m_windows->settingsFile()), QStringLiteral("B"));
+
+        const auto restart = [this] {
+            m_windows.reset();
+            m_windows = std::make_unique<app::Windows>(m_db.get(), m_dialogs.get());
+            m_windows->start();
+            QVERIFY(QTest::qWaitForWindowExposed(&erfass()));
+        };
+        restart();
+        QVERIFY(!m_windows->machineWindow());
+        QCOMPARE(m_windows->engine().machine_points[2].x, -80.0); // P1 of B at fakt 0.1
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, -100}, {100, 0, 0}});
+        erfass().document().setTubeData(QStringLiteral("20"), QStringLiteral("10"),
+                                        QStringLiteral("0"));
+        erfass().compute_bending_table();
+        QCOMPARE(m_windows->contacts().bends.size(), std::size_t(3));
+        QCOMPARE(m_windows->contacts().bends[0].nr, QStringLiteral("2"));
+
+        QVERIFY(m_db->exec("update Maschine set p4z = null where name = 'B'"));
+        restart();
+        QCOMPARE(m_windows->engine().machine_points[2].x, 0.0);
+        erfass().compute_bending_table();
+        QVERIFY(m_windows->contacts().bends.empty());
     }
 
     // "OK" on the all-zero box with the main window's tube: the outline rests on the tube's end.

@@ -65,6 +65,16 @@ class TstMaschine : public QObject {
         return texts;
     }
 
+    // Every corner of every machine that holds nothing set to 0, p2z aside.
+    static QString wholeBoxes() {
+        QStringList sets;
+        for (int k = 1; k <= 8; ++k)
+            for (const char* axis : {"x", "y", "z"})
+                if (!(k == 2 && QLatin1String(axis) == QLatin1String("z")))
+                    sets << QStringLiteral("p%1%2 = coalesce(p%1%2, 0)").arg(k).arg(axis);
+        return QStringLiteral("update Maschine set ") + sets.join(", ");
+    }
+
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
@@ -136,6 +146,7 @@ class TstMaschine : public QObject {
     // "OK" stores the row it shows, announces the outline and only hides the window.
     void okHidesAndKeepsTheRow() {
         QVERIFY(m_db->exec("insert into Maschine (name, p2z) values ('A', 1), ('B', 2)"));
+        QVERIFY(m_db->exec(wholeBoxes())); // every corner with a value but p2z: 0
         openWindow();
         clickGridRow(1);
         m_w->cornerField(2, 2)->setFocus();
@@ -147,11 +158,41 @@ class TstMaschine : public QObject {
         QCOMPARE(ok.count(), 1);
         QVERIFY(!m_w->isVisible());
         QCOMPARE(m_w->cornerTexts()[1][2], QStringLiteral("7"));
-        QCOMPARE(m_w->cornerTexts()[0][0], QString());
+        QCOMPARE(m_w->cornerTexts()[0][0], QStringLiteral("0"));
         QCOMPARE(sqlRow("select p2z from Maschine where name = 'B'"), QVariantList{7.0});
 
         m_w->show();
         QCOMPARE(m_w->masch()->text(), QStringLiteral("B")); // still on the same machine
+    }
+
+    // A machine with a corner field left empty is no box: "OK" refuses it, naming every field
+    // that is missing, and builds nothing (the outline would keep those values from the
+    // machine chosen before); what was typed is stored all the same.
+    void incompleteMachineRefusedAtOk() {
+        QVERIFY(m_db->exec("insert into Maschine (name, p2z) values ('A', 1)"));
+        QVERIFY(m_db->exec(wholeBoxes()));
+        QVERIFY(m_db->exec("update Maschine set p3y = null, p5x = null"));
+        openWindow();
+        m_w->cornerField(1, 0)->setFocus();
+        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("4"));
+        QSignalSpy ok(m_w.get(), &maschine::okPressed);
+        click(m_w->okButton());
+        QCOMPARE(ok.count(), 0);
+        QVERIFY(m_w->isVisible());
+        auto* status = m_w->findChild<QLabel*>(QStringLiteral("fieldStatus"));
+        QVERIFY(status && status->isVisible());
+        QVERIFY2(status->text().startsWith(u"Der Maschine fehlen Werte: P3 Y, P5 X."),
+                 qPrintable(status->text()));
+        QCOMPARE(focus(), m_w->cornerField(3, 1));
+        QCOMPARE(sqlRow("select p1x from Maschine"), QVariantList{4.0});
+
+        m_w->cornerField(3, 1)->setFocus();
+        type(QStringLiteral("0"));
+        m_w->cornerField(5, 0)->setFocus();
+        type(QStringLiteral("0"));
+        click(m_w->okButton());
+        QCOMPARE(ok.count(), 1);
     }
 
     // A machine typed and the window closed at once: the typing is kept.

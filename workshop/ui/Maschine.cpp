@@ -223,6 +223,21 @@ void maschine::ok() {
         bad->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // A corner left empty would keep the previous machine's value for it: two machines in one
+    // box, which nobody defined.
+    const QStringList missing = missingCorners(cornerTexts());
+    if (!missing.isEmpty()) {
+        if (m_view->hasCurrent()) m_view->update(); // what was typed is kept all the same
+        m_fieldStatus->setText(
+            QStringLiteral("Der Maschine fehlen Werte: %1. „OK“ übernimmt sie erst, wenn alle "
+                           "acht Ecken X, Y und Z haben; tragen Sie die fehlenden Werte ein.")
+                .arg(missing.join(QStringLiteral(", "))));
+        m_fieldStatus->show();
+        const int k = missing.first().mid(1, 1).toInt() - 1;
+        const int axis = QStringLiteral("XYZ").indexOf(missing.first().back());
+        m_corners[k][axis]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The outline is built from what the fields show; the row keeps the same values.
     if (m_view->hasCurrent()) m_view->update();
     emit okPressed();
