@@ -124,6 +124,7 @@ JobState JobDocument::state() const {
     s.runningAbs = m_runningAbs;
     s.tableStale = m_stale;
     s.computations = m_computations;
+    s.absolut = absolut();
     s.route = m_route;
     return s;
 }
@@ -143,6 +144,7 @@ void JobDocument::restoreState(const JobState& s) {
     setBendRight(s.bendRight);
     setTwistCcw(s.twistCcw);
     setMaterial(s.material);
+    if (s.absolut != absolut()) setAbsolut(s.absolut);
     m_runningAbs = s.runningAbs;
     if (s.fakt != m_fakt) {
         m_fakt = s.fakt;
@@ -215,7 +217,8 @@ class TubeDataCommand : public QUndoCommand {
     void redo() override {
         if (!std::exchange(m_first, false)) m_job.restoreState(m_after);
     }
-    int id() const override { return 2 + m_field; }
+    // A field below 0 is never merged with the step before.
+    int id() const override { return m_field < 0 ? -1 : 2 + m_field; }
     bool mergeWith(const QUndoCommand* other) override {
         m_after = static_cast<const TubeDataCommand*>(other)->m_after;
         return true;
@@ -334,8 +337,11 @@ void JobDocument::setTwistCcw(bool on) {
 
 void JobDocument::setMaterial(const QString& material) {
     if (material == m_material) return;
+    const JobState before = state();
     m_material = material;
     storeOption(col::Werkstoff, material);
+    // A step of its own each time: the field stores its text only when it is left.
+    recordTubeData(before, -1);
     emit materialChanged();
 }
 
@@ -392,6 +398,12 @@ bool JobDocument::absolut() const {
 }
 
 void JobDocument::setAbsolut(bool on) {
+    const JobState before = state();
+    storeAbsolut(on);
+    if (before.absolut != on) recordTubeData(before, 5);
+}
+
+void JobDocument::storeAbsolut(bool on) {
     if (on != absolut()) setStale(true); // the points are read the other way
     m_absolutWithoutRow = on;
     if (!entryInJobView()) {

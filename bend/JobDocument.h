@@ -44,7 +44,8 @@ struct JobState {
     bool bendRight = false;
     bool twistCcw = false;
     QString material;
-    int entryRow = -1; // the job view's row that holds the job's options
+    bool absolut = false; // "Absolutwerte"
+    int entryRow = -1;    // the job view's row that holds the job's options
     double fakt = kDefaultFakt;
     std::array<double, 3> runningAbs{0, 0, 0};
     bool tableStale = false; // whether its bending table no longer followed from its input
@@ -262,6 +263,7 @@ class JobDocument : public QObject {
     void entryChanged(); // the job view's current row or its values changed
     void storeOption(const char* column, const QVariant& value);
     void setText(QString& field, const QString& text);
+    void storeAbsolut(bool on); // setAbsolut without its step
     // Steps that go onto the stack by themselves: what the user types, "&neu", a computation.
     bool recording() const;
     void recordRowStore(qint64 rowid, const QStringList& columns, const QVariantList& before,

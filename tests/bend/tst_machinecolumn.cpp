@@ -113,6 +113,10 @@ class TstMachineColumn : public QObject {
         m_job->setMaterial(QStringLiteral("AlMg3"));
         QCOMPARE(field->text(), QStringLiteral("AlMg3"));
         QCOMPARE(materialInEntry(), QStringLiteral("AlMg3"));
+        // Taken back as a step of its own, in the field and the entry alike.
+        m_job->undoStack()->undo();
+        QCOMPARE(field->text(), QStringLiteral("1.4301"));
+        QCOMPARE(materialInEntry(), QStringLiteral("1.4301"));
     }
 };
 
