@@ -32,12 +32,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIODevice>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 
 #ifndef TORVELIN_VERSION
 #define TORVELIN_VERSION "unbekannt"
@@ -439,6 +441,14 @@ QStringList inputFiles(const QStringList& named, bool& many) {
     return files;
 }
 
+// How many unnamed tables may wait for their names together: each holds a file open, and the
+// waits for the disk are fewer the more there are; half of what the system allows a process.
+size_t filesOpenAtOnce() {
+    rlimit limit{};
+    const rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
+    return std::clamp<size_t>(soft == RLIM_INFINITY ? 4096 : size_t(soft) / 2, 16, 4096);
+}
+
 // One tube's table in `job`: the points read, stored and computed as "&berechnen" does.
 std::optional<Failure> computeTube(bend::JobDocument& job, const QString& path,
                                    const TubeOptions& tube) {
@@ -521,6 +531,7 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
         return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
                                                    "konnte nicht angelegt werden.")};
     bend::JobDocument job(&database);
+    job.keepSteps(false); // no window takes a step back
 
     // Each file's line waits until its table is in place (or known to have failed), so the
     // lines come in the order of the files.
@@ -588,8 +599,8 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
             continue;
         }
         lines.push_back({input, std::nullopt, job.workingView()->count()});
-        // A wait for the disk now and then keeps few files open at once.
-        if (files.pending() >= 256) putInPlace();
+        // A wait for the disk now and then keeps the open files within what is allowed.
+        if (files.pending() >= filesOpenAtOnce()) putInPlace();
     }
     putInPlace();
     if (failed.isEmpty()) return std::nullopt;

@@ -221,10 +221,10 @@ int main(int argc, char** argv) {
     double checked = 0, checkedCpu = 0;
     if (figure("BM_build_own", own, ownCpu) && figure("BM_build_checked", checked, checkedCpu)) {
         const double more = (checkedCpu / ownCpu - 1) * 100;
-        std::printf("44-row build with the machine check (every line of the tube and the points "
-                    "on no line, through every move), median: %.1f ms (processor %.1f ms); the "
-                    "check's extra time %.1f ms of processor time, %+.1f %% against the build "
-                    "alone (goal: under 20 %%, %.1f ms: %s)\n",
+        std::printf("44-row build with the machine check (every line of the tube, through every "
+                    "move), median: %.1f ms (processor %.1f ms); the check's extra time %.1f ms "
+                    "of processor time, %+.1f %% against the build alone (goal: under 20 %%, "
+                    "%.1f ms: %s)\n",
                     checked, checkedCpu, checkedCpu - ownCpu, more, ownCpu * 0.2,
                     more < 20 ? "met" : "missed");
     }

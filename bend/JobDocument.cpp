@@ -119,6 +119,7 @@ JobState JobDocument::state() const {
     s.runningAbs = m_runningAbs;
     s.tableStale = m_stale;
     s.computations = m_computations;
+    s.absolut = absolut();
     s.route = m_route;
     return s;
 }
@@ -137,6 +138,7 @@ void JobDocument::restoreState(const JobState& s) {
     setTubeData(s.radius, s.diameter, s.stretch);
     setBendRight(s.bendRight);
     setTwistCcw(s.twistCcw);
+    if (s.absolut != absolut()) setAbsolut(s.absolut);
     m_runningAbs = s.runningAbs;
     if (s.fakt != m_fakt) {
         m_fakt = s.fakt;
@@ -369,6 +371,12 @@ bool JobDocument::absolut() const {
 }
 
 void JobDocument::setAbsolut(bool on) {
+    const JobState before = state();
+    storeAbsolut(on);
+    if (before.absolut != on) recordTubeData(before, 5);
+}
+
+void JobDocument::storeAbsolut(bool on) {
     if (on != absolut()) setStale(true); // the points are read the other way
     m_absolutWithoutRow = on;
     if (!entryInJobView()) {

@@ -42,7 +42,8 @@ struct JobState {
     QString radius, diameter, stretch;
     bool bendRight = false;
     bool twistCcw = false;
-    int entryRow = -1; // the job view's row that holds the job's options
+    bool absolut = false; // "Absolutwerte"
+    int entryRow = -1;    // the job view's row that holds the job's options
     double fakt = kDefaultFakt;
     std::array<double, 3> runningAbs{0, 0, 0};
     bool tableStale = false; // whether its bending table no longer followed from its input
@@ -255,6 +256,7 @@ class JobDocument : public QObject {
     void entryChanged(); // the job view's current row or its values changed
     void storeOption(const char* column, bool on);
     void setText(QString& field, const QString& text);
+    void storeAbsolut(bool on); // setAbsolut without its step
     // Steps that go onto the stack by themselves: what the user types, "&neu", a computation.
     bool recording() const;
     void recordRowStore(qint64 rowid, const QStringList& columns, const QVariantList& before,

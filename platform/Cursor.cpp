@@ -335,12 +335,13 @@ bool Cursor::update() {
     }
     const QVector<int> dirty = std::exchange(m_dirty, {});
     const QVector<QVariant> before = std::exchange(m_before, {});
-    QSqlQuery q(m_db->handle());
-    bool stored = m_db->exec(q, sql, values);
+    // The same statement for every row of a pass: kept prepared on the connection.
+    QSqlQuery* q = m_db->keptExec(sql, values);
+    bool stored = q != nullptr;
     bool met = stored;
     if (stored && server) {
-        met = q.next();
-        if (met) row.version = q.value(0).toString();
+        met = q->next();
+        if (met) row.version = q->value(0).toString();
     }
     if (stored && !met) {
         // What was typed is named, so that it can be typed again over the other's value.

@@ -172,6 +172,7 @@ QString Database::table(const QString& name) const {
 }
 
 void Database::close() {
+    m_kept.clear(); // before the connection they run on goes
     if (!QSqlDatabase::contains(m_connection)) return;
     {
         QSqlDatabase d = QSqlDatabase::database(m_connection, false);
@@ -256,6 +257,28 @@ bool Database::exec(QSqlQuery& q, const QString& sql, const QVariantList& values
     }
     if (!q.prepare(sql)) return finished(q, false);
     return execAgain(q, values);
+}
+
+QSqlQuery* Database::keptExec(const QString& sql, const QVariantList& values) {
+    if (!isOpen()) {
+        setError(-1, QStringLiteral("Keine Verbindung zur Datenbank."));
+        return nullptr;
+    }
+    auto found = m_kept.find(sql);
+    if (found != m_kept.end())
+        return execAgain(*found->second, values) ? found->second.get() : nullptr;
+    if (m_txFailed) {
+        m_error = m_txError;
+        return nullptr;
+    }
+    auto q = std::make_unique<QSqlQuery>(handle());
+    // A statement that failed is not kept.
+    if (!q->prepare(sql)) {
+        finished(*q, false);
+        return nullptr;
+    }
+    if (!execAgain(*q, values)) return nullptr;
+    return m_kept.emplace(sql, std::move(q)).first->second.get();
 }
 
 bool Database::execAgain(QSqlQuery& q, const QVariantList& values) {

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace db {
 
@@ -136,6 +138,11 @@ class Database {
     // many rows, one statement prepared once.
     bool execAgain(QSqlQuery& query, const QVariantList& values);
     const Error& lastError() const { return m_error; }
+    // The same as exec(sql, values), through a statement this connection keeps prepared: on a
+    // server a statement run again costs one round trip instead of three (prepare, run, free).
+    // The query returned holds the rows until the next keptExec of the same text; nullptr
+    // when the statement failed.
+    QSqlQuery* keptExec(const QString& sql, const QVariantList& values);
 
     // Transactions nest: only the outermost begin/commit reach SQLite. The outermost begin
     // takes the write lock at once, so a writer elsewhere is met before anything is done.
@@ -175,6 +182,7 @@ class Database {
     Error m_error;
     Error m_txError;                      // the failure that spoilt the open transaction
     QHash<QString, QString> m_serverKeys; // by table, as serverKey() found them
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept; // by statement text
     int m_txDepth = 0;
     bool m_txFailed = false;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;

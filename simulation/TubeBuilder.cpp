@@ -160,7 +160,18 @@ void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool transla
     view.renderWithStats();
 }
 
-void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
+namespace {
+
+// A view's reapply_view turns the model itself in object mode only, where nothing is checked:
+// what a step's last move found inside holds for the next step of the row. Only then it is
+// handed on.
+std::optional<Moved> afterReapplying(EngineState& s, ViewPort& view, std::optional<Moved> moved) {
+    view.reapply_view();
+    if (s.object_mode) return std::nullopt;
+    return moved;
+}
+
+std::optional<Moved> feedStep(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
     const double L = halfFeed;
     std::optional<Moved> fed = commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
 
@@ -187,20 +198,21 @@ void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter)
     s.view_matrix = identityMatrix();
     view.renderWithStats();
 
-    commitMove(s, view, shiftX(-L), Step::Feed, fed);
-    view.reapply_view();
+    return afterReapplying(s, view, commitMove(s, view, shiftX(-L), Step::Feed, fed, true));
 }
 
-void twist_step(EngineState& s, ViewPort& view, double angle) {
-    commitMove(s, view, turn(Move::Kind::TurnX, angle), Step::Twist); // about the last piece's axis
-    view.reapply_view();
+std::optional<Moved> twistStep(EngineState& s, ViewPort& view, double angle,
+                               const std::optional<Moved>& fed) {
+    // About the last piece's axis.
+    return afterReapplying(
+        s, view, commitMove(s, view, turn(Move::Kind::TurnX, angle), Step::Twist, fed, true));
 }
 
-void bend_step(EngineState& s, ViewPort& view, double theta, double radius, double diameter) {
+void bendStep(EngineState& s, ViewPort& view, double theta, double radius, double diameter,
+              const std::optional<Moved>& twisted) {
     // Distance from the corner of the bend to where the arc meets the straight pieces.
     const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
-    const std::optional<Moved> along =
-        commitMove(s, view, shiftX(-T), Step::Bend, std::nullopt, true);
+    const std::optional<Moved> along = commitMove(s, view, shiftX(-T), Step::Bend, twisted, true);
     std::optional<Moved> turned =
         commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along, true);
     const int addedLines = s.num_lines + 1;
@@ -227,6 +239,20 @@ void bend_step(EngineState& s, ViewPort& view, double theta, double radius, doub
     view.reapply_view();
 }
 
+} // namespace
+
+void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
+    feedStep(s, view, halfFeed, diameter);
+}
+
+void twist_step(EngineState& s, ViewPort& view, double angle) {
+    twistStep(s, view, angle, std::nullopt);
+}
+
+void bend_step(EngineState& s, ViewPort& view, double theta, double radius, double diameter) {
+    bendStep(s, view, theta, radius, diameter, std::nullopt);
+}
+
 bool add_bend_segment(EngineState& s, ViewPort& view, const BendInput& input) {
     const std::optional<double> counter = num::fromText(input.zaehler);
     if (!counter) return false;
@@ -236,9 +262,9 @@ bool add_bend_segment(EngineState& s, ViewPort& view, const BendInput& input) {
     if (newModel) reset_tube_model(s, view);
     s.row_contact = MachineContact{};
     const double theta = bendAngleFor(input.Biegung);
-    feed_step(s, view, input.laenge, input.Durchm);
-    twist_step(s, view, input.rotation);
-    bend_step(s, view, theta, input.radius, input.Durchm);
+    const std::optional<Moved> fed = feedStep(s, view, input.laenge, input.Durchm);
+    const std::optional<Moved> twisted = twistStep(s, view, input.rotation, fed);
+    bendStep(s, view, theta, input.radius, input.Durchm, twisted);
     return true;
 }
 

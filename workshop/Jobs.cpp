@@ -190,20 +190,19 @@ bend::JobOptions readJobOptions(db::Database& store, const QString& name) {
     // The newest entry: the file numbers its rows in the order they came, a server its key.
     const QString order = store.isServer() ? db::quotedIdentifier(QLatin1String(kServerKey))
                                            : QStringLiteral("rowid");
-    QSqlQuery q(store.handle());
     bend::JobOptions options;
-    if (have.isEmpty() ||
-        !store.exec(q,
-                    QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
-                        QStringLiteral(" FROM ") + store.table(jobs) + QStringLiteral(" WHERE ") +
-                        db::quotedIdentifier(QLatin1String(col::Auftrag)) +
-                        QStringLiteral(" = ? ORDER BY ") + order + QStringLiteral(" DESC LIMIT 1"),
-                    {name}) ||
-        !q.next())
-        return options;
+    if (have.isEmpty()) return options;
+    // Kept prepared: every job opened asks the same.
+    QSqlQuery* q = store.keptExec(
+        QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+            store.table(jobs) + QStringLiteral(" WHERE ") +
+            db::quotedIdentifier(QLatin1String(col::Auftrag)) + QStringLiteral(" = ? ORDER BY ") +
+            order + QStringLiteral(" DESC LIMIT 1"),
+        {name});
+    if (!q || !q->next()) return options;
     std::optional<bool>* into[] = {&options.absolut, &options.bendRight, &options.twistCcw};
     for (int i = 0; i < 3; ++i)
-        if (!q.value(i).isNull()) *into[i] = q.value(i).toLongLong() != 0;
+        if (!q->value(i).isNull()) *into[i] = q->value(i).toLongLong() != 0;
     return options;
 }
 

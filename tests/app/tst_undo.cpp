@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +39,10 @@ enum class Step {
     FieldTyped,      // a value typed over one of a row and the row left
     TubeDataTyped,   // a radius typed
     Compute,         // "&berechnen"
-    Save             // "speichern" in the job window
+    Save,            // "speichern" in the job window
+    AbsolutTicked,   // "Absolutwerte"
+    NewMachine,      // "neu" in the machine window, a name and a corner typed
+    MachineTyped     // a corner of a machine typed over
 };
 
 // What the main window shows besides the file: the table, its number and tube data, the rows,
@@ -159,6 +163,27 @@ class TstUndo : public QObject {
         case Step::Compute:
             erfass().compute_bending_table();
             break;
+        case Step::AbsolutTicked: {
+            erfass().tabs()->setCurrentIndex(0);
+            auto* box = erfass().findChild<QCheckBox*>(QStringLiteral("absolut"));
+            QVERIFY(box);
+            box->click();
+            break;
+        }
+        case Step::NewMachine:
+        case Step::MachineTyped: {
+            workshop::maschine& machines = m_windows->showMachineWindow();
+            if (step == Step::NewMachine) {
+                machines.neuButton()->click();
+                QTest::keyClicks(machines.masch(), QStringLiteral("Biegerin"));
+            } else {
+                QVERIFY(machines.view()->moveTo(1));
+            }
+            machines.cornerField(8, 2)->selectAll();
+            QTest::keyClicks(machines.cornerField(8, 2), QStringLiteral("-12,5"));
+            QVERIFY(machines.view()->moveFirst()); // leaving the row stores it
+            break;
+        }
         case Step::Save: {
             workshop::Auftrag& window = m_windows->showJobs();
             window.tname()->setText(QStringLiteral("Bogen 2"));
@@ -212,6 +237,10 @@ class TstUndo : public QObject {
         QTest::newRow("berechnen") << Step::Compute << false;
         QTest::newRow("berechnen im Auftrag") << Step::Compute << true;
         QTest::newRow("speichern") << Step::Save << false;
+        QTest::newRow("Absolutwerte") << Step::AbsolutTicked << false;
+        QTest::newRow("Absolutwerte im Auftrag") << Step::AbsolutTicked << true;
+        QTest::newRow("neue Maschine") << Step::NewMachine << false;
+        QTest::newRow("Maschine geändert") << Step::MachineTyped << false;
     }
 
     // The file, and what the main window shows, are as before after Strg+Z and as after the

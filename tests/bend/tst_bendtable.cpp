@@ -367,6 +367,10 @@ class TstBendTable : public QObject {
         QTest::newRow("the worked tube from its table")
             << sameTube << 50.0 << 0.0
             << Expected{{"vwa", {0, 90, 90}}, {"m", {50, 128.5, 257}}, {"mzb", {50, 0, 50}}} << 2.5;
+        // The guide's warning: the feeds typed as lengths give another tube, whose bends overlap.
+        QTest::newRow("feeds typed as lengths")
+            << QList<double>{50, 0, 90, 0, 90, 90, 50, 0, 0} << 50.0 << 0.0
+            << Expected{{"mzb", {0, -100, 0}}} << 5.0;
         QTest::newRow("stretch 2 percent")
             << sameTube << 50.0 << 2.0 << Expected{{"m", {50, 127, 254}}, {"mzb", {50, 0, 50}}}
             << 2.5;

@@ -105,6 +105,26 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     widgets::EnterPresses::install(fields, m_ok);
     widgets::closeOnEscape(this);
     if (m_undo) {
+        // A machine added with "neu" and what is typed into it are one step; a change of a
+        // machine is one.
+        connect(m_view, &db::Cursor::rowInserted, this, [this](int position) {
+            db::TableRows rows;
+            if (db::applyingStep() ||
+                !db::readRows(*m_view->database(), m_view->table(), m_view->rowKey(),
+                              {m_view->rowIdAt(position)}, rows))
+                return;
+            m_undo->push(new db::RowsCommand(QStringLiteral("neue Maschine"), m_view->database(),
+                                             std::move(rows), db::Change::Add, m_view, {}, {},
+                                             nullptr, true));
+        });
+        connect(m_view, &db::Cursor::rowStored, this,
+                [this](qint64 rowid, const QStringList& columns, const QVariantList& before,
+                       const QVariantList& after) {
+                    if (db::applyingStep()) return;
+                    m_undo->push(new db::RowValuesCommand(
+                        QStringLiteral("Maschine ändern"), m_view->database(), m_view->table(),
+                        m_view->rowKey(), {{rowid, columns, before, after}}, m_view, {}, {}, true));
+                });
         widgets::addUndoActions(m_undo, this, [this] {
             if (m_view->isDirty()) m_view->update();
             return true;
