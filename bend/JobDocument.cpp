@@ -4,6 +4,7 @@
 #include "bend/CoordinateEntry.h"
 #include "bend/JobCommands.h"
 #include "bend/Schema.h"
+#include "bend/StoreStatus.h"
 #include "bend/TubeLimits.h"
 #include "platform/NumberText.h"
 
@@ -692,7 +693,12 @@ std::optional<QString> JobDocument::computeIfStale() {
     if (!m_stale) return std::nullopt;
     QString why = QStringLiteral("Die Biegetabelle ist nicht neu berechnet: Sie ließ sich nicht "
                                  "speichern.");
-    if (!outcome.error.text.isEmpty()) why += QLatin1Char(' ') + outcome.error.text;
+    // Why, in German and with what to do; the database's own words are no message.
+    const QString file = m_working->database() && !m_working->database()->isServer()
+                             ? m_working->database()->path()
+                             : QString();
+    why += QLatin1Char(' ') + failureReason(outcome.error, file) + QStringLiteral(". ") +
+           failureAdvice(outcome.error, file);
     return why;
 }
 

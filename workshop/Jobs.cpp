@@ -386,13 +386,13 @@ bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
         db::TableRows table;
         if (!db::readTable(file, name, table)) {
             job->tellStatus(QStringLiteral("Auftrag „%1“ nicht gelöscht – er ließ sich nicht "
-                                           "vollständig lesen: %2")
-                                .arg(name, file.lastError().text));
+                                           "vollständig lesen: %2.")
+                                .arg(name, bend::failureReason(file.lastError(), file.path())));
             return true;
         }
         if (!drop_table(name, file)) {
-            job->tellStatus(QStringLiteral("Auftrag „%1“ nicht gelöscht – %2")
-                                .arg(name, file.lastError().text));
+            job->tellStatus(QStringLiteral("Auftrag „%1“ nicht gelöscht – %2.")
+                                .arg(name, bend::failureReason(file.lastError(), file.path())));
             return true;
         }
         // Taken back, the table comes first and then the main window shows it again.
