@@ -422,9 +422,9 @@ class TstPrintedJob : public QObject {
         // Without --maschine the station's machine chosen with "OK" is checked, as the window
         // checks it: the same sheet, collision lines and all.
         const QString remembered = m_db.filePath(QStringLiteral("gemerkt.pdf"));
-        QCOMPARE(runProgram({"arbeitsblatt", "K1", "--datenbank", m_db->path(), "-o", remembered},
-                            &err),
-                 0);
+        QCOMPARE(
+            runProgram({"arbeitsblatt", "K1", "--datenbank", m_db->path(), "-o", remembered}, &err),
+            0);
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QCOMPARE(support::pdfTextWithoutDate(remembered), window);
 
