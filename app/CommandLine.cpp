@@ -532,6 +532,7 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
         return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
                                                    "konnte nicht angelegt werden.")};
     bend::JobDocument job(&database);
+    job.keepSteps(false); // no window takes a step back
 
     // Each file's line waits until its table is in place (or known to have failed), so the
     // lines come in the order of the files.

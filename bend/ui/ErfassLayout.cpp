@@ -254,9 +254,15 @@ QWidget* Erfass::buildTubeDataTab() {
     m_check1->setObjectName(QStringLiteral("Check1"));
     m_check2 = new QCheckBox(QStringLiteral("Verdre&hwinkel gegen Uhrzeigersinn"), page);
     m_check2->setObjectName(QStringLiteral("Check2"));
-    form->addItem(new QSpacerItem(0, 10), 3, 0);
-    form->addWidget(m_check1, 4, 0, 1, 3);
-    form->addWidget(m_check2, 5, 0, 1, 3);
+    m_material = new QLineEdit(page);
+    m_material->setObjectName(QStringLiteral("werkstoff"));
+    m_material->setFixedWidth(widgets::fieldWidth(m_material, kWidestField));
+    m_material->setToolTip(QStringLiteral("Der Werkstoff wählt die Rückfederung der Maschine."));
+    form->addWidget(label(QStringLiteral("Werkstoff:"), page), 3, 0);
+    form->addWidget(m_material, 3, 1);
+    form->addItem(new QSpacerItem(0, 10), 4, 0);
+    form->addWidget(m_check1, 5, 0, 1, 3);
+    form->addWidget(m_check2, 6, 0, 1, 3);
     form->setColumnStretch(3, 1);
 
     auto* layout = new QVBoxLayout(page);
@@ -267,7 +273,8 @@ QWidget* Erfass::buildTubeDataTab() {
     QWidget::setTabOrder(m_r, m_d);
     QWidget::setTabOrder(m_d, m_msp);
     QWidget::setTabOrder(m_msp, m_calibrate);
-    QWidget::setTabOrder(m_calibrate, m_check1);
+    QWidget::setTabOrder(m_calibrate, m_material);
+    QWidget::setTabOrder(m_material, m_check1);
     QWidget::setTabOrder(m_check1, m_check2);
     return page;
 }

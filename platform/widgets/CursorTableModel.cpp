@@ -30,6 +30,16 @@ QString CursorTableModel::columnName(int section) const {
     return section >= 0 && section < m_columns.size() ? m_columns[section].second : QString();
 }
 
+void CursorTableModel::setColumns(QVector<Column> columns) {
+    m_columns = std::move(columns);
+    reload();
+}
+
+void CursorTableModel::setDerivedColumn(const QString& name, const QString& source, Derive derive) {
+    m_derived.insert(name.toLower(), {source, std::move(derive)});
+    reload();
+}
+
 void CursorTableModel::setCellRole(CellRole cellRole) {
     m_cellRole = std::move(cellRole);
     if (m_rows > 0 && !m_columns.isEmpty())
@@ -41,7 +51,8 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
         return {};
     const int source = m_sourceIndex[index.column()];
     if (source < 0) return {};
-    const QVariant value = m_cursor->valueAt(index.row(), source);
+    QVariant value = m_cursor->valueAt(index.row(), source);
+    if (const Derive& derive = m_deriveOf[index.column()]) value = derive(value);
     if (m_cellRole) {
         QVariant extra = m_cellRole(m_columns[index.column()].second, value, role);
         if (extra.isValid()) return extra;
@@ -71,8 +82,13 @@ void CursorTableModel::reload() {
     m_changing = true;
     beginResetModel();
     m_sourceIndex.clear();
-    for (const Column& c : m_columns)
-        m_sourceIndex.append(m_cursor->columnIndex(c.second));
+    m_deriveOf.clear();
+    for (const Column& c : m_columns) {
+        const auto derived = m_derived.constFind(c.second.toLower());
+        const bool isDerived = derived != m_derived.constEnd();
+        m_sourceIndex.append(m_cursor->columnIndex(isDerived ? derived->first : c.second));
+        m_deriveOf.append(isDerived ? derived->second : Derive());
+    }
     m_rows = m_cursor->count();
     endResetModel();
     m_changing = false;

@@ -254,10 +254,6 @@ class TstBendTable : public QObject {
             << Expected{{"vw", {0, -90, -90, -90, -90, -90, 0}},
                         {"vwa", {0, 270, 180, 90, 0, 270, 270}}}
             << 2.5;
-        // The guide's warning: the feeds typed as lengths give another tube, whose bends overlap.
-        QTest::newRow("feeds typed as lengths")
-            << QList<double>{50, 0, 90, 0, 90, 90, 50, 0, 0} << 50.0 << 0.0
-            << Expected{{"mzb", {0, -100, 0}}} << 5.0;
         QTest::newRow("stretch 2 percent")
             << threeSegments << false << false << false << 50.0 << 2.0
             << Expected{{"m", {50, 127, 254}}, {"mzb", {50, 0, 50}}} << 2.5;

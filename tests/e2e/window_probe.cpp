@@ -8,7 +8,9 @@
 //                                                  (k = 0: "x y x y ..." of all of them)
 //   window_probe shows <window id> <x> <y> <text>  -> "x y" of the text inside the entry field
 //                                                     at x y, so typed keys can be seen to land
+// In place of a window id a picture file (.png) may be given: the same looks at a saved picture.
 // Prints "none" and ends with 1 when nothing is found.
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -191,15 +193,21 @@ void printCentre(const QRect& r) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: window_probe shot|text|field <window id> ...\n");
+        std::fprintf(stderr, "usage: window_probe shot|text|field <window id or .png> ...\n");
         return 2;
     }
     const QByteArray command(argv[1]);
-    bool ok = false;
-    const WId window = QByteArray(argv[2]).toULongLong(&ok, 0);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!ok || !screen) return 2;
-    const QImage shot = screen->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
+    // A picture file in place of a window: the guide's pictures are looked at the same way.
+    QImage shot;
+    if (QFileInfo(QString::fromLocal8Bit(argv[2])).isFile()) {
+        shot = QImage(QString::fromLocal8Bit(argv[2])).convertToFormat(QImage::Format_RGB32);
+    } else {
+        bool ok = false;
+        const WId window = QByteArray(argv[2]).toULongLong(&ok, 0);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!ok || !screen) return 2;
+        shot = screen->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
+    }
     if (shot.isNull()) return 2;
 
     // Pictures are kept with the documentation: the strongest compression keeps them small.

@@ -66,6 +66,23 @@ shot() { # $1: window, $2: name
     fail "the picture of $2 never stood still"
 }
 
+# The guide's picture of a window must show the controls the window shows: each caption given
+# is looked for on the window and on the guide's copy of its picture. A window that gained a
+# control its picture lacks fails the run; TORVELIN_E2E_DOCS=1 renews the pictures instead.
+guide_matches() { # $1: window, $2: picture name, $3...: captions of its controls
+    local window="$1" name="$2" caption guide="$docs_pictures/$2.png"
+    shift 2
+    [ "${TORVELIN_E2E_DOCS:-}" = 1 ] || [ -f "$guide" ] || fail "the guide has no picture $name"
+    for caption in "$@"; do
+        [ "$("$probe" text "$window" "$caption")" != none ] ||
+            fail "$name: the window shows no \"$caption\""
+        [ "${TORVELIN_E2E_DOCS:-}" = 1 ] && continue
+        [ "$("$probe" text "$guide" "$caption")" != none ] ||
+            fail "docs/bilder/$name.png lacks \"$caption\", which the window shows: renew the" \
+                "guide's pictures (TORVELIN_E2E_DOCS=1)"
+    done
+}
+
 # Waits until a query on the database file gives the expected text.
 db_wait() { # $1: query, $2: expected
     local got=""
@@ -103,6 +120,8 @@ fill "$main" "Biegeradius mm.:" "50"
 fill "$main" "Rohrdurchm. mm.:" "20"
 fill "$main" "Materialstreckung in %" "1,5"
 shot "$main" 01-rohrdaten
+guide_matches "$main" 01-rohrdaten "Biegeradius mm.:" "Materialstreckung in %" "Bearbeiten" \
+    "neuer Auftrag"
 
 begin "points on Koordinaten with neu"
 xdotool key alt+k
@@ -114,6 +133,8 @@ xdotool key alt+b
 db_wait "SELECT group_concat(bw, ' ') FROM (SELECT bw FROM Koordinaten ORDER BY Nr)" \
     "90.0 90.0 0.0"
 shot "$main" 02-koordinaten
+guide_matches "$main" 02-koordinaten "STEP-Modell importieren..." "Absolutwerte" "Biegung-Nr." \
+    "Bearbeiten"
 xdotool key alt+t
 # A note for the workshop, kept with the job's first row.
 where=$(locate text "$main" "Infos zu diesem Auftrag:")
@@ -128,6 +149,7 @@ shows "$main" "Biegung X" "alt+k did not show Koordinaten"
 xdotool key alt+t
 shows "$main" "Infos zu diesem Auftrag:" "alt+t did not show the bending table"
 shot "$main" 03-biegedaten
+guide_matches "$main" 03-biegedaten "Markierung" "Vorschub" "Bearbeiten"
 
 begin "3-D Ansicht"
 click_text "$main" "3-D Ansicht"
@@ -214,6 +236,7 @@ for k in 1 2 3 4 5 6 7 8; do
     done
 done
 shot "$machine" 05-maschine
+guide_matches "$machine" 05-maschine "OK"
 
 begin "machine OK"
 click_text "$machine" "OK"
@@ -233,6 +256,8 @@ echo "tube and machine: $both"
 [ "$(value white "$both")" -gt 500 ] && [ "$(value other "$both")" -gt "$(value other "$whole")" ] ||
     fail "not both tube and machine in the picture: $both"
 shot "$view" 04-3d-ansicht
+guide_matches "$view" 04-3d-ansicht "Objekt ändern" "Perspektive ändern" "Maßstab" \
+    "Objekt drehen (XY)"
 
 begin "Ende of the 3D view"
 front "$view"
@@ -260,6 +285,8 @@ click_text "$main" "Datei"
 jobs=$(window "Auftrag")
 click_text "$jobs" "R4711" # the entry in the list puts its name into the name field
 shot "$jobs" 06-auftrag
+guide_matches "$jobs" 06-auftrag "Gespeichert" "Notiz" "aktualisieren" "Speicherort..." \
+    "Bearbeiten"
 click_text "$jobs" "öffnen"
 gone "Auftrag"
 [ "$(locate text "$main" "R4711")" != none ] || fail "the main window does not show the job R4711"
@@ -277,6 +304,7 @@ click_text "$calibration" "START"
 fill "$calibration" "Länge Maß 1 aussen-aussen in mm.:" "362" 1
 fill "$calibration" "Länge Maß 2 aussen-aussen in mm.:" "690" 1
 shot "$calibration" 07-einstellung
+guide_matches "$calibration" 07-einstellung "OK"
 click_text "$calibration" "Korrektur"
 message=$(window "Torvelin")
 [ "$(locate text "$message" "Biegeradius Ist = 52 Materialstreckung = 1,47 %")" != none ] ||
