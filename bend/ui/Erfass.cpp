@@ -279,6 +279,21 @@ bool Erfass::commitPendingEdit() {
     return false;
 }
 
+bool Erfass::rowMayChange() {
+    // The tube data belong to the job, not to a row: only the row's own fields are lost.
+    if (!m_numberFields) return true;
+    const QLineEdit* rowFields[] = {m_nr,     m_inc[0], m_inc[1], m_inc[2], m_abs[0], m_abs[1],
+                                    m_abs[2], m_nrYbc,  m_lYbc,   m_vwYbc,  m_bwYbc};
+    for (const QLineEdit* edit : rowFields) {
+        const QString line = m_numberFields->lineOf(edit);
+        if (line.isEmpty()) continue;
+        setFieldStatus(line + QStringLiteral(" Die Zeile wird erst gewechselt, wenn dort eine "
+                                             "Zahl steht oder das Feld leer ist."));
+        return false;
+    }
+    return true;
+}
+
 bool Erfass::tubeDataHold() {
     const std::optional<QString> problem = m_document.tubeDataProblem();
     if (!problem) return true;

@@ -59,6 +59,9 @@ class Erfass : public QMainWindow {
     // Every command of the window runs this first. False when the edit did not hold (a field
     // holds no number): a message has said which, and a command that reads the job refuses.
     bool commitPendingEdit();
+    // Whether a row chosen in a grid may become current: not while a field of the row holds
+    // no number, which the row's values would otherwise overwrite. The status line says so.
+    bool rowMayChange();
 
     // Commands of the window, also reachable through its buttons and menus.
     void newJob();

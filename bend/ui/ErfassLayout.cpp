@@ -70,11 +70,12 @@ template <size_t N> Columns columnsOf(const std::array<GridColumn, N>& grid) {
     return columns;
 }
 
-QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget* parent) {
+QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget* parent,
+                 std::function<bool()> mayLeave) {
     auto* view = new QTableView(parent);
     view->setObjectName(QLatin1String(name));
     auto* model = new widgets::CursorTableModel(cursor, std::move(columns), view);
-    widgets::followCurrentRow(view, model);
+    widgets::followCurrentRow(view, model, std::move(mayLeave));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -199,7 +200,8 @@ QWidget* Erfass::buildCoordinatesTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_coordinatesGrid = grid(workingView(), columnsOf(kCoordinatesGrid), "gridKoordinaten", page);
+    m_coordinatesGrid = grid(workingView(), columnsOf(kCoordinatesGrid), "gridKoordinaten", page,
+                             [this] { return rowMayChange(); });
     buildPointsActions();
 
     auto* layout = new QVBoxLayout(page);
@@ -285,7 +287,8 @@ QWidget* Erfass::buildBendingDataTab() {
     m_info->setTabChangesFocus(true);
     m_info->setFixedHeight(72);
 
-    m_bendingGrid = grid(workingView(), columnsOf(kBendingGrid), "gridBiegedaten", page);
+    m_bendingGrid = grid(workingView(), columnsOf(kBendingGrid), "gridBiegedaten", page,
+                         [this] { return rowMayChange(); });
     buildBendingGridExtras();
 
     auto* layout = new QVBoxLayout(page);
@@ -336,7 +339,8 @@ QWidget* Erfass::buildYbcTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_ybcGrid = grid(workingView(), columnsOf(kYbcGrid), "gridYBC", page);
+    m_ybcGrid = grid(workingView(), columnsOf(kYbcGrid), "gridYBC", page,
+                     [this] { return rowMayChange(); });
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargins);

@@ -118,7 +118,7 @@ void CursorTableModel::onRowRemoved(int row) {
     m_changing = false;
 }
 
-void followCurrentRow(QTableView* grid, CursorTableModel* model) {
+void followCurrentRow(QTableView* grid, CursorTableModel* model, std::function<bool()> mayLeave) {
     db::Cursor* cursor = model->cursor();
     auto following = std::make_shared<bool>(false);
 
@@ -141,13 +141,16 @@ void followCurrentRow(QTableView* grid, CursorTableModel* model) {
     };
 
     grid->setModel(model);
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [cursor, model, following, showCurrent](const QModelIndex& current) {
-                         if (*following || model->isChanging() || !current.isValid()) return;
-                         if (current.row() == cursor->position()) return;
-                         // A move that fails leaves the grid on the row the fields still show.
-                         if (!cursor->moveTo(current.row())) showCurrent();
-                     });
+    QObject::connect(
+        grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+        [grid, cursor, model, following, showCurrent, mayLeave](const QModelIndex& current) {
+            if (*following || model->isChanging() || !current.isValid()) return;
+            if (current.row() == cursor->position()) return;
+            // A move refused or failed leaves the grid on the row the fields
+            // still show. Told later, as the selection is still changing now.
+            if ((mayLeave && !mayLeave()) || !cursor->moveTo(current.row()))
+                QMetaObject::invokeMethod(grid, showCurrent, Qt::QueuedConnection);
+        });
     // Connected after the model's own slots, so the grid already knows the new rows.
     QObject::connect(cursor, &db::Cursor::currentChanged, grid, showCurrent);
     QObject::connect(cursor, &db::Cursor::reset, grid, showCurrent);

@@ -64,6 +64,9 @@ class CursorTableModel : public QAbstractTableModel {
 
 // Keeps a grid's selected row and the cursor's current row the same, both ways:
 // choosing a row in the grid makes it current, and a move of the cursor selects its row.
-void followCurrentRow(QTableView* grid, CursorTableModel* model);
+// `mayLeave`, when given, is asked before a row chosen in the grid is made current; while it
+// says no (a field of the row still holds what it cannot take), the grid stays on the row.
+void followCurrentRow(QTableView* grid, CursorTableModel* model,
+                      std::function<bool()> mayLeave = {});
 
 } // namespace widgets
