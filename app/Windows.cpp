@@ -213,8 +213,8 @@ void Windows::viewClosed() {
 workshop::WorksheetPreview* Windows::showWorksheet() {
     // Rows printed under a header whose tube data did not give them would be bent wrong.
     if (!tableComputed(m_erfass.get())) return nullptr;
-    const workshop::WorksheetJob job =
-        workshop::worksheetJob(*m_document, m_contacts, m_machineName);
+    workshop::WorksheetJob job = workshop::worksheetJob(*m_document, m_contacts, m_machineName);
+    job.springback = m_erfass->springback();
     // The worksheet reads the file on a connection of its own, so what it shows is what
     // the database holds now, not a change still pending in the main window.
     std::optional<report::Layout> layout = workshop::prepareWorksheet(jobStoreLocation(), job);
