@@ -604,6 +604,33 @@ class TstCommandLine : public QObject {
         QVERIFY(page.contains(QStringLiteral("142,5"))); // the last mark, from absolute points
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
 
+        QVERIFY(!page.contains(QStringLiteral("Maschine:")));
+
+        // A machine with springback points for the job's material: the angle to set beside
+        // each bend (the bend of 135 degrees set as 135 * 93,5 / 90).
+        {
+            db::Database database;
+            QVERIFY(database.open(file));
+            QVERIFY(database.exec("UPDATE Rohrdaten SET Werkstoff = 'St37' WHERE Auftrag = 'A-1'"));
+            // A box far off the tube: nothing to warn of.
+            QVERIFY(database.exec(
+                "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z, p3x, p3y, p3z, p4x, "
+                "p4y, p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z) VALUES "
+                "('M1', 5000, 0, 100, 5100, 0, 100, 5100, 0, 0, 5000, 0, 0, 5000, 100, 100, 5100, "
+                "100, 100, 5100, 100, 0, 5000, 100, 0)"));
+            QVERIFY(database.exec("INSERT INTO Rueckfederung (Maschine, Werkstoff, Soll, "
+                                  "Einstellen) VALUES ('M1', 'St37', 90, 93.5)"));
+        }
+        run =
+            runProgram({"arbeitsblatt", "A-1", "--datenbank", file, "--maschine", "M1", "-o", pdf});
+        QCOMPARE(run.code, 0);
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000) && text.exitCode() == 0);
+        const QString withAngles = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(withAngles.contains(QRegularExpression(QStringLiteral("Maschine:\\s+140,25"))),
+                 qPrintable(withAngles));
+
         run = runProgram(
             {"arbeitsblatt", "A-2", "--datenbank", file, "-o", path(QStringLiteral("A-2.pdf"))});
         QCOMPARE(run.code, 1);
