@@ -62,7 +62,8 @@ const QString kHelp = QString::fromUtf8(
     "      die anderen nicht auf (Rückgabewert dann 1, die Meldung nennt sie).\n"
     "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--maschine NAME] [--datenbank DATEI]\n"
     "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“; mit\n"
-    "      --maschine gegen diese Maschine geprüft, wie nach ihrem „OK“ in der 3-D Ansicht.\n"
+    "      --maschine gegen diese Maschine geprüft, wie nach ihrem „OK“ in der 3-D Ansicht;\n"
+    "      ohne --maschine gegen die zuletzt mit „OK“ gewählte Maschine, wie im Fenster.\n"
     "  torvelin auftrag speichern NAME --aus PUNKTE --radius R --durchmesser D [Optionen]\n"
     "      [--datenbank DATEI]\n"
     "      berechnet die Biegetabelle der Punkte und speichert sie als Auftrag NAME; einen\n"
@@ -644,8 +645,20 @@ std::optional<Failure> Command::arbeitsblatt() {
     // The machine as its "OK" in the 3D view would check the job: the same lines under the
     // same bends as "Druck" prints.
     simulation::ContactReport contacts;
-    const std::optional<QString> machine = m_args.value(QStringLiteral("--maschine"));
-    if (machine) {
+    std::optional<QString> machine = m_args.value(QStringLiteral("--maschine"));
+    if (!machine) {
+        // Without --maschine, the machine this station chose last, as the window checks
+        // against it from its start on; one that is gone or no longer a whole box is not
+        // taken there either.
+        const QString remembered = workshop::readChosenMachine(workshop::settingsFileFor(path));
+        const std::optional<workshop::CornerTexts> corners =
+            remembered.isEmpty() ? std::nullopt
+                                 : workshop::machineCornerTexts(*store.jobs, remembered);
+        if (corners && workshop::missingCorners(*corners).isEmpty()) {
+            machine = remembered;
+            contacts = workshop::checkJobAgainst(job, *corners);
+        }
+    } else {
         const std::optional<workshop::CornerTexts> corners =
             workshop::machineCornerTexts(*store.jobs, *machine);
         if (!corners)

@@ -14,6 +14,7 @@
 #include "simulation/ui/BendStepper.h"
 #include "workshop/DataPlaces.h"
 #include "workshop/MachineOutline.h"
+#include "workshop/SpringbackStore.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
@@ -55,6 +56,8 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
     connect(m_document.get(), &bend::JobDocument::tubeDataChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::faktChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::tableComputed, this, &Windows::checkContacts);
+    connect(m_document.get(), &bend::JobDocument::materialChanged, this,
+            &Windows::followSpringback);
     // A check of rows that have changed since tells of a tube that is no longer the job's.
     connect(m_document.get(), &bend::JobDocument::staleChanged, this, [this](bool stale) {
         if (stale) showContacts({});
@@ -85,6 +88,15 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
     if (old) m_formerServers.push_back(std::move(old));
     if (m_maschine) m_maschine->close();
     if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
+    followSpringback(); // the machines are the new store's
+}
+
+void Windows::followSpringback() {
+    db::Database* store = m_server ? m_server.get() : m_database;
+    m_erfass->setSpringback(
+        m_machineName.isEmpty() || !store
+            ? std::vector<bend::SpringbackPoint>{}
+            : workshop::springbackPoints(*store, m_machineName, m_document->material()));
 }
 
 bool Windows::showStoreSettings() {
@@ -275,6 +287,7 @@ void Windows::restoreChosenMachine() {
     if (!corners || !workshop::missingCorners(*corners).isEmpty()) return;
     m_machineCorners = corners;
     m_machineName = name;
+    followSpringback();
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
     // Shown (and so checked) as the 3D view shows it from its start on.
     m_engine.show_machine = true;
@@ -290,6 +303,7 @@ void Windows::applyMachine() {
     if (!m_settingsFile.isEmpty() &&
         !workshop::writeChosenMachine(m_settingsFile, m_machineName, &reason))
         m_dialogs.tell(m_maschine, kProgramTitle, reason, widgets::MessageIcon::Warning);
+    followSpringback();
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
     engine::Form1& view = showView();
     simulation::markContact(m_engine);

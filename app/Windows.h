@@ -117,6 +117,8 @@ class Windows : public QObject {
     void connectMachineMenu(engine::Form1& view);
     void applyMachine();         // "OK" of the machine window
     void restoreChosenMachine(); // the machine chosen last at this station, at the start
+    // The chosen machine's springback points for the job's material, read again into the grid.
+    void followSpringback();
     // The chosen machine's outline built anew from the job's tube data and display factor,
     // the picture redrawn and the job checked against it; nothing before the first "OK".
     void followJob();
@@ -145,7 +147,7 @@ class Windows : public QObject {
     QPointer<workshop::Einstellung> m_einstellung; // deletes itself when closed
     // The machine chosen by the last "OK": its corners as typed, and its name.
     std::optional<workshop::CornerTexts> m_machineCorners;
-    QString m_machineName;
+    QString m_machineName; // the machine chosen with "OK"; empty: none
     simulation::ContactReport m_contacts;
     bool m_tubeShown = false;           // the picture shows the job's tube, built or stepped
     std::optional<QString> m_shownUpTo; // the Nr a step showed last; none: the whole tube

@@ -419,6 +419,14 @@ class TstPrintedJob : public QObject {
             support::pdfTextWithoutDate(m_db.filePath(QStringLiteral("druck%1.pdf").arg(m_pdfs)));
         QVERIFY(!window.isEmpty());
         QCOMPARE(support::pdfTextWithoutDate(pdf), window);
+        // Without --maschine the station's machine chosen with "OK" is checked, as the window
+        // checks it: the same sheet, collision lines and all.
+        const QString remembered = m_db.filePath(QStringLiteral("gemerkt.pdf"));
+        QCOMPARE(
+            runProgram({"arbeitsblatt", "K1", "--datenbank", m_db->path(), "-o", remembered}, &err),
+            0);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(support::pdfTextWithoutDate(remembered), window);
 
         // A machine the store does not hold is refused, and nothing is written.
         const QString none = m_db.filePath(QStringLiteral("keine.pdf"));

@@ -224,6 +224,24 @@ class TstStoreFailures : public QObject {
         expectStatus({});
     }
 
+    // A stale table that cannot be computed on the way to a print says why in German and what
+    // to do; the database's own (English) words stay out of the message.
+    void refusedComputationBeforePrintingIsToldInGerman() {
+        openWindow();
+        m_w->document().setTubeData("50", "20", "0");
+        insertRows(20);
+        click("berechnen");
+        m_w->document().setTubeData("60", "20", "0"); // the table no longer fits the tube
+        refuse(Refusal::WriteLock);
+        const std::optional<QString> why = m_job->computeIfStale();
+        allow(Refusal::WriteLock);
+        QVERIFY(why);
+        QVERIFY2(why->contains(u"Datenbank von einem anderen Programm gesperrt") &&
+                     why->contains(u"Warten Sie"),
+                 qPrintable(*why));
+        QVERIFY2(!why->contains(QStringLiteral("locked")), qPrintable(*why));
+    }
+
     void refusedStartUpClearingKeepsTheRowsInView_data() {
         QTest::addColumn<Refusal>("how");
         QTest::newRow("read lock at the commit") << Refusal::ReadLock;

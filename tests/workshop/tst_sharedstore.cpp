@@ -11,6 +11,7 @@
 #include "support/TempDatabase.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
+#include "workshop/SpringbackStore.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Maschine.h"
@@ -428,17 +429,26 @@ class TstSharedStore : public QObject {
         QVERIFY(d);
         QCOMPARE(d->columns(QStringLiteral("Rohrdaten")),
                  (QStringList{"zeile_id", "Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn",
-                              "Gespeichert"}));
+                              "Gespeichert", "Werkstoff"}));
         QCOMPARE(workshop::readJobOptions(*d, "Alt").bendRight, std::nullopt);
 
         fillWorkingTable(*a.file, 3);
         a.job->workingView()->requery();
         a.job->setBendRight(true);
+        a.job->setMaterial(QStringLiteral("Edelstahl"));
         const auto saved = workshop::saveJob("R1", *a.job, a.store(where(), true));
         QCOMPARE(saved.outcome, workshop::SaveOutcome::Saved);
         QVERIFY(!b.job->bendRight());
         QVERIFY(workshop::openJob("R1", *b.job));
         QVERIFY(b.job->bendRight());
+        QCOMPARE(b.job->material(), QStringLiteral("Edelstahl"));
+        // The springback points live on the server beside the machines, whatever the case.
+        QVERIFY(d->exec(QStringLiteral("INSERT INTO \"Rueckfederung\" (\"Maschine\", "
+                                       "\"Werkstoff\", \"Soll\", \"Einstellen\") VALUES "
+                                       "('M1', 'edelstahl', 90, 94)")));
+        QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
+                 (std::vector<bend::SpringbackPoint>{{90, 94}}));
+        QVERIFY(workshop::springbackPoints(*d, "M2", b.job->material()).empty());
         QVERIFY(!b.job->twistCcw());
 
         b.job->setTwistCcw(true);

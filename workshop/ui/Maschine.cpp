@@ -55,7 +55,19 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     m_grid->verticalHeader()->hide(); // the name says which machine, as in the main window's grids
     m_grid->setTabKeyNavigation(false); // Tab leaves the grid; the arrows choose the machine
     m_grid->setFixedWidth(170);
-    widgets::followCurrentRow(m_grid, model);
+    // A corner still typed as no number would be overwritten by the next machine's: the grid
+    // stays on the machine until the field holds a number or nothing.
+    widgets::followCurrentRow(m_grid, model, [this] {
+        const QString line = m_numberFields ? m_numberFields->line() : QString();
+        if (line.isEmpty()) return true;
+        if (m_fieldStatus) {
+            m_fieldStatus->setText(line + QStringLiteral(" Die Maschine wird erst gewechselt, "
+                                                         "wenn dort eine Zahl steht oder das "
+                                                         "Feld leer ist."));
+            m_fieldStatus->show();
+        }
+        return false;
+    });
 
     auto* nameLine = new QHBoxLayout;
     nameLine->addWidget(new QLabel(QStringLiteral("Maschine:"), this));
