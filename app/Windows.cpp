@@ -19,6 +19,7 @@
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
+#include "workshop/ui/Rueckfederung.h"
 #include "workshop/ui/Speicherort.h"
 #include "workshop/ui/WorksheetPreview.h"
 
@@ -87,6 +88,7 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
     // and a step taken back may show one again, so the connection is kept.
     if (old) m_formerServers.push_back(std::move(old));
     if (m_maschine) m_maschine->close();
+    if (m_springbackWindow) m_springbackWindow->close(); // its points are the old store's
     if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
     followSpringback(); // the machines are the new store's
 }
@@ -266,6 +268,8 @@ workshop::maschine& Windows::showMachineWindow() {
             new workshop::maschine(m_server ? m_server.get() : m_database, m_document->undoStack());
         m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
         connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::applyMachine);
+        connect(m_maschine, &workshop::maschine::springbackRequested, this,
+                &Windows::showSpringbackWindow);
         m_maschine->adjustSize(); // its size comes from its layout, which placing needs
         widgets::placeOver(m_maschine, m_form1.get());
     }
@@ -291,6 +295,22 @@ void Windows::restoreChosenMachine() {
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
     // Shown (and so checked) as the 3D view shows it from its start on.
     m_engine.show_machine = true;
+}
+
+void Windows::showSpringbackWindow(const QString& machine) {
+    if (!m_springbackWindow) {
+        m_springbackWindow = new workshop::Rueckfederung(m_server ? m_server.get() : m_database,
+                                                         m_document->undoStack());
+        m_springbackWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_springbackWindow, &workshop::Rueckfederung::pointsChanged, this,
+                &Windows::followSpringback);
+        m_springbackWindow->adjustSize();
+        widgets::placeOver(m_springbackWindow, m_maschine);
+    }
+    m_springbackWindow->setDefaults(machine, m_document->material());
+    m_springbackWindow->show();
+    m_springbackWindow->raise();
+    m_springbackWindow->activateWindow();
 }
 
 void Windows::applyMachine() {

@@ -185,13 +185,19 @@ QWidget* maschine::buildButtons() {
     m_loeschen->setObjectName(QStringLiteral("löschen"));
     m_ok = new QPushButton(QStringLiteral("OK"), buttons);
     m_ok->setObjectName(QStringLiteral("OK"));
-    for (QPushButton* button : {m_neu, m_loeschen, m_ok}) {
+    m_springback = new QPushButton(QStringLiteral("Rückfederung..."), buttons);
+    m_springback->setObjectName(QStringLiteral("rueckfederung"));
+    for (QPushButton* button : {m_neu, m_loeschen, m_ok, m_springback}) {
         button->setAutoDefault(false);
         row->addWidget(button);
     }
     connect(m_neu, &QPushButton::clicked, this, &maschine::neu);
     connect(m_loeschen, &QPushButton::clicked, this, &maschine::loeschen);
     connect(m_ok, &QPushButton::clicked, this, &maschine::ok);
+    connect(m_springback, &QPushButton::clicked, this, [this] {
+        if (m_view->isDirty()) m_view->update(); // the name as typed
+        emit springbackRequested(m_masch->text());
+    });
     return buttons;
 }
 
