@@ -2,10 +2,13 @@
 // headings and columns, a growing header and many rows over several pages.
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
+#include "platform/report/Painter.h"
+#include "support/PdfText.h"
 #include "support/TempDatabase.h"
 #include "workshop/Worksheet.h"
 
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -172,7 +175,7 @@ class TstWorksheet : public QObject {
 
         QVector<Item> header;
         for (const Item& item : inBand(layout, Band::PageHeader))
-            if (!item.isLine) header << item;
+            if (!item.isLine && !item.text.startsWith(QLatin1String("Auftrag: "))) header << item;
         QCOMPARE(header.size(), headings.size());
         const QStringList columns{"Nr", "m", "mzb", "bw", "vw", "vwa"};
         const QVector<Item> detail = inBand(layout, Band::Detail);
@@ -357,6 +360,40 @@ class TstWorksheet : public QObject {
         const QVector<Item> end = inBand(layout, Band::ReportFooter);
         QCOMPARE(end.size(), 1);
         QCOMPARE(end.first().page, layout.pageCount - 1);
+    }
+
+    // The header names the length to cut the tube to, the last row's mark; every page names
+    // the job above its headings. Both reach the PDF as text.
+    void cutLengthInTheHeaderAndTheJobOnEveryPage_data() {
+        QTest::addColumn<QString>("auftragnr");
+        QTest::newRow("working table") << QString::fromLatin1(schema::kDefaultJob);
+        QTest::newRow("saved job") << QStringLiteral("4711");
+    }
+    void cutLengthInTheHeaderAndTheJobOnEveryPage() {
+        QFETCH(QString, auftragnr);
+        for (int nr = 30; nr >= 1; --nr)
+            addRow(nr, nr);
+        if (auftragnr != QLatin1String(schema::kDefaultJob))
+            QVERIFY(m_db->copyTable("Koordinaten", auftragnr));
+        const Layout layout = prepare(job(auftragnr));
+        QVERIFY(layout.pageCount >= 2);
+        const QString cut = QString::fromUtf8("Zuschnittlänge: 3.000,5 mm"); // row 30: 3000.5
+        QVERIFY(find(inBand(layout, Band::ReportHeader), cut));
+        const QString named = QStringLiteral("Auftrag: ") + auftragnr;
+        for (int page = 0; page < layout.pageCount; ++page)
+            QVERIFY2(find(inBand(layout, Band::PageHeader, page), named), qPrintable(named));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("blatt.pdf"));
+        QString why;
+        QVERIFY2(report::writePdf(layout, pdf, QStringLiteral("Arbeitsblatt"), why),
+                 qPrintable(why));
+        const QStringList pages =
+            support::pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), layout.pageCount);
+        QVERIFY2(pages.first().contains(cut), qPrintable(pages.first()));
+        for (const QString& text : pages)
+            QVERIFY2(text.contains(named), qPrintable(text));
     }
 
     // What cannot be read shows nothing, and the worksheet's own connection is gone after.
