@@ -58,6 +58,9 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
     };
     connect(m_working, &db::Cursor::rowInserted, this, rowsMoved);
     connect(m_working, &db::Cursor::rowRemoved, this, rowsMoved);
+    // A row read again because another station changed it holds input this table was not
+    // computed from. A computation that reads it again computes over it at once (see keep).
+    connect(m_working, &db::Cursor::rowReread, this, rowsMoved);
     entryChanged();
 }
 
@@ -707,6 +710,9 @@ void JobDocument::keep(const RunOutcome& outcome, Route route) {
     if (outcome.stored != StoreResult::Failed) {
         m_route = route;
         setStale(false);
+    } else if (outcome.tookUpChanges) {
+        // The rows were read again as another station left them, and then not computed.
+        setStale(true);
     }
     const double fakt = m_fakt;
     if (outcome.fakt) m_fakt = *outcome.fakt;

@@ -577,6 +577,41 @@ class TstSharedStore : public QObject {
         QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 33.0);
     }
 
+    // Rows read again because another station changed them mark the table stale: a note
+    // stored into such a row, or a computation that read them again and then could not store.
+    // The computation that stores over them leaves the table fresh.
+    void rowsReadAgainMarkTheTableStale() {
+        JobWindow a;
+        QVERIFY(a.make(where()));
+        auto other = look();
+        a.window->compute_bending_table();
+        QVERIFY(!a.station.job->tableStale());
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 33 WHERE \"Nr\" = 2")));
+        QVERIFY(a.goTo(2));
+        QVERIFY(a.view().setValue(QLatin1String(col::notizen), QStringLiteral("entgraten")));
+        QVERIFY(!a.view().update());
+        QCOMPARE(a.view().lastError().kind, db::Error::Kind::Conflict);
+        QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 33.0);
+        QVERIFY(a.station.job->tableStale());
+        a.window->compute_bending_table();
+        QVERIFY(!a.station.job->tableStale());
+
+        // Read again by the computation, which then is refused for another reason.
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 44 WHERE \"Nr\" = 3")));
+        QVERIFY(other->exec(QStringLiteral(
+            "CREATE FUNCTION refuse44() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF NEW.\"Y\" = 44 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$")));
+        QVERIFY(other->exec(QStringLiteral("CREATE TRIGGER refuse44 BEFORE UPDATE ON "
+                                           "\"Gemeinsam\" FOR EACH ROW EXECUTE FUNCTION "
+                                           "refuse44()")));
+        a.window->compute_bending_table();
+        QVERIFY(a.goTo(3));
+        QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 44.0);
+        QVERIFY(a.station.job->tableStale());
+    }
+
     // The server stopped while the job's table is being made: nothing of the job is on the
     // server after it comes back, the message says why, the station's rows are as they were.
     void serverGoneMidSave() {
