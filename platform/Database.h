@@ -13,6 +13,11 @@
 #include <optional>
 #include <unordered_map>
 
+// The native connections under the driver's (libpq's and SQLite's own types).
+struct pg_conn;
+struct pg_result;
+struct sqlite3;
+
 namespace db {
 
 // Error of the last failing call: the database's error number and its description.
@@ -167,8 +172,23 @@ class Database {
 
     void setError(int number, const QString& text);
 
+    // Server only: one `COPY … FROM STDIN` with `data` in the format the statement names, inside
+    // the open transaction. Rows go in as one stream instead of statements; a failure (the
+    // server gone half-way among them) is taken as any statement's and spoils the transaction.
+    bool copyIn(const QString& sql, const QByteArray& data);
+    // Server only: a query's rows in the server's binary form, each value taken without a
+    // text between. `Unsupported` (nothing read, no error) when a column is of a kind not read
+    // this way: the caller reads it through the driver instead.
+    enum class Read { Done, Failed, Unsupported };
+    Read readBinary(const QString& sql, QStringList& names, QVector<QVariant>& cells);
+    // File only: SQLite's own handle of the open file (`sqlite3*`), for reading many rows
+    // without a value object per cell; nullptr on a server or when closed.
+    ::sqlite3* fileHandle() const;
+
   private:
     void takeError(const class QSqlError& e);
+    // The same for a statement run on the server's own connection, past the driver.
+    void takeServerError(::pg_conn* conn, ::pg_result* result);
     bool connectionLost() const;
     // A server's table matched as the file matches names, in the catalogue's own spelling.
     std::optional<QString> serverTableName(const QString& name);
