@@ -12,6 +12,7 @@
 #include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <utility>
 
 namespace db {
 
@@ -553,7 +554,7 @@ void Database::takeServerError(PGconn* conn, PGresult* result) {
     }
 }
 
-bool Database::copyIn(const QString& sql, const QByteArray& data) {
+bool Database::copyBegin(const QString& sql) {
     PGconn* conn = m_backend == Backend::Server && isOpen()
                        ? nativeHandle<PGconn>(handle(), "PGconn*", "pg_conn*")
                        : nullptr;
@@ -575,15 +576,27 @@ bool Database::copyIn(const QString& sql, const QByteArray& data) {
         return false;
     }
     PQclear(started);
-    // In pieces the server's socket takes without a copy of the whole held twice.
-    constexpr qsizetype kPiece = 1 << 20;
-    bool sent = true;
-    for (qsizetype at = 0; sent && at < data.size(); at += kPiece)
-        sent = PQputCopyData(conn, data.constData() + at,
-                             static_cast<int>(std::min(kPiece, data.size() - at))) == 1;
+    m_copying = conn;
+    m_copyFailed = false;
+    return true;
+}
+
+bool Database::copyPut(const char* data, qsizetype size) {
+    if (!m_copying || m_copyFailed) return false;
+    // In pieces the socket takes at once.
+    constexpr qsizetype kPiece = 1 << 18;
+    for (qsizetype at = 0; at < size && !m_copyFailed; at += kPiece)
+        m_copyFailed =
+            PQputCopyData(m_copying, data + at, static_cast<int>(std::min(kPiece, size - at))) != 1;
+    return !m_copyFailed;
+}
+
+bool Database::copyEnd(const char* brokenOff) {
+    PGconn* conn = std::exchange(m_copying, nullptr);
+    if (!conn) return false;
     // Ended with a reason when a piece did not go: the server then drops what it has.
-    sent = PQputCopyEnd(conn, sent ? nullptr : "abgebrochen") == 1 && sent;
-    bool ok = sent;
+    const char* reason = brokenOff ? brokenOff : m_copyFailed ? "abgebrochen" : nullptr;
+    bool ok = PQputCopyEnd(conn, reason) == 1 && !reason;
     PGresult* failure = nullptr;
     while (PGresult* result = PQgetResult(conn)) {
         if (PQresultStatus(result) != PGRES_COMMAND_OK) {

@@ -172,10 +172,14 @@ class Database {
 
     void setError(int number, const QString& text);
 
-    // Server only: one `COPY … FROM STDIN` with `data` in the format the statement names, inside
-    // the open transaction. Rows go in as one stream instead of statements; a failure (the
-    // server gone half-way among them) is taken as any statement's and spoils the transaction.
-    bool copyIn(const QString& sql, const QByteArray& data);
+    // Server only: a `COPY … FROM STDIN` inside the open transaction, its data given in pieces
+    // as they are made, so that the server stores rows while the rest are still read. Rows go
+    // in as one stream instead of statements; a failure (the server gone half-way among them)
+    // is taken as any statement's and spoils the transaction. copyEnd() with a reason breaks
+    // the stream off: the server drops what it has, and the transaction is spoilt.
+    bool copyBegin(const QString& sql);
+    bool copyPut(const char* data, qsizetype size);
+    bool copyEnd(const char* brokenOff = nullptr);
     // Server only: a query's rows in the server's binary form, each value taken without a
     // text between. `Unsupported` (nothing read, no error) when a column is of a kind not read
     // this way: the caller reads it through the driver instead.
@@ -206,6 +210,8 @@ class Database {
     int m_txDepth = 0;
     bool m_txFailed = false;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+    ::pg_conn* m_copying = nullptr; // the server's connection while a COPY's data go in
+    bool m_copyFailed = false;      // a piece of it did not go
 };
 
 // One transaction for a pass over many rows: stored by commit(), rolled back when it goes
