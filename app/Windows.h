@@ -12,6 +12,7 @@
 #include "workshop/JobStore.h"
 #include "workshop/MachineOutline.h"
 #include "workshop/ui/Auftrag.h" // QPointer needs the whole type
+#include "workshop/ui/Rueckfederung.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,6 +38,7 @@ class BendStepper;
 namespace workshop {
 class WorksheetPreview;
 class maschine;
+class Rueckfederung;
 class Einstellung;
 } // namespace workshop
 
@@ -117,6 +119,9 @@ class Windows : public QObject {
     void connectMachineMenu(engine::Form1& view);
     void applyMachine();         // "OK" of the machine window
     void restoreChosenMachine(); // the machine chosen last at this station, at the start
+    // The chosen machine's springback points for the job's material, read again into the grid.
+    void followSpringback();
+    void showSpringbackWindow(const QString& machine); // "Rückfederung..." of the machine window
     // The chosen machine's outline built anew from the job's tube data and display factor,
     // the picture redrawn and the job checked against it; nothing before the first "OK".
     void followJob();
@@ -127,7 +132,8 @@ class Windows : public QObject {
     // The machine check's part of the view's notice line, from the last check and what the
     // picture shows: the whole tube, or the tube up to the bend a step showed.
     void showContactNotice();
-    void showStepLine(); // the machine values of the bend the stepper built up to
+    void rebuildShownTube(); // after a computation: the job's tube the view shows, built anew
+    void showStepLine();     // the machine values of the bend the stepper built up to
 
     db::Database* m_database;
     widgets::QtDialogs m_qtDialogs;
@@ -145,9 +151,11 @@ class Windows : public QObject {
     QPointer<workshop::Einstellung> m_einstellung; // deletes itself when closed
     // The machine chosen by the last "OK": its corners as typed, and its name.
     std::optional<workshop::CornerTexts> m_machineCorners;
-    QString m_machineName;
+    QString m_machineName; // the machine chosen with "OK"; empty: none
+    QPointer<workshop::Rueckfederung> m_springbackWindow;
     simulation::ContactReport m_contacts;
     bool m_tubeShown = false;           // the picture shows the job's tube, built or stepped
+    bool m_buildingTube = false;        // a build or step computes first and then builds
     std::optional<QString> m_shownUpTo; // the Nr a step showed last; none: the whole tube
 };
 

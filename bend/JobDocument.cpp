@@ -58,6 +58,9 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
     };
     connect(m_working, &db::Cursor::rowInserted, this, rowsMoved);
     connect(m_working, &db::Cursor::rowRemoved, this, rowsMoved);
+    // A row read again because another station changed it holds input this table was not
+    // computed from. A computation that reads it again computes over it at once (see keep).
+    connect(m_working, &db::Cursor::rowReread, this, rowsMoved);
     entryChanged();
 }
 
@@ -77,11 +80,16 @@ void JobDocument::entryChanged() {
             changed = true;
         }
         if (changed) emit optionsChanged();
+        const QVariant material = m_jobs->value(QLatin1String(col::Werkstoff));
+        if (material.isValid() && !material.isNull() && material.toString() != m_material) {
+            m_material = material.toString();
+            emit materialChanged();
+        }
     }
     emit entryModeChanged();
 }
 
-void JobDocument::storeOption(const char* column, bool on) {
+void JobDocument::storeOption(const char* column, const QVariant& value) {
     if (!entryInJobView()) {
         // The job's entry is on the server: every entry of its name, since older saves may
         // have left more than one.
@@ -92,13 +100,13 @@ void JobDocument::storeOption(const char* column, bool on) {
                 QStringLiteral(" SET ") + db::quotedIdentifier(QLatin1String(column)) +
                 QStringLiteral(" = ? WHERE ") + db::quotedIdentifier(QLatin1String(col::Auftrag)) +
                 QStringLiteral(" = ?"),
-            {on ? 1 : 0, m_jobNumber});
+            {value, m_jobNumber});
         emit storeFinished(stored, stored ? db::Error{} : store->lastError());
         return;
     }
     // A setting, not part of a row being typed: it goes into the file at once.
     if (!m_jobs->hasCurrent() || m_jobs->columnIndex(QLatin1String(column)) < 0) return;
-    m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
+    m_jobs->setValue(QLatin1String(column), value);
     m_jobs->update();
 }
 
@@ -114,6 +122,7 @@ JobState JobDocument::state() const {
     s.stretch = m_stretch;
     s.bendRight = m_bendRight;
     s.twistCcw = m_twistCcw;
+    s.material = m_material;
     s.entryRow = m_jobs->position();
     s.fakt = m_fakt;
     s.runningAbs = m_runningAbs;
@@ -138,6 +147,7 @@ void JobDocument::restoreState(const JobState& s) {
     setTubeData(s.radius, s.diameter, s.stretch);
     setBendRight(s.bendRight);
     setTwistCcw(s.twistCcw);
+    setMaterial(s.material);
     if (s.absolut != absolut()) setAbsolut(s.absolut);
     m_runningAbs = s.runningAbs;
     if (s.fakt != m_fakt) {
@@ -211,7 +221,8 @@ class TubeDataCommand : public QUndoCommand {
     void redo() override {
         if (!std::exchange(m_first, false)) m_job.restoreState(m_after);
     }
-    int id() const override { return 2 + m_field; }
+    // A field below 0 is never merged with the step before.
+    int id() const override { return m_field < 0 ? -1 : 2 + m_field; }
     bool mergeWith(const QUndoCommand* other) override {
         m_after = static_cast<const TubeDataCommand*>(other)->m_after;
         return true;
@@ -312,7 +323,7 @@ void JobDocument::setBendRight(bool on) {
     if (on == m_bendRight) return;
     const JobState before = state();
     m_bendRight = on;
-    storeOption(col::Rechts, on);
+    storeOption(col::Rechts, on ? 1 : 0);
     setStale(true);
     recordTubeData(before, 3);
     emit optionsChanged();
@@ -322,10 +333,20 @@ void JobDocument::setTwistCcw(bool on) {
     if (on == m_twistCcw) return;
     const JobState before = state();
     m_twistCcw = on;
-    storeOption(col::GegenUhrzeigersinn, on);
+    storeOption(col::GegenUhrzeigersinn, on ? 1 : 0);
     setStale(true);
     recordTubeData(before, 4);
     emit optionsChanged();
+}
+
+void JobDocument::setMaterial(const QString& material) {
+    if (material == m_material) return;
+    const JobState before = state();
+    m_material = material;
+    storeOption(col::Werkstoff, material);
+    // A step of its own each time: the field stores its text only when it is left.
+    recordTubeData(before, -1);
+    emit materialChanged();
 }
 
 bool JobDocument::showJobEntry(const QString& name) {
@@ -338,11 +359,17 @@ bool JobDocument::showJobEntry(const QString& name) {
     }
     // No entry says how it was computed: the ticks stay as shown, now kept in the first row.
     const bool right = m_bendRight, ccw = m_twistCcw;
+    const QString material = m_material;
     m_jobs->moveFirst();
     m_bendRight = !right; // so that each is stored again, whatever the first row held
     m_twistCcw = !ccw;
     setBendRight(right);
     setTwistCcw(ccw);
+    if (m_material != material) {
+        m_material = material;
+        emit materialChanged();
+    }
+    storeOption(col::Werkstoff, material);
     return false;
 }
 
@@ -355,6 +382,10 @@ void JobDocument::takeJobOptions(const JobOptions& options) {
         changed = true;
     }
     if (changed) emit optionsChanged();
+    if (options.material && *options.material != m_material) {
+        m_material = *options.material;
+        emit materialChanged();
+    }
     if (options.absolut && *options.absolut != absolut()) {
         m_absolutWithoutRow = *options.absolut;
         if (m_jobs->hasCurrent()) {
@@ -380,7 +411,7 @@ void JobDocument::storeAbsolut(bool on) {
     if (on != absolut()) setStale(true); // the points are read the other way
     m_absolutWithoutRow = on;
     if (!entryInJobView()) {
-        storeOption(col::Absolut, on);
+        storeOption(col::Absolut, on ? 1 : 0);
         emit entryModeChanged();
         return;
     }
@@ -548,6 +579,11 @@ void JobDocument::newJob() {
             m_jobs->setValue(QLatin1String(column), on ? 1 : 0);
             changed = true;
         }
+        const QVariant material = m_jobs->value(QLatin1String(col::Werkstoff));
+        if (material.isValid() && !material.isNull() && material.toString() != *shown.material) {
+            m_jobs->setValue(QLatin1String(col::Werkstoff), *shown.material);
+            changed = true;
+        }
         if (changed) m_jobs->update();
     }
     // Moving to the first row showed its options a moment; the ones shown before stay.
@@ -674,6 +710,9 @@ void JobDocument::keep(const RunOutcome& outcome, Route route) {
     if (outcome.stored != StoreResult::Failed) {
         m_route = route;
         setStale(false);
+    } else if (outcome.tookUpChanges) {
+        // The rows were read again as another station left them, and then not computed.
+        setStale(true);
     }
     const double fakt = m_fakt;
     if (outcome.fakt) m_fakt = *outcome.fakt;

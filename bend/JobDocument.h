@@ -27,6 +27,7 @@ struct JobOptions {
     std::optional<bool> absolut;
     std::optional<bool> bendRight;
     std::optional<bool> twistCcw;
+    std::optional<QString> material; // "Werkstoff"; empty: none named
 };
 
 // The two ways to a bending table: from the points, or from a table typed as length,
@@ -42,6 +43,7 @@ struct JobState {
     QString radius, diameter, stretch;
     bool bendRight = false;
     bool twistCcw = false;
+    QString material;
     bool absolut = false; // "Absolutwerte"
     int entryRow = -1;    // the job view's row that holds the job's options
     double fakt = kDefaultFakt;
@@ -145,7 +147,11 @@ class JobDocument : public QObject {
     // "Absolutwerte": the flag of the job view's current row, stored at once.
     bool absolut() const;
     void setAbsolut(bool on);
-    JobOptions options() const { return {absolut(), m_bendRight, m_twistCcw}; }
+    // The job's material ("Werkstoff"), which picks the machine's springback points; stored at
+    // once in the job's entry as the options are. It decides no number of the table.
+    QString material() const { return m_material; }
+    void setMaterial(const QString& material);
+    JobOptions options() const { return {absolut(), m_bendRight, m_twistCcw, m_material}; }
     // Opening a job kept in the file: the job view moves to the job's newest entry, whose
     // options then hold (one not known keeps its value). False, with the job view on its
     // first row, when the job has no entry.
@@ -228,9 +234,10 @@ class JobDocument : public QObject {
   signals:
     void jobNumberChanged(const QString& job);
     void tubeDataChanged();
-    void faktChanged();      // a computation set another display factor
-    void tableComputed();    // "berechnen" (either route) has run over the working view
-    void optionsChanged();   // the two direction options
+    void faktChanged();    // a computation set another display factor
+    void tableComputed();  // "berechnen" (either route) has run over the working view
+    void optionsChanged(); // the two direction options
+    void materialChanged();
     void entryModeChanged(); // "Absolutwerte", also when the job view's row changes
     void jobTableOpened(const QString& table);
     // A pass over many rows reached the file or did not; a single field's store is told by
@@ -254,7 +261,7 @@ class JobDocument : public QObject {
     // The job view's current row is the job's entry (else it is on a server).
     bool entryInJobView() const;
     void entryChanged(); // the job view's current row or its values changed
-    void storeOption(const char* column, bool on);
+    void storeOption(const char* column, const QVariant& value);
     void setText(QString& field, const QString& text);
     void storeAbsolut(bool on); // setAbsolut without its step
     // Steps that go onto the stack by themselves: what the user types, "&neu", a computation.
@@ -276,6 +283,7 @@ class JobDocument : public QObject {
     QString m_stretch;
     bool m_bendRight = false;
     bool m_twistCcw = false;
+    QString m_material;
     bool m_absolutWithoutRow = false; // the flag while the job view has no row to hold it
     QString m_notesWithoutRow;        // the notes while the working view has no row
     double m_fakt = kDefaultFakt;

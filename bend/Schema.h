@@ -13,10 +13,12 @@ inline constexpr const char* kWorkingTable = "Koordinaten";
 inline constexpr const char* kJobTable = "Rohrdaten";
 inline constexpr const char* kMachineTable = "Maschine";
 inline constexpr const char* kDefaultJob = "KESTRALUX";
+// The springback points of each machine and material (one row a point).
+inline constexpr const char* kSpringbackTable = "Rueckfederung";
 
 // Names no job may be saved under: the program's own tables and the default job.
-inline constexpr std::array<const char*, 4> kReservedNames = {kMachineTable, kWorkingTable,
-                                                              kJobTable, kDefaultJob};
+inline constexpr std::array<const char*, 5> kReservedNames = {
+    kMachineTable, kWorkingTable, kJobTable, kDefaultJob, kSpringbackTable};
 // A table of its own that is never listed as a job, though a job may be saved under its name.
 inline constexpr const char* kUnlistedTable = "Notiz";
 
@@ -56,6 +58,8 @@ inline constexpr const char* GegenUhrzeigersinn = "GegenUhrzeigersinn";
 // When the entry was saved, in whole seconds since 1970 (UTC). Added like the two above; the
 // entries saved before it hold none.
 inline constexpr const char* Gespeichert = "Gespeichert";
+// The job's material, a text (empty: none named); added at start to older files as well.
+inline constexpr const char* Werkstoff = "Werkstoff";
 // Maschine
 inline constexpr const char* name = "name";
 // The eight corners P1..P8 of a machine's box, X, Y and Z each: p1x, p1y, p1z, ... p8z.
@@ -69,6 +73,11 @@ inline constexpr std::array<std::array<const char*, 3>, 8> machineCorner = {{
     {"p7x", "p7y", "p7z"},
     {"p8x", "p8y", "p8z"},
 }};
+// Rueckfederung: the machine's name and the material a point belongs to, the wanted angle and
+// the angle to set for it.
+inline constexpr const char* Maschine = "Maschine";
+inline constexpr const char* Soll = "Soll";
+inline constexpr const char* Einstellen = "Einstellen";
 } // namespace col
 
 } // namespace schema

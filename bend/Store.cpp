@@ -13,11 +13,28 @@ namespace store {
 
 namespace {
 
-QString columnList(const QStringList& names, const char* type) {
+QStringList columnList(const QStringList& names, const char* type) {
     QStringList parts;
     for (const QString& n : names)
         parts << db::quotedIdentifier(n) + QLatin1Char(' ') + QLatin1String(type);
-    return parts.join(QStringLiteral(", "));
+    return parts;
+}
+
+QStringList laterColumnList(const QString& table) {
+    QStringList parts;
+    for (const QString& n : laterColumns(table))
+        parts << db::quotedIdentifier(n) + QLatin1Char(' ') + laterColumnType(n);
+    return parts;
+}
+
+QString springbackTableDefinition(db::Database& database) {
+    using namespace schema::col;
+    return QStringLiteral("CREATE TABLE ") +
+           database.table(QLatin1String(schema::kSpringbackTable)) + QStringLiteral(" (") +
+           (columnList({QLatin1String(Maschine), QLatin1String(Werkstoff)}, "TEXT") +
+            columnList({QLatin1String(Soll), QLatin1String(Einstellen)}, "REAL"))
+               .join(QStringLiteral(", ")) +
+           QLatin1Char(')');
 }
 
 QStringList workingColumns() {
@@ -31,7 +48,13 @@ QStringList workingColumns() {
 QStringList laterColumns(const QString& table) {
     if (table != QLatin1String(schema::kJobTable)) return {};
     return {QLatin1String(schema::col::Rechts), QLatin1String(schema::col::GegenUhrzeigersinn),
-            QLatin1String(schema::col::Gespeichert)};
+            QLatin1String(schema::col::Gespeichert), QLatin1String(schema::col::Werkstoff)};
+}
+
+QString laterColumnType(const QString& column) {
+    return column.compare(QLatin1String(schema::col::Werkstoff), Qt::CaseInsensitive) == 0
+               ? QStringLiteral("TEXT")
+               : QStringLiteral("INTEGER");
 }
 
 QStringList madeColumns(const QString& table) {
@@ -40,6 +63,11 @@ QStringList madeColumns(const QString& table) {
         return QStringList{QLatin1String(schema::col::Auftrag),
                            QLatin1String(schema::col::Absolut)} +
                laterColumns(table);
+    if (table == QLatin1String(schema::kSpringbackTable)) {
+        using namespace schema::col;
+        return {QLatin1String(Maschine), QLatin1String(Werkstoff), QLatin1String(Soll),
+                QLatin1String(Einstellen)};
+    }
     if (table != QLatin1String(schema::kMachineTable)) return {};
     QStringList columns{QLatin1String(schema::col::name)};
     for (const auto& corner : schema::col::machineCorner)
@@ -53,7 +81,8 @@ bool createTables(db::Database& database) {
     const QString jobs = QLatin1String(schema::kJobTable);
     const QString machines = QLatin1String(schema::kMachineTable);
     if (!database.isOpen() || database.tableExists(working) || database.tableExists(jobs) ||
-        database.tableExists(machines))
+        database.tableExists(machines) ||
+        database.tableExists(QLatin1String(schema::kSpringbackTable)))
         return false;
 
     QStringList cols;
@@ -77,7 +106,7 @@ bool createTables(db::Database& database) {
                       QStringLiteral(" TEXT, ") +
                       db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
                       QStringLiteral(" INTEGER DEFAULT 0, ") +
-                      columnList(laterColumns(jobs), "INTEGER") + QStringLiteral(")")) &&
+                      laterColumnList(jobs).join(QStringLiteral(", ")) + QStringLiteral(")")) &&
         database.exec(QStringLiteral("INSERT INTO ") + db::bracketed(jobs) + QStringLiteral(" (") +
                           db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
                           QStringLiteral(") VALUES (?)"),
@@ -85,7 +114,8 @@ bool createTables(db::Database& database) {
         database.exec(
             QStringLiteral("CREATE TABLE ") + db::bracketed(machines) + QStringLiteral(" (") +
             db::quotedIdentifier(QLatin1String(schema::col::name)) + QStringLiteral(" TEXT, ") +
-            columnList(corners, "REAL") + QStringLiteral(")"));
+            columnList(corners, "REAL").join(QStringLiteral(", ")) + QStringLiteral(")")) &&
+        database.exec(springbackTableDefinition(database));
     return ok && transaction.commit();
 }
 
@@ -98,7 +128,8 @@ bool upgradeTables(db::Database& database) {
     QStringList missing;
     for (const QString& c : laterColumns(jobs))
         if (!have.contains(c.toLower())) missing << c;
-    if (missing.isEmpty()) return true;
+    const bool springback = !database.tableExists(QLatin1String(schema::kSpringbackTable));
+    if (missing.isEmpty() && !springback) return true;
     // Without a default: the entries saved before hold no option, and opening them keeps the
     // ticks as they are rather than claiming "off".
     db::Transaction transaction(&database);
@@ -106,7 +137,9 @@ bool upgradeTables(db::Database& database) {
     for (const QString& c : missing)
         ok = ok && database.exec(QStringLiteral("ALTER TABLE ") + db::bracketed(jobs) +
                                  QStringLiteral(" ADD COLUMN ") + db::quotedIdentifier(c) +
-                                 QStringLiteral(" INTEGER"));
+                                 QLatin1Char(' ') + laterColumnType(c));
+    // A file from before the springback points gets their table, empty.
+    if (springback) ok = ok && database.exec(springbackTableDefinition(database));
     return ok && transaction.commit();
 }
 

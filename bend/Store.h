@@ -8,7 +8,7 @@
 
 namespace store {
 
-// Creates the tables Koordinaten, Rohrdaten (with its first row) and Maschine in an
+// Creates the tables Koordinaten, Rohrdaten (with its first row), Maschine and Rueckfederung in an
 // open, empty database. Fails (and changes nothing) when any of them already exists.
 bool createTables(db::Database& database);
 
@@ -17,11 +17,14 @@ bool createTables(db::Database& database);
 QStringList madeColumns(const QString& table);
 
 // The columns of a table that files made before them lack, and that upgradeTables adds:
-// Rechts and GegenUhrzeigersinn of Rohrdaten. Empty for any other table.
+// Rechts, GegenUhrzeigersinn and Werkstoff of Rohrdaten. Empty for any other table.
 QStringList laterColumns(const QString& table);
+// The file's kind of a later column: TEXT for Werkstoff, INTEGER for the options.
+QString laterColumnType(const QString& column);
 
-// Adds the later columns an older file lacks, all in one transaction, or none. True when the
-// file has them all afterwards (also when it had them before).
+// Adds the later columns an older file lacks and the springback table Rueckfederung when it
+// is missing, all in one transaction, or none. True when the file has them all afterwards
+// (also when it had them before).
 bool upgradeTables(db::Database& database);
 
 // True when the open database holds no table at all (a 0-byte file reads so too).

@@ -47,7 +47,8 @@ QString csvField(const QString& text, QChar separator) {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QByteArray tableCsv(const std::vector<TableRow>& rows, const QLocale& locale) {
+QByteArray tableCsv(const std::vector<TableRow>& rows, const QLocale& locale,
+                    const std::vector<SpringbackPoint>& springback) {
     // A comma between fields would split every decimal comma.
     const QChar separator = num::decimalPoint(locale) == ',' ? QLatin1Char(';') : QLatin1Char(',');
 
@@ -55,6 +56,7 @@ QByteArray tableCsv(const std::vector<TableRow>& rows, const QLocale& locale) {
     QStringList fields;
     for (const ExportColumn& c : kColumns)
         fields << csvField(gridCaption(c.column), separator);
+    if (!springback.empty()) fields << QString::fromUtf8(kMachineAngleCaption);
     text += fields.join(separator) + kLineEnd;
 
     for (const TableRow& row : rows) {
@@ -63,6 +65,11 @@ QByteArray tableCsv(const std::vector<TableRow>& rows, const QLocale& locale) {
             const Num& v = row.*c.value;
             fields << (v ? csvField(num::toText(*v, locale), separator) : QString());
         }
+        if (!springback.empty())
+            fields << (row.bw
+                           ? csvField(num::toText(shownMachineAngle(springback, *row.bw), locale),
+                                      separator)
+                           : QString());
         text += fields.join(separator) + kLineEnd;
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

@@ -23,9 +23,9 @@ QString suggestedCsvName(const QString& job) {
     return jobFileName(job, QStringLiteral("Biegetabelle")) + QStringLiteral(".csv");
 }
 
-bool exportBendingTable(db::Cursor& view, const QLocale& locale, const QString& path,
-                        QString& why) {
-    return files::writeWhole(path, tableCsv(readTableRows(view), locale), why);
+bool exportBendingTable(db::Cursor& view, const QLocale& locale, const QString& path, QString& why,
+                        const std::vector<SpringbackPoint>& springback) {
+    return files::writeWhole(path, tableCsv(readTableRows(view), locale, springback), why);
 }
 
 } // namespace bend

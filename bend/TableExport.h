@@ -20,6 +20,8 @@ QString suggestedCsvName(const QString& job);
 
 // The view's table as CSV for the locale into the file, written whole or not at all; on
 // failure `why` gets the German reason.
-bool exportBendingTable(db::Cursor& view, const QLocale& locale, const QString& path, QString& why);
+// With springback points, the machine angle as a last column.
+bool exportBendingTable(db::Cursor& view, const QLocale& locale, const QString& path, QString& why,
+                        const std::vector<SpringbackPoint>& springback = {});
 
 } // namespace bend

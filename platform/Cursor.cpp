@@ -223,6 +223,7 @@ bool Cursor::conflict(Row& row, const QString& what, const QString& unsaved) {
                Error::Kind::Conflict, unsaved};
     reread(row);
     emit rowChanged(m_pos);
+    emit rowReread(m_pos);
     if (!m_db->inTransaction()) emit storeFinished(false);
     return false;
 }

@@ -85,6 +85,8 @@ class Cursor : public QObject {
     void reset();                 // rows reloaded, sorted or cleared
     void currentChanged(int row); // -1 when there is no current row
     void rowChanged(int row);     // values of a row changed
+    // A write found the row changed elsewhere and read it again: its values are another's now.
+    void rowReread(int row);
     // setValue gave a field another value than it held (a store's failure that puts the old
     // value back is told by rowChanged only).
     void valueChanged(int row, int column);

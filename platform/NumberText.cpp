@@ -114,6 +114,12 @@ char decimalPoint(const QLocale& locale) {
                : ',';
 }
 
+QString toGroupedText(double value, int decimals) {
+    QLocale grouped = userLocale();
+    grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return grouped.toString(roundHalfEven(value, decimals), 'f', decimals);
+}
+
 QString toText(double value) {
     return toText(value, g_locale);
 }

@@ -19,6 +19,9 @@ const QLocale& userLocale();
 // up to 15 significant digits ("128,5", "-35,36", "0,1"); exponent form from 1E+15
 // and at 1E-05 and below, as in the invariant text.
 QString toText(double value);
+// A length for a person to read at a glance, as a heading prints it: rounded to `decimals`,
+// with the user's locale's thousands grouping ("1.273,6"). Never read back.
+QString toGroupedText(double value, int decimals);
 // The same digits with the decimal separator of another locale (for files written for it).
 QString toText(double value, const QLocale& locale);
 // The decimal separator that number texts for the locale carry: the locale's own when it

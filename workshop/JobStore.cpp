@@ -84,6 +84,11 @@ QString cellText(sqlite3_stmt* q, int c) {
     }
 }
 
+// The server's kind of a column Rohrdaten gained later.
+QString serverLaterType(const QString& column) {
+    return serverType(store::laterColumnType(column));
+}
+
 QString keyColumn() {
     return db::quotedIdentifier(QLatin1String(kServerKey)) +
            QStringLiteral(" bigserial PRIMARY KEY");
@@ -156,13 +161,15 @@ bool prepareServerTables(db::Database& server) {
     const QString machines = QLatin1String(schema::kMachineTable);
     const bool haveJobs = server.tableExists(jobs);
     const bool haveMachines = server.tableExists(machines);
+    const QString springback = QLatin1String(schema::kSpringbackTable);
+    const bool haveSpringback = server.tableExists(springback);
     // A Rohrdaten made by an earlier version lacks the columns added since.
     QStringList lacking = store::laterColumns(jobs);
     if (haveJobs) {
         const QStringList have = server.columns(jobs);
         lacking.removeIf([&](const QString& c) { return have.contains(c, Qt::CaseInsensitive); });
     }
-    if (haveJobs && haveMachines && lacking.isEmpty()) return true;
+    if (haveJobs && haveMachines && haveSpringback && lacking.isEmpty()) return true;
     db::Transaction transaction(&server); // fails at once when the server is gone
     // Stations starting together on a new server would race to make the same tables (and
     // the loser's CREATE fail on the catalogue's unique index): one makes them, the others
@@ -176,7 +183,7 @@ bool prepareServerTables(db::Database& server) {
                             db::quotedIdentifier(QLatin1String(schema::col::Absolut)) +
                                 QStringLiteral(" bigint DEFAULT 0")};
         for (const QString& c : lacking)
-            columns << db::quotedIdentifier(c) + QStringLiteral(" bigint");
+            columns << db::quotedIdentifier(c) + QLatin1Char(' ') + serverLaterType(c);
         ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(jobs) +
                          QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
                          QStringLiteral(")"));
@@ -184,7 +191,7 @@ bool prepareServerTables(db::Database& server) {
         for (const QString& c : lacking)
             ok = ok && server.exec(QStringLiteral("ALTER TABLE ") + server.table(jobs) +
                                    QStringLiteral(" ADD COLUMN IF NOT EXISTS ") +
-                                   db::quotedIdentifier(c) + QStringLiteral(" bigint"));
+                                   db::quotedIdentifier(c) + QLatin1Char(' ') + serverLaterType(c));
     }
     if (ok && !haveMachines) {
         QStringList columns{keyColumn(), db::quotedIdentifier(QLatin1String(schema::col::name)) +
@@ -194,6 +201,18 @@ bool prepareServerTables(db::Database& server) {
                 columns << db::quotedIdentifier(QLatin1String(c)) +
                                QStringLiteral(" double precision");
         ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(machines) +
+                         QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                         QStringLiteral(")"));
+    }
+    if (ok && !haveSpringback) {
+        QStringList columns{keyColumn()};
+        for (const QString& c : store::madeColumns(springback))
+            columns << db::quotedIdentifier(c) + QLatin1Char(' ') +
+                           (c == QLatin1String(schema::col::Soll) ||
+                                    c == QLatin1String(schema::col::Einstellen)
+                                ? QStringLiteral("double precision")
+                                : QStringLiteral("text"));
+        ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(springback) +
                          QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
                          QStringLiteral(")"));
     }

@@ -129,13 +129,14 @@ bool addJobEntry(db::Database& connection, const QString& name, const bend::JobO
                         db::quotedIdentifier(QLatin1String(col::Absolut)),
                         db::quotedIdentifier(QLatin1String(col::Rechts)),
                         db::quotedIdentifier(QLatin1String(col::GegenUhrzeigersinn)),
-                        db::quotedIdentifier(QLatin1String(col::Gespeichert))};
-    return connection.exec(QStringLiteral("INSERT INTO ") +
-                               connection.table(QLatin1String(schema::kJobTable)) +
-                               QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                               QStringLiteral(") VALUES (?, ?, ?, ?, ?)"),
-                           {name, flag(options.absolut), flag(options.bendRight),
-                            flag(options.twistCcw), QDateTime::currentSecsSinceEpoch()});
+                        db::quotedIdentifier(QLatin1String(col::Gespeichert)),
+                        db::quotedIdentifier(QLatin1String(col::Werkstoff))};
+    return connection.exec(
+        QStringLiteral("INSERT INTO ") + connection.table(QLatin1String(schema::kJobTable)) +
+            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+            QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?)"),
+        {name, flag(options.absolut), flag(options.bendRight), flag(options.twistCcw),
+         QDateTime::currentSecsSinceEpoch(), options.material.value_or(QString())});
 }
 
 std::vector<JobListEntry> jobListEntries(db::Database& catalogue, const QStringList& names) {
@@ -181,7 +182,7 @@ bend::JobOptions readJobOptions(db::Database& store, const QString& name) {
     namespace col = schema::col;
     const QString jobs = QLatin1String(schema::kJobTable);
     const QStringList have = store.columns(jobs);
-    const char* wanted[] = {col::Absolut, col::Rechts, col::GegenUhrzeigersinn};
+    const char* wanted[] = {col::Absolut, col::Rechts, col::GegenUhrzeigersinn, col::Werkstoff};
     QStringList select;
     for (const char* c : wanted)
         select << (have.contains(QLatin1String(c), Qt::CaseInsensitive)
@@ -203,6 +204,7 @@ bend::JobOptions readJobOptions(db::Database& store, const QString& name) {
     std::optional<bool>* into[] = {&options.absolut, &options.bendRight, &options.twistCcw};
     for (int i = 0; i < 3; ++i)
         if (!q->value(i).isNull()) *into[i] = q->value(i).toLongLong() != 0;
+    if (!q->value(3).isNull()) options.material = q->value(3).toString();
     return options;
 }
 

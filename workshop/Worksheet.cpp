@@ -6,6 +6,7 @@
 #include "bend/Schema.h"
 #include "platform/Cursor.h"
 #include "platform/Database.h"
+#include "platform/NumberText.h"
 
 #include <array>
 #include <tuple>
@@ -23,6 +24,7 @@ constexpr double kLine = 4.5;        // height of one line of values, mm
 constexpr double kLabelPoints = 8;   // the coordinate labels, so they fit their 40 mm
 constexpr double kTitlePoints = 14;  // "TORVELIN - ARBEITSBLATT"
 constexpr double kHeadingPoints = 8; // the column headings, so each word fits its column
+constexpr double kJobLine = 4;       // the line above the headings naming the job, mm
 
 struct Column {
     double left;
@@ -59,18 +61,40 @@ report::Section reportHeader(double width) {
 
 report::Section pageHeader(const Columns& columns) {
     report::Section s;
-    s.height = 13;
+    s.height = 13 + kJobLine;
     for (int i = 0; i < 6; ++i) {
         const Column c = columns.headingRects[i];
         Element heading =
-            report::label(QRectF(c.left, 1, c.width, 10), QString::fromUtf8(columns.headings[i]),
-                          Align::Center, true);
+            report::label(QRectF(c.left, 1 + kJobLine, c.width, 10),
+                          QString::fromUtf8(columns.headings[i]), Align::Center, true);
         heading.grows = true; // a narrow column takes its heading on more lines
         heading.pointSize = kHeadingPoints;
         s.elements.push_back(heading);
     }
-    s.elements.push_back(report::line(12));
+    s.elements.push_back(report::line(12 + kJobLine));
     return s;
+}
+
+// Every page names its job above the headings, so a page that comes loose from the others
+// still says which tube it is of.
+void addJobLine(report::Definition& definition, const QString& auftragnr) {
+    Element job = report::label(QRectF(0, 0, definition.width, kJobLine),
+                                QStringLiteral("Auftrag: ") + auftragnr, Align::Right);
+    job.pointSize = kLabelPoints;
+    definition.pageHeader.elements.push_back(job);
+}
+
+// The length to cut the tube to: the developed length of the whole tube, which is the last
+// row's mark (the rows in Nr order). Nothing when that row holds no number.
+void addCutLength(report::Definition& definition, const report::RowSource& rows) {
+    const int mark = rows.columnIndex(QLatin1String(schema::col::m));
+    if (mark < 0 || rows.rows.isEmpty() || mark >= rows.rows.last().size()) return;
+    const QVariant last = rows.rows.last()[mark];
+    if (!db::isNumeric(last)) return;
+    const QString text = QStringLiteral("Zuschnittlänge: ") +
+                         num::toGroupedText(last.toDouble(), 1) + QStringLiteral(" mm");
+    definition.reportHeader.elements.push_back(
+        report::label(QRectF(0, 0, 70, kLine), text, Align::Left, true));
 }
 
 void coordinateLine(report::Section& s, double y, const QString& caption,
@@ -169,12 +193,39 @@ void addWarningLines(report::Definition& definition, report::RowSource& rows,
     definition.detail.elements.push_back(warning);
 }
 
+// Beside each bend, right of its incremental coordinates, the angle to set on the machine.
+void addMachineAngles(report::Definition& definition, report::RowSource& rows,
+                      const std::vector<bend::SpringbackPoint>& springback) {
+    if (springback.empty()) return;
+    const int bw = rows.columnIndex(QLatin1String(schema::col::bw));
+    rows.columns.push_back(QLatin1String(kMachineAngleColumn));
+    for (QVector<QVariant>& row : rows.rows) {
+        const QVariant wanted = bw >= 0 && bw < row.size() ? row[bw] : QVariant();
+        row.push_back(db::isNumeric(wanted)
+                          ? QVariant(bend::shownMachineAngle(springback, wanted.toDouble()))
+                          : QVariant());
+    }
+    // Right of the coordinates, which end at 100 mm in both reports.
+    constexpr double left = 101;
+    Element caption =
+        report::label(QRectF(left, 6, 22, kLine), QStringLiteral("Maschine:"), Align::Right, true);
+    caption.pointSize = kLabelPoints;
+    definition.detail.elements.push_back(caption);
+    Element value = report::field(QRectF(left + 23, 6, 24, kLine),
+                                  QLatin1String(kMachineAngleColumn), Align::Left);
+    value.bold = true;
+    definition.detail.elements.push_back(value);
+}
+
 std::optional<report::Layout> layOutJob(report::Definition definition,
                                         const db::Location& databaseFile, const WorksheetJob& job,
                                         const report::LayoutOptions& options) {
     std::optional<report::RowSource> rows = worksheetRows(databaseFile, job.auftragnr);
     if (!rows) return std::nullopt;
     definition.title = worksheet_header(job);
+    addJobLine(definition, job.auftragnr);
+    addCutLength(definition, *rows);
+    addMachineAngles(definition, *rows, job.springback);
     addWarningLines(definition, *rows, job.contactLines);
     return report::layOut(definition, *rows, options);
 }

@@ -215,8 +215,15 @@ void Erfass::bindDocument() {
         m_check1->setChecked(m_document.bendRight());
         m_check2->setChecked(m_document.twistCcw());
     };
+    const auto showMaterial = [this] {
+        if (m_material->text() != m_document.material()) m_material->setText(m_document.material());
+    };
     showTubeData();
     showOptions();
+    showMaterial();
+    connect(&m_document, &JobDocument::materialChanged, this, showMaterial);
+    connect(m_material, &QLineEdit::editingFinished, this,
+            [this] { m_document.setMaterial(m_material->text().trimmed()); });
     m_jobNumber->setText(m_document.jobNumber());
     connect(&m_document, &JobDocument::tubeDataChanged, this, showTubeData);
     connect(&m_document, &JobDocument::optionsChanged, this, showOptions);
@@ -250,6 +257,7 @@ std::optional<QString> Erfass::commitField() {
     // A row the file refuses is told on the status line, as every failed store is, and
     // does not hold up the command.
     workingView()->update();
+    m_document.setMaterial(m_material->text().trimmed()); // typed, not yet left
     if (m_numberFields->firstBad()) return m_numberFields->line();
     return std::nullopt;
 }
@@ -269,6 +277,21 @@ bool Erfass::commitPendingEdit() {
         if (bad->isEnabled()) bad->setFocus(Qt::OtherFocusReason);
     }
     return false;
+}
+
+bool Erfass::rowMayChange() {
+    // The tube data belong to the job, not to a row: only the row's own fields are lost.
+    if (!m_numberFields) return true;
+    const QLineEdit* rowFields[] = {m_nr,     m_inc[0], m_inc[1], m_inc[2], m_abs[0], m_abs[1],
+                                    m_abs[2], m_nrYbc,  m_lYbc,   m_vwYbc,  m_bwYbc};
+    for (const QLineEdit* edit : rowFields) {
+        const QString line = m_numberFields->lineOf(edit);
+        if (line.isEmpty()) continue;
+        setFieldStatus(line + QStringLiteral(" Die Zeile wird erst gewechselt, wenn dort eine "
+                                             "Zahl steht oder das Feld leer ist."));
+        return false;
+    }
+    return true;
 }
 
 bool Erfass::tubeDataHold() {

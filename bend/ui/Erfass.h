@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bend/JobDocument.h"
+#include "bend/Springback.h"
 #include "platform/Cursor.h"
 #include "platform/widgets/BoundField.h"
 #include "platform/widgets/CursorTableModel.h"
@@ -58,6 +59,9 @@ class Erfass : public QMainWindow {
     // Every command of the window runs this first. False when the edit did not hold (a field
     // holds no number): a message has said which, and a command that reads the job refuses.
     bool commitPendingEdit();
+    // Whether a row chosen in a grid may become current: not while a field of the row holds
+    // no number, which the row's values would otherwise overwrite. The status line says so.
+    bool rowMayChange();
 
     // Commands of the window, also reachable through its buttons and menus.
     void newJob();
@@ -90,6 +94,11 @@ class Erfass : public QMainWindow {
     // marks (ErfassExport.cpp).
     void setContactMarks(const QHash<QString, QString>& byNr);
     QString contactMark(const QString& nr) const { return m_contactMarks.value(nr); }
+    // The springback points of the chosen machine for the job's material: with points, the
+    // bending grid shows the angle to set in a column "Maschine" after "Biegung", and the
+    // export writes it; without, neither (ErfassExport.cpp).
+    void setSpringback(std::vector<SpringbackPoint> points);
+    const std::vector<SpringbackPoint>& springback() const { return m_springback; }
     QLabel* staleNote() const { return m_staleNote; }
 
   signals:
@@ -157,6 +166,7 @@ class Erfass : public QMainWindow {
     bool m_ending = false;
     widgets::Dialogs& m_dialogs;
     QHash<QString, QString> m_contactMarks;
+    std::vector<SpringbackPoint> m_springback;
     QString m_exportFolder; // where the last export went, offered again
 
     QTabWidget* m_tabs = nullptr;
@@ -195,6 +205,7 @@ class Erfass : public QMainWindow {
     QPushButton* m_calibrate = nullptr;
     QCheckBox* m_check1 = nullptr;
     QCheckBox* m_check2 = nullptr;
+    QLineEdit* m_material = nullptr; // "Werkstoff"
 
     // "Biegedaten"
     QPlainTextEdit* m_info = nullptr;

@@ -2,6 +2,7 @@
 // and of bends that run into the machine.
 #include "bend/ui/Erfass.h"
 
+#include "bend/GridColumns.h"
 #include "bend/Overlap.h"
 #include "bend/Schema.h"
 #include "bend/TableExport.h"
@@ -17,6 +18,7 @@
 #include <QPalette>
 #include <QStandardPaths>
 #include <QTableView>
+#include <cstring>
 
 namespace bend {
 
@@ -25,6 +27,8 @@ namespace {
 const QString kStaleText = QStringLiteral("Biegetabelle nicht neu berechnet: Die Rohrdaten oder "
                                           "Punkte wurden geändert. „berechnen“ rechnet sie neu.");
 const QString kStaleCell = QStringLiteral("nicht neu berechnet");
+// The grid's name of the machine angle's column, which no table holds.
+const QString kMachineAngleColumn = QStringLiteral("maschinenwinkel");
 
 // A negative feed shows in red with the overlap's warning as its tooltip; every other cell and
 // role keeps its usual look.
@@ -74,6 +78,26 @@ void Erfass::buildBendingGridExtras() {
     connect(&m_document, &JobDocument::staleChanged, this, &Erfass::showStale);
 }
 
+void Erfass::setSpringback(std::vector<SpringbackPoint> points) {
+    if (points == m_springback) return;
+    m_springback = std::move(points);
+    auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model());
+    if (!model) return;
+    QVector<widgets::CursorTableModel::Column> columns;
+    for (const GridColumn& c : kBendingGrid) {
+        columns.append({QString::fromUtf8(c.caption), QLatin1String(c.column)});
+        if (!m_springback.empty() && std::strcmp(c.column, schema::col::bw) == 0)
+            columns.append({QString::fromUtf8(kMachineAngleCaption), kMachineAngleColumn});
+    }
+    const std::vector<SpringbackPoint> law = m_springback;
+    model->setDerivedColumn(kMachineAngleColumn, QLatin1String(schema::col::bw),
+                            [law](const QVariant& bw) -> QVariant {
+                                if (!db::isNumeric(bw)) return {};
+                                return shownMachineAngle(law, bw.toDouble());
+                            });
+    model->setColumns(std::move(columns));
+}
+
 void Erfass::showStale(bool stale) {
     m_staleNote->setVisible(stale);
     refreshBendingGrid();
@@ -111,7 +135,8 @@ void Erfass::exportBendingTable() {
     m_exportFolder = QFileInfo(name).absolutePath();
 
     QString why;
-    if (bend::exportBendingTable(*workingView(), num::userLocale(), name, why)) return;
+    if (bend::exportBendingTable(*workingView(), num::userLocale(), name, why, m_springback))
+        return;
     const QString text =
         QStringLiteral("Die Biegetabelle konnte nicht als \"%1\" gespeichert werden.\n%2")
             .arg(QDir::toNativeSeparators(name), why);

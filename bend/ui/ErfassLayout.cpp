@@ -70,11 +70,12 @@ template <size_t N> Columns columnsOf(const std::array<GridColumn, N>& grid) {
     return columns;
 }
 
-QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget* parent) {
+QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget* parent,
+                 std::function<bool()> mayLeave) {
     auto* view = new QTableView(parent);
     view->setObjectName(QLatin1String(name));
     auto* model = new widgets::CursorTableModel(cursor, std::move(columns), view);
-    widgets::followCurrentRow(view, model);
+    widgets::followCurrentRow(view, model, std::move(mayLeave));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -199,7 +200,8 @@ QWidget* Erfass::buildCoordinatesTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_coordinatesGrid = grid(workingView(), columnsOf(kCoordinatesGrid), "gridKoordinaten", page);
+    m_coordinatesGrid = grid(workingView(), columnsOf(kCoordinatesGrid), "gridKoordinaten", page,
+                             [this] { return rowMayChange(); });
     buildPointsActions();
 
     auto* layout = new QVBoxLayout(page);
@@ -252,9 +254,15 @@ QWidget* Erfass::buildTubeDataTab() {
     m_check1->setObjectName(QStringLiteral("Check1"));
     m_check2 = new QCheckBox(QStringLiteral("Verdre&hwinkel gegen Uhrzeigersinn"), page);
     m_check2->setObjectName(QStringLiteral("Check2"));
-    form->addItem(new QSpacerItem(0, 10), 3, 0);
-    form->addWidget(m_check1, 4, 0, 1, 3);
-    form->addWidget(m_check2, 5, 0, 1, 3);
+    m_material = new QLineEdit(page);
+    m_material->setObjectName(QStringLiteral("werkstoff"));
+    m_material->setFixedWidth(widgets::fieldWidth(m_material, kWidestField));
+    m_material->setToolTip(QStringLiteral("Der Werkstoff wählt die Rückfederung der Maschine."));
+    form->addWidget(label(QStringLiteral("Werkstoff:"), page), 3, 0);
+    form->addWidget(m_material, 3, 1);
+    form->addItem(new QSpacerItem(0, 10), 4, 0);
+    form->addWidget(m_check1, 5, 0, 1, 3);
+    form->addWidget(m_check2, 6, 0, 1, 3);
     form->setColumnStretch(3, 1);
 
     auto* layout = new QVBoxLayout(page);
@@ -265,7 +273,8 @@ QWidget* Erfass::buildTubeDataTab() {
     QWidget::setTabOrder(m_r, m_d);
     QWidget::setTabOrder(m_d, m_msp);
     QWidget::setTabOrder(m_msp, m_calibrate);
-    QWidget::setTabOrder(m_calibrate, m_check1);
+    QWidget::setTabOrder(m_calibrate, m_material);
+    QWidget::setTabOrder(m_material, m_check1);
     QWidget::setTabOrder(m_check1, m_check2);
     return page;
 }
@@ -278,7 +287,8 @@ QWidget* Erfass::buildBendingDataTab() {
     m_info->setTabChangesFocus(true);
     m_info->setFixedHeight(72);
 
-    m_bendingGrid = grid(workingView(), columnsOf(kBendingGrid), "gridBiegedaten", page);
+    m_bendingGrid = grid(workingView(), columnsOf(kBendingGrid), "gridBiegedaten", page,
+                         [this] { return rowMayChange(); });
     buildBendingGridExtras();
 
     auto* layout = new QVBoxLayout(page);
@@ -329,7 +339,8 @@ QWidget* Erfass::buildYbcTab() {
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_ybcGrid = grid(workingView(), columnsOf(kYbcGrid), "gridYBC", page);
+    m_ybcGrid = grid(workingView(), columnsOf(kYbcGrid), "gridYBC", page,
+                     [this] { return rowMayChange(); });
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargins);

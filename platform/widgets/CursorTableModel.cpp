@@ -30,6 +30,16 @@ QString CursorTableModel::columnName(int section) const {
     return section >= 0 && section < m_columns.size() ? m_columns[section].second : QString();
 }
 
+void CursorTableModel::setColumns(QVector<Column> columns) {
+    m_columns = std::move(columns);
+    reload();
+}
+
+void CursorTableModel::setDerivedColumn(const QString& name, const QString& source, Derive derive) {
+    m_derived.insert(name.toLower(), {source, std::move(derive)});
+    reload();
+}
+
 void CursorTableModel::setCellRole(CellRole cellRole) {
     m_cellRole = std::move(cellRole);
     if (m_rows > 0 && !m_columns.isEmpty())
@@ -41,7 +51,8 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
         return {};
     const int source = m_sourceIndex[index.column()];
     if (source < 0) return {};
-    const QVariant value = m_cursor->valueAt(index.row(), source);
+    QVariant value = m_cursor->valueAt(index.row(), source);
+    if (const Derive& derive = m_deriveOf[index.column()]) value = derive(value);
     if (m_cellRole) {
         QVariant extra = m_cellRole(m_columns[index.column()].second, value, role);
         if (extra.isValid()) return extra;
@@ -71,8 +82,13 @@ void CursorTableModel::reload() {
     m_changing = true;
     beginResetModel();
     m_sourceIndex.clear();
-    for (const Column& c : m_columns)
-        m_sourceIndex.append(m_cursor->columnIndex(c.second));
+    m_deriveOf.clear();
+    for (const Column& c : m_columns) {
+        const auto derived = m_derived.constFind(c.second.toLower());
+        const bool isDerived = derived != m_derived.constEnd();
+        m_sourceIndex.append(m_cursor->columnIndex(isDerived ? derived->first : c.second));
+        m_deriveOf.append(isDerived ? derived->second : Derive());
+    }
     m_rows = m_cursor->count();
     endResetModel();
     m_changing = false;
@@ -102,7 +118,7 @@ void CursorTableModel::onRowRemoved(int row) {
     m_changing = false;
 }
 
-void followCurrentRow(QTableView* grid, CursorTableModel* model) {
+void followCurrentRow(QTableView* grid, CursorTableModel* model, std::function<bool()> mayLeave) {
     db::Cursor* cursor = model->cursor();
     auto following = std::make_shared<bool>(false);
 
@@ -125,13 +141,16 @@ void followCurrentRow(QTableView* grid, CursorTableModel* model) {
     };
 
     grid->setModel(model);
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [cursor, model, following, showCurrent](const QModelIndex& current) {
-                         if (*following || model->isChanging() || !current.isValid()) return;
-                         if (current.row() == cursor->position()) return;
-                         // A move that fails leaves the grid on the row the fields still show.
-                         if (!cursor->moveTo(current.row())) showCurrent();
-                     });
+    QObject::connect(
+        grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+        [grid, cursor, model, following, showCurrent, mayLeave](const QModelIndex& current) {
+            if (*following || model->isChanging() || !current.isValid()) return;
+            if (current.row() == cursor->position()) return;
+            // A move refused or failed leaves the grid on the row the fields
+            // still show. Told later, as the selection is still changing now.
+            if ((mayLeave && !mayLeave()) || !cursor->moveTo(current.row()))
+                QMetaObject::invokeMethod(grid, showCurrent, Qt::QueuedConnection);
+        });
     // Connected after the model's own slots, so the grid already knows the new rows.
     QObject::connect(cursor, &db::Cursor::currentChanged, grid, showCurrent);
     QObject::connect(cursor, &db::Cursor::reset, grid, showCurrent);

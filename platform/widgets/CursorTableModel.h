@@ -4,6 +4,7 @@
 #include "platform/Cursor.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPair>
 #include <QString>
 #include <QVector>
@@ -22,7 +23,15 @@ class CursorTableModel : public QAbstractTableModel {
     using CellRole =
         std::function<QVariant(const QString& column, const QVariant& value, int role)>;
 
+    // The value a shown column computes from the stored value of another column.
+    using Derive = std::function<QVariant(const QVariant& source)>;
+
     CursorTableModel(db::Cursor* cursor, QVector<Column> columns, QObject* parent = nullptr);
+    // Other columns shown (the grid reads every row again).
+    void setColumns(QVector<Column> columns);
+    // A column name that the cursor does not hold, shown as `derive` of the cursor's column
+    // `source`; the cell role hook sees it under its own name with the derived value.
+    void setDerivedColumn(const QString& name, const QString& source, Derive derive);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,12 +56,17 @@ class CursorTableModel : public QAbstractTableModel {
     QVector<Column> m_columns;
     CellRole m_cellRole;
     QVector<int> m_sourceIndex; // cursor column of each shown column, -1 when missing
-    int m_rows = 0;             // row count as last announced to the views
+    QVector<Derive> m_deriveOf; // of each shown column, empty for a stored one
+    QHash<QString, QPair<QString, Derive>> m_derived; // by lower-case name: source, derive
+    int m_rows = 0;                                   // row count as last announced to the views
     bool m_changing = false;
 };
 
 // Keeps a grid's selected row and the cursor's current row the same, both ways:
 // choosing a row in the grid makes it current, and a move of the cursor selects its row.
-void followCurrentRow(QTableView* grid, CursorTableModel* model);
+// `mayLeave`, when given, is asked before a row chosen in the grid is made current; while it
+// says no (a field of the row still holds what it cannot take), the grid stays on the row.
+void followCurrentRow(QTableView* grid, CursorTableModel* model,
+                      std::function<bool()> mayLeave = {});
 
 } // namespace widgets

@@ -146,7 +146,7 @@ class TstKeyboard : public QObject {
                            "nr"};
         QTest::newRow("Erfass, Rohrdaten")
             << int(Win::ErfassRohrdaten)
-            << QStringList{"d", "msp", "Check1", "Check2", "tabs", "r"};
+            << QStringList{"d", "msp", "werkstoff", "Check1", "Check2", "tabs", "r"};
         QTest::newRow("Erfass, Biegedaten")
             << int(Win::ErfassBiegedaten) << QStringList{"gridBiegedaten", "tabs", "info"};
         QTest::newRow("Erfass, Y-B-C")
@@ -166,7 +166,7 @@ class TstKeyboard : public QObject {
                 corners << QStringLiteral("p%1%2").arg(k).arg(QLatin1String(axis));
         QTest::newRow("maschine") << int(Win::Maschine)
                                   << (QStringList{"masch"} + corners +
-                                      QStringList{"neu", "löschen", "OK", "grid"});
+                                      QStringList{"neu", "löschen", "OK", "rueckfederung", "grid"});
         QTest::newRow("Einstellung")
             << int(Win::Einstellung)
             << QStringList{"d", "r", "sb", "im1", "im2", "START", "Korrektur", "ZURÜCK", "am"};

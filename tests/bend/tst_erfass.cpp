@@ -856,6 +856,44 @@ class TstErfass : public QObject {
                                              "Trotzdem beenden?"));
     }
 
+    // A click on another row while a point field holds no number keeps the row and the text
+    // and says why on the status line, on every grid; the text a number again, the click goes.
+    void rowChangeKeepsTextThatIsNoNumber_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("coordinates grid, X") << "gridKoordinaten" << 0 << "bx";
+        QTest::newRow("bending grid, X") << "gridBiegedaten" << 0 << "bx";
+        QTest::newRow("Y-B-C grid, length") << "gridYBC" << 3 << "l_ybc";
+    }
+    void rowChangeKeepsTextThatIsNoNumber() {
+        QFETCH(QString, grid);
+        QFETCH(int, tab);
+        QFETCH(QString, field);
+        openWindow(m_db.get());
+        const QStringList computed = typeAndComputeTube();
+        auto* view = child<QTableView>(grid.toLatin1().constData());
+        if (m_w->tabs()->currentIndex() != tab) showTab(tab);
+        QVERIFY(m_w->workingView()->moveTo(2));
+        QLineEdit* edit = child(field.toLatin1().constData());
+        support::typeInto(edit, "15O");
+        support::clickRow(view, 0);
+        QTRY_COMPARE(view->currentIndex().row(), 2); // the grid goes back to the row typed in
+        QCOMPARE(m_w->workingView()->position(), 2);
+        QCOMPARE(edit->text(), QStringLiteral("15O"));
+        QVERIFY2(m_w->fieldStatus().contains(u"„15O“ ist keine Zahl") &&
+                     m_w->fieldStatus().contains(u"Die Zeile wird erst gewechselt"),
+                 qPrintable(m_w->fieldStatus()));
+        QCOMPARE(support::sortedTableRows(*m_db, "Koordinaten"), computed);
+
+        support::typeInto(edit, "150");
+        support::clickRow(view, 0);
+        QTRY_COMPARE(m_w->workingView()->position(), 0);
+        QCOMPARE(m_w->fieldStatus(), QString());
+        QVERIFY(m_w->workingView()->moveTo(2));
+        QCOMPARE(edit->text(), QStringLiteral("150"));
+    }
+
     // Tube data no tube can have are refused by "berechnen" with a German reason; nothing is
     // computed. An empty field is no such value: it keeps its meaning.
     void tubeDataNoTubeCanHaveAreRefused_data() {

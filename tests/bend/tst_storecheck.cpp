@@ -196,9 +196,18 @@ class TstStoreCheck : public QObject {
             const Verdict opened = store::openCheckedDatabase(database, target(), 100);
             QCOMPARE(opened.kind, Kind::Usable);
             QVERIFY(opened.reason.isEmpty());
-            QCOMPARE(
-                database.columns("Rohrdaten"),
-                (QStringList{"Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn", "Gespeichert"}));
+            QCOMPARE(database.columns("Rohrdaten"),
+                     (QStringList{"Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn",
+                                  "Gespeichert", "Werkstoff"}));
+            // The springback points' table, made empty; the material holds a text.
+            QCOMPARE(database.columns("Rueckfederung"),
+                     (QStringList{"Maschine", "Werkstoff", "Soll", "Einstellen"}));
+            QVERIFY(
+                database.exec("UPDATE Rohrdaten SET Werkstoff = ?", {QStringLiteral("1.4301")}));
+            QSqlQuery material(database.handle());
+            QVERIFY(database.exec(material, "SELECT typeof(Werkstoff) FROM Rohrdaten LIMIT 1"));
+            QVERIFY(material.next());
+            QCOMPARE(material.value(0).toString(), QStringLiteral("text"));
             QCOMPARE(support::rowTexts(database, "SELECT Auftrag, Absolut, typeof(Rechts), "
                                                  "typeof(GegenUhrzeigersinn) FROM Rohrdaten "
                                                  "ORDER BY rowid"),

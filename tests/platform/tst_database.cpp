@@ -49,7 +49,7 @@ class TstDatabase : public QObject {
             QCOMPARE(t.type, QStringLiteral("TABLE"));
             names << t.name;
         }
-        QCOMPARE(names, (QStringList{"Koordinaten", "Maschine", "Rohrdaten"}));
+        QCOMPARE(names, (QStringList{"Koordinaten", "Maschine", "Rohrdaten", "Rueckfederung"}));
         QCOMPARE(m_db->columns("koordinaten").size(), 23);
         QCOMPARE(m_db->columns("Maschine").size(), 25);
         QCOMPARE(stored("SELECT count(*) FROM Rohrdaten").toInt(), 1);
@@ -309,7 +309,8 @@ class TstDatabase : public QObject {
                 plain << t.name;
             else
                 QCOMPARE(t.name, QStringLiteral("Ansicht"));
-        QCOMPARE(plain, (QStringList{"Koordinaten", "Maschine", "Rohr-A", "Rohrdaten"}));
+        QCOMPARE(plain,
+                 (QStringList{"Koordinaten", "Maschine", "Rohr-A", "Rohrdaten", "Rueckfederung"}));
 
         QVERIFY(m_db->dropTable("rohr-a"));
         QVERIFY(!m_db->tableExists("Rohr-A"));

@@ -195,6 +195,32 @@ class TstMaschine : public QObject {
         QCOMPARE(ok.count(), 1);
     }
 
+    // A corner typed as no number and another machine clicked: the machine stays, with the
+    // text and a line saying why; the corner a number again, the click goes.
+    void machineChangeKeepsTextThatIsNoNumber() {
+        QVERIFY(m_db->exec("insert into Maschine (name, p1x) values ('A', 1), ('B', 2)"));
+        openWindow();
+        QVERIFY(m_w->view()->moveTo(1));
+        m_w->cornerField(1, 0)->setFocus();
+        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("2O"));
+        clickGridRow(0);
+        QTRY_COMPARE(m_w->grid()->currentIndex().row(), 1);
+        QCOMPARE(m_w->view()->position(), 1);
+        QCOMPARE(m_w->cornerField(1, 0)->text(), QStringLiteral("2O"));
+        auto* status = m_w->findChild<QLabel*>(QStringLiteral("fieldStatus"));
+        QVERIFY(status && status->isVisible());
+        QVERIFY2(status->text().contains(u"Die Maschine wird erst gewechselt"),
+                 qPrintable(status->text()));
+
+        m_w->cornerField(1, 0)->setFocus();
+        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("20"));
+        clickGridRow(0);
+        QTRY_COMPARE(m_w->view()->position(), 0);
+        QCOMPARE(sqlRow("select p1x from Maschine order by name"), (QVariantList{1.0, 20.0}));
+    }
+
     // A machine typed and the window closed at once: the typing is kept.
     void closingKeepsTheLastEdit() {
         openWindow();

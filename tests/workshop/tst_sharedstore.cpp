@@ -11,6 +11,7 @@
 #include "support/TempDatabase.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
+#include "workshop/SpringbackStore.h"
 #include "workshop/Worksheet.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Maschine.h"
@@ -457,17 +458,26 @@ class TstSharedStore : public QObject {
         QVERIFY(d);
         QCOMPARE(d->columns(QStringLiteral("Rohrdaten")),
                  (QStringList{"zeile_id", "Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn",
-                              "Gespeichert"}));
+                              "Gespeichert", "Werkstoff"}));
         QCOMPARE(workshop::readJobOptions(*d, "Alt").bendRight, std::nullopt);
 
         fillWorkingTable(*a.file, 3);
         a.job->workingView()->requery();
         a.job->setBendRight(true);
+        a.job->setMaterial(QStringLiteral("Edelstahl"));
         const auto saved = workshop::saveJob("R1", *a.job, a.store(where(), true));
         QCOMPARE(saved.outcome, workshop::SaveOutcome::Saved);
         QVERIFY(!b.job->bendRight());
         QVERIFY(workshop::openJob("R1", *b.job));
         QVERIFY(b.job->bendRight());
+        QCOMPARE(b.job->material(), QStringLiteral("Edelstahl"));
+        // The springback points live on the server beside the machines, whatever the case.
+        QVERIFY(d->exec(QStringLiteral("INSERT INTO \"Rueckfederung\" (\"Maschine\", "
+                                       "\"Werkstoff\", \"Soll\", \"Einstellen\") VALUES "
+                                       "('M1', 'edelstahl', 90, 94)")));
+        QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
+                 (std::vector<bend::SpringbackPoint>{{90, 94}}));
+        QVERIFY(workshop::springbackPoints(*d, "M2", b.job->material()).empty());
         QVERIFY(!b.job->twistCcw());
 
         b.job->setTwistCcw(true);
@@ -594,6 +604,41 @@ class TstSharedStore : public QObject {
         QCOMPARE(serverColumn(*other, a.name, col::blxyz), lengthsComputedInAFile(4, 2, 33));
         QVERIFY(a.goTo(2));
         QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 33.0);
+    }
+
+    // Rows read again because another station changed them mark the table stale: a note
+    // stored into such a row, or a computation that read them again and then could not store.
+    // The computation that stores over them leaves the table fresh.
+    void rowsReadAgainMarkTheTableStale() {
+        JobWindow a;
+        QVERIFY(a.make(where()));
+        auto other = look();
+        a.window->compute_bending_table();
+        QVERIFY(!a.station.job->tableStale());
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 33 WHERE \"Nr\" = 2")));
+        QVERIFY(a.goTo(2));
+        QVERIFY(a.view().setValue(QLatin1String(col::notizen), QStringLiteral("entgraten")));
+        QVERIFY(!a.view().update());
+        QCOMPARE(a.view().lastError().kind, db::Error::Kind::Conflict);
+        QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 33.0);
+        QVERIFY(a.station.job->tableStale());
+        a.window->compute_bending_table();
+        QVERIFY(!a.station.job->tableStale());
+
+        // Read again by the computation, which then is refused for another reason.
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 44 WHERE \"Nr\" = 3")));
+        QVERIFY(other->exec(QStringLiteral(
+            "CREATE FUNCTION refuse44() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF NEW.\"Y\" = 44 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$")));
+        QVERIFY(other->exec(QStringLiteral("CREATE TRIGGER refuse44 BEFORE UPDATE ON "
+                                           "\"Gemeinsam\" FOR EACH ROW EXECUTE FUNCTION "
+                                           "refuse44()")));
+        a.window->compute_bending_table();
+        QVERIFY(a.goTo(3));
+        QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 44.0);
+        QVERIFY(a.station.job->tableStale());
     }
 
     // The server stopped while the job's table is being made: nothing of the job is on the

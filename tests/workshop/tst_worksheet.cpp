@@ -2,10 +2,13 @@
 // headings and columns, a growing header and many rows over several pages.
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
+#include "platform/report/Painter.h"
+#include "support/PdfText.h"
 #include "support/TempDatabase.h"
 #include "workshop/Worksheet.h"
 
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -172,7 +175,7 @@ class TstWorksheet : public QObject {
 
         QVector<Item> header;
         for (const Item& item : inBand(layout, Band::PageHeader))
-            if (!item.isLine) header << item;
+            if (!item.isLine && !item.text.startsWith(QLatin1String("Auftrag: "))) header << item;
         QCOMPARE(header.size(), headings.size());
         const QStringList columns{"Nr", "m", "mzb", "bw", "vw", "vwa"};
         const QVector<Item> detail = inBand(layout, Band::Detail);
@@ -224,8 +227,12 @@ class TstWorksheet : public QObject {
                 {nr, 12345.6, 1234.56, 179.99, -179.99, 359.99, -1234.56, -1234.56, -1234.56,
                  -12345.67, -12345.67, -12345.67}));
         QVERIFY(m_db->copyTable("Koordinaten", "4711"));
-        const Layout layout = prepare(job(auftragnr, QStringLiteral("zweite\nZeile")));
+        // With the machine angle beside each bend, which must find room as well.
+        workshop::WorksheetJob sheet = job(auftragnr, QStringLiteral("zweite\nZeile"));
+        sheet.springback = {{90, 93.5}};
+        const Layout layout = prepare(sheet);
         QVERIFY(layout.pageCount >= 3);
+        QCOMPARE(columnValues(layout, workshop::kMachineAngleColumn).size(), 60);
         const double width = auftragnr == QLatin1String("4711") ? 150 : 156;
         for (int page = 0; page < layout.pageCount; ++page) {
             QVector<Item> texts;
@@ -252,6 +259,25 @@ class TstWorksheet : public QObject {
                              qPrintable(a.text + QStringLiteral(" / ") + texts[j].text));
             }
         }
+    }
+
+    // The angle to set beside each bend with points, in the bend's own block; nothing without.
+    void machineAngleBesideEachBend() {
+        addRow(1, 10);
+        addRow(2, 20);
+        QVERIFY(m_db->exec("UPDATE Koordinaten SET bw = 45 WHERE Nr = 2"));
+        QVERIFY(columnValues(prepare(job(schema::kDefaultJob)), workshop::kMachineAngleColumn)
+                    .isEmpty());
+        workshop::WorksheetJob sheet = job(schema::kDefaultJob);
+        sheet.springback = {{90, 93}, {45, 46}};
+        const Layout layout = prepare(sheet);
+        QCOMPARE(columnValues(layout, workshop::kMachineAngleColumn), (QStringList{"93,26", "46"}));
+        QCOMPARE(columnValues(layout, QLatin1String(schema::col::bw)),
+                 (QStringList{"90,25", "45"}));
+        int captions = 0;
+        for (const Item& item : inBand(layout, Band::Detail))
+            captions += item.text == QLatin1String("Maschine:");
+        QCOMPARE(captions, 2);
     }
 
     void notesOfSeveralLinesMakeTheHeaderTaller() {
@@ -334,6 +360,40 @@ class TstWorksheet : public QObject {
         const QVector<Item> end = inBand(layout, Band::ReportFooter);
         QCOMPARE(end.size(), 1);
         QCOMPARE(end.first().page, layout.pageCount - 1);
+    }
+
+    // The header names the length to cut the tube to, the last row's mark; every page names
+    // the job above its headings. Both reach the PDF as text.
+    void cutLengthInTheHeaderAndTheJobOnEveryPage_data() {
+        QTest::addColumn<QString>("auftragnr");
+        QTest::newRow("working table") << QString::fromLatin1(schema::kDefaultJob);
+        QTest::newRow("saved job") << QStringLiteral("4711");
+    }
+    void cutLengthInTheHeaderAndTheJobOnEveryPage() {
+        QFETCH(QString, auftragnr);
+        for (int nr = 30; nr >= 1; --nr)
+            addRow(nr, nr);
+        if (auftragnr != QLatin1String(schema::kDefaultJob))
+            QVERIFY(m_db->copyTable("Koordinaten", auftragnr));
+        const Layout layout = prepare(job(auftragnr));
+        QVERIFY(layout.pageCount >= 2);
+        const QString cut = QString::fromUtf8("Zuschnittlänge: 3.000,5 mm"); // row 30: 3000.5
+        QVERIFY(find(inBand(layout, Band::ReportHeader), cut));
+        const QString named = QStringLiteral("Auftrag: ") + auftragnr;
+        for (int page = 0; page < layout.pageCount; ++page)
+            QVERIFY2(find(inBand(layout, Band::PageHeader, page), named), qPrintable(named));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("blatt.pdf"));
+        QString why;
+        QVERIFY2(report::writePdf(layout, pdf, QStringLiteral("Arbeitsblatt"), why),
+                 qPrintable(why));
+        const QStringList pages =
+            support::pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), layout.pageCount);
+        QVERIFY2(pages.first().contains(cut), qPrintable(pages.first()));
+        for (const QString& text : pages)
+            QVERIFY2(text.contains(named), qPrintable(text));
     }
 
     // What cannot be read shows nothing, and the worksheet's own connection is gone after.

@@ -55,7 +55,19 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     m_grid->verticalHeader()->hide(); // the name says which machine, as in the main window's grids
     m_grid->setTabKeyNavigation(false); // Tab leaves the grid; the arrows choose the machine
     m_grid->setFixedWidth(170);
-    widgets::followCurrentRow(m_grid, model);
+    // A corner still typed as no number would be overwritten by the next machine's: the grid
+    // stays on the machine until the field holds a number or nothing.
+    widgets::followCurrentRow(m_grid, model, [this] {
+        const QString line = m_numberFields ? m_numberFields->line() : QString();
+        if (line.isEmpty()) return true;
+        if (m_fieldStatus) {
+            m_fieldStatus->setText(line + QStringLiteral(" Die Maschine wird erst gewechselt, "
+                                                         "wenn dort eine Zahl steht oder das "
+                                                         "Feld leer ist."));
+            m_fieldStatus->show();
+        }
+        return false;
+    });
 
     auto* nameLine = new QHBoxLayout;
     nameLine->addWidget(new QLabel(QStringLiteral("Maschine:"), this));
@@ -173,13 +185,19 @@ QWidget* maschine::buildButtons() {
     m_loeschen->setObjectName(QStringLiteral("löschen"));
     m_ok = new QPushButton(QStringLiteral("OK"), buttons);
     m_ok->setObjectName(QStringLiteral("OK"));
-    for (QPushButton* button : {m_neu, m_loeschen, m_ok}) {
+    m_springback = new QPushButton(QStringLiteral("Rückfederung..."), buttons);
+    m_springback->setObjectName(QStringLiteral("rueckfederung"));
+    for (QPushButton* button : {m_neu, m_loeschen, m_ok, m_springback}) {
         button->setAutoDefault(false);
         row->addWidget(button);
     }
     connect(m_neu, &QPushButton::clicked, this, &maschine::neu);
     connect(m_loeschen, &QPushButton::clicked, this, &maschine::loeschen);
     connect(m_ok, &QPushButton::clicked, this, &maschine::ok);
+    connect(m_springback, &QPushButton::clicked, this, [this] {
+        if (m_view->isDirty()) m_view->update(); // the name as typed
+        emit springbackRequested(m_masch->text());
+    });
     return buttons;
 }
 

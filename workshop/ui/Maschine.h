@@ -42,6 +42,7 @@ class maschine : public QWidget {
     QPushButton* neuButton() const { return m_neu; }
     QPushButton* loeschenButton() const { return m_loeschen; }
     QPushButton* okButton() const { return m_ok; }
+    QPushButton* springbackButton() const { return m_springback; }
 
     CornerTexts cornerTexts() const; // the fields of the rows P1..P8 as they stand
 
@@ -51,6 +52,8 @@ class maschine : public QWidget {
 
   signals:
     void okPressed(); // before the window hides
+    // "Rückfederung...": the springback points of the machine shown, in a window of their own.
+    void springbackRequested(const QString& machine);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +70,7 @@ class maschine : public QWidget {
     QPushButton* m_neu = nullptr;
     QPushButton* m_loeschen = nullptr;
     QPushButton* m_ok = nullptr;
+    QPushButton* m_springback = nullptr;
     QLabel* m_fieldStatus = nullptr; // names a corner field whose text is no number
     widgets::NumberFields* m_numberFields = nullptr;
     QLabel* m_axesPicture = nullptr;

@@ -1,0 +1,194 @@
+// The springback window: the points of every machine and material, each row edited in fields.
+#include "workshop/ui/Rueckfederung.h"
+
+#include "bend/Schema.h"
+#include "platform/Cursor.h"
+#include "platform/RowCommands.h"
+#include "platform/widgets/BoundField.h"
+#include "platform/widgets/CursorTableModel.h"
+#include "platform/widgets/EditMenu.h"
+#include "platform/widgets/NumberFields.h"
+#include "platform/widgets/WindowKeys.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace workshop {
+namespace {
+
+namespace col = schema::col;
+
+struct PointColumn {
+    const char* caption;
+    const char* column;
+    bool number;
+};
+constexpr std::array<PointColumn, 4> kColumns{{
+    {"Maschine", col::Maschine, false},
+    {"Werkstoff", col::Werkstoff, false},
+    {"Sollwinkel", col::Soll, true},
+    {"Maschinenwinkel", col::Einstellen, true},
+}};
+
+} // namespace
+
+Rueckfederung::Rueckfederung(db::Database* database, QUndoStack* undo, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_undo(undo) {
+    setWindowTitle(QStringLiteral("Rückfederung"));
+    setObjectName(QStringLiteral("rueckfederung"));
+
+    m_view = new db::Cursor(database, this);
+    m_view->setTable(QLatin1String(schema::kSpringbackTable)); // an empty list when it fails
+
+    QVector<widgets::CursorTableModel::Column> columns;
+    for (const PointColumn& c : kColumns)
+        columns.append({QString::fromUtf8(c.caption), QLatin1String(c.column)});
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    auto* model = new widgets::CursorTableModel(m_view, columns, m_grid);
+    m_grid->setModel(model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->verticalHeader()->hide();
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setMinimumSize(420, 220);
+    widgets::followCurrentRow(m_grid, model);
+
+    m_numberFields = new widgets::NumberFields(this);
+    auto* form = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+        const PointColumn& c = kColumns[i];
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(c.column));
+        new widgets::BoundField(edit, m_view, QLatin1String(c.column),
+                                c.number ? widgets::BoundField::Content::Number
+                                         : widgets::BoundField::Content::Text);
+        if (c.number) {
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_numberFields->add(edit, QString::fromUtf8(c.caption));
+        }
+        form->addWidget(new QLabel(QString::fromUtf8(c.caption) + QLatin1Char(':'), this), i / 2,
+                        (i % 2) * 2);
+        form->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+        m_fields[i] = edit;
+    }
+    auto* note = new QLabel(
+        QStringLiteral("Sollwinkel: der Winkel, den das Rohr nach dem Entlasten haben soll; "
+                       "Maschinenwinkel: der an der Maschine einzustellende Winkel."),
+        this);
+    note->setWordWrap(true);
+
+    m_fieldStatus = new QLabel(this);
+    m_fieldStatus->setObjectName(QStringLiteral("fieldStatus"));
+    m_fieldStatus->setStyleSheet(QStringLiteral("color: #8b0000; font-weight: bold;"));
+    m_fieldStatus->setWordWrap(true);
+    m_fieldStatus->hide();
+    connect(m_numberFields, &widgets::NumberFields::lineChanged, this, [this](const QString& line) {
+        m_fieldStatus->setText(line);
+        m_fieldStatus->setVisible(!line.isEmpty());
+    });
+
+    m_neu = new QPushButton(QStringLiteral("neu"), this);
+    m_neu->setObjectName(QStringLiteral("neu"));
+    m_loeschen = new QPushButton(QStringLiteral("löschen"), this);
+    m_loeschen->setObjectName(QStringLiteral("löschen"));
+    auto* close = new QPushButton(QStringLiteral("schließen"), this);
+    close->setObjectName(QStringLiteral("schliessen"));
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_neu, m_loeschen, close}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    connect(m_neu, &QPushButton::clicked, this, &Rueckfederung::neu);
+    connect(m_loeschen, &QPushButton::clicked, this, &Rueckfederung::loeschen);
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_view->isDirty()) m_view->update();
+        this->close();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(form);
+    layout->addWidget(note);
+    layout->addWidget(m_fieldStatus);
+    layout->addLayout(buttons);
+    widgets::closeOnEscape(this);
+
+    connect(m_view, &db::Cursor::storeFinished, this, &Rueckfederung::pointsChanged);
+    connect(m_view, &db::Cursor::rowRemoved, this, &Rueckfederung::pointsChanged);
+    connect(m_view, &db::Cursor::reset, this, &Rueckfederung::pointsChanged);
+    if (m_undo) {
+        // A point added with "neu" and what is typed into it are one step; a change is one.
+        connect(m_view, &db::Cursor::rowInserted, this, [this](int position) {
+            db::TableRows rows;
+            if (db::applyingStep() ||
+                !db::readRows(*m_view->database(), m_view->table(), m_view->rowKey(),
+                              {m_view->rowIdAt(position)}, rows))
+                return;
+            m_undo->push(new db::RowsCommand(QStringLiteral("neuer Rückfederungspunkt"),
+                                             m_view->database(), std::move(rows), db::Change::Add,
+                                             m_view, {}, {}, nullptr, true));
+        });
+        connect(m_view, &db::Cursor::rowStored, this,
+                [this](qint64 rowid, const QStringList& columns, const QVariantList& before,
+                       const QVariantList& after) {
+                    if (db::applyingStep()) return;
+                    m_undo->push(new db::RowValuesCommand(
+                        QStringLiteral("Rückfederung ändern"), m_view->database(), m_view->table(),
+                        m_view->rowKey(), {{rowid, columns, before, after}}, m_view, {}, {}, true));
+                });
+        widgets::addUndoActions(m_undo, this, [this] {
+            if (m_view->isDirty()) m_view->update();
+            return true;
+        });
+        widgets::letUndoKeysThrough(this);
+    }
+}
+
+Rueckfederung::~Rueckfederung() = default;
+
+void Rueckfederung::setDefaults(const QString& machine, const QString& material) {
+    m_machine = machine;
+    m_material = material;
+}
+
+void Rueckfederung::neu() {
+    if (m_view->isDirty()) m_view->update();
+    if (!m_view->addNew()) return;
+    // The new point belongs to the machine and material at hand: one step with the add.
+    m_view->setValue(QLatin1String(col::Maschine), m_machine);
+    m_view->setValue(QLatin1String(col::Werkstoff), m_material);
+    m_view->update();
+    m_fields[2]->setFocus();
+    m_fields[2]->selectAll();
+}
+
+void Rueckfederung::loeschen() {
+    if (!m_view->hasCurrent()) return;
+    if (m_view->isDirty()) m_view->update();
+    db::TableRows rows;
+    const bool taken = m_undo &&
+                       db::readRows(*m_view->database(), m_view->table(), m_view->rowKey(),
+                                    {m_view->rowIdAt(m_view->position())}, rows) &&
+                       rows.rows.size() == 1;
+    if (!m_view->deleteCurrent() || !taken) return;
+    m_undo->push(new db::RowsCommand(QStringLiteral("Rückfederungspunkt löschen"),
+                                     m_view->database(), std::move(rows), db::Change::Remove,
+                                     m_view, {}, {}));
+    emit pointsChanged();
+}
+
+} // namespace workshop
