@@ -25,6 +25,7 @@ struct WorksheetJob {
     // The direction options the rows were computed with: the workshop bends by them.
     bool bendRight = false;
     bool twistCcw = false;
+    double fakt = bend::kDefaultFakt; // the 3D view's display factor, for the tube's picture
 };
 
 // "Biegerichtung:rechts" or "Biegerichtung:links", and "Verdrehwinkel:gegen Uhrzeigersinn" or
