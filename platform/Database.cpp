@@ -14,6 +14,7 @@ namespace db {
 
 namespace {
 std::atomic<int> g_connectionCounter{0};
+std::atomic<int> g_openCounter{0};
 
 // How long a server may take to answer a connection, in seconds: a station must not freeze for
 // minutes when the server is gone.
@@ -109,8 +110,20 @@ bool Database::open(const QString& path, OpenMode mode) {
         takeError(d.lastError());
         return false;
     }
+    m_openId = g_openCounter.fetch_add(1) + 1;
     m_error = {};
     return true;
+}
+
+std::optional<Database::SchemaVersion> Database::schemaVersion() {
+    if (m_backend != Backend::File || m_openId == 0 || !isOpen()) return std::nullopt;
+    QSqlQuery* q = keptExec(QStringLiteral("PRAGMA schema_version"), {});
+    if (!q) return std::nullopt;
+    const bool read = q->next();
+    const qint64 version = read ? q->value(0).toLongLong() : 0;
+    q->finish(); // no statement left running between two reads of it
+    if (!read) return std::nullopt;
+    return SchemaVersion{m_openId, version};
 }
 
 bool Database::open(const Location& where) {
@@ -173,6 +186,7 @@ QString Database::table(const QString& name) const {
 
 void Database::close() {
     m_kept.clear(); // before the connection they run on goes
+    m_openId = 0;
     if (!QSqlDatabase::contains(m_connection)) return;
     {
         QSqlDatabase d = QSqlDatabase::database(m_connection, false);

@@ -143,6 +143,15 @@ class Database {
     // The query returned holds the rows until the next keptExec of the same text; nullptr
     // when the statement failed.
     QSqlQuery* keptExec(const QString& sql, const QVariantList& values);
+    // A file's schema version (SQLite's, which any change of a table's columns moves on) and
+    // which opening of this connection it was read on; nothing on a server or when closed.
+    // Equal values mean the tables are shaped as they were.
+    struct SchemaVersion {
+        int openId = 0;
+        qint64 version = 0;
+        bool operator==(const SchemaVersion&) const = default;
+    };
+    std::optional<SchemaVersion> schemaVersion();
 
     // Transactions nest: only the outermost begin/commit reach SQLite. The outermost begin
     // takes the write lock at once, so a writer elsewhere is met before anything is done.
@@ -185,6 +194,7 @@ class Database {
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept; // by statement text
     int m_txDepth = 0;
     bool m_txFailed = false;
+    int m_openId = 0; // which successful open() of a file this is; 0 when closed
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
 };
 
