@@ -147,10 +147,33 @@ bool Cursor::loadFromServer() {
     // version (xmin changes with every write to it), the key among the columns.
     const QString key = m_db->serverKey(m_table);
     if (!key.isEmpty()) m_rowId = quotedIdentifier(key);
+    const QString select = QStringLiteral("SELECT xmin::text, * FROM ") + m_db->table(m_table);
+    // Read in the server's binary form where every column allows it: a number's text parsed
+    // again into a double costs more than the server's reading of the rows.
+    QStringList names;
+    QVector<QVariant> cells;
+    const Database::Read read = m_db->readBinary(select, names, cells);
+    if (read == Database::Read::Failed) return fail(m_db->lastError());
+    if (read == Database::Read::Done) {
+        m_columns = names.mid(1);
+        if (!key.isEmpty()) m_rowIdColumn = columnIndex(key);
+        if (m_rowIdColumn < 0) m_rowId.clear();
+        const int n = static_cast<int>(m_columns.size());
+        const qsizetype rows = names.isEmpty() ? 0 : cells.size() / names.size();
+        m_rows.reserve(rows);
+        for (qsizetype r = 0; r < rows; ++r) {
+            const QVariant* cell = cells.constData() + r * (n + 1);
+            Row row;
+            row.version = cell[0].toString();
+            row.values = QVector<QVariant>(cell + 1, cell + 1 + n);
+            row.rowid = m_rowIdColumn >= 0 ? row.values[m_rowIdColumn].toLongLong() : m_rows.size();
+            m_rows.push_back(std::move(row));
+        }
+        return true;
+    }
     QSqlQuery q(m_db->handle());
     q.setForwardOnly(true);
-    if (!m_db->exec(q, QStringLiteral("SELECT xmin::text, * FROM ") + m_db->table(m_table)))
-        return fail(m_db->lastError());
+    if (!m_db->exec(q, select)) return fail(m_db->lastError());
     const QSqlRecord record = q.record();
     for (int i = 1; i < record.count(); ++i)
         m_columns << record.fieldName(i);
