@@ -76,10 +76,16 @@ BuiltTube buildTube(const std::vector<RowTexts>& rows, const MainValues& main) {
     for (const RowTexts& row : rows) {
         const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next) continue;
-        if (!add_bend_segment(s, unseen, *next)) break;
+        if (!add_bend_segment(s, unseen, *next)) {
+            tube.whole = false;
+            break;
+        }
         input = *next;
         const int first = s.num_points - kRowPoints + 1;
-        if (first == 1) tube.rows.clear(); // a new model: the rows before are gone
+        if (first == 1 && !tube.rows.empty()) { // a new model: the rows before are gone
+            tube.rows.clear();
+            tube.whole = false;
+        }
         tube.rows.push_back({row.nr, first, next->Biegung});
     }
     return tube;

@@ -42,6 +42,9 @@ struct BuiltRow {
 struct BuiltTube {
     engine::EngineState state;  // the model in object_points and line_list
     std::vector<BuiltRow> rows; // the rows of the model, in building order
+    // Every readable row is in the model: false when the model ran full or a later row started
+    // it anew, so that the model shows only a part of the tube.
+    bool whole = true;
 };
 
 // Builds the rows in the order given, each read as the 3D view reads it; a row that cannot

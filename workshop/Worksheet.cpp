@@ -101,7 +101,8 @@ void addCutLength(report::Definition& definition, const report::RowSource& rows)
 }
 
 // The finished tube under the header, as wide as the report: built from the printed rows as the
-// 3D view builds it, with the job's tube data and directions. Nothing when no row builds.
+// 3D view builds it, with the job's tube data and directions. Nothing when no row builds or
+// when the model cannot hold the whole tube.
 void addTubePicture(report::Definition& definition, const report::RowSource& rows,
                     const WorksheetJob& job) {
     const int nr = rows.columnIndex(QLatin1String(schema::col::Nr));
@@ -124,6 +125,7 @@ void addTubePicture(report::Definition& definition, const report::RowSource& row
     main.bendRight = job.bendRight;
     main.twistCcw = job.twistCcw;
     const simulation::BuiltTube tube = simulation::buildTube(texts, main);
+    if (!tube.whole) return; // a part of the tube drawn as if it were all would mislead
     report::Section& header = definition.reportHeader;
     const QRectF box(0, header.height, definition.width, kPictureHeight);
     const QImage picture = tubePicture(tube, box.size());

@@ -582,6 +582,32 @@ class TstWorksheet : public QObject {
         QVERIFY(tubePixels > 1000);
     }
 
+    // A tube the model cannot hold whole (more rows than it has room for, or a second row that
+    // starts it anew) gets no picture rather than one of a part of it; the values stay.
+    void noPictureOfAPartOfTheTube_data() {
+        QTest::addColumn<QList<double>>("nrs");
+        QList<double> many;
+        for (int nr = 1; nr <= simulation::kMaxRows + 1; ++nr)
+            many << nr;
+        QTest::newRow("model full") << many;
+        QTest::newRow("started anew") << QList<double>{0, 1, 2, 3};
+        QTest::newRow("as many rows as fit") << many.mid(0, simulation::kMaxRows);
+    }
+    void noPictureOfAPartOfTheTube() {
+        QFETCH(QList<double>, nrs);
+        for (double nr : nrs)
+            QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, m, mzb, vw, bw) "
+                                              "VALUES (?, ?, ?, ?, ?)"),
+                               {nr, nr * 10, 10, 30, 20}));
+        const Layout layout = prepare(job(QString::fromLatin1(schema::kDefaultJob)));
+        int pictures = 0;
+        for (const Item& item : layout.items)
+            pictures += item.image.isNull() ? 0 : 1;
+        const bool fits = nrs.size() <= simulation::kMaxRows && nrs.first() >= 1;
+        QCOMPARE(pictures, fits ? 1 : 0);
+        QCOMPARE(columnValues(layout, QLatin1String(schema::col::Nr)).size(), nrs.size());
+    }
+
     // What cannot be read shows nothing, and the worksheet's own connection is gone after.
     void unreadableJobsGiveNoWorksheet_data() {
         QTest::addColumn<QString>("auftragnr");
