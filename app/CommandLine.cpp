@@ -24,6 +24,7 @@
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
 #include "workshop/MachineOutline.h"
+#include "workshop/SpringbackStore.h"
 #include "workshop/Worksheet.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,10 @@ const QString kHelp = QString::fromUtf8(
     "      exportieren...“; ohne -o auf die Standardausgabe. Mehrere Dateien (oder ein\n"
     "      Ordner mit ihnen) gehen in einem Lauf je als ORDNER/NAME.csv in den Ordner von -o,\n"
     "      eine Zeile je Datei auf der Standardfehlerausgabe; eine fehlerhafte Datei hält\n"
-    "      die anderen nicht auf (Rückgabewert dann 1, die Meldung nennt sie).\n"
+    "      die anderen nicht auf (Rückgabewert dann 1, die Meldung nennt sie). Mit\n"
+    "      --maschine NAME --werkstoff W hat die Tabelle zuletzt die Spalte „Maschine“, den\n"
+    "      an der Maschine einzustellenden Winkel, wenn die Maschine für den Werkstoff\n"
+    "      Rückfederungspunkte hat.\n"
     "  torvelin arbeitsblatt AUFTRAG -o DATEI.pdf [--maschine NAME] [--datenbank DATEI]\n"
     "      das Arbeitsblatt eines gespeicherten Auftrags als PDF, wie unter „Druck“; mit\n"
     "      --maschine gegen diese Maschine geprüft, wie nach ihrem „OK“ in der 3-D Ansicht;\n"
@@ -80,7 +84,9 @@ const QString kHelp = QString::fromUtf8(
     "  --absolut               die Punkte sind Absolutwerte (sonst Inkrementalwerte)\n"
     "  --tausenderpunkt        ein Punkt in Zahlen trennt Tausender („1.500“ = 1500)\n"
     "  --dezimalpunkt          ein Punkt in Zahlen ist das Dezimalzeichen („1.500“ = 1,5)\n"
-    "  --maschine NAME         die Maschine, gegen die das Arbeitsblatt Kollisionen prüft\n"
+    "  --maschine NAME         die Maschine, gegen die das Arbeitsblatt Kollisionen prüft,\n"
+    "                          bei „berechnen“ die Maschine der Rückfederung\n"
+    "  --werkstoff W           der Werkstoff des Rohrs, für die Rückfederung der Maschine\n"
     "  --datenbank DATEI       die Datenbank; ohne Angabe Torvelin.mdb im Programmordner,\n"
     "                          wenn er beschreibbar ist, sonst in ~/.local/share/Torvelin\n"
     "  -o DATEI                die Ausgabedatei\n"
@@ -95,7 +101,7 @@ const QString kHelp = QString::fromUtf8(
 const QStringList kValueOptions{
     QStringLiteral("--radius"),    QStringLiteral("--durchmesser"), QStringLiteral("--streckung"),
     QStringLiteral("--datenbank"), QStringLiteral("--aus"),         QStringLiteral("-o"),
-    QStringLiteral("--maschine"),
+    QStringLiteral("--maschine"),  QStringLiteral("--werkstoff"),
 };
 const QStringList kFlags{
     QStringLiteral("--rechts"),
@@ -413,6 +419,9 @@ class Command {
     void tell(const QString& line) {
         m_err.write((QStringLiteral("torvelin: ") + line + QLatin1Char('\n')).toUtf8());
     }
+    // The springback points of --maschine for --werkstoff from the job store; none without
+    // both options, and a line on standard error when the machine has none for the material.
+    std::optional<Failure> springback(std::vector<bend::SpringbackPoint>& points);
 
     const Arguments& m_args;
     QString m_programFolder;
@@ -461,6 +470,30 @@ std::optional<Failure> computeTube(bend::JobDocument& job, const QString& path,
     return std::nullopt;
 }
 
+std::optional<Failure> Command::springback(std::vector<bend::SpringbackPoint>& points) {
+    const std::optional<QString> machine = m_args.value(QStringLiteral("--maschine"));
+    const std::optional<QString> material = m_args.value(QStringLiteral("--werkstoff"));
+    if (!machine && !material) return std::nullopt;
+    if (!machine || !material || material->trimmed().isEmpty())
+        return Failure{kBadInput, QStringLiteral("Die Rückfederung braucht beides: die Maschine "
+                                                 "mit --maschine und den Werkstoff mit "
+                                                 "--werkstoff.")};
+    const QString path = databaseOption(m_args, m_programFolder);
+    db::Database database;
+    if (auto f = openForReading(database, path)) return f;
+    JobStore store;
+    if (auto f = openJobStore(path, database, store)) return f;
+    if (!workshop::machineCornerTexts(*store.jobs, *machine))
+        return Failure{kBadInput,
+                       QStringLiteral("Eine Maschine %1 gibt es nicht.").arg(quoted(*machine))};
+    points = workshop::springbackPoints(*store.jobs, *machine, *material);
+    if (points.empty())
+        tell(QStringLiteral("Die Maschine %1 hat für den Werkstoff %2 keine Rückfederungspunkte; "
+                            "die Tabelle hat keine Spalte „Maschine“.")
+                 .arg(quoted(*machine), quoted(material->trimmed())));
+    return std::nullopt;
+}
+
 std::optional<Failure> Command::berechnen() {
     if (m_args.words.size() < 2)
         return Failure{kBadInput, QStringLiteral("Aufruf: torvelin berechnen PUNKTE... --radius R "
@@ -477,6 +510,8 @@ std::optional<Failure> Command::berechnen() {
     }
     TubeOptions tube;
     if (auto f = tubeOptions(m_args, tube)) return f;
+    std::vector<bend::SpringbackPoint> law;
+    if (auto f = springback(law)) return f;
     Points points;
     if (auto f = readPoints(m_args.words[1], tube, points)) return f;
 
@@ -495,14 +530,14 @@ std::optional<Failure> Command::berechnen() {
     const std::optional<QString> output = m_args.value(QStringLiteral("-o"));
     if (!output) {
         const QByteArray csv =
-            bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale());
+            bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale(), law);
         if (m_out.write(csv) != csv.size())
             return Failure{kNotWritten, QStringLiteral("Die Biegetabelle konnte nicht "
                                                        "ausgegeben werden.")};
         return std::nullopt;
     }
     QString why;
-    if (!bend::exportBendingTable(*job.workingView(), num::userLocale(), *output, why))
+    if (!bend::exportBendingTable(*job.workingView(), num::userLocale(), *output, why, law))
         return Failure{kNotWritten, QStringLiteral("Die Biegetabelle konnte nicht als %1 "
                                                    "gespeichert werden. %2")
                                         .arg(shownPath(*output), why)};
@@ -514,6 +549,8 @@ std::optional<Failure> Command::berechnen() {
 std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const QString& folder) {
     TubeOptions tube;
     if (auto f = tubeOptions(m_args, tube)) return f;
+    std::vector<bend::SpringbackPoint> law;
+    if (auto f = springback(law)) return f;
     if (inputs.isEmpty())
         return Failure{kBadInput, QStringLiteral("In den genannten Ordnern liegen keine "
                                                  "Punkttabellen (.csv, .txt) oder STEP-Modelle.")};
@@ -589,7 +626,7 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
         }
         taken[key] = input;
         const QByteArray csv =
-            bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale());
+            bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale(), law);
         QString why;
         if (!files.add(table, csv, why)) {
             lines.push_back({input,
@@ -671,8 +708,12 @@ std::optional<Failure> Command::arbeitsblatt() {
             return Failure{kBadInput,
                            QStringLiteral("Keine Kollisionsprüfung: ") + contacts.refused};
     }
-    const std::optional<report::Layout> layout = workshop::prepareWorksheet(
-        store.where, workshop::worksheetJob(job, contacts, machine.value_or(QString())));
+    workshop::WorksheetJob sheet =
+        workshop::worksheetJob(job, contacts, machine.value_or(QString()));
+    // Beside each bend the angle to set, when the machine has points for the job's material.
+    if (machine)
+        sheet.springback = workshop::springbackPoints(*store.jobs, *machine, job.material());
+    const std::optional<report::Layout> layout = workshop::prepareWorksheet(store.where, sheet);
     if (!layout)
         return Failure{kBadInput,
                        QStringLiteral("Der Auftrag %1 lässt sich nicht lesen.").arg(quoted(name))};

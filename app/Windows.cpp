@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -56,7 +57,12 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
     // and the display factor, and every computation checks the job again.
     connect(m_document.get(), &bend::JobDocument::tubeDataChanged, this, &Windows::followJob);
     connect(m_document.get(), &bend::JobDocument::faktChanged, this, &Windows::followJob);
-    connect(m_document.get(), &bend::JobDocument::tableComputed, this, &Windows::checkContacts);
+    // The picture and its notice belong to one table: a tube the view shows is built again
+    // from the rows just computed before the notice tells of their check.
+    connect(m_document.get(), &bend::JobDocument::tableComputed, this, [this] {
+        rebuildShownTube();
+        checkContacts();
+    });
     connect(m_document.get(), &bend::JobDocument::materialChanged, this,
             &Windows::followSpringback);
     // A check of rows that have changed since tells of a tube that is no longer the job's.
@@ -155,7 +161,10 @@ engine::Form1& Windows::viewMade() {
     widgets::placeOver(m_form1.get(), m_erfass.get());
     m_stepper->setStep([this](const QString& bno) -> std::optional<QString> {
         if (!m_document->commitPendingEdit()) return std::nullopt; // a row still typed wrong
-        if (!tableComputed(m_form1.get())) return std::nullopt;
+        {
+            const QScopedValueRollback building(m_buildingTube, true);
+            if (!tableComputed(m_form1.get())) return std::nullopt;
+        }
         std::optional<QString> next =
             simulation::step_to_bend(bno, *m_document, m_bendInput, m_engine, *m_form1, &m_kept);
         // The notice speaks of the bend the picture shows now.
@@ -193,13 +202,38 @@ bool Windows::tableComputed(QWidget* over) {
 
 void Windows::show_tube() {
     // The tube shown is the one of the tube data: a table they no longer give is computed first.
-    if (!tableComputed(m_erfass.get())) return;
+    {
+        const QScopedValueRollback building(m_buildingTube, true);
+        if (!tableComputed(m_erfass.get())) return;
+    }
     engine::Form1& view = showView();
     simulation::show_tube(*m_document, m_bendInput, m_engine, view, &m_kept);
     m_tubeShown = true;
     m_shownUpTo.reset();
     view.stepLine()->clear(); // the whole tube: no one bend to do
     showContactNotice();
+}
+
+void Windows::rebuildShownTube() {
+    // A build or step that computed first builds on its own; a picture of something else
+    // (a model file) is left as it is.
+    if (m_buildingTube || !m_form1 || !m_tubeShown) return;
+    // A closed view is built again when it is shown: until then its picture shows no tube
+    // of this table, and its notice says nothing of one.
+    if (!m_form1->isVisible()) {
+        m_tubeShown = false;
+        return;
+    }
+    // The same picture of the new table: the whole tube, or up to the bend a step showed.
+    if (m_shownUpTo) {
+        // From the first row: the bend shown is no longer the one the new rows give.
+        m_bendInput = simulation::BendInput{};
+        simulation::step_to_bend(*m_shownUpTo, *m_document, m_bendInput, m_engine, *m_form1,
+                                 &m_kept);
+        showStepLine();
+    } else {
+        simulation::show_tube(*m_document, m_bendInput, m_engine, *m_form1, &m_kept);
+    }
 }
 
 void Windows::viewClosed() {
@@ -213,8 +247,8 @@ void Windows::viewClosed() {
 workshop::WorksheetPreview* Windows::showWorksheet() {
     // Rows printed under a header whose tube data did not give them would be bent wrong.
     if (!tableComputed(m_erfass.get())) return nullptr;
-    const workshop::WorksheetJob job =
-        workshop::worksheetJob(*m_document, m_contacts, m_machineName);
+    workshop::WorksheetJob job = workshop::worksheetJob(*m_document, m_contacts, m_machineName);
+    job.springback = m_erfass->springback();
     // The worksheet reads the file on a connection of its own, so what it shows is what
     // the database holds now, not a change still pending in the main window.
     std::optional<report::Layout> layout = workshop::prepareWorksheet(jobStoreLocation(), job);

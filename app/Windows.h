@@ -132,7 +132,8 @@ class Windows : public QObject {
     // The machine check's part of the view's notice line, from the last check and what the
     // picture shows: the whole tube, or the tube up to the bend a step showed.
     void showContactNotice();
-    void showStepLine(); // the machine values of the bend the stepper built up to
+    void rebuildShownTube(); // after a computation: the job's tube the view shows, built anew
+    void showStepLine();     // the machine values of the bend the stepper built up to
 
     db::Database* m_database;
     widgets::QtDialogs m_qtDialogs;
@@ -154,6 +155,7 @@ class Windows : public QObject {
     QPointer<workshop::Rueckfederung> m_springbackWindow;
     simulation::ContactReport m_contacts;
     bool m_tubeShown = false;           // the picture shows the job's tube, built or stepped
+    bool m_buildingTube = false;        // a build or step computes first and then builds
     std::optional<QString> m_shownUpTo; // the Nr a step showed last; none: the whole tube
 };
 

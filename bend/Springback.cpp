@@ -28,4 +28,9 @@ double machineAngle(const std::vector<SpringbackPoint>& points, double wanted) {
     return a.machine + (wanted - a.wanted) * (b.machine - a.machine) / (b.wanted - a.wanted);
 }
 
+double shownMachineAngle(const std::vector<SpringbackPoint>& points, double wanted) {
+    const double rounded = std::round(machineAngle(points, wanted) * 100) / 100;
+    return rounded == 0 ? 0.0 : rounded; // no "-0"
+}
+
 } // namespace bend

@@ -19,4 +19,8 @@ struct SpringbackPoint {
 // the mirror of its size.
 double machineAngle(const std::vector<SpringbackPoint>& points, double wanted);
 
+// The same to a hundredth of a degree, finer than any machine is set: what the grid, the
+// export and the worksheet show.
+double shownMachineAngle(const std::vector<SpringbackPoint>& points, double wanted);
+
 } // namespace bend

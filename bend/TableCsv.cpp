@@ -66,9 +66,10 @@ QByteArray tableCsv(const std::vector<TableRow>& rows, const QLocale& locale,
             fields << (v ? csvField(num::toText(*v, locale), separator) : QString());
         }
         if (!springback.empty())
-            fields << (row.bw ? csvField(num::toText(machineAngle(springback, *row.bw), locale),
-                                         separator)
-                              : QString());
+            fields << (row.bw
+                           ? csvField(num::toText(shownMachineAngle(springback, *row.bw), locale),
+                                      separator)
+                           : QString());
         text += fields.join(separator) + kLineEnd;
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

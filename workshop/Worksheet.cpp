@@ -193,6 +193,30 @@ void addWarningLines(report::Definition& definition, report::RowSource& rows,
     definition.detail.elements.push_back(warning);
 }
 
+// Beside each bend, right of its incremental coordinates, the angle to set on the machine.
+void addMachineAngles(report::Definition& definition, report::RowSource& rows,
+                      const std::vector<bend::SpringbackPoint>& springback) {
+    if (springback.empty()) return;
+    const int bw = rows.columnIndex(QLatin1String(schema::col::bw));
+    rows.columns.push_back(QLatin1String(kMachineAngleColumn));
+    for (QVector<QVariant>& row : rows.rows) {
+        const QVariant wanted = bw >= 0 && bw < row.size() ? row[bw] : QVariant();
+        row.push_back(db::isNumeric(wanted)
+                          ? QVariant(bend::shownMachineAngle(springback, wanted.toDouble()))
+                          : QVariant());
+    }
+    // Right of the coordinates, which end at 100 mm in both reports.
+    constexpr double left = 101;
+    Element caption =
+        report::label(QRectF(left, 6, 22, kLine), QStringLiteral("Maschine:"), Align::Right, true);
+    caption.pointSize = kLabelPoints;
+    definition.detail.elements.push_back(caption);
+    Element value = report::field(QRectF(left + 23, 6, 24, kLine),
+                                  QLatin1String(kMachineAngleColumn), Align::Left);
+    value.bold = true;
+    definition.detail.elements.push_back(value);
+}
+
 std::optional<report::Layout> layOutJob(report::Definition definition,
                                         const db::Location& databaseFile, const WorksheetJob& job,
                                         const report::LayoutOptions& options) {
@@ -201,6 +225,7 @@ std::optional<report::Layout> layOutJob(report::Definition definition,
     definition.title = worksheet_header(job);
     addJobLine(definition, job.auftragnr);
     addCutLength(definition, *rows);
+    addMachineAngles(definition, *rows, job.springback);
     addWarningLines(definition, *rows, job.contactLines);
     return report::layOut(definition, *rows, options);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bend/JobDocument.h"
+#include "bend/Springback.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Report.h"
 #include "simulation/ContactCheck.h"
@@ -25,6 +26,9 @@ struct WorksheetJob {
     // The direction options the rows were computed with: the workshop bends by them.
     bool bendRight = false;
     bool twistCcw = false;
+    // The chosen machine's springback points for the job's material: with points, each bend's
+    // block prints the angle to set ("Maschine:") beside the bend.
+    std::vector<bend::SpringbackPoint> springback = {};
 };
 
 // "Biegerichtung:rechts" or "Biegerichtung:links", and "Verdrehwinkel:gegen Uhrzeigersinn" or
@@ -45,6 +49,8 @@ WorksheetJob worksheetJob(const bend::JobDocument& job, const simulation::Contac
 // The column of the warnings printed under a bend's block: the grid's overlap warning of a
 // negative feed, then the collision line, one a line. Not one of the table's columns.
 inline constexpr const char* kWarningColumn = "Warnungen";
+// The column of the machine angle printed beside each bend; not one of the table's either.
+inline constexpr const char* kMachineAngleColumn = "Maschinenwinkel";
 
 // "<job> *** Biegeradius:<r> *** Rohrdurchm.:<d> *** Materialstreckung:<s> ***
 // Biegerichtung:<rechts|links> *** Verdrehwinkel:<gegen Uhrzeigersinn|im Uhrzeigersinn> ***

@@ -93,7 +93,7 @@ void Erfass::setSpringback(std::vector<SpringbackPoint> points) {
     model->setDerivedColumn(kMachineAngleColumn, QLatin1String(schema::col::bw),
                             [law](const QVariant& bw) -> QVariant {
                                 if (!db::isNumeric(bw)) return {};
-                                return machineAngle(law, bw.toDouble());
+                                return shownMachineAngle(law, bw.toDouble());
                             });
     model->setColumns(std::move(columns));
 }

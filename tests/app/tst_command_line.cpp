@@ -17,6 +17,7 @@
 #include "workshop/Jobs.h"
 #include "workshop/ui/Auftrag.h"
 
+#include "workshop/SpringbackStore.h"
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -101,7 +102,8 @@ class TstCommandLine : public QObject {
     // What the main window's export gives for rows typed as X, Y, Z (or XA, YA, ZA) and the
     // tube data as typed into its fields, after "&berechnen".
     QByteArray windowExport(const QList<std::array<double, 3>>& points, bool absolut,
-                            const QString& radius, const QString& stretch, bool right) {
+                            const QString& radius, const QString& stretch, bool right,
+                            const std::vector<bend::SpringbackPoint>& springback = {}) {
         QTemporaryDir folder;
         db::Database database;
         if (!store::openProgramDatabase(database, folder.path())) return {};
@@ -120,7 +122,8 @@ class TstCommandLine : public QObject {
         job.compute_bending_table();
         QString why;
         const QString file = folder.filePath(QStringLiteral("fenster.csv"));
-        if (!bend::exportBendingTable(*job.workingView(), num::userLocale(), file, why)) return {};
+        if (!bend::exportBendingTable(*job.workingView(), num::userLocale(), file, why, springback))
+            return {};
         return fileBytes(file);
     }
 
@@ -190,6 +193,58 @@ class TstCommandLine : public QObject {
         QCOMPARE(fileBytes(path(QStringLiteral("tabelle.csv"))), window);
         QCOMPARE(csvColumn(window, QStringLiteral("Markierung")), marks);
         QCOMPARE(csvColumn(window, QStringLiteral("Rotation abs.")), absoluteTwists);
+    }
+
+    // With a machine and a material whose springback points the store holds, the table gains
+    // the column "Maschine", byte for byte as the window's export with the same points; a
+    // material without points leaves the table as it was and says so.
+    void berechnen_adds_the_machine_angle() {
+        db::Database database;
+        QVERIFY(store::openProgramDatabase(database, m_dir->path()));
+        QVERIFY(database.exec("INSERT INTO Maschine (name) VALUES ('M1')"));
+        for (const auto& [wanted, set] : {std::pair{90, 93.5}, std::pair{45, 46.0}})
+            QVERIFY(database.exec("INSERT INTO Rueckfederung (Maschine, Werkstoff, Soll, "
+                                  "Einstellen) VALUES ('M1', 'Edelstahl', ?, ?)",
+                                  {wanted, set}));
+        const std::vector<bend::SpringbackPoint> law =
+            workshop::springbackPoints(database, "M1", "edelstahl");
+        QCOMPARE(law.size(), size_t(2));
+        database.close();
+        const QString db = path(QStringLiteral("Torvelin.mdb"));
+        const QString points =
+            writeText(QStringLiteral("punkte.csv"), "X;Y;Z\n100;0;0\n0;100;0\n0;0;100\n");
+        const QStringList common{"berechnen",     points, "--radius",    "50",
+                                 "--durchmesser", "20",   "--datenbank", db};
+        const QList<std::array<double, 3>> rows{{100, 0, 0}, {0, 100, 0}, {0, 0, 100}};
+
+        const Run with =
+            runProgram(common + QStringList{"--maschine", "M1", "--werkstoff", "Edelstahl"});
+        QCOMPARE(with.code, 0);
+        QVERIFY2(with.err.isEmpty(), qPrintable(with.err));
+        const QByteArray window = windowExport(rows, false, "50", "0", false, law);
+        QCOMPARE(with.out, window);
+        QCOMPARE(csvColumn(with.out, QStringLiteral("Maschine")),
+                 (QStringList{"93,5", "93,5", "0"}));
+        const Run toFile = runProgram(common + QStringList{"--maschine", "M1", "--werkstoff",
+                                                           "Edelstahl", "-o", path("t.csv")});
+        QCOMPARE(toFile.code, 0);
+        QCOMPARE(fileBytes(path("t.csv")), window);
+
+        const Run other =
+            runProgram(common + QStringList{"--maschine", "M1", "--werkstoff", "Alu"});
+        QCOMPARE(other.code, 0);
+        QCOMPARE(other.out, windowExport(rows, false, "50", "0", false));
+        QVERIFY2(other.err.contains(QStringLiteral("keine Rückfederungspunkte")),
+                 qPrintable(other.err));
+
+        const Run unknown =
+            runProgram(common + QStringList{"--maschine", "M9", "--werkstoff", "Edelstahl"});
+        QCOMPARE(unknown.code, 1);
+        QVERIFY(unknown.out.isEmpty());
+        QVERIFY2(unknown.err.contains(QStringLiteral("„M9“")), qPrintable(unknown.err));
+        const Run half = runProgram(common + QStringList{"--werkstoff", "Edelstahl"});
+        QCOMPARE(half.code, 1);
+        QVERIFY(half.out.isEmpty());
     }
 
     // A STEP model gives its centre line, bend radius and diameter; the table is the one the
@@ -548,6 +603,33 @@ class TstCommandLine : public QObject {
         QVERIFY(page.contains(QStringLiteral("TORVELIN - ARBEITSBLATT")));
         QVERIFY(page.contains(QStringLiteral("142,5"))); // the last mark, from absolute points
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+
+        QVERIFY(!page.contains(QStringLiteral("Maschine:")));
+
+        // A machine with springback points for the job's material: the angle to set beside
+        // each bend (the bend of 135 degrees set as 135 * 93,5 / 90).
+        {
+            db::Database database;
+            QVERIFY(database.open(file));
+            QVERIFY(database.exec("UPDATE Rohrdaten SET Werkstoff = 'St37' WHERE Auftrag = 'A-1'"));
+            // A box far off the tube: nothing to warn of.
+            QVERIFY(database.exec(
+                "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z, p3x, p3y, p3z, p4x, "
+                "p4y, p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z) VALUES "
+                "('M1', 5000, 0, 100, 5100, 0, 100, 5100, 0, 0, 5000, 0, 0, 5000, 100, 100, 5100, "
+                "100, 100, 5100, 100, 0, 5000, 100, 0)"));
+            QVERIFY(database.exec("INSERT INTO Rueckfederung (Maschine, Werkstoff, Soll, "
+                                  "Einstellen) VALUES ('M1', 'St37', 90, 93.5)"));
+        }
+        run =
+            runProgram({"arbeitsblatt", "A-1", "--datenbank", file, "--maschine", "M1", "-o", pdf});
+        QCOMPARE(run.code, 0);
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000) && text.exitCode() == 0);
+        const QString withAngles = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(withAngles.contains(QRegularExpression(QStringLiteral("Maschine:\\s+140,25"))),
+                 qPrintable(withAngles));
 
         run = runProgram(
             {"arbeitsblatt", "A-2", "--datenbank", file, "-o", path(QStringLiteral("A-2.pdf"))});

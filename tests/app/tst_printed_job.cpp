@@ -362,6 +362,54 @@ class TstPrintedJob : public QObject {
         QCOMPARE(tableColumn(QStringLiteral("J2"), "m"), marks); // printed as stored
     }
 
+    // "berechnen" while the 3D view shows the tube: the picture is built again from the new
+    // table, as "3-D Ansicht" builds it, so the notice over it speaks of the tube it shows.
+    void computationRebuildsTheShownTube() {
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, -100}, {100, 0, 0}});
+        typeOnTab(1, "r", QStringLiteral("20"));
+        typeOnTab(1, "d", QStringLiteral("10"));
+        compute();
+        menu("menuAnsicht")->trigger();
+        chooseMachine(0);
+        const auto picture = [this] {
+            const engine::EngineState& s = m_windows->engine();
+            QList<double> out;
+            for (int i = 1; i <= s.num_points; ++i)
+                out << s.object_points[i].x << s.object_points[i].y << s.object_points[i].z;
+            return out;
+        };
+        const QList<double> before = picture();
+        QVERIFY(!before.isEmpty());
+        typeOnTab(1, "r", QStringLiteral("60"));
+        compute();
+        QVERIFY(m_windows->view()->isVisible());
+        const QList<double> computed = picture();
+        const auto notice = [this] {
+            return m_windows->view()->findChild<QLabel*>(QStringLiteral("notice"))->text();
+        };
+        const QString shown = notice();
+        QVERIFY(computed != before);
+        menu("menuAnsicht")->trigger();
+        QCOMPARE(computed, picture());
+        QCOMPARE(notice(), shown);
+
+        // A step shown: built again up to the same bend.
+        QLineEdit* bno = m_windows->stepper()->bno();
+        bno->setText(QStringLiteral("2"));
+        const QList<double> stepped = picture();
+        const QString steppedNotice = notice();
+        typeOnTab(1, "r", QStringLiteral("40"));
+        compute();
+        const QList<double> restepped = picture();
+        QVERIFY(restepped != stepped);
+        const QString resteppedNotice = notice();
+        bno->setText(QStringLiteral("1"));
+        bno->setText(QStringLiteral("2"));
+        QCOMPARE(picture(), restepped);
+        QCOMPARE(notice(), resteppedNotice);
+        QVERIFY(!steppedNotice.isNull());
+    }
+
     // A negative feed and bends that run into the machine: each warning under its bend, on
     // the unsaved job's sheet and on the saved job's, and the command line's sheet of the
     // saved job is the window's, line for line.

@@ -278,6 +278,8 @@ class TstWindows : public QObject {
         m_windows->stepper()->bno()->setText(QStringLiteral("2"));
         QCOMPARE(m_windows->engine().num_points, 2 * 730);
         QCOMPARE(kept.count(), 2);
+        // Computed while the view is closed (shown, it would build the picture again).
+        m_windows->view()->close();
         erfass.compute_bending_table();
         QCOMPARE(kept.count(), 0);
     }

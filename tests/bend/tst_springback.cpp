@@ -2,6 +2,7 @@
 #include "bend/Springback.h"
 
 #include <QTest>
+#include <cmath>
 
 using Points = std::vector<bend::SpringbackPoint>;
 Q_DECLARE_METATYPE(Points)
@@ -38,6 +39,13 @@ class TstSpringback : public QObject {
         QFETCH(double, wanted);
         QFETCH(double, machine);
         QCOMPARE(bend::machineAngle(points, wanted), machine);
+    }
+
+    // Shown to a hundredth of a degree, without a negative zero.
+    void shownToAHundredth() {
+        QCOMPARE(bend::shownMachineAngle({{90, 93}}, 90.25), 93.26);
+        QCOMPARE(bend::shownMachineAngle({{90, 93}}, 0.0001), 0.0);
+        QVERIFY(!std::signbit(bend::shownMachineAngle({{90, 93}}, -0.0001)));
     }
 };
 

@@ -227,8 +227,12 @@ class TstWorksheet : public QObject {
                 {nr, 12345.6, 1234.56, 179.99, -179.99, 359.99, -1234.56, -1234.56, -1234.56,
                  -12345.67, -12345.67, -12345.67}));
         QVERIFY(m_db->copyTable("Koordinaten", "4711"));
-        const Layout layout = prepare(job(auftragnr, QStringLiteral("zweite\nZeile")));
+        // With the machine angle beside each bend, which must find room as well.
+        workshop::WorksheetJob sheet = job(auftragnr, QStringLiteral("zweite\nZeile"));
+        sheet.springback = {{90, 93.5}};
+        const Layout layout = prepare(sheet);
         QVERIFY(layout.pageCount >= 3);
+        QCOMPARE(columnValues(layout, workshop::kMachineAngleColumn).size(), 60);
         const double width = auftragnr == QLatin1String("4711") ? 150 : 156;
         for (int page = 0; page < layout.pageCount; ++page) {
             QVector<Item> texts;
@@ -255,6 +259,25 @@ class TstWorksheet : public QObject {
                              qPrintable(a.text + QStringLiteral(" / ") + texts[j].text));
             }
         }
+    }
+
+    // The angle to set beside each bend with points, in the bend's own block; nothing without.
+    void machineAngleBesideEachBend() {
+        addRow(1, 10);
+        addRow(2, 20);
+        QVERIFY(m_db->exec("UPDATE Koordinaten SET bw = 45 WHERE Nr = 2"));
+        QVERIFY(columnValues(prepare(job(schema::kDefaultJob)), workshop::kMachineAngleColumn)
+                    .isEmpty());
+        workshop::WorksheetJob sheet = job(schema::kDefaultJob);
+        sheet.springback = {{90, 93}, {45, 46}};
+        const Layout layout = prepare(sheet);
+        QCOMPARE(columnValues(layout, workshop::kMachineAngleColumn), (QStringList{"93,26", "46"}));
+        QCOMPARE(columnValues(layout, QLatin1String(schema::col::bw)),
+                 (QStringList{"90,25", "45"}));
+        int captions = 0;
+        for (const Item& item : inBand(layout, Band::Detail))
+            captions += item.text == QLatin1String("Maschine:");
+        QCOMPARE(captions, 2);
     }
 
     void notesOfSeveralLinesMakeTheHeaderTaller() {
