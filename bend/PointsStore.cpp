@@ -63,12 +63,14 @@ bool appendPoints(db::Database& database, const QString& table, const QStringLis
         ok = transaction.isActive();
         QSqlQuery query(database.handle());
         QVariantList values;
+        bool prepared = false; // one statement for every row
         for (const EnteredPoint& row : rows) {
             if (!ok) break;
             values.clear();
             for (const Written* w : written)
                 values << w->value(row);
-            ok = database.exec(query, sql, values);
+            ok = prepared ? database.execAgain(query, values) : database.exec(query, sql, values);
+            prepared = true;
         }
         ok = ok && transaction.commit();
         if (!ok) error = database.lastError();

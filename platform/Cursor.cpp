@@ -105,14 +105,27 @@ bool Cursor::load() {
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
     if (onServer()) return loadFromServer();
-    // The column names first: they decide how the row id can be named.
-    m_columns = m_db->columns(m_table);
-    if (m_columns.isEmpty()) return fail(m_db->lastError());
-    findRowId();
+    // The column names first: they decide how the row id can be named. They are read again
+    // only when the file's schema changed since the last load of the same table: a view
+    // loaded for every tube of a run would spend most of its time in the catalogue.
+    const std::optional<Database::SchemaVersion> version = m_db->schemaVersion();
+    if (version && m_shape.version == *version && m_shape.table == m_table) {
+        m_columns = m_shape.columns;
+        m_rowId = m_shape.rowId;
+        m_rowIdColumn = m_shape.rowIdColumn;
+    } else {
+        m_shape = {};
+        m_columns = m_db->columns(m_table);
+        if (m_columns.isEmpty()) return fail(m_db->lastError());
+        findRowId();
+        if (version) m_shape = {*version, m_table, m_columns, m_rowId, m_rowIdColumn};
+    }
     const int first = m_rowId.isEmpty() ? 0 : 1;
+    const QString idColumn = m_rowId.isEmpty() ? QString() : m_rowId + QStringLiteral(", ");
+    // Not kept prepared: the driver would read a statement whose columns changed with the
+    // table by the count it had before.
     QSqlQuery q(m_db->handle());
     q.setForwardOnly(true);
-    const QString idColumn = m_rowId.isEmpty() ? QString() : m_rowId + QStringLiteral(", ");
     if (!m_db->exec(q, QStringLiteral("SELECT ") + idColumn + QStringLiteral("* FROM ") +
                            m_db->table(m_table)))
         return fail(m_db->lastError());
@@ -134,10 +147,33 @@ bool Cursor::loadFromServer() {
     // version (xmin changes with every write to it), the key among the columns.
     const QString key = m_db->serverKey(m_table);
     if (!key.isEmpty()) m_rowId = quotedIdentifier(key);
+    const QString select = QStringLiteral("SELECT xmin::text, * FROM ") + m_db->table(m_table);
+    // Read in the server's binary form where every column allows it: a number's text parsed
+    // again into a double costs more than the server's reading of the rows.
+    QStringList names;
+    QVector<QVariant> cells;
+    const Database::Read read = m_db->readBinary(select, names, cells);
+    if (read == Database::Read::Failed) return fail(m_db->lastError());
+    if (read == Database::Read::Done) {
+        m_columns = names.mid(1);
+        if (!key.isEmpty()) m_rowIdColumn = columnIndex(key);
+        if (m_rowIdColumn < 0) m_rowId.clear();
+        const int n = static_cast<int>(m_columns.size());
+        const qsizetype rows = names.isEmpty() ? 0 : cells.size() / names.size();
+        m_rows.reserve(rows);
+        for (qsizetype r = 0; r < rows; ++r) {
+            const QVariant* cell = cells.constData() + r * (n + 1);
+            Row row;
+            row.version = cell[0].toString();
+            row.values = QVector<QVariant>(cell + 1, cell + 1 + n);
+            row.rowid = m_rowIdColumn >= 0 ? row.values[m_rowIdColumn].toLongLong() : m_rows.size();
+            m_rows.push_back(std::move(row));
+        }
+        return true;
+    }
     QSqlQuery q(m_db->handle());
     q.setForwardOnly(true);
-    if (!m_db->exec(q, QStringLiteral("SELECT xmin::text, * FROM ") + m_db->table(m_table)))
-        return fail(m_db->lastError());
+    if (!m_db->exec(q, select)) return fail(m_db->lastError());
     const QSqlRecord record = q.record();
     for (int i = 1; i < record.count(); ++i)
         m_columns << record.fieldName(i);
@@ -451,16 +487,16 @@ bool Cursor::deleteCurrent() {
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
     if (m_rowId.isEmpty()) return fail(readOnly(m_table));
     const bool server = onServer();
-    QSqlQuery q(m_db->handle());
     QVariantList where{m_rows[m_pos].rowid};
     if (server) where << m_rows[m_pos].version;
-    if (!m_db->exec(q,
-                    QStringLiteral("DELETE FROM ") + m_db->table(m_table) +
-                        QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?") +
-                        (server ? QStringLiteral(" AND xmin::text = ? RETURNING 1") : QString()),
-                    where))
-        return writeFailed();
-    if (server && !q.next()) {
+    // The same statement for every row a table is emptied of: kept prepared on the connection.
+    QSqlQuery* q =
+        m_db->keptExec(QStringLiteral("DELETE FROM ") + m_db->table(m_table) +
+                           QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?") +
+                           (server ? QStringLiteral(" AND xmin::text = ? RETURNING 1") : QString()),
+                       where);
+    if (!q) return writeFailed();
+    if (server && !q->next()) {
         // Changed elsewhere since it was read: it stays, as the server now has it.
         m_dirty.clear();
         m_before.clear();

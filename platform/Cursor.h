@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 namespace db {
 
@@ -132,6 +133,15 @@ class Cursor : public QObject {
     int m_rowIdColumn = -1; // index of that primary key column, -1 when it is none
     int m_pos = 0;
     Error m_error;
+    // The columns and row id of the table as last loaded, and the file's schema version then.
+    struct Shape {
+        Database::SchemaVersion version;
+        QString table;
+        QStringList columns;
+        QString rowId;
+        int rowIdColumn = -1;
+    };
+    Shape m_shape;
 };
 
 } // namespace db

@@ -9,11 +9,16 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <utility>
 
 namespace db {
 
 namespace {
 std::atomic<int> g_connectionCounter{0};
+std::atomic<int> g_openCounter{0};
 
 // How long a server may take to answer a connection, in seconds: a station must not freeze for
 // minutes when the server is gone.
@@ -109,8 +114,20 @@ bool Database::open(const QString& path, OpenMode mode) {
         takeError(d.lastError());
         return false;
     }
+    m_openId = g_openCounter.fetch_add(1) + 1;
     m_error = {};
     return true;
+}
+
+std::optional<Database::SchemaVersion> Database::schemaVersion() {
+    if (m_backend != Backend::File || m_openId == 0 || !isOpen()) return std::nullopt;
+    QSqlQuery* q = keptExec(QStringLiteral("PRAGMA schema_version"), {});
+    if (!q) return std::nullopt;
+    const bool read = q->next();
+    const qint64 version = read ? q->value(0).toLongLong() : 0;
+    q->finish(); // no statement left running between two reads of it
+    if (!read) return std::nullopt;
+    return SchemaVersion{m_openId, version};
 }
 
 bool Database::open(const Location& where) {
@@ -173,6 +190,7 @@ QString Database::table(const QString& name) const {
 
 void Database::close() {
     m_kept.clear(); // before the connection they run on goes
+    m_openId = 0;
     if (!QSqlDatabase::contains(m_connection)) return;
     {
         QSqlDatabase d = QSqlDatabase::database(m_connection, false);
@@ -499,6 +517,203 @@ QString Database::serverKey(const QString& table) {
     if (keys.size() != 1) return {};
     m_serverKeys.insert(table, keys.front());
     return keys.front();
+}
+
+namespace {
+
+// The driver's own connection under a QSqlDatabase, when it is of the kind asked for.
+// (Qt names libpq's handle by its struct, "pg_conn*", or by its typedef.)
+template <typename Handle>
+Handle* nativeHandle(const QSqlDatabase& d, const char* typeName, const char* alias = nullptr) {
+    if (!d.isValid() || !d.driver()) return nullptr;
+    const QVariant v = d.driver()->handle();
+    if (!v.isValid() || !v.typeName() ||
+        (std::strcmp(v.typeName(), typeName) != 0 &&
+         (!alias || std::strcmp(v.typeName(), alias) != 0)))
+        return nullptr;
+    return *static_cast<Handle* const*>(v.constData());
+}
+
+// The server's type numbers of the kinds read in binary form (pg_type.oid, fixed since ever).
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700,
+              kFloat8 = 701, kVarchar = 1043;
+
+std::uint64_t bigEndian(const char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
+} // namespace
+
+sqlite3* Database::fileHandle() const {
+    if (m_backend != Backend::File || !isOpen()) return nullptr;
+    return nativeHandle<sqlite3>(handle(), "sqlite3*");
+}
+
+void Database::takeServerError(PGconn* conn, PGresult* result) {
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString code = QString::fromUtf8(state ? state : "");
+    const QString text = QString::fromUtf8(message ? message : PQerrorMessage(conn)).trimmed();
+    if (code.startsWith(QLatin1String("08")) || PQstatus(conn) != CONNECTION_OK) {
+        m_error = unreachable(m_server, text);
+        m_lost = true;
+    } else
+        m_error = {-1, text, Error::Kind::Other, {}, code};
+    if (m_txDepth > 0) {
+        m_txFailed = true;
+        m_txError = m_error;
+    }
+}
+
+bool Database::copyBegin(const QString& sql) {
+    PGconn* conn = m_backend == Backend::Server && isOpen()
+                       ? nativeHandle<PGconn>(handle(), "PGconn*", "pg_conn*")
+                       : nullptr;
+    if (!conn) {
+        setError(-1, QStringLiteral("Keine Verbindung zur Datenbank."));
+        return false;
+    }
+    if (m_txFailed) {
+        m_error = m_txError;
+        return false;
+    }
+    PGresult* started = PQexec(conn, sql.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        takeServerError(conn, started);
+        PQclear(started);
+        // A COPY that did not start may still have left results behind.
+        while (PGresult* rest = PQgetResult(conn))
+            PQclear(rest);
+        return false;
+    }
+    PQclear(started);
+    m_copying = conn;
+    m_copyFailed = false;
+    return true;
+}
+
+bool Database::copyPut(const char* data, qsizetype size) {
+    if (!m_copying || m_copyFailed) return false;
+    // In pieces the socket takes at once.
+    constexpr qsizetype kPiece = 1 << 18;
+    for (qsizetype at = 0; at < size && !m_copyFailed; at += kPiece)
+        m_copyFailed =
+            PQputCopyData(m_copying, data + at, static_cast<int>(std::min(kPiece, size - at))) != 1;
+    return !m_copyFailed;
+}
+
+bool Database::copyEnd(const char* brokenOff) {
+    PGconn* conn = std::exchange(m_copying, nullptr);
+    if (!conn) return false;
+    // Ended with a reason when a piece did not go: the server then drops what it has.
+    const char* reason = brokenOff ? brokenOff : m_copyFailed ? "abgebrochen" : nullptr;
+    bool ok = PQputCopyEnd(conn, reason) == 1 && !reason;
+    PGresult* failure = nullptr;
+    while (PGresult* result = PQgetResult(conn)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            ok = false;
+            if (!failure) {
+                failure = result;
+                continue;
+            }
+        }
+        PQclear(result);
+    }
+    if (!ok) takeServerError(conn, failure);
+    PQclear(failure);
+    return ok;
+}
+
+Database::Read Database::readBinary(const QString& sql, QStringList& names,
+                                    QVector<QVariant>& cells) {
+    PGconn* conn = m_backend == Backend::Server && isOpen()
+                       ? nativeHandle<PGconn>(handle(), "PGconn*", "pg_conn*")
+                       : nullptr;
+    if (!conn) return Read::Unsupported;
+    if (m_txFailed) {
+        m_error = m_txError;
+        return Read::Failed;
+    }
+    const QByteArray text = sql.toUtf8();
+    PGresult* result =
+        PQexecParams(conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1 /* binary */);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        takeServerError(conn, result);
+        PQclear(result);
+        return Read::Failed;
+    }
+    const int columns = PQnfields(result), rows = PQntuples(result);
+    std::vector<Oid> kinds(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        kinds[static_cast<size_t>(c)] = PQftype(result, c);
+        switch (kinds[static_cast<size_t>(c)]) {
+        case kBool:
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kFloat4:
+        case kFloat8:
+        case kText:
+        case kVarchar:
+            break;
+        default:
+            PQclear(result);
+            return Read::Unsupported;
+        }
+    }
+    names.clear();
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(PQfname(result, c));
+    cells.clear();
+    cells.reserve(static_cast<qsizetype>(rows) * columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result, r, c)) {
+                cells.push_back(QVariant());
+                continue;
+            }
+            const char* v = PQgetvalue(result, r, c);
+            const int length = PQgetlength(result, r, c);
+            // The kinds as the driver gives them: whole numbers as int or qlonglong.
+            switch (kinds[static_cast<size_t>(c)]) {
+            case kBool:
+                cells.push_back(QVariant(v[0] != 0));
+                break;
+            case kInt2:
+                cells.push_back(
+                    QVariant(static_cast<int>(static_cast<std::int16_t>(bigEndian(v, 2)))));
+                break;
+            case kInt4:
+                cells.push_back(
+                    QVariant(static_cast<int>(static_cast<std::int32_t>(bigEndian(v, 4)))));
+                break;
+            case kInt8:
+                cells.push_back(QVariant(static_cast<qlonglong>(bigEndian(v, 8))));
+                break;
+            case kFloat4: {
+                const auto bits = static_cast<std::uint32_t>(bigEndian(v, 4));
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                cells.push_back(QVariant(static_cast<double>(f)));
+                break;
+            }
+            case kFloat8: {
+                const std::uint64_t bits = bigEndian(v, 8);
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                cells.push_back(QVariant(d));
+                break;
+            }
+            default:
+                cells.push_back(QVariant(QString::fromUtf8(v, length)));
+            }
+        }
+    }
+    PQclear(result);
+    return Read::Done;
 }
 
 } // namespace db

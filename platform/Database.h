@@ -13,6 +13,11 @@
 #include <optional>
 #include <unordered_map>
 
+// The native connections under the driver's (libpq's and SQLite's own types).
+struct pg_conn;
+struct pg_result;
+struct sqlite3;
+
 namespace db {
 
 // Error of the last failing call: the database's error number and its description.
@@ -143,6 +148,15 @@ class Database {
     // The query returned holds the rows until the next keptExec of the same text; nullptr
     // when the statement failed.
     QSqlQuery* keptExec(const QString& sql, const QVariantList& values);
+    // A file's schema version (SQLite's, which any change of a table's columns moves on) and
+    // which opening of this connection it was read on; nothing on a server or when closed.
+    // Equal values mean the tables are shaped as they were.
+    struct SchemaVersion {
+        int openId = 0;
+        qint64 version = 0;
+        bool operator==(const SchemaVersion&) const = default;
+    };
+    std::optional<SchemaVersion> schemaVersion();
 
     // Transactions nest: only the outermost begin/commit reach SQLite. The outermost begin
     // takes the write lock at once, so a writer elsewhere is met before anything is done.
@@ -167,8 +181,27 @@ class Database {
 
     void setError(int number, const QString& text);
 
+    // Server only: a `COPY … FROM STDIN` inside the open transaction, its data given in pieces
+    // as they are made, so that the server stores rows while the rest are still read. Rows go
+    // in as one stream instead of statements; a failure (the server gone half-way among them)
+    // is taken as any statement's and spoils the transaction. copyEnd() with a reason breaks
+    // the stream off: the server drops what it has, and the transaction is spoilt.
+    bool copyBegin(const QString& sql);
+    bool copyPut(const char* data, qsizetype size);
+    bool copyEnd(const char* brokenOff = nullptr);
+    // Server only: a query's rows in the server's binary form, each value taken without a
+    // text between. `Unsupported` (nothing read, no error) when a column is of a kind not read
+    // this way: the caller reads it through the driver instead.
+    enum class Read { Done, Failed, Unsupported };
+    Read readBinary(const QString& sql, QStringList& names, QVector<QVariant>& cells);
+    // File only: SQLite's own handle of the open file (`sqlite3*`), for reading many rows
+    // without a value object per cell; nullptr on a server or when closed.
+    ::sqlite3* fileHandle() const;
+
   private:
     void takeError(const class QSqlError& e);
+    // The same for a statement run on the server's own connection, past the driver.
+    void takeServerError(::pg_conn* conn, ::pg_result* result);
     bool connectionLost() const;
     // A server's table matched as the file matches names, in the catalogue's own spelling.
     std::optional<QString> serverTableName(const QString& name);
@@ -185,7 +218,10 @@ class Database {
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept; // by statement text
     int m_txDepth = 0;
     bool m_txFailed = false;
+    int m_openId = 0; // which successful open() of a file this is; 0 when closed
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+    ::pg_conn* m_copying = nullptr; // the server's connection while a COPY's data go in
+    bool m_copyFailed = false;      // a piece of it did not go
 };
 
 // One transaction for a pass over many rows: stored by commit(), rolled back when it goes

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake pkg-config clang-format ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-  libqt6sql6-psql postgresql-15
+  libqt6sql6-psql postgresql-15 libpq-dev libsqlite3-dev
   libgl-dev fonts-dejavu-core
   libbenchmark-dev
   xvfb xauth x11-utils x11-xkb-utils xdotool sqlite3

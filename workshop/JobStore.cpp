@@ -9,8 +9,15 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUtf8StringView>
+#include <QtEndian>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <sqlite3.h>
 #include <vector>
 
 namespace workshop {
@@ -30,39 +37,51 @@ QString serverType(const QString& declared) {
     return QStringLiteral("text");
 }
 
-bool isNumberType(const QString& serverKind) {
-    return serverKind != QLatin1String("text");
-}
+// The rows' stream as it is written: a cell costs a few stores, not an append each.
+class CopyBuffer {
+  public:
+    template <typename Unsigned> void put(Unsigned v) {
+        char* p = room(sizeof v);
+        qToBigEndian(v, p);
+        m_at += sizeof v;
+    }
+    void put(const char* bytes, qsizetype n) {
+        std::memcpy(room(n), bytes, static_cast<size_t>(n));
+        m_at += n;
+    }
+    const char* data() const { return m_bytes.constData(); }
+    qsizetype size() const { return m_at; }
+    void clear() { m_at = 0; } // the room stays for the next piece
 
-// One value as an element of a server array's text: a number in the shortest text that reads
-// back to the same double, a text in double quotes with '\\' and '"' escaped, NULL for none.
-void appendArrayElement(QByteArray& out, const QVariant& v, bool number) {
-    if (v.isNull() || !v.isValid()) {
-        out += "NULL";
-        return;
+  private:
+    char* room(qsizetype n) {
+        if (m_at + n > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_at + n + 4096));
+        return m_bytes.data() + m_at;
     }
-    if (number) {
+    QByteArray m_bytes;
+    qsizetype m_at = 0;
+};
+
+// A cell of the file as text, as the driver's value gives it: a number in the shortest text
+// that reads back to the same double.
+QString cellText(sqlite3_stmt* q, int c) {
+    switch (sqlite3_column_type(q, c)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(q, c));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(q, c);
+        if (std::isinf(d)) return d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
         char digits[32];
-        const int type = v.typeId();
-        const bool whole =
-            type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Bool;
-        const double d = v.toDouble();
-        if (!whole && std::isinf(d)) {
-            out += d > 0 ? "Infinity" : "-Infinity";
-            return;
-        }
-        const std::to_chars_result r =
-            whole ? std::to_chars(digits, digits + sizeof digits, v.toLongLong())
-                  : std::to_chars(digits, digits + sizeof digits, d);
-        out.append(digits, r.ptr - digits);
-        return;
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, d);
+        return QString::fromLatin1(digits, r.ptr - digits);
     }
-    QByteArray text = v.toString().toUtf8();
-    text.replace('\\', "\\\\");
-    text.replace('"', "\\\"");
-    out += '"';
-    out += text;
-    out += '"';
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, c)),
+                                 sqlite3_column_bytes(q, c));
+    }
 }
 
 // The server's kind of a column Rohrdaten gained later.
@@ -228,43 +247,32 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
     QStringList quoted;
     for (const QString& n : names)
         quoted << db::quotedIdentifier(n);
-    // Every row read first, so that a value the server cannot take stops the copy before
-    // anything is written; each column of every row goes into the text of a server array.
-    std::vector<QByteArray> arrays(static_cast<size_t>(names.size()), QByteArray("{"));
-    qsizetype count = 0;
-    {
-        QSqlQuery q(local.handle());
-        q.setForwardOnly(true);
-        if (!local.exec(q, QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) +
-                               QStringLiteral(" FROM ") + local.table(working) +
-                               QStringLiteral(" ORDER BY rowid"))) {
-            server.setError(-1, local.lastError().text);
-            return false;
-        }
-        const int nr = db::indexOfColumn(names, QLatin1String(schema::col::Nr));
-        while (q.next()) {
-            for (int c = 0; c < names.size(); ++c) {
-                const QVariant v = q.value(c);
-                const bool number = isNumberType(kinds[c]);
-                if (!v.isNull() && number && !db::isNumeric(v)) {
-                    const QString rowName =
-                        nr >= 0 ? db::valueText(q.value(nr)) : QString::number(count + 1);
-                    server.setError(-1,
-                                    QStringLiteral("In Zeile Nr %1 steht in der Spalte %2 „%3“, "
-                                                   "keine Zahl; der Server nimmt dort nur Zahlen.")
-                                        .arg(rowName, names[c], v.toString().left(40)));
-                    if (refusedValue) *refusedValue = server.lastError().text;
-                    return false;
-                }
-                QByteArray& out = arrays[static_cast<size_t>(c)];
-                if (count > 0) out += ',';
-                appendArrayElement(out, v, number);
-            }
-            ++count;
-        }
+    sqlite3* file = local.fileHandle();
+    if (!file) {
+        server.setError(-1, QStringLiteral("Keine Verbindung zur Datenbank."));
+        return false;
     }
+    const int columnCount = static_cast<int>(names.size());
+    enum class Kind { Double, Whole, Text };
+    std::vector<Kind> as;
+    for (const QString& k : kinds)
+        as.push_back(k == QLatin1String("double precision") ? Kind::Double
+                     : k == QLatin1String("bigint")         ? Kind::Whole
+                                                            : Kind::Text);
+    const QByteArray select =
+        (QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+         local.table(working) + QStringLiteral(" ORDER BY rowid"))
+            .toUtf8();
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(file, select.constData(), static_cast<int>(select.size()), &q,
+                           nullptr) != SQLITE_OK) {
+        server.setError(-1, QString::fromUtf8(sqlite3_errmsg(file)));
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finish(q, sqlite3_finalize);
+
     // The key is made after the rows are in, and each row's key is its place: a server fills
-    // an index and a sequence row by row far slower than it builds the index once.
+    // an index and a sequence row by row slower than it builds the index once.
     const QString key = db::quotedIdentifier(QLatin1String(kServerKey));
     const QString table = server.table(name);
     QStringList columns{key + QStringLiteral(" bigserial")};
@@ -273,33 +281,102 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
     if (!server.exec(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") +
                      columns.join(QStringLiteral(", ")) + QStringLiteral(")")))
         return false;
-    if (count > 0) {
-        // All rows in one statement of one array per column, unnested by the server: a row per
-        // statement costs a round trip each, and a statement of thousands of values costs the
-        // server long to plan.
-        QStringList parameters, fields, aliases;
-        QVariantList values;
-        for (int c = 0; c < names.size(); ++c) {
-            parameters << QStringLiteral("?::") + kinds[c] + QStringLiteral("[]");
-            aliases << QStringLiteral("c%1").arg(c);
-            fields << QStringLiteral("u.c%1").arg(c);
-            arrays[static_cast<size_t>(c)] += '}';
-            values << QString::fromUtf8(arrays[static_cast<size_t>(c)]);
+    // All rows in one stream of the server's binary COPY form, in the same transaction: a
+    // statement per row costs a round trip each, a number's text costs parsing, and the server
+    // stores the first rows while the file's later ones are still read. The rows go straight
+    // from SQLite into the stream: a value object per cell costs more than the server's insert.
+    if (!server.copyBegin(QStringLiteral("COPY ") + table + QStringLiteral(" (") + key +
+                          QStringLiteral(", ") + quoted.join(QStringLiteral(", ")) +
+                          QStringLiteral(") FROM STDIN (FORMAT binary)")))
+        return false;
+    CopyBuffer rows;
+    rows.put("PGCOPY\n\377\r\n\0", 11);
+    rows.put(std::uint32_t{0}); // flags
+    rows.put(std::uint32_t{0}); // no header extension
+    constexpr qsizetype kPiece = 1 << 18;
+    qsizetype count = 0;
+    const int nr = db::indexOfColumn(names, QLatin1String(schema::col::Nr));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(q)) == SQLITE_ROW) {
+        ++count;
+        rows.put(static_cast<std::uint16_t>(columnCount + 1));
+        rows.put(std::uint32_t{8}); // the key: the row's place
+        rows.put(static_cast<std::uint64_t>(count));
+        for (int c = 0; c < columnCount; ++c) {
+            const int stored = sqlite3_column_type(q, c);
+            if (stored == SQLITE_NULL) {
+                rows.put(std::uint32_t{0xFFFFFFFF});
+                continue;
+            }
+            const Kind kind = as[static_cast<size_t>(c)];
+            const bool number = stored == SQLITE_INTEGER || stored == SQLITE_FLOAT;
+            const double d = sqlite3_column_double(q, c);
+            const bool whole = stored == SQLITE_INTEGER ||
+                               (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18);
+            if (kind != Kind::Text && (!number || (kind == Kind::Whole && !whole))) {
+                // Nothing of the job stays: the stream broken off spoils the transaction.
+                const QString rowName = nr >= 0 ? cellText(q, nr) : QString::number(count);
+                const bool fraction = kind == Kind::Whole && number;
+                server.copyEnd("abgewiesen");
+                server.setError(
+                    -1,
+                    QStringLiteral("In Zeile Nr %1 steht in der Spalte %2 „%3“, "
+                                   "keine %4; der Server nimmt dort nur %5.")
+                        .arg(rowName, names[c], cellText(q, c).left(40),
+                             fraction ? QStringLiteral("ganze Zahl") : QStringLiteral("Zahl"),
+                             fraction ? QStringLiteral("ganze Zahlen") : QStringLiteral("Zahlen")));
+                if (refusedValue) *refusedValue = server.lastError().text;
+                return false;
+            }
+            if (kind == Kind::Double) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                rows.put(std::uint32_t{8});
+                rows.put(bits);
+            } else if (kind == Kind::Whole) {
+                const auto v = stored == SQLITE_INTEGER ? sqlite3_column_int64(q, c)
+                                                        : static_cast<sqlite3_int64>(d);
+                rows.put(std::uint32_t{8});
+                rows.put(static_cast<std::uint64_t>(v));
+            } else if (stored == SQLITE_TEXT) {
+                // The file's UTF-8 as it is; bytes that are none go through QString, which
+                // mends them as the driver's value always did.
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q, c));
+                const int length = sqlite3_column_bytes(q, c);
+                if (QUtf8StringView(text, length).isValidUtf8()) {
+                    rows.put(static_cast<std::uint32_t>(length));
+                    rows.put(text, length);
+                    continue;
+                }
+                const QByteArray mended = QString::fromUtf8(text, length).toUtf8();
+                rows.put(static_cast<std::uint32_t>(mended.size()));
+                rows.put(mended.constData(), mended.size());
+            } else {
+                const QByteArray text = cellText(q, c).toUtf8();
+                rows.put(static_cast<std::uint32_t>(text.size()));
+                rows.put(text.constData(), text.size());
+            }
         }
-        if (!server.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + key +
-                             QStringLiteral(", ") + quoted.join(QStringLiteral(", ")) +
-                             QStringLiteral(") SELECT u.place, ") +
-                             fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM unnest(") +
-                             parameters.join(QStringLiteral(", ")) +
-                             QStringLiteral(") WITH ORDINALITY AS u(") +
-                             aliases.join(QStringLiteral(", ")) + QStringLiteral(", place)"),
-                         values))
-            return false;
-        // The next row added takes the key after the last.
-        if (!server.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"),
-                         {table, QLatin1String(kServerKey), count}))
-            return false;
+        if (rows.size() >= kPiece) {
+            if (!server.copyPut(rows.data(), rows.size())) return server.copyEnd();
+            rows.clear();
+        }
     }
+    if (step != SQLITE_DONE) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(file));
+        server.copyEnd("abgebrochen");
+        server.setError(-1, why);
+        return false;
+    }
+    rows.put(std::uint16_t{0xFFFF}); // the end of the rows
+    if (!server.copyPut(rows.data(), rows.size()) || !server.copyEnd()) {
+        server.copyEnd();
+        return false;
+    }
+    // The next row added takes the key after the last.
+    if (count > 0 && !server.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"),
+                                  {table, QLatin1String(kServerKey), count}))
+        return false;
     return server.exec(QStringLiteral("ALTER TABLE ") + table +
                        QStringLiteral(" ADD PRIMARY KEY (") + key + QLatin1Char(')'));
 }

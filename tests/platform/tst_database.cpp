@@ -272,6 +272,49 @@ class TstDatabase : public QObject {
         QCOMPARE(view.count(), 2);
     }
 
+    // A reload reads the rows through what it learnt of the table before; a table whose
+    // columns changed since (here, there, or in another file of the same name) is read anew.
+    void reloadFollowsChangedColumns() {
+        db::Cursor view(m_db.get());
+        QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE t (a, b)")));
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO t VALUES (1, 2)")));
+        QVERIFY(view.setTable(QStringLiteral("t")));
+        QCOMPARE(view.columns(), (QStringList{"a", "b"}));
+        QVERIFY(view.requery());
+
+        db::Database other; // another connection to the same file
+        QVERIFY(other.open(m_db->path(), db::Database::OpenMode::ExistingOnly));
+        QVERIFY(other.exec(QStringLiteral("ALTER TABLE t ADD COLUMN c DEFAULT 3")));
+        QVERIFY(view.requery());
+        QCOMPARE(view.columns(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(view.value(QStringLiteral("c")).toInt(), 3);
+
+        // A column named rowid: the view names the row id otherwise and still writes.
+        QVERIFY(m_db->exec(QStringLiteral("DROP TABLE t")));
+        QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE t (rowid, a)")));
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO t VALUES (7, 8)")));
+        QVERIFY(view.requery());
+        QCOMPARE(view.columns(), (QStringList{"rowid", "a"}));
+        QCOMPARE(view.value(QStringLiteral("rowid")).toInt(), 7);
+        QVERIFY(view.setValue(QStringLiteral("a"), 9));
+        QVERIFY(view.update());
+        QCOMPARE(stored(QStringLiteral("SELECT a FROM t")).toInt(), 9);
+
+        // The same connection on another file whose table of that name is made alike.
+        const QString second = m_dir.filePath(QStringLiteral("second.mdb"));
+        QFile::remove(second);
+        {
+            db::Database maker;
+            QVERIFY(maker.open(second, db::Database::OpenMode::CreateIfMissing));
+            QVERIFY(maker.exec(QStringLiteral("CREATE TABLE t (x, y, z)")));
+            QVERIFY(maker.exec(QStringLiteral("INSERT INTO t VALUES (4, 5, 6)")));
+        }
+        QVERIFY(m_db->open(second, db::Database::OpenMode::ExistingOnly));
+        QVERIFY(view.requery());
+        QCOMPARE(view.columns(), (QStringList{"x", "y", "z"}));
+        QCOMPARE(view.value(QStringLiteral("z")).toInt(), 6);
+    }
+
     void tableNamesEnterOnlyBracketed() {
         db::Cursor view(m_db.get());
         QVERIFY(!view.setTable("koordinaten]; DROP TABLE Rohrdaten; --"));

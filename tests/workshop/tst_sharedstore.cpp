@@ -238,6 +238,35 @@ class TstSharedStore : public QObject {
         return d;
     }
 
+    // A thread that waits until a statement beginning with `statement` sleeps on the server,
+    // then stops the server at once.
+    std::thread stopWhenSleeping(const QString& statement, std::atomic<bool>& stopped) {
+        const db::Server w = where();
+        return std::thread([this, w, statement, &stopped] {
+            {
+                QSqlDatabase d =
+                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("stopper"));
+                d.setHostName(w.host);
+                d.setPort(w.port);
+                d.setDatabaseName(w.database);
+                d.setUserName(w.user);
+                if (d.open()) {
+                    QSqlQuery q(d);
+                    q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                             "wait_event = 'PgSleep' AND query LIKE ?"));
+                    q.addBindValue(statement + QLatin1Char('%'));
+                    for (int i = 0; i < 3000; ++i) {
+                        if (q.exec() && q.next() && q.value(0).toInt() > 0) break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                }
+                d.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("stopper"));
+            stopped = m_pg.kill();
+        });
+    }
+
   private slots:
     void initTestCase() {
         SUPPORT_NEED_PG_SERVER();
@@ -630,33 +659,10 @@ class TstSharedStore : public QObject {
                 d->exec(QStringLiteral("CREATE EVENT TRIGGER langsam ON ddl_command_end "
                                        "WHEN TAG IN ('CREATE TABLE') EXECUTE FUNCTION langsam()")));
         }
-        // Waits until the save is inside its transaction (sleeping in the trigger), then stops
-        // the server at once.
+        // Stops the server at once when the save is inside its transaction (sleeping in the
+        // trigger).
         std::atomic<bool> stopped{false};
-        const db::Server w = where();
-        std::thread stopper([&] {
-            {
-                QSqlDatabase d =
-                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("stopper"));
-                d.setHostName(w.host);
-                d.setPort(w.port);
-                d.setDatabaseName(w.database);
-                d.setUserName(w.user);
-                if (d.open()) {
-                    QSqlQuery q(d);
-                    for (int i = 0; i < 3000; ++i) {
-                        if (q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                                  "wait_event = 'PgSleep'")) &&
-                            q.next() && q.value(0).toInt() > 0)
-                            break;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    }
-                }
-                d.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("stopper"));
-            stopped = m_pg.kill();
-        });
+        std::thread stopper = stopWhenSleeping(QStringLiteral("CREATE"), stopped);
         const auto saved =
             workshop::saveJob(QStringLiteral("Halb"), *s.job, s.store(where(), true));
         stopper.join();
@@ -675,6 +681,61 @@ class TstSharedStore : public QObject {
         QCOMPARE(q.value(0).toInt(), 0);
         s.job->workingView()->requery();
         QCOMPARE(rowsOf(*s.job->workingView()), before);
+    }
+
+    // The server stopped while the rows stream in: the stream broken half-way leaves neither
+    // the table nor the job's entry, and the message says why.
+    void serverGoneMidRows() {
+        Station s;
+        QVERIFY(s.make(where(), true));
+        fillWorkingTable(*s.file, 500);
+        s.job->workingView()->requery();
+        {
+            // Each table made gets a row trigger that sleeps: the rows' stream waits in it.
+            auto d = look();
+            QVERIFY(d->exec(QStringLiteral(
+                "CREATE FUNCTION zeile_langsam() RETURNS trigger LANGUAGE plpgsql AS "
+                "$$ BEGIN IF NEW.\"Nr\" = 250 THEN PERFORM pg_sleep(30); END IF; RETURN NEW; END "
+                "$$")));
+            QVERIFY(d->exec(QStringLiteral(
+                "CREATE FUNCTION zeilen_bremsen() RETURNS event_trigger LANGUAGE plpgsql AS $$ "
+                "DECLARE r record; BEGIN FOR r IN SELECT objid::regclass AS t FROM "
+                "pg_event_trigger_ddl_commands() WHERE object_type = 'table' LOOP EXECUTE "
+                "format('CREATE TRIGGER langsam BEFORE INSERT ON %s FOR EACH ROW EXECUTE "
+                "FUNCTION zeile_langsam()', r.t); END LOOP; END $$")));
+            QVERIFY(d->exec(
+                QStringLiteral("CREATE EVENT TRIGGER zeilen_bremsen ON ddl_command_end WHEN TAG "
+                               "IN ('CREATE TABLE') EXECUTE FUNCTION zeilen_bremsen()")));
+        }
+        std::atomic<bool> stopped{false};
+        std::thread stopper = stopWhenSleeping(QStringLiteral("COPY"), stopped);
+        const auto saved =
+            workshop::saveJob(QStringLiteral("Halb kopiert"), *s.job, s.store(where(), true));
+        stopper.join();
+        QVERIFY(stopped);
+        QCOMPARE(saved.outcome, workshop::SaveOutcome::CopyFailed);
+        QVERIFY2(saved.message.contains(QStringLiteral("nicht erreichbar")),
+                 qPrintable(saved.message));
+
+        QVERIFY2(m_pg.restart(), qPrintable(m_pg.lastError()));
+        auto d = look();
+        QVERIFY(d);
+        QVERIFY(d->exec(QStringLiteral("DROP EVENT TRIGGER zeilen_bremsen")));
+        QVERIFY(!d->tableExists(QStringLiteral("Halb kopiert")));
+        QSqlQuery q(d->handle());
+        QVERIFY(d->exec(q, QStringLiteral("SELECT count(*) FROM \"Rohrdaten\"")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        // The station saves it whole once the server is back.
+        Station again;
+        QVERIFY(again.make(where(), true));
+        fillWorkingTable(*again.file, 500);
+        again.job->workingView()->requery();
+        QCOMPARE(workshop::saveJob(QStringLiteral("Halb kopiert"), *again.job,
+                                   again.store(where(), true))
+                     .outcome,
+                 workshop::SaveOutcome::Saved);
+        QVERIFY(d->exec(q, QStringLiteral("SELECT count(*) FROM \"Halb kopiert\"")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 500);
     }
 
     // The server gone while a station works: its own table goes on storing every change; the
