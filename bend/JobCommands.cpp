@@ -38,10 +38,28 @@ bool deleteCurrentRow(JobDocument& job) {
                        rows.rows.size() == 1;
     const bool deleted = view->deleteCurrent();
     view->moveFirst();
-    if (deleted && taken)
-        job.undoStack()->push(new db::RowsCommand(QStringLiteral("Zeile löschen"), view->database(),
-                                                  std::move(rows), db::Change::Remove, view,
-                                                  kSortColumn, job.undoTold(before, job.state())));
+    // The absolute columns of the rows after it follow from the rows as they stand now: part
+    // of this step, taken back and done again with it, no step of their own.
+    const auto follow = [&job] {
+        JobDocument::Quiet quiet(job);
+        job.followAbsolutes();
+    };
+    if (deleted && taken) {
+        const QString text = QStringLiteral("Zeile löschen");
+        auto* step = new QUndoCommand(text);
+        new db::RowsCommand(text, view->database(), std::move(rows), db::Change::Remove, view,
+                            kSortColumn, job.undoTold(before, job.state()), step);
+        db::TableRows unfollowed;
+        db::TableRows followed;
+        const bool read = db::readTable(*view->database(), view->table(), unfollowed);
+        follow();
+        if (read && db::readTable(*view->database(), view->table(), followed))
+            db::addChangeSteps(text, view->database(), unfollowed, followed, view, kSortColumn,
+                               job.undoTold(), step);
+        job.undoStack()->push(step);
+    } else if (deleted) {
+        follow();
+    }
     return deleted;
 }
 

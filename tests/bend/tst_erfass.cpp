@@ -856,6 +856,37 @@ class TstErfass : public QObject {
                                              "Trotzdem beenden?"));
     }
 
+    // A row deleted: the absolute columns of the rows after it follow at once, and again when
+    // Strg+Z brings the row back and Strg+Y takes it away once more.
+    void deletedRowMovesTheAbsolutesAfterIt() {
+        openWindow(m_db.get());
+        showTab(0);
+        typePoint("1", "100", "0", "0");
+        typePoint("2", "0", "100", "0");
+        typePoint("3", "0", "0", "100");
+        typePoint("4", "100", "0", "0");
+        QVERIFY(m_w->workingView()->moveTo(0)); // the last row stored, as a click away does
+        const auto absolutes = [this] {
+            return support::sortedTableRows(*m_db, QStringLiteral("Koordinaten"));
+        };
+        const auto lastAbs = [this] {
+            return support::rows(*m_db, QStringLiteral("SELECT XA, YA, ZA FROM Koordinaten "
+                                                       "WHERE Nr = 4"))
+                .value(0);
+        };
+        QCOMPARE(lastAbs(), (QVariantList{200.0, 100.0, 100.0}));
+        const QStringList all = absolutes();
+        QVERIFY(m_w->workingView()->moveTo(2));
+        click(child<QPushButton>("loeschen"));
+        QCOMPARE(m_w->workingView()->count(), 3);
+        QCOMPARE(lastAbs(), (QVariantList{200.0, 100.0, 0.0}));
+        const QStringList without = absolutes();
+        m_w->document().undoStack()->undo(); // one step: the row and the columns after it
+        QCOMPARE(absolutes(), all);
+        m_w->document().undoStack()->redo();
+        QCOMPARE(absolutes(), without);
+    }
+
     // A click on another row while a point field holds no number keeps the row and the text
     // and says why on the status line, on every grid; the text a number again, the click goes.
     void rowChangeKeepsTextThatIsNoNumber_data() {

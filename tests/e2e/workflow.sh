@@ -47,7 +47,9 @@ begin() {
 }
 
 mkdir -p "$pictures"
-rm -f "$pictures"/*.png
+# Only the failure pictures of an earlier run: the others are taken anew, and the folder is
+# shared with the other runs, which may be at work beside this one.
+rm -f "$pictures"/fehler-*.png
 cp "$program" "$work/torvelin"
 
 # shellcheck source=steps.sh
@@ -73,23 +75,6 @@ shot() { # $1: window, $2: name, $3 $4: width and height (optional)
         alive
     done
     fail "the picture of $2 never stood still"
-}
-
-# The guide's picture of a window must show the controls the window shows: each caption given
-# is looked for on the window and on the guide's copy of its picture. A window that gained a
-# control its picture lacks fails the run; TORVELIN_E2E_DOCS=1 renews the pictures instead.
-guide_matches() { # $1: window, $2: picture name, $3...: captions of its controls
-    local window="$1" name="$2" caption guide="$docs_pictures/$2.png"
-    shift 2
-    [ "${TORVELIN_E2E_DOCS:-}" = 1 ] || [ -f "$guide" ] || fail "the guide has no picture $name"
-    for caption in "$@"; do
-        [ "$("$probe" text "$window" "$caption")" != none ] ||
-            fail "$name: the window shows no \"$caption\""
-        [ "${TORVELIN_E2E_DOCS:-}" = 1 ] && continue
-        [ "$("$probe" text "$guide" "$caption")" != none ] ||
-            fail "docs/bilder/$name.png lacks \"$caption\", which the window shows: renew the" \
-                "guide's pictures (TORVELIN_E2E_DOCS=1)"
-    done
 }
 
 # Opens a menu of the menu bar with a click and gives its window, the one of the program's
@@ -478,7 +463,8 @@ begin "the guide's pictures"
 # Each picture the guide shows is made by this run, and the guide's folder holds no other.
 guide="$docs_pictures/../Anleitung.md"
 shown=$(grep -o 'bilder/[^)]*\.png' "$guide" | sed 's|bilder/||; s|\.png$||' | sort -u)
-ours=$(printf '%s\n' "${made[@]}" | sort -u)
+# springback.sh makes and checks the pictures of the springback points.
+ours=$(printf '%s\n' "${made[@]}" 20-biegedaten-maschine 21-rueckfederung | sort -u)
 [ "$shown" = "$ours" ] || fail "the guide shows pictures this run does not make, or lacks some" \
     "it makes: $(diff <(echo "$shown") <(echo "$ours") | grep '^[<>]' | tr '\n' ' ')"
 if [ "${TORVELIN_E2E_DOCS:-}" = 1 ]; then

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Springback in the real program under Xvfb, driven by keys and clicks: a machine with points
+# for the job's material, chosen with "OK": the bending grid shows the column "Maschine", the
+# springback window lists the points, and the worksheet printed to PDF names the angle to set.
+# Usage: springback.sh <program> <window_probe> <pictures folder> <docs folder>
+# With TORVELIN_E2E_DOCS=1 the guide's pictures are also copied into the docs pictures folder.
+set -euo pipefail
+program="$1"
+probe="$2"
+pictures="$3"
+docs_pictures="$4"
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+step="start"
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    {
+        echo "FAIL in step \"$step\": $*"
+        [ -f "$work/app.log" ] && grep -v XDG_RUNTIME_DIR "$work/app.log" || true
+    } >&2
+    exit 1
+}
+begin() {
+    step="$1"
+    echo "== $step"
+}
+cp "$program" "$work/torvelin"
+
+# shellcheck source=steps.sh
+source "$(dirname "$0")/steps.sh"
+
+# Waits until a query on the database file gives the expected text.
+db_wait() { # $1: query, $2: expected
+    local got=""
+    for _ in $(seq 1 300); do
+        got=$(sqlite3 "$work/Torvelin.mdb" "$1" 2>/dev/null || true)
+        [ "$got" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "database: '$1' gives '$got', expected '$2'"
+}
+
+# Answers a file dialog with a whole path typed into its name field.
+answer_file_dialog() { # $1: caption, $2: path
+    local dialog
+    dialog=$(window "$1")
+    front "$dialog"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    gone "$1"
+}
+
+mkdir -p "$pictures"
+
+# The window's picture, once two in a row are the same.
+shot() { # $1: window, $2: name
+    front "$1"
+    local file="$pictures/$2.png" end=$((SECONDS + 30))
+    "$probe" shot "$1" "$file" 2>/dev/null || fail "no picture of $2"
+    while [ "$SECONDS" -lt "$end" ]; do
+        "$probe" shot "$1" "$work/last.png" 2>/dev/null || fail "no picture of $2"
+        cmp -s "$file" "$work/last.png" && return 0
+        mv "$work/last.png" "$file"
+        alive
+    done
+    fail "the picture of $2 never stood still"
+}
+
+# ---- the road ----
+
+begin "program starts"
+(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(window "Torvelin - Engine" 527)
+front "$main"
+
+begin "material and tube data"
+xdotool key alt+r
+shows "$main" "Werkstoff:" "Rohrdaten has no material field"
+fill "$main" "Werkstoff:" "St37"
+fill "$main" "Biegeradius mm.:" "50"
+fill "$main" "Rohrdurchm. mm.:" "20"
+fill "$main" "Materialstreckung in %" "0"
+db_wait "SELECT Werkstoff FROM Rohrdaten ORDER BY rowid LIMIT 1" "St37"
+xdotool key alt+k
+shows "$main" "Biegung X" "alt+k did not show Koordinaten"
+type_points "$main" "1 100 0 0" "2 0 100 0" "3 0 0 100"
+xdotool key alt+b
+db_wait "SELECT group_concat(bw, ' ') FROM (SELECT bw FROM Koordinaten ORDER BY Nr)" \
+    "90.0 90.0 0.0"
+xdotool key alt+t
+shows "$main" "Infos zu diesem Auftrag:" "alt+t did not show the bending table"
+[ "$(locate text "$main" "Maschine")" = none ] || fail "a column Maschine before any machine"
+
+begin "machine with springback points"
+# A box far off the tube, and two points for St37 and one for another material.
+sqlite3 "$work/Torvelin.mdb" "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z,
+    p3x, p3y, p3z, p4x, p4y, p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z)
+    VALUES ('Rollbieger', 5000, 0, 100, 5100, 0, 100, 5100, 0, 0, 5000, 0, 0,
+    5000, 100, 100, 5100, 100, 100, 5100, 100, 0, 5000, 100, 0);
+    INSERT INTO Rueckfederung (Maschine, Werkstoff, Soll, Einstellen) VALUES
+    ('Rollbieger', 'St37', 90, 93.5), ('Rollbieger', 'St37', 45, 46),
+    ('Rollbieger', 'Alu', 90, 97)" || fail "the machine cannot be stored"
+click_text "$main" "3-D Ansicht"
+view=$(window "Torvelin - Engine" 790)
+front "$view"
+menu alt+m
+xdotool key Down Return # "bearbeiten/auswählen"
+machine=$(window "Maschine")
+shows "$machine" "Rollbieger" "the machine list"
+click_text "$machine" "Rückfederung..."
+points=$(window "Rückfederung")
+shows "$points" "93,5" "the springback window's points"
+shot "$points" 21-rueckfederung
+guide_matches "$points" 21-rueckfederung "Sollwinkel" "Maschinenwinkel" "neu" "löschen" \
+    "schließen"
+front "$points"
+xdotool key Escape
+gone "Rückfederung"
+click_text "$machine" "OK"
+gone "Maschine"
+
+begin "grid column Maschine"
+front "$main"
+xdotool key alt+t
+shows "$main" "Maschine" "the bending grid has no column Maschine"
+shows "$main" "93,5" "the bending grid's machine angle"
+shot "$main" 20-biegedaten-maschine
+guide_matches "$main" 20-biegedaten-maschine "Maschine" "Markierung" "Bearbeiten"
+
+begin "Druck to a PDF"
+click_text "$main" "Druck"
+preview=$(window "Arbeitsblatt - Druckvorschau")
+pdf="$work/arbeitsblatt.pdf"
+click_text "$preview" "Als PDF speichern …"
+answer_file_dialog "Arbeitsblatt als PDF speichern" "$pdf"
+await "the PDF $pdf" test -s "$pdf"
+pdftotext -layout "$pdf" "$work/arbeitsblatt.txt" || fail "pdftotext cannot read the PDF"
+angles=$(grep -c "Maschine: 93,5" "$work/arbeitsblatt.txt" || true)
+[ "$angles" = 2 ] || fail "not 2 machine angles on the worksheet: $(cat "$work/arbeitsblatt.txt")"
+echo "worksheet: $angles machine angles"
+front "$preview"
+xdotool key Escape
+gone "Arbeitsblatt - Druckvorschau"
+
+begin "ENDE"
+click_text "$main" "ENDE"
+end=$((SECONDS + 60))
+while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
+wait "$app_pid" || fail "the program ended with an error"
+app_pid=""
+if [ "${TORVELIN_E2E_DOCS:-}" = 1 ]; then
+    mkdir -p "$docs_pictures"
+    cp "$pictures/20-biegedaten-maschine.png" "$pictures/21-rueckfederung.png" "$docs_pictures"/
+    echo "pictures copied to $docs_pictures"
+fi
+echo "1 passed, 0 failed"
