@@ -388,8 +388,9 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
         return false;
     }
     // The next row added takes the key after the last.
-    if (count > 0 && !server.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"),
-                                  {table, QLatin1String(kServerKey), count}))
+    if (count > 0 &&
+        !server.keptExec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"),
+                         {table, QLatin1String(kServerKey), count}))
         return false;
     return server.exec(QStringLiteral("ALTER TABLE ") + table +
                        QStringLiteral(" ADD PRIMARY KEY (") + key + QLatin1Char(')'));

@@ -44,8 +44,9 @@ bool lockName(db::Database& server, const QString& name) {
     QString folded = name;
     for (QChar& c : folded)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
-    return server.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, hashtext(?))"),
-                       {kNameLockSpace, folded});
+    // Kept prepared: a save's every round trip to the server counts.
+    return server.keptExec(QStringLiteral("SELECT pg_advisory_xact_lock(?, hashtext(?))"),
+                           {kNameLockSpace, folded}) != nullptr;
 }
 
 // A server's states for a name made by another transaction meanwhile: the table (or its row
@@ -131,12 +132,19 @@ bool addJobEntry(db::Database& connection, const QString& name, const bend::JobO
                         db::quotedIdentifier(QLatin1String(col::GegenUhrzeigersinn)),
                         db::quotedIdentifier(QLatin1String(col::Gespeichert)),
                         db::quotedIdentifier(QLatin1String(col::Werkstoff))};
-    return connection.exec(
-        QStringLiteral("INSERT INTO ") + connection.table(QLatin1String(schema::kJobTable)) +
-            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-            QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?)"),
-        {name, flag(options.absolut), flag(options.bendRight), flag(options.twistCcw),
-         QDateTime::currentSecsSinceEpoch(), options.material.value_or(QString())});
+    const QString insert = QStringLiteral("INSERT INTO ") +
+                           connection.table(QLatin1String(schema::kJobTable)) +
+                           QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                           QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?)");
+    const QVariantList values{name,
+                              flag(options.absolut),
+                              flag(options.bendRight),
+                              flag(options.twistCcw),
+                              QDateTime::currentSecsSinceEpoch(),
+                              options.material.value_or(QString())};
+    // On a server kept prepared: one round trip instead of three.
+    return connection.isServer() ? connection.keptExec(insert, values) != nullptr
+                                 : connection.exec(insert, values);
 }
 
 std::vector<JobListEntry> jobListEntries(db::Database& catalogue, const QStringList& names) {
