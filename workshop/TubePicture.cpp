@@ -1,6 +1,7 @@
 // Draws the finished tube for the worksheet: isometric, fitted, bends numbered, start marked.
 #include "workshop/TubePicture.h"
 
+#include "engine/ViewFit.h"
 #include "platform/Raster.h"
 #include "simulation/TubeBuilder.h"
 
@@ -43,8 +44,13 @@ engine::Vertex centreOf(const engine::EngineState& s, int first, int count, int 
 } // namespace
 
 QPointF isometric(const engine::Vertex& p) {
-    const double c = std::sqrt(3.0) / 2;
-    return QPointF((p.x - p.z) * c, p.y - (p.x + p.z) / 2);
+    static const engine::Matrix turn = [] {
+        const engine::ViewAngles angles =
+            engine::standardViewAngles(engine::StandardView::Isometric);
+        return engine::rotation_matrix(angles.x, angles.y);
+    }();
+    const engine::Vertex v = engine::transform_vertex(engine::Vertex{p.x, p.y, p.z, 1}, turn);
+    return QPointF(v.x, v.y);
 }
 
 QImage tubePicture(const simulation::BuiltTube& tube, const QSizeF& sizeMm) {

@@ -15,9 +15,9 @@ inline constexpr QRgb kMarkInk = 0xffc00000;  // dark red: bend numbers and the 
 inline constexpr double kPictureDpi = 300;    // print resolution of the picture
 inline constexpr double kPictureMarginMm = 6; // free edge round the tube, for the marks
 
-// The isometric view of a model point: the model's x and z axes run at 30° below the
-// horizontal to either side, its up axis (the model stores y negated) straight up. Picture
-// coordinates, y growing downwards, one model unit to one pixel.
+// The isometric view of a model point: the model turned as the 3D view's "&Isometrie" turns it
+// (each axis alike), seen without perspective. Picture coordinates as the view's, y growing
+// downwards, one model unit to one pixel; so paper and screen show the tube the same way round.
 QPointF isometric(const engine::Vertex& p);
 
 // The built tube drawn isometrically into a picture of `sizeMm` at kPictureDpi, fitted whole

@@ -50,11 +50,15 @@ QStringList columnValues(const Layout& layout, const QString& column) {
     return out;
 }
 
-// The test's own isometric view: the model's x and z axes 30° below the horizontal to either
-// side, its up axis (stored negated) upwards; picture y grows downwards.
+// The test's own isometric view, as the 3D view's "Isometrie" turns the model: about x by
+// -45°, then about y by 180° less the angle whose sine is 1/sqrt(3), seen along z without
+// perspective; picture y grows downwards as the view's does.
 QPointF ownIsometric(const engine::Vertex& p) {
-    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
-    return QPointF(p.x * c - p.z * c, p.y - p.x * s - p.z * s);
+    const double a = -M_PI / 4, b = M_PI - std::asin(1 / std::sqrt(3.0));
+    const double x =
+        std::cos(b) * p.x + std::sin(a) * std::sin(b) * p.y - std::cos(a) * std::sin(b) * p.z;
+    const double y = std::cos(a) * p.y + std::sin(a) * p.z;
+    return QPointF(x, y);
 }
 
 double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
@@ -492,6 +496,12 @@ class TstWorksheet : public QObject {
         main.twistCcw = true;
         const simulation::BuiltTube tube = simulation::buildTube(texts, main);
         QCOMPARE(int(tube.rows.size()), 7);
+        // Isometric: the three axes are drawn alike long.
+        for (const engine::Vertex& unit :
+             {engine::Vertex{1, 0, 0, 1}, engine::Vertex{0, 1, 0, 1}, engine::Vertex{0, 0, 1, 1}}) {
+            const QPointF drawn = ownIsometric(unit);
+            QVERIFY(std::abs(std::hypot(drawn.x(), drawn.y()) - std::sqrt(2.0 / 3)) < 1e-9);
+        }
         const engine::EngineState& s = tube.state;
         const auto centre = [&](int first, int count, int stride) {
             QPointF sum;
