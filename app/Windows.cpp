@@ -2,11 +2,15 @@
 #include "app/Windows.h"
 
 #include "app/StepImport.h"
+#include "bend/Schema.h"
 #include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/ProgramTitle.h"
+#include "platform/QuotedText.h"
+#include "platform/RowCommands.h"
+#include "platform/TableRows.h"
 #include "platform/widgets/Placement.h"
 #include "simulation/StepLine.h"
 #include "simulation/TubeBuilder.h"
@@ -31,6 +35,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSlider>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace app {
@@ -100,6 +105,77 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
     if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
     followSpringback(); // the machines are the new store's
     checkLimits();
+}
+
+void Windows::offerTestBendPoint(const bend::SpringbackPoint& point) {
+    db::Database* store = m_server ? m_server.get() : m_database;
+    const QString material = m_document->material().trimmed();
+    const QString pointText = QStringLiteral("90° → %1°").arg(num::toText(point.machine));
+    if (m_machineName.isEmpty() || material.isEmpty() || !store) {
+        m_dialogs.tell(
+            m_erfass.get(), kProgramTitle,
+            QStringLiteral("Der Rückfederungspunkt %1 wird nicht gespeichert: %2")
+                .arg(pointText, m_machineName.isEmpty()
+                                    ? QStringLiteral("es ist keine Maschine gewählt (im "
+                                                     "Maschinenfenster mit „OK“).")
+                                    : QStringLiteral("der Auftrag nennt keinen Werkstoff "
+                                                     "(„Werkstoff:“ auf Rohrdaten).")),
+            widgets::MessageIcon::Information);
+        return;
+    }
+    if (!m_dialogs.ask(m_erfass.get(), kProgramTitle,
+                       QStringLiteral("Den Rückfederungspunkt %1 für die Maschine %2 und den "
+                                      "Werkstoff %3 speichern? Einen Punkt für 90°, den sie "
+                                      "schon haben, ersetzt er.")
+                           .arg(pointText,
+                                QString::fromUtf8("„%1“").arg(text::quotable(m_machineName)),
+                                QString::fromUtf8("„%1“").arg(text::quotable(material))),
+                       widgets::QuestionButtons::YesNo, widgets::DefaultAnswer::Yes))
+        return;
+    namespace col = schema::col;
+    db::Cursor rows(store);
+    if (!rows.setTable(QLatin1String(schema::kSpringbackTable))) return;
+    const db::UndoTold told = [this](bool, const db::Error&, const QString&, bool) {
+        followSpringback();
+    };
+    auto* step = new QUndoCommand(QStringLiteral("Rückfederungspunkt speichern"));
+    // The old points for 90 degrees of this machine and material go, each taken whole first.
+    for (int row = rows.count() - 1; row >= 0; --row) {
+        const auto value = [&](const char* c) {
+            return rows.valueAt(row, rows.columnIndex(QLatin1String(c)));
+        };
+        if (db::valueText(value(col::Maschine)) != m_machineName ||
+            !workshop::sameMaterial(value(col::Werkstoff).toString(), material) ||
+            !db::isNumeric(value(col::Soll)) || value(col::Soll).toDouble() != 90)
+            continue;
+        db::TableRows old;
+        if (!db::readRows(*store, rows.table(), rows.rowKey(), {rows.rowIdAt(row)}, old) ||
+            !rows.moveTo(row) || !rows.deleteCurrent())
+            continue;
+        new db::RowsCommand(QStringLiteral("Rückfederungspunkt ersetzen"), store, std::move(old),
+                            db::Change::Remove, nullptr, {}, told, step);
+    }
+    db::TableRows added;
+    const bool stored =
+        rows.addNew() && rows.setValue(QLatin1String(col::Maschine), m_machineName) &&
+        rows.setValue(QLatin1String(col::Werkstoff), material) &&
+        rows.setValue(QLatin1String(col::Soll), point.wanted) &&
+        rows.setValue(QLatin1String(col::Einstellen), point.machine) && rows.update() &&
+        db::readRows(*store, rows.table(), rows.rowKey(), {rows.rowIdAt(rows.position())}, added);
+    if (stored)
+        new db::RowsCommand(QStringLiteral("Rückfederungspunkt speichern"), store, std::move(added),
+                            db::Change::Add, nullptr, {}, told, step);
+    if (step->childCount() > 0)
+        m_document->undoStack()->push(step);
+    else
+        delete step;
+    if (m_springbackWindow) m_springbackWindow->view()->requery();
+    followSpringback();
+    if (!stored)
+        m_dialogs.tell(m_erfass.get(), kProgramTitle,
+                       QStringLiteral("Der Rückfederungspunkt %1 ließ sich nicht speichern: %2")
+                           .arg(pointText, store->lastError().text),
+                       widgets::MessageIcon::Warning);
 }
 
 void Windows::checkLimits() {
@@ -464,6 +540,8 @@ workshop::Einstellung& Windows::showCalibration() {
     if (!m_einstellung) {
         m_einstellung = new workshop::Einstellung(m_dialogs);
         m_einstellung->setAttribute(Qt::WA_DeleteOnClose); // "ZURÜCK" discards it
+        connect(m_einstellung, &workshop::Einstellung::springbackFound, this,
+                &Windows::offerTestBendPoint);
         connect(m_einstellung, &workshop::Einstellung::mainWindowWanted, this, [this] {
             m_erfass->raise();
             m_erfass->activateWindow();

@@ -124,6 +124,9 @@ class Windows : public QObject {
     // The rows that break the chosen machine's limits, marked on the grid and kept for the
     // worksheet; none while the table is stale or no machine is chosen.
     void checkLimits();
+    // "Korrektur" found the test bend's springback point: offered for the chosen machine and
+    // the job's material, replacing a point for 90 degrees that they have; one undo step.
+    void offerTestBendPoint(const bend::SpringbackPoint& point);
     void showSpringbackWindow(const QString& machine); // "Rückfederung..." of the machine window
     // The chosen machine's outline built anew from the job's tube data and display factor,
     // the picture redrawn and the job checked against it; nothing before the first "OK".

@@ -82,4 +82,10 @@ CalibrationResult calibrationCorrect(const CalibrationTexts& in) {
     return result;
 }
 
+std::optional<bend::SpringbackPoint> testBendSpringback(const QString& measured) {
+    const std::optional<double> angle = num::fromText(measured);
+    if (!angle || !(*angle > 0) || !(*angle < 180)) return std::nullopt;
+    return bend::SpringbackPoint{90, 90 + (90 - *angle)};
+}
+
 } // namespace workshop

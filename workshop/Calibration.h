@@ -1,7 +1,10 @@
 // Bend radius and material stretch from one 90-degree test bend: target legs, then correction.
 #pragma once
 
+#include "bend/Springback.h"
+
 #include <QString>
+#include <optional>
 
 namespace workshop {
 
@@ -34,5 +37,10 @@ struct CalibrationResult {
 // "Korrektur": the actual radius from measured leg 1 against target 1, the stretch from
 // measured leg 2 against the leg expected for that radius (rounded to whole millimetres).
 CalibrationResult calibrationCorrect(const CalibrationTexts& in);
+
+// The springback point of the 90-degree test bend from the angle measured after it was
+// released: 90 -> 90 + (90 - measured). Nothing for a text that is no number or an angle that
+// no released 90-degree bend has (0 or less, 180 or more).
+std::optional<bend::SpringbackPoint> testBendSpringback(const QString& measured);
 
 } // namespace workshop

@@ -169,8 +169,8 @@ class TstKeyboard : public QObject {
                                       QStringList{"MinGerade", "MaxBiegewinkel", "MaxRohrlaenge",
                                                   "neu", "löschen", "OK", "rueckfederung", "grid"});
         QTest::newRow("Einstellung")
-            << int(Win::Einstellung)
-            << QStringList{"d", "r", "sb", "im1", "im2", "START", "Korrektur", "ZURÜCK", "am"};
+            << int(Win::Einstellung) << QStringList{"d",  "r",     "sb",        "im1",    "im2",
+                                                    "wm", "START", "Korrektur", "ZURÜCK", "am"};
     }
     void tabWalksInReadingOrder() {
         QFETCH(int, window);

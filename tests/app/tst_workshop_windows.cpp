@@ -11,6 +11,7 @@
 #include "simulation/ui/BendStepper.h"
 #include "support/Keys.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "support/TempDatabase.h"
 #include "workshop/JobStore.h"
 #include "workshop/ui/Einstellung.h"
@@ -464,6 +465,65 @@ class TstWorkshopWindows : public QObject {
         QCOMPARE(erfass().document().radiusText(), QStringLiteral("50"));
         QCOMPARE(erfass().document().stretchText(), QStringLiteral("0"));
         QVERIFY(w->isVisible());
+    }
+
+    // The angle measured on the released test bend gives a springback point, offered for the
+    // chosen machine and the job's material: stored, it replaces the one for 90 degrees, the
+    // grid shows the column "Maschine", and Strg+Z takes it back.
+    void calibrationFindsSpringback() {
+        typeTubeData(QStringLiteral("50"), QStringLiteral("20"));
+        const auto measure = [this](const QString& angle) {
+            support::click(erfass().findChild<QPushButton*>(QStringLiteral("kalibrieren")));
+            workshop::Einstellung* w = m_windows->calibrationWindow();
+            QVERIFY(w && w->isVisible());
+            support::typeAndLeave(w->am(), QStringLiteral("1000"));
+            support::typeAndLeave(w->sb(), QStringLiteral("300"));
+            support::click(w->startButton());
+            support::typeAndLeave(w->im1(), QStringLiteral("362,5"));
+            support::typeAndLeave(w->im2(), QStringLiteral("681"));
+            support::typeAndLeave(w->wm(), angle);
+            support::click(w->korrekturButton());
+        };
+        const auto points = [this] {
+            return support::rowTexts(*m_db.get(), "SELECT Maschine, Werkstoff, Soll, Einstellen "
+                                                  "FROM Rueckfederung ORDER BY rowid");
+        };
+        // No machine chosen yet: said, nothing stored.
+        erfass().document().setMaterial(QStringLiteral("St37"));
+        measure(QStringLiteral("87"));
+        QVERIFY2(m_dialogs->told().last().contains(QStringLiteral("keine Maschine gewählt")),
+                 qPrintable(m_dialogs->told().join(u'|')));
+        QVERIFY(points().isEmpty());
+
+        engine::Form1& view = openView();
+        view.actionEditMachine()->trigger();
+        m_windows->machineWindow()->view()->moveTo(1); // B
+        support::click(m_windows->machineWindow()->okButton());
+        settle();
+        m_dialogs->answers.enqueue(true);
+        measure(QStringLiteral("87"));
+        QVERIFY2(m_dialogs->told().join(u'|').contains(
+                     QStringLiteral("Rückfederung: für 90° an der Maschine 93° einstellen.")),
+                 qPrintable(m_dialogs->told().join(u'|')));
+        QVERIFY2(m_dialogs->asked().last().contains(QStringLiteral(
+                     "Den Rückfederungspunkt 90° → 93° für die Maschine „B“ und den Werkstoff "
+                     "„St37“ speichern?")),
+                 qPrintable(m_dialogs->asked().join(u'|')));
+        QCOMPARE(points(), QStringList{"B|St37|90|93"});
+        QCOMPARE(erfass().springback(), (std::vector<bend::SpringbackPoint>{{90, 93}}));
+
+        m_dialogs->answers.enqueue(true);
+        measure(QStringLiteral("88"));
+        QCOMPARE(points(), QStringList{"B|St37|90|92"});
+        erfass().document().undoStack()->undo();
+        QCOMPARE(points(), QStringList{"B|St37|90|93"});
+        QCOMPARE(erfass().springback(), (std::vector<bend::SpringbackPoint>{{90, 93}}));
+
+        // "Nein": nothing changes.
+        m_dialogs->answers.enqueue(false);
+        measure(QStringLiteral("85"));
+        QCOMPARE(points(), QStringList{"B|St37|90|93"});
+        QCOMPARE(m_dialogs->unexpected(), 0);
     }
 
     void calibrationReachesTheMainWindow() {

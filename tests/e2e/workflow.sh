@@ -372,7 +372,7 @@ click_text "$calibration" "START"
 fill "$calibration" "Länge Maß 1 aussen-aussen in mm.:" "362" 1
 fill "$calibration" "Länge Maß 2 aussen-aussen in mm.:" "690" 1
 shot "$calibration" 07-einstellung
-guide_matches "$calibration" 07-einstellung "OK"
+guide_matches "$calibration" 07-einstellung "Korrektur" "Winkel nach Entlasten"
 click_text "$calibration" "Korrektur"
 message=$(window "Torvelin")
 [ "$(locate text "$message" "Biegeradius Ist = 52 Materialstreckung = 1,47 %")" != none ] ||

@@ -130,6 +130,31 @@ class TestCalibration : public QObject {
         out = workshop::calibrationStart(t);
         QCOMPARE(out.sm2, QStringLiteral("alt"));
     }
+
+    // The springback point from the angle measured on the released test bend.
+    void springbackOfTheTestBend_data() {
+        QTest::addColumn<QString>("measured");
+        QTest::addColumn<double>("machine"); // -1: no point
+        QTest::newRow("sprang back to 87") << "87" << 93.0;
+        QTest::newRow("decimal comma") << "88,5" << 91.5;
+        QTest::newRow("no springback") << "90" << 90.0;
+        QTest::newRow("empty") << "" << -1.0;
+        QTest::newRow("a letter") << "8x" << -1.0;
+        QTest::newRow("zero") << "0" << -1.0;
+        QTest::newRow("straight") << "180" << -1.0;
+    }
+    void springbackOfTheTestBend() {
+        QFETCH(QString, measured);
+        QFETCH(double, machine);
+        const auto point = workshop::testBendSpringback(measured);
+        if (machine < 0) {
+            QVERIFY(!point);
+            return;
+        }
+        QVERIFY(point);
+        QCOMPARE(point->wanted, 90.0);
+        QCOMPARE(point->machine, machine);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCalibration)

@@ -74,8 +74,13 @@ Einstellung::Einstellung(widgets::Dialogs& dialogs, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Länge Maß 2 aussen-aussen in mm.:"), this), row, 0);
     grid->addWidget(m_sm2, row, 1);
     grid->addWidget(m_im2, row++, 2);
+    m_wm = field("wm");
+    m_wm->setToolTip(QStringLiteral("leer lassen, wenn nicht gemessen"));
+    grid->addWidget(new QLabel(QStringLiteral("Winkel nach Entlasten gemessen in °:"), this), row,
+                    0);
+    grid->addWidget(m_wm, row++, 2);
     // Measured values replace whatever the field held.
-    for (QLineEdit* measured : {m_im1, m_im2})
+    for (QLineEdit* measured : {m_im1, m_im2, m_wm})
         widgets::FocusWatch::on(measured)->setSelectAllOnEntry(true);
 
     m_start = new QPushButton(QStringLiteral("START"), this);
@@ -93,7 +98,7 @@ Einstellung::Einstellung(widgets::Dialogs& dialogs, QWidget* parent)
     // Enter after the test piece's data gives the targets; Enter after the measures corrects.
     // Escape is "ZURÜCK", as the title bar's close box.
     widgets::EnterPresses::install({m_am, m_d, m_r, m_sb}, m_start);
-    widgets::EnterPresses::install({m_im1, m_im2}, m_korrektur);
+    widgets::EnterPresses::install({m_im1, m_im2, m_wm}, m_korrektur);
     widgets::closeOnEscape(this);
 
     // Every field of the test piece takes a number, and says at once when its text is none.
@@ -103,7 +108,8 @@ Einstellung::Einstellung(widgets::Dialogs& dialogs, QWidget* parent)
                                                         {m_r, "Biegeradius (neutrale Fase)"},
                                                         {m_sb, "Start Biegung bei Markierung"},
                                                         {m_im1, "Länge Maß 1"},
-                                                        {m_im2, "Länge Maß 2"}};
+                                                        {m_im2, "Länge Maß 2"},
+                                                        {m_wm, "Winkel nach Entlasten"}};
     for (const auto& [edit, name] : named)
         m_numberFields->add(edit, QString::fromUtf8(name));
     m_fieldStatus = new QLabel(this);
@@ -246,8 +252,13 @@ void Einstellung::korrektur() {
     showTexts(result.texts);
     if (m_job) m_job->setTubeData(result.radius, m_job->diameterText(), result.stretch);
     emit correction(result.radius, result.stretch);
-    m_dialogs.tell(this, QLatin1String(kProgramTitle), result.message,
-                   widgets::MessageIcon::Information);
+    const std::optional<bend::SpringbackPoint> point = testBendSpringback(m_wm->text());
+    QString message = result.message;
+    if (point)
+        message += QStringLiteral("\nRückfederung: für 90° an der Maschine %1° einstellen.")
+                       .arg(num::toText(point->machine));
+    m_dialogs.tell(this, QLatin1String(kProgramTitle), message, widgets::MessageIcon::Information);
+    if (point) emit springbackFound(*point);
     hide();
     emit mainWindowWanted();
 }

@@ -38,6 +38,8 @@ class Einstellung : public QWidget {
     QLabel* sm2() const { return m_sm2; }
     QLineEdit* im1() const { return m_im1; }
     QLineEdit* im2() const { return m_im2; }
+    // The angle measured on the 90-degree test bend after release; may stay empty.
+    QLineEdit* wm() const { return m_wm; }
     QPushButton* startButton() const { return m_start; }
     QPushButton* korrekturButton() const { return m_korrektur; }
     QPushButton* zurueckButton() const { return m_zurueck; }
@@ -60,6 +62,9 @@ class Einstellung : public QWidget {
   signals:
     void correction(const QString& radius, const QString& stretch);
     void mainWindowWanted();
+    // "Korrektur" with a measured angle: the test bend's springback point, 90 -> 90 + (90 - it),
+    // to be offered for the chosen machine and the job's material.
+    void springbackFound(const bend::SpringbackPoint& point);
 
   private:
     // False when a field holds no number: a message has named it, and nothing is computed.
@@ -75,6 +80,7 @@ class Einstellung : public QWidget {
     QLabel* m_sm2 = nullptr;
     QLineEdit* m_im1 = nullptr;
     QLineEdit* m_im2 = nullptr;
+    QLineEdit* m_wm = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_korrektur = nullptr;
     QPushButton* m_zurueck = nullptr;
