@@ -156,6 +156,12 @@ engine::Form1& Windows::viewMade() {
     fill->setContentsMargins(0, 0, 0, 0);
     m_stepper = new simulation::BendStepper(room);
     fill->addWidget(m_stepper);
+    // While the stepper's number is no number, the line under the picture says so.
+    connect(m_stepper, &simulation::BendStepper::fieldLineChanged, m_form1.get(),
+            [this](const QString& line) {
+                m_form1->stepLine()->setText(line);
+                if (line.isEmpty()) showStepLine();
+            });
     // Tab reads the row below the picture from left to right: the stepper, then the scale.
     QWidget::setTabOrder(m_stepper->Command5(), m_form1->sld_Scale());
     widgets::placeOver(m_form1.get(), m_erfass.get());

@@ -67,6 +67,30 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
     return report;
 }
 
+BuiltTube buildTube(const std::vector<RowTexts>& rows, const MainValues& main) {
+    BuiltTube tube;
+    engine::EngineState& s = tube.state;
+    engine::engine_start_view(s, 2, 2);
+    UnseenView unseen(s);
+    BendInput input;
+    for (const RowTexts& row : rows) {
+        const std::optional<BendInput> next = bendInputFor(row, main, input);
+        if (!next) continue;
+        if (!add_bend_segment(s, unseen, *next)) {
+            tube.whole = false;
+            break;
+        }
+        input = *next;
+        const int first = s.num_points - kRowPoints + 1;
+        if (first == 1 && !tube.rows.empty()) { // a new model: the rows before are gone
+            tube.rows.clear();
+            tube.whole = false;
+        }
+        tube.rows.push_back({row.nr, first, next->Biegung});
+    }
+    return tube;
+}
+
 QString otherWayLine(const BendContact& bend) {
     return bend.otherWayFree
                ? QStringLiteral("Andersherum (Verdrehung +180°, Biegung gespiegelt) wäre Biegung "

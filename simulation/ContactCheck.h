@@ -31,6 +31,27 @@ struct ContactReport {
 ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
                                 const MachineCorners& corners);
 
+// One row of a tube built without a view.
+struct BuiltRow {
+    QString nr;         // the row's Nr as given
+    int firstPoint = 0; // its first point in the model (from 1): kRowPoints of them follow
+    double bend = 0;    // its bend angle in degrees (0: a straight piece only)
+};
+
+// A whole tube built as the 3D view builds it, without machine and without drawing.
+struct BuiltTube {
+    engine::EngineState state;  // the model in object_points and line_list
+    std::vector<BuiltRow> rows; // the rows of the model, in building order
+    // Every readable row is in the model: false when the model ran full or a later row started
+    // it anew, so that the model shows only a part of the tube.
+    bool whole = true;
+};
+
+// Builds the rows in the order given, each read as the 3D view reads it; a row that cannot
+// be read is left out, a row with a counter of at most 1 starts the model anew, and the build
+// stops where the model is full.
+BuiltTube buildTube(const std::vector<RowTexts>& rows, const MainValues& main);
+
 // The line for a colliding bend about bending it the other way round.
 QString otherWayLine(const BendContact& bend);
 

@@ -7,6 +7,8 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "simulation/HandOver.h"
+#include "workshop/TubePicture.h"
 
 #include <array>
 #include <tuple>
@@ -20,11 +22,12 @@ namespace {
 
 constexpr double kArbeitsblattWidth = 156;
 constexpr double kDataReportWidth = 150;
-constexpr double kLine = 4.5;        // height of one line of values, mm
-constexpr double kLabelPoints = 8;   // the coordinate labels, so they fit their 40 mm
-constexpr double kTitlePoints = 14;  // "TORVELIN - ARBEITSBLATT"
-constexpr double kHeadingPoints = 8; // the column headings, so each word fits its column
-constexpr double kJobLine = 4;       // the line above the headings naming the job, mm
+constexpr double kLine = 4.5;         // height of one line of values, mm
+constexpr double kLabelPoints = 8;    // the coordinate labels, so they fit their 40 mm
+constexpr double kTitlePoints = 14;   // "TORVELIN - ARBEITSBLATT"
+constexpr double kHeadingPoints = 8;  // the column headings, so each word fits its column
+constexpr double kJobLine = 4;        // the line above the headings naming the job, mm
+constexpr double kPictureHeight = 62; // the tube's picture under the header, mm
 
 struct Column {
     double left;
@@ -95,6 +98,40 @@ void addCutLength(report::Definition& definition, const report::RowSource& rows)
                          num::toGroupedText(last.toDouble(), 1) + QStringLiteral(" mm");
     definition.reportHeader.elements.push_back(
         report::label(QRectF(0, 0, 70, kLine), text, Align::Left, true));
+}
+
+// The finished tube under the header, as wide as the report: built from the printed rows as the
+// 3D view builds it, with the job's tube data and directions. Nothing when no row builds or
+// when the model cannot hold the whole tube.
+void addTubePicture(report::Definition& definition, const report::RowSource& rows,
+                    const WorksheetJob& job) {
+    const int nr = rows.columnIndex(QLatin1String(schema::col::Nr));
+    const int feed = rows.columnIndex(QLatin1String(schema::col::mzb));
+    const int twist = rows.columnIndex(QLatin1String(schema::col::vw));
+    const int angle = rows.columnIndex(QLatin1String(schema::col::bw));
+    if (nr < 0 || feed < 0 || twist < 0 || angle < 0) return;
+    std::vector<simulation::RowTexts> texts;
+    texts.reserve(rows.rows.size());
+    for (const QVector<QVariant>& row : rows.rows) {
+        const auto text = [&row](int column) {
+            return column < row.size() ? db::valueText(row[column]) : QString();
+        };
+        texts.push_back({text(nr), text(feed), text(twist), text(angle)});
+    }
+    simulation::MainValues main;
+    main.fakt = job.fakt;
+    main.r = job.radius;
+    main.d = job.diameter;
+    main.bendRight = job.bendRight;
+    main.twistCcw = job.twistCcw;
+    const simulation::BuiltTube tube = simulation::buildTube(texts, main);
+    if (!tube.whole) return; // a part of the tube drawn as if it were all would mislead
+    report::Section& header = definition.reportHeader;
+    const QRectF box(0, header.height, definition.width, kPictureHeight);
+    const QImage picture = tubePicture(tube, box.size());
+    if (picture.isNull()) return;
+    header.elements.push_back(report::picture(box, picture));
+    header.height += kPictureHeight + 2;
 }
 
 void coordinateLine(report::Section& s, double y, const QString& caption,
@@ -225,6 +262,7 @@ std::optional<report::Layout> layOutJob(report::Definition definition,
     definition.title = worksheet_header(job);
     addJobLine(definition, job.auftragnr);
     addCutLength(definition, *rows);
+    addTubePicture(definition, *rows, job);
     addMachineAngles(definition, *rows, job.springback);
     addWarningLines(definition, *rows, job.contactLines);
     return report::layOut(definition, *rows, options);
@@ -260,7 +298,7 @@ QString jobNotes(const bend::JobDocument& job) {
 WorksheetJob worksheetJob(const bend::JobDocument& job) {
     return {job.jobNumber(),   job.radiusText(), job.diameterText(),
             job.stretchText(), jobNotes(job),    {},
-            job.bendRight(),   job.twistCcw()};
+            job.bendRight(),   job.twistCcw(),   job.fakt()};
 }
 
 QString bendDirectionText(bool bendRight) {

@@ -26,6 +26,7 @@ struct WorksheetJob {
     // The direction options the rows were computed with: the workshop bends by them.
     bool bendRight = false;
     bool twistCcw = false;
+    double fakt = bend::kDefaultFakt; // the 3D view's display factor, for the tube's picture
     // The chosen machine's springback points for the job's material: with points, each bend's
     // block prints the angle to set ("Maschine:") beside the bend.
     std::vector<bend::SpringbackPoint> springback = {};

@@ -102,6 +102,12 @@ Block build(const Context& ctx, const Section& section, Band band, int page, int
             block.items.push_back(item);
             continue;
         }
+        if (e.kind == Element::Kind::Image) {
+            item.image = e.image;
+            item.rect = e.rect;
+            block.items.push_back(item);
+            continue;
+        }
         if (e.kind == Element::Kind::Field) {
             item.column = e.text;
             const int column = band == Band::Detail ? ctx.fieldColumns.value(i, -1) : -1;

@@ -14,6 +14,7 @@ struct Item {
     Band band = Band::Detail;
     int row = -1; // the detail's row; -1 in the other bands
     bool isLine = false;
+    QImage image;   // an image item's picture (null for texts and lines)
     QRectF rect;    // mm from the page's top-left corner; a line's height is 0
     QString text;   // placeholders already filled
     QString column; // a field's column; empty for labels and lines

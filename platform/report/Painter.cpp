@@ -73,6 +73,14 @@ bool paint(const Layout& layout, QPagedPaintDevice& device) {
             painter.drawLine(rect.topLeft(), rect.topRight());
             continue;
         }
+        if (!item.image.isNull()) {
+            // Kept lossless: the thin lines of a drawing would blur in a compressed picture.
+            painter.save();
+            painter.setRenderHint(QPainter::LosslessImageRendering);
+            painter.drawImage(rect, item.image);
+            painter.restore();
+            continue;
+        }
         if (item.text.isEmpty()) continue;
         if (font.pointSizeF() != item.pointSize || font.bold() != item.bold) {
             font.setPointSizeF(item.pointSize);

@@ -31,6 +31,14 @@ Element line(double y) {
     return e;
 }
 
+Element picture(const QRectF& rect, const QImage& image) {
+    Element e;
+    e.kind = Element::Kind::Image;
+    e.rect = rect;
+    e.image = image;
+    return e;
+}
+
 int RowSource::columnIndex(const QString& name) const {
     return db::indexOfColumn(columns, name);
 }

@@ -1,6 +1,7 @@
 // A banded report as plain data: sections of labels, bound fields and lines, in millimetres.
 #pragma once
 
+#include <QImage>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
@@ -19,7 +20,8 @@ struct Element {
     enum class Kind {
         Label, // fixed text; "%i" becomes the title, "%d" the short date, "%p" the page number
         Field, // the value of one column of the current row
-        Line   // a horizontal line across the report's width at rect.top()
+        Line,  // a horizontal line across the report's width at rect.top()
+        Image  // a picture filling rect, kept as an image of its own beside the texts
     };
     Kind kind = Kind::Label;
     QRectF rect;
@@ -29,12 +31,14 @@ struct Element {
     double pointSize = 0; // 0: the report's own size
     bool wrap = false;    // breaks into lines within its width
     bool grows = false;   // gets taller when its lines need it, pushing down what lies below
+    QImage image;         // an image's picture; its pixels are spread over rect
 };
 
 Element label(const QRectF& rect, const QString& text, Align align = Align::Left,
               bool bold = false);
 Element field(const QRectF& rect, const QString& column, Align align = Align::Center);
 Element line(double y);
+Element picture(const QRectF& rect, const QImage& image);
 
 struct Section {
     double height = 0; // mm, before any element grows

@@ -3,6 +3,7 @@
 
 #include "platform/NumberText.h"
 #include "platform/widgets/FocusWatch.h"
+#include "platform/widgets/NumberFields.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -42,12 +43,16 @@ BendStepper::BendStepper(QWidget* parent) : QWidget(parent) {
     row->addWidget(m_command5);
 
     connect(m_bno, &QLineEdit::textChanged, this, &BendStepper::bnoChanged);
+    auto* numbers = new widgets::NumberFields(this);
+    numbers->add(m_bno, QStringLiteral("Biegung"));
+    connect(numbers, &widgets::NumberFields::lineChanged, this, &BendStepper::fieldLineChanged);
     connect(m_command5, &QPushButton::clicked, this, [this] { stepBy(+1); });
     connect(m_command6, &QPushButton::clicked, this, [this] { stepBy(-1); });
 }
 
 void BendStepper::bnoChanged(const QString& text) {
-    if (!m_step) return;
+    // A bend nobody asked for is worse than none: the picture stays until a number is typed.
+    if (!m_step || num::isNotANumber(text)) return;
     const std::optional<QString> next = m_step(text);
     // Setting the text runs this handler again, for the new text, before setText returns.
     if (next && *next != m_bno->text()) m_bno->setText(*next);

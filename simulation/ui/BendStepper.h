@@ -12,7 +12,8 @@ class QPushButton;
 namespace simulation {
 
 // Every change of the number's text, typed or set, runs the step (the tube rebuilt up to that
-// bend); a text the step hands back is put into the field, which runs the step again.
+// bend); a text the step hands back is put into the field, which runs the step again. A text
+// that is no number ("2x") runs no step: it stays, framed red, and fieldLineChanged names it.
 class BendStepper : public QWidget {
     Q_OBJECT
   public:
@@ -26,6 +27,10 @@ class BendStepper : public QWidget {
     QPushButton* Command6() const { return m_command6; } // "<-"
     // Back to "0" without a step: another job was loaded, whose bends the count is not of.
     void resetCount();
+
+  signals:
+    // The German line naming the field while its text is no number; empty once it is one.
+    void fieldLineChanged(const QString& line);
 
   private:
     void bnoChanged(const QString& text);

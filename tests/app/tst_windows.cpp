@@ -255,6 +255,29 @@ class TstWindows : public QObject {
 
     // The model after each row is kept by "3-D Ansicht" and the steps, and thrown away by
     // every change of what the tube is built from: the tube data, a row, a new computation.
+    void stepperKeepsTextThatIsNoNumber() {
+        bend::Erfass& erfass = m_windows->mainWindow();
+        computeThreePointTube(erfass);
+        if (QTest::currentTestFailed()) return;
+        menu("menuAnsicht")->trigger();
+        QLineEdit* bno = m_windows->stepper()->bno();
+        bno->setText(QStringLiteral("2"));
+        const int points = m_windows->engine().num_points;
+        const QString stepLine = m_windows->view()->stepLine()->text();
+        QVERIFY(!stepLine.isEmpty());
+        // "2x": no step to any bend, the text stays, framed, and the line under the picture
+        // names it.
+        bno->setText(QStringLiteral("2x"));
+        QCOMPARE(bno->text(), QStringLiteral("2x"));
+        QCOMPARE(m_windows->engine().num_points, points);
+        QVERIFY(bno->property("notANumber").toBool());
+        QCOMPARE(m_windows->view()->stepLine()->text(),
+                 QStringLiteral("Biegung: „2x“ ist keine Zahl."));
+        bno->setText(QStringLiteral("2"));
+        QCOMPARE(m_windows->view()->stepLine()->text(), stepLine);
+        QVERIFY(!bno->property("notANumber").toBool());
+    }
+
     void keptModelsGoWithEveryChange() {
         bend::Erfass& erfass = m_windows->mainWindow();
         computeThreePointTube(erfass);

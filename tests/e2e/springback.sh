@@ -2,11 +2,13 @@
 # Springback in the real program under Xvfb, driven by keys and clicks: a machine with points
 # for the job's material, chosen with "OK": the bending grid shows the column "Maschine", the
 # springback window lists the points, and the worksheet printed to PDF names the angle to set.
-# Usage: springback.sh <program> <window_probe> <pictures folder>
+# Usage: springback.sh <program> <window_probe> <pictures folder> <docs folder>
+# With TORVELIN_E2E_DOCS=1 the guide's pictures are also copied into the docs pictures folder.
 set -euo pipefail
 program="$1"
 probe="$2"
 pictures="$3"
+docs_pictures="$4"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -119,6 +121,8 @@ click_text "$machine" "Rückfederung..."
 points=$(window "Rückfederung")
 shows "$points" "93,5" "the springback window's points"
 shot "$points" 21-rueckfederung
+guide_matches "$points" 21-rueckfederung "Sollwinkel" "Maschinenwinkel" "neu" "löschen" \
+    "schließen"
 front "$points"
 xdotool key Escape
 gone "Rückfederung"
@@ -131,6 +135,7 @@ xdotool key alt+t
 shows "$main" "Maschine" "the bending grid has no column Maschine"
 shows "$main" "93,5" "the bending grid's machine angle"
 shot "$main" 20-biegedaten-maschine
+guide_matches "$main" 20-biegedaten-maschine "Maschine" "Markierung" "Bearbeiten"
 
 begin "Druck to a PDF"
 click_text "$main" "Druck"
@@ -154,4 +159,9 @@ while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1;
 if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
 wait "$app_pid" || fail "the program ended with an error"
 app_pid=""
+if [ "${TORVELIN_E2E_DOCS:-}" = 1 ]; then
+    mkdir -p "$docs_pictures"
+    cp "$pictures/20-biegedaten-maschine.png" "$pictures/21-rueckfederung.png" "$docs_pictures"/
+    echo "pictures copied to $docs_pictures"
+fi
 echo "1 passed, 0 failed"

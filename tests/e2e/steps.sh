@@ -161,6 +161,23 @@ fill() { # $1: window, $2: label, $3: text, $4: which field right of the label (
     type_into "$1" $where "$3" "beside \"$2\""
 }
 
+# The guide's picture of a window (in $docs_pictures) must show the controls the window shows: each caption given
+# is looked for on the window and on the guide's copy of its picture. A window that gained a
+# control its picture lacks fails the run; TORVELIN_E2E_DOCS=1 renews the pictures instead.
+guide_matches() { # $1: window, $2: picture name, $3...: captions of its controls
+    local window="$1" name="$2" caption guide="$docs_pictures/$2.png"
+    shift 2
+    [ "${TORVELIN_E2E_DOCS:-}" = 1 ] || [ -f "$guide" ] || fail "the guide has no picture $name"
+    for caption in "$@"; do
+        [ "$("$probe" text "$window" "$caption")" != none ] ||
+            fail "$name: the window shows no \"$caption\""
+        [ "${TORVELIN_E2E_DOCS:-}" = 1 ] && continue
+        [ "$("$probe" text "$guide" "$caption")" != none ] ||
+            fail "docs/bilder/$name.png lacks \"$caption\", which the window shows: renew the" \
+                "guide's pictures (TORVELIN_E2E_DOCS=1)"
+    done
+}
+
 # Types points on the shown "&Koordinaten" page, one row each with "&neu": its number, then
 # X, Y and Z. Each row is given as "Nr X Y Z".
 type_points() { # $1: main window, then the rows

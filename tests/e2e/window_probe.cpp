@@ -1,7 +1,8 @@
 // Looks at a window on the X server the way a user does: saves its picture, finds a text on it
 // and finds the entry field beside a label, so a run can click there without knowing the layout.
 // Usage:
-//   window_probe shot <window id> <file.png>
+//   window_probe shot <window id> <file.png> [width height]  -> with a size: that much of the
+//                                     screen from the window's corner, menus open over it too
 //   window_probe text <window id> <text> [bold] [point size] [n]  -> "x y" centre of the nth match
 //   window_probe lighttext <window id> <text> ...  -> the same for light text on a dark ground
 //   window_probe field <window id> <label> [k]  -> "x y" centre of the kth field right of the label
@@ -206,7 +207,13 @@ int main(int argc, char** argv) {
         const WId window = QByteArray(argv[2]).toULongLong(&ok, 0);
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!ok || !screen) return 2;
-        shot = screen->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
+        // A size reaches past the window: a menu that opened over its edge is in the picture.
+        const bool sized = QByteArray(argv[1]) == "shot" && argc >= 6;
+        shot = screen
+                   ->grabWindow(window, 0, 0, sized ? std::atoi(argv[4]) : -1,
+                                sized ? std::atoi(argv[5]) : -1)
+                   .toImage()
+                   .convertToFormat(QImage::Format_RGB32);
     }
     if (shot.isNull()) return 2;
 

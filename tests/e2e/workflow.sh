@@ -13,7 +13,9 @@ picture_probe="$3"
 pictures="$4"
 docs_pictures="$5"
 
-work=$(mktemp -d)
+# The program keeps its files beside itself, and the guide's picture of "Speicherort..." names
+# them: a folder whose name says what it is.
+work=$(mktemp -d "${TMPDIR:-/tmp}/werkstatt.XXXXXX")
 xvfb_pid=""
 app_pid=""
 step="start"
@@ -45,42 +47,65 @@ begin() {
 }
 
 mkdir -p "$pictures"
-rm -f "$pictures"/*.png
+# Only the failure pictures of an earlier run: the others are taken anew, and the folder is
+# shared with the other runs, which may be at work beside this one.
+rm -f "$pictures"/fehler-*.png
 cp "$program" "$work/torvelin"
 
 # shellcheck source=steps.sh
 source "$(dirname "$0")/steps.sh"
 
+# The pictures this run made, by name: the guide's pictures are these and no others.
+made=()
+
 # The window's picture, kept as an artefact of the run: taken once two in a row are the same,
-# so a window still drawing after being raised is not caught half done.
-shot() { # $1: window, $2: name
-    front "$1"
+# so a window still drawing after being raised is not caught half done. With a size, that much
+# of the screen from the window's corner (a menu open over the window's edge).
+shot() { # $1: window, $2: name, $3 $4: width and height (optional)
+    [ -n "${3:-}" ] || front "$1"
     local file="$pictures/$2.png" end=$((SECONDS + 30))
-    "$probe" shot "$1" "$file" 2>/dev/null || fail "no picture of $2"
+    "$probe" shot "$1" "$file" ${3:+"$3" "$4"} 2>/dev/null || fail "no picture of $2"
     while [ "$SECONDS" -lt "$end" ]; do
-        "$probe" shot "$1" "$work/last.png" 2>/dev/null || fail "no picture of $2"
-        cmp -s "$file" "$work/last.png" && return 0
+        "$probe" shot "$1" "$work/last.png" ${3:+"$3" "$4"} 2>/dev/null || fail "no picture of $2"
+        if cmp -s "$file" "$work/last.png"; then
+            made+=("$2")
+            return 0
+        fi
         mv "$work/last.png" "$file"
         alive
     done
     fail "the picture of $2 never stood still"
 }
 
-# The guide's picture of a window must show the controls the window shows: each caption given
-# is looked for on the window and on the guide's copy of its picture. A window that gained a
-# control its picture lacks fails the run; TORVELIN_E2E_DOCS=1 renews the pictures instead.
-guide_matches() { # $1: window, $2: picture name, $3...: captions of its controls
-    local window="$1" name="$2" caption guide="$docs_pictures/$2.png"
-    shift 2
-    [ "${TORVELIN_E2E_DOCS:-}" = 1 ] || [ -f "$guide" ] || fail "the guide has no picture $name"
-    for caption in "$@"; do
-        [ "$("$probe" text "$window" "$caption")" != none ] ||
-            fail "$name: the window shows no \"$caption\""
-        [ "${TORVELIN_E2E_DOCS:-}" = 1 ] && continue
-        [ "$("$probe" text "$guide" "$caption")" != none ] ||
-            fail "docs/bilder/$name.png lacks \"$caption\", which the window shows: renew the" \
-                "guide's pictures (TORVELIN_E2E_DOCS=1)"
+# Opens a menu of the menu bar with a click and gives its window, the one of the program's
+# visible windows that was not shown before.
+open_menu() { # $1: window, $2: the menu's title
+    local before id
+    before=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | sort)
+    click_text "$1" "$2"
+    await "the menu $2" more_shown_than "$(wc -l <<<"$before")"
+    for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        grep -qx "$id" <<<"$before" || {
+            echo "$id"
+            return 0
+        }
     done
+    fail "the menu $2 has no window"
+}
+
+# Width and height of the screen area from the first window's corner that takes in the others.
+reach() { # $1: window, then the windows that overlap it
+    local id X Y WIDTH HEIGHT left top right=0 bottom=0
+    for id in "$@"; do
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        [ -n "${left:-}" ] || {
+            left=$X
+            top=$Y
+        }
+        right=$((X + WIDTH > right ? X + WIDTH : right))
+        bottom=$((Y + HEIGHT > bottom ? Y + HEIGHT : bottom))
+    done
+    echo "$((right - left)) $((bottom - top))"
 }
 
 # Waits until a query on the database file gives the expected text.
@@ -127,6 +152,31 @@ begin "points on Koordinaten with neu"
 xdotool key alt+k
 shows "$main" "Biegung X" "alt+k did not show Koordinaten"
 type_points "$main" "1 100 0 0" "2 0 100 0" "3 0 0 100"
+
+begin "a row deleted, taken back and deleted again through Bearbeiten"
+rows="SELECT group_concat(Nr, ' ') FROM (SELECT Nr FROM Koordinaten ORDER BY Nr)"
+type_points "$main" "4 0 0 50"
+xdotool key alt+l # "löschen" takes the row that was typed last
+db_wait "$rows" "1.0 2.0 3.0"
+edit=$(open_menu "$main" "Bearbeiten")
+click_text "$edit" "Rückgängig: Zeile löschen"
+db_wait "$rows" "1.0 2.0 3.0 4.0"
+gone_menu() { ! more_shown_than 1; }
+await "the menu Bearbeiten closed" gone_menu
+edit=$(open_menu "$main" "Bearbeiten")
+click_text "$edit" "Wiederholen: Zeile löschen"
+db_wait "$rows" "1.0 2.0 3.0"
+await "the menu Bearbeiten closed" gone_menu
+# The menu as the guide shows it: the step to take back named, none to take again.
+edit=$(open_menu "$main" "Bearbeiten")
+# shellcheck disable=SC2046
+shot "$main" 11-bearbeiten $(reach "$main" "$edit")
+guide_matches "$edit" 11-bearbeiten "Rückgängig: Zeile löschen" "Strg+Z"
+[ "$("$probe" text "$edit" "Wiederholen: Zeile löschen")" = none ] ||
+    fail "Wiederholen still offers the deletion that was taken again"
+xdotool key Escape
+await "the menu Bearbeiten closed" gone_menu
+front "$main"
 
 begin "berechnen"
 xdotool key alt+b
@@ -287,6 +337,24 @@ click_text "$jobs" "R4711" # the entry in the list puts its name into the name f
 shot "$jobs" 06-auftrag
 guide_matches "$jobs" 06-auftrag "Gespeichert" "Notiz" "aktualisieren" "Speicherort..." \
     "Bearbeiten"
+
+begin "Speicherort filled in and cancelled"
+settings_before=$(cat "$work/Torvelin.ini" 2>/dev/null || true)
+click_text "$jobs" "Speicherort..."
+place=$(window "Speicherort der Aufträge")
+front "$place"
+xdotool key alt+p # the server: its fields open for typing
+fill "$place" "Host:" "werkstatt-server"
+fill "$place" "Port:" "5432"
+fill "$place" "Datenbank:" "auftraege"
+fill "$place" "Benutzer:" "biegerei"
+shot "$place" speicherort
+guide_matches "$place" speicherort "PostgreSQL-Server für alle Arbeitsplätze" "Host:" \
+    "Datenbank:" "Benutzer:" "Verbindung prüfen" "Abbrechen" "Datenbankdatei:"
+click_text "$place" "Abbrechen"
+gone "Speicherort der Aufträge"
+[ "$(cat "$work/Torvelin.ini" 2>/dev/null || true)" = "$settings_before" ] ||
+    fail "Abbrechen changed the settings: $(cat "$work/Torvelin.ini")"
 click_text "$jobs" "öffnen"
 gone "Auftrag"
 [ "$(locate text "$main" "R4711")" != none ] || fail "the main window does not show the job R4711"
@@ -323,11 +391,13 @@ db_wait "SELECT DISTINCT biegeradius || ' ' || rohrdurch || ' ' || streckung FRO
 xdotool key alt+r
 shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
 shot "$main" 08-rohrdaten-kalibriert
+guide_matches "$main" 08-rohrdaten-kalibriert "Biegeradius mm.:" "Materialstreckung in %"
 
 begin "Druck to a PDF"
 click_text "$main" "Druck"
 preview=$(window "Arbeitsblatt - Druckvorschau")
 shot "$preview" 09-druckvorschau
+guide_matches "$preview" 09-druckvorschau "Als PDF speichern …"
 pdf="$work/arbeitsblatt.pdf"
 click_text "$preview" "Als PDF speichern …"
 answer_file_dialog "Arbeitsblatt als PDF speichern" "$pdf"
@@ -387,11 +457,23 @@ done
 [ "$(grep -c 'Koodinaten abs. X/Y/Z:' "$work/arbeitsblatt.txt")" = 3 ] || fail "not three bend blocks"
 pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$pictures/10-arbeitsblatt" ||
     fail "pdftoppm cannot draw the PDF"
+made+=(10-arbeitsblatt)
 
+begin "the guide's pictures"
+# Each picture the guide shows is made by this run, and the guide's folder holds no other.
+guide="$docs_pictures/../Anleitung.md"
+shown=$(grep -o 'bilder/[^)]*\.png' "$guide" | sed 's|bilder/||; s|\.png$||' | sort -u)
+# springback.sh makes and checks the pictures of the springback points.
+ours=$(printf '%s\n' "${made[@]}" 20-biegedaten-maschine 21-rueckfederung | sort -u)
+[ "$shown" = "$ours" ] || fail "the guide shows pictures this run does not make, or lacks some" \
+    "it makes: $(diff <(echo "$shown") <(echo "$ours") | grep '^[<>]' | tr '\n' ' ')"
 if [ "${TORVELIN_E2E_DOCS:-}" = 1 ]; then
     mkdir -p "$docs_pictures"
-    cp "$pictures"/[0-9]*.png "$docs_pictures"/
+    for name in "${made[@]}"; do cp "$pictures/$name.png" "$docs_pictures"/; done
     echo "pictures copied to $docs_pictures"
 fi
+kept=$(cd "$docs_pictures" && ls | sed 's|\.png$||' | sort)
+[ "$kept" = "$ours" ] || fail "docs/bilder holds other files than the guide's pictures:" \
+    "$(diff <(echo "$kept") <(echo "$ours") | grep '^[<>]' | tr '\n' ' ')"
 echo "pictures: $pictures"
 echo "1 passed, 0 failed"

@@ -53,6 +53,8 @@ declare -A draws=(
   [engine/Renderer.cpp]="draws the frame into the picture with the state's pens"
   [platform/report/Layout.cpp]="lays a page out by the widths of its texts in their font"
   [platform/report/Painter.cpp]="paints the laid-out page: its texts' font and its lines' pen"
+  [workshop/TubePicture.h]="the printed tube picture's inks, which its tests read back"
+  [workshop/TubePicture.cpp]="draws the printed tube picture: its lines, marks and their font"
 )
 looks_checked() {
   local target="$1" f="$2" rel="${2#"$root"/}"

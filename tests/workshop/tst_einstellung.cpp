@@ -125,6 +125,23 @@ class TstEinstellung : public QObject {
         QCOMPARE(m_w->am()->text(), QStringLiteral("1000"));
     }
 
+    // START with a measure of the piece left empty names what is missing, computes nothing
+    // and puts the cursor into the first empty field.
+    void startNamesEmptyMeasures() {
+        m_w->takeTube_data(QStringLiteral("50"), QStringLiteral("20"));
+        typeInto(fieldOf("Ausgangslänge Material in mm.:"), QStringLiteral("1000"));
+        click(m_w->startButton());
+        QCOMPARE(m_dialogs.told(),
+                 QStringList{QStringLiteral("Für die Soll-Maße fehlt: „Start Biegung bei "
+                                            "Markierung“.\nEs wurden keine Soll-Maße berechnet.")});
+        QCOMPARE(m_w->sm1()->text(), QString());
+        QCOMPARE(m_w->im1()->text(), QString());
+        QCOMPARE(focus(), fieldOf("Start Biegung bei Markierung mm.:"));
+        typeInto(fieldOf("Start Biegung bei Markierung mm.:"), QStringLiteral("300"));
+        click(m_w->startButton());
+        QCOMPARE(m_w->sm1()->text(), QStringLiteral("360"));
+    }
+
     // "Korrektur" without targets (START not pressed) or with a measured leg 1 that is no
     // number would empty the main window's bend radius: nothing is handed on, the window
     // stays open and says what is missing.

@@ -1,16 +1,24 @@
 // The worksheet laid out from a real database file: header, row order, both reports'
-// headings and columns, a growing header and many rows over several pages.
+// headings and columns, a growing header and many rows over several pages, the tube's picture.
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
 #include "platform/report/Painter.h"
+#include "simulation/ContactCheck.h"
+#include "simulation/TubeBuilder.h"
 #include "support/PdfText.h"
 #include "support/TempDatabase.h"
+#include "workshop/TubePicture.h"
 #include "workshop/Worksheet.h"
 
+#include <QDir>
+#include <QImage>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using report::Band;
@@ -39,6 +47,40 @@ QStringList columnValues(const Layout& layout, const QString& column) {
     QStringList out;
     for (const Item& item : layout.items)
         if (item.band == Band::Detail && item.column == column) out << item.text;
+    return out;
+}
+
+// The test's own isometric view, as the 3D view's "Isometrie" turns the model: about x by
+// -45°, then about y by 180° less the angle whose sine is 1/sqrt(3), seen along z without
+// perspective; picture y grows downwards as the view's does.
+QPointF ownIsometric(const engine::Vertex& p) {
+    const double a = -M_PI / 4, b = M_PI - std::asin(1 / std::sqrt(3.0));
+    const double x =
+        std::cos(b) * p.x + std::sin(a) * std::sin(b) * p.y - std::cos(a) * std::sin(b) * p.z;
+    const double y = std::cos(a) * p.y + std::sin(a) * p.z;
+    return QPointF(x, y);
+}
+
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    const double t =
+        length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+    const QPointF d = p - (a + t * ab);
+    return std::hypot(d.x(), d.y());
+}
+
+// The images of a PDF as pdfimages writes them, with the page each is on (from 1).
+QVector<QPair<int, QImage>> pdfImages(const QString& pdf, const QString& folder) {
+    QProcess run;
+    run.start(QStringLiteral("pdfimages"),
+              {QStringLiteral("-png"), QStringLiteral("-p"), pdf, folder + QStringLiteral("/i")});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) return {};
+    QVector<QPair<int, QImage>> out;
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral("i-*.png")}, QDir::Files, QDir::Name))
+        out.push_back({name.section(QLatin1Char('-'), 1, 1).toInt(),
+                       QImage(folder + QLatin1Char('/') + name)});
     return out;
 }
 
@@ -394,6 +436,186 @@ class TstWorksheet : public QObject {
         QVERIFY2(pages.first().contains(cut), qPrintable(pages.first()));
         for (const QString& text : pages)
             QVERIFY2(text.contains(named), qPrintable(text));
+    }
+
+    // The first page shows the finished tube of a 6-bend job as an image of its own, while the
+    // values stay text. Read back from the PDF, the picture has the tube where the test's own
+    // isometric projection of the built tube, fitted into the picture, puts it: near every bend
+    // and the start, and no tube line far from the tube's axis.
+    void firstPageShowsTheTubeWhereItsProjectionLies_data() {
+        QTest::addColumn<QString>("auftragnr");
+        QTest::newRow("working table") << QString::fromLatin1(schema::kDefaultJob);
+        QTest::newRow("saved job") << QStringLiteral("4711");
+    }
+    void firstPageShowsTheTubeWhereItsProjectionLies() {
+        QFETCH(QString, auftragnr);
+        // Nr, feed, twist, bend: six bends in space and a last straight piece.
+        const std::vector<std::array<double, 4>> rows = {
+            {1, 200, 0, 90},   {2, 150, 90, 60},  {3, 180, -90, 45}, {4, 120, 45, 90},
+            {5, 160, 120, 30}, {6, 140, -60, 75}, {7, 220, 0, 0}};
+        for (const auto& r : rows)
+            QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, m, mzb, vw, bw) "
+                                              "VALUES (?, ?, ?, ?, ?)"),
+                               {r[0], r[0] * 100, r[1], r[2], r[3]}));
+        for (int i = 0; i < 30; ++i) // enough rows for a second page
+            QVERIFY(
+                m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, m, mzb) VALUES (?, ?, ?)"),
+                           {100 + i, 1000 + i, 10}));
+        if (auftragnr != QLatin1String(schema::kDefaultJob))
+            QVERIFY(m_db->copyTable("Koordinaten", auftragnr));
+        workshop::WorksheetJob sheet = job(auftragnr);
+        sheet.twistCcw = true;
+        const Layout layout = prepare(sheet);
+        QVERIFY(layout.pageCount >= 2);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("blatt.pdf"));
+        QString why;
+        QVERIFY2(report::writePdf(layout, pdf, QStringLiteral("Arbeitsblatt"), why),
+                 qPrintable(why));
+        const QString text = support::pdfText(pdf);
+        for (const char* value : {"Biegung-Nr.", "200", "150", "-90", "Zuschnittlänge"})
+            QVERIFY2(text.contains(QString::fromUtf8(value)), value);
+        const auto images = pdfImages(pdf, dir.path());
+        QCOMPARE(images.size(), 1); // one picture, not a picture of each page
+        QCOMPARE(images.first().first, 1);
+        const QImage picture = images.first().second.convertToFormat(QImage::Format_RGB32);
+        // At print resolution: 300 dots an inch over the report's width.
+        QVERIFY2(std::abs(picture.width() - 156 / 25.4 * 300) < 3 ||
+                     std::abs(picture.width() - 150 / 25.4 * 300) < 3,
+                 qPrintable(QString::number(picture.width())));
+
+        // The tube built as the 3D view builds it, and its axis: the centres of the rings.
+        std::vector<simulation::RowTexts> texts;
+        for (const auto& r : rows)
+            texts.push_back({QString::number(r[0]), QString::number(r[1]), QString::number(r[2]),
+                             QString::number(r[3])});
+        simulation::MainValues main;
+        main.r = sheet.radius;
+        main.d = sheet.diameter;
+        main.twistCcw = true;
+        const simulation::BuiltTube tube = simulation::buildTube(texts, main);
+        QCOMPARE(int(tube.rows.size()), 7);
+        // Isometric: the three axes are drawn alike long.
+        for (const engine::Vertex& unit :
+             {engine::Vertex{1, 0, 0, 1}, engine::Vertex{0, 1, 0, 1}, engine::Vertex{0, 0, 1, 1}}) {
+            const QPointF drawn = ownIsometric(unit);
+            QVERIFY(std::abs(std::hypot(drawn.x(), drawn.y()) - std::sqrt(2.0 / 3)) < 1e-9);
+        }
+        const engine::EngineState& s = tube.state;
+        const auto centre = [&](int first, int count, int stride) {
+            QPointF sum;
+            for (int i = 0; i < count; ++i)
+                sum += ownIsometric(s.object_points[first + i * stride]);
+            return sum / count;
+        };
+        // The picture's fit: the surface (all but each piece's two axis points) centred and as
+        // large as a free edge of 6 mm allows.
+        double left = std::numeric_limits<double>::max(), top = left, right = -left, bottom = -left;
+        for (const simulation::BuiltRow& row : tube.rows)
+            for (int i = row.firstPoint + 2; i < row.firstPoint + simulation::kRowPoints; ++i) {
+                const QPointF p = ownIsometric(s.object_points[i]);
+                left = std::min(left, p.x());
+                right = std::max(right, p.x());
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+            }
+        const double edge = 6 / 25.4 * 300;
+        const double scale = std::min((picture.width() - 2 * edge) / (right - left),
+                                      (picture.height() - 2 * edge) / (bottom - top));
+        const QPointF middle((left + right) / 2, (top + bottom) / 2);
+        const QPointF box(picture.width() / 2.0, picture.height() / 2.0);
+        const auto fitted = [&](const QPointF& p) { return box + (p - middle) * scale; };
+        std::vector<QPointF> axis; // each piece's two ends, then its arc's rings
+        QPointF start;
+        std::vector<QPointF> bends;
+        for (const simulation::BuiltRow& row : tube.rows) {
+            const QPointF from = fitted(centre(row.firstPoint + 3, 26, 2));
+            if (axis.empty()) start = from;
+            axis.push_back(from);
+            axis.push_back(fitted(centre(row.firstPoint + 2, 26, 2))); // the piece's near end
+            for (int ring = 0; ring < 26; ++ring)
+                axis.push_back(fitted(centre(row.firstPoint + 54 + ring * 26, 26, 1)));
+            if (row.bend != 0)
+                bends.push_back(fitted(centre(row.firstPoint + 54 + 13 * 26, 26, 1)));
+        }
+        QCOMPARE(int(bends.size()), 6);
+        const double tubeRadius = 0.5 * 20 * bend::kDefaultFakt * scale; // 20 mm tube
+        const double near = tubeRadius + 4;
+
+        const auto dark = [&](int x, int y) {
+            const QRgb c = picture.pixel(x, y);
+            return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
+        };
+        bends.push_back(start);
+        for (const QPointF& p : bends) {
+            bool found = false;
+            for (int y = int(p.y() - near); y <= int(p.y() + near) && !found; ++y)
+                for (int x = int(p.x() - near); x <= int(p.x() + near) && !found; ++x)
+                    found = picture.rect().contains(x, y) && dark(x, y) &&
+                            std::hypot(x - p.x(), y - p.y()) <= near;
+            QVERIFY2(found, qPrintable(QStringLiteral("no tube at %1, %2").arg(p.x()).arg(p.y())));
+            // Each place has its mark: a red ring round it, 1.2 mm wide.
+            const double ring = 1.2 / 25.4 * 300;
+            int marked = 0;
+            for (int a = 0; a < 360; a += 10) {
+                const int x = qRound(p.x() + ring * std::cos(a * M_PI / 180));
+                const int y = qRound(p.y() + ring * std::sin(a * M_PI / 180));
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx)
+                        if (picture.rect().contains(x + dx, y + dy) &&
+                            picture.pixel(x + dx, y + dy) == workshop::kMarkInk) {
+                            ++marked;
+                            dy = dx = 4;
+                        }
+            }
+            QVERIFY2(
+                marked >= 30,
+                qPrintable(
+                    QStringLiteral("no mark at %1, %2 (%3)").arg(p.x()).arg(p.y()).arg(marked)));
+        }
+        int tubePixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                if (!dark(x, y)) continue;
+                ++tubePixels;
+                double closest = std::numeric_limits<double>::max();
+                for (std::size_t i = 1; i < axis.size() && closest > near; ++i)
+                    closest =
+                        std::min(closest, distanceToSegment(QPointF(x, y), axis[i - 1], axis[i]));
+                QVERIFY2(closest <= near,
+                         qPrintable(QStringLiteral("tube pixel %1, %2 is %3 px off the axis")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(closest)));
+            }
+        QVERIFY(tubePixels > 1000);
+    }
+
+    // A tube the model cannot hold whole (more rows than it has room for, or a second row that
+    // starts it anew) gets no picture rather than one of a part of it; the values stay.
+    void noPictureOfAPartOfTheTube_data() {
+        QTest::addColumn<QList<double>>("nrs");
+        QList<double> many;
+        for (int nr = 1; nr <= simulation::kMaxRows + 1; ++nr)
+            many << nr;
+        QTest::newRow("model full") << many;
+        QTest::newRow("started anew") << QList<double>{0, 1, 2, 3};
+        QTest::newRow("as many rows as fit") << many.mid(0, simulation::kMaxRows);
+    }
+    void noPictureOfAPartOfTheTube() {
+        QFETCH(QList<double>, nrs);
+        for (double nr : nrs)
+            QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, m, mzb, vw, bw) "
+                                              "VALUES (?, ?, ?, ?, ?)"),
+                               {nr, nr * 10, 10, 30, 20}));
+        const Layout layout = prepare(job(QString::fromLatin1(schema::kDefaultJob)));
+        int pictures = 0;
+        for (const Item& item : layout.items)
+            pictures += item.image.isNull() ? 0 : 1;
+        const bool fits = nrs.size() <= simulation::kMaxRows && nrs.first() >= 1;
+        QCOMPARE(pictures, fits ? 1 : 0);
+        QCOMPARE(columnValues(layout, QLatin1String(schema::col::Nr)).size(), nrs.size());
     }
 
     // What cannot be read shows nothing, and the worksheet's own connection is gone after.

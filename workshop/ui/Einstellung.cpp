@@ -180,6 +180,28 @@ bool Einstellung::fieldsHold(const QString& what) {
 
 void Einstellung::start() {
     if (!fieldsHold(QStringLiteral("Es wurden keine Soll-Maße berechnet."))) return;
+    // Targets of a piece whose measures are not all given would be empty or made of nothing:
+    // the empty fields are named and nothing is computed.
+    QStringList missing;
+    QLineEdit* first = nullptr;
+    const std::pair<QLineEdit*, const char*> needed[] = {{m_am, "Ausgangslänge Material"},
+                                                         {m_d, "Rohrdurchmesser"},
+                                                         {m_r, "Biegeradius (neutrale Fase)"},
+                                                         {m_sb, "Start Biegung bei Markierung"}};
+    for (const auto& [edit, name] : needed)
+        if (edit->text().trimmed().isEmpty()) {
+            missing << QStringLiteral("„%1“").arg(QString::fromUtf8(name));
+            if (!first) first = edit;
+        }
+    if (first) {
+        m_dialogs.tell(this, QLatin1String(kProgramTitle),
+                       QStringLiteral("Für die Soll-Maße fehlt: %1.\nEs wurden keine Soll-Maße "
+                                      "berechnet.")
+                           .arg(missing.join(QStringLiteral(", "))),
+                       widgets::MessageIcon::Warning);
+        first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     showTexts(calibrationStart(texts()));
 }
 
