@@ -419,9 +419,13 @@ class Command {
     void tell(const QString& line) {
         m_err.write((QStringLiteral("torvelin: ") + line + QLatin1Char('\n')).toUtf8());
     }
-    // The springback points of --maschine for --werkstoff from the job store; none without
-    // both options, and a line on standard error when the machine has none for the material.
-    std::optional<Failure> springback(std::vector<bend::SpringbackPoint>& points);
+    // The springback points of --maschine for --werkstoff and the machine's limits from the job
+    // store; none without --maschine, and a line on standard error when the machine has no
+    // points for the material.
+    std::optional<Failure> springback(std::vector<bend::SpringbackPoint>& points,
+                                      bend::MachineLimits& limits);
+    // Every bend that breaks a limit, a line each on standard error.
+    void tellLimits(db::Cursor& rows, const bend::MachineLimits& limits, const QString& tube);
 
     const Arguments& m_args;
     QString m_programFolder;
@@ -470,11 +474,19 @@ std::optional<Failure> computeTube(bend::JobDocument& job, const QString& path,
     return std::nullopt;
 }
 
-std::optional<Failure> Command::springback(std::vector<bend::SpringbackPoint>& points) {
+void Command::tellLimits(db::Cursor& rows, const bend::MachineLimits& limits, const QString& tube) {
+    if (!limits.any()) return;
+    for (const auto& mark : bend::limitMarks(bend::readTableRows(rows), limits))
+        for (const QString& reason : mark.reason.split(QLatin1Char('\n')))
+            tell(tube + QStringLiteral("Biegung %1: %2").arg(mark.nr, reason));
+}
+
+std::optional<Failure> Command::springback(std::vector<bend::SpringbackPoint>& points,
+                                           bend::MachineLimits& limits) {
     const std::optional<QString> machine = m_args.value(QStringLiteral("--maschine"));
     const std::optional<QString> material = m_args.value(QStringLiteral("--werkstoff"));
     if (!machine && !material) return std::nullopt;
-    if (!machine || !material || material->trimmed().isEmpty())
+    if (!machine || (material && material->trimmed().isEmpty()))
         return Failure{kBadInput, QStringLiteral("Die Rückfederung braucht beides: die Maschine "
                                                  "mit --maschine und den Werkstoff mit "
                                                  "--werkstoff.")};
@@ -483,9 +495,12 @@ std::optional<Failure> Command::springback(std::vector<bend::SpringbackPoint>& p
     if (auto f = openForReading(database, path)) return f;
     JobStore store;
     if (auto f = openJobStore(path, database, store)) return f;
-    if (!workshop::machineCornerTexts(*store.jobs, *machine))
+    const std::optional<bend::MachineLimits> found = workshop::machineLimits(*store.jobs, *machine);
+    if (!found)
         return Failure{kBadInput,
                        QStringLiteral("Eine Maschine %1 gibt es nicht.").arg(quoted(*machine))};
+    limits = *found;
+    if (!material) return std::nullopt;
     points = workshop::springbackPoints(*store.jobs, *machine, *material);
     if (points.empty())
         tell(QStringLiteral("Die Maschine %1 hat für den Werkstoff %2 keine Rückfederungspunkte; "
@@ -511,7 +526,8 @@ std::optional<Failure> Command::berechnen() {
     TubeOptions tube;
     if (auto f = tubeOptions(m_args, tube)) return f;
     std::vector<bend::SpringbackPoint> law;
-    if (auto f = springback(law)) return f;
+    bend::MachineLimits limits;
+    if (auto f = springback(law, limits)) return f;
     Points points;
     if (auto f = readPoints(m_args.words[1], tube, points)) return f;
 
@@ -526,6 +542,7 @@ std::optional<Failure> Command::berechnen() {
     job.start();
     if (auto f = storePoints(job, points, tube)) return f;
     job.compute_bending_table();
+    tellLimits(*job.workingView(), limits, {});
 
     const std::optional<QString> output = m_args.value(QStringLiteral("-o"));
     if (!output) {
@@ -550,7 +567,8 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
     TubeOptions tube;
     if (auto f = tubeOptions(m_args, tube)) return f;
     std::vector<bend::SpringbackPoint> law;
-    if (auto f = springback(law)) return f;
+    bend::MachineLimits limits;
+    if (auto f = springback(law, limits)) return f;
     if (inputs.isEmpty())
         return Failure{kBadInput, QStringLiteral("In den genannten Ordnern liegen keine "
                                                  "Punkttabellen (.csv, .txt) oder STEP-Modelle.")};
@@ -625,6 +643,8 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
             continue;
         }
         taken[key] = input;
+        tellLimits(*job.workingView(), limits,
+                   QDir::toNativeSeparators(input) + QStringLiteral(": "));
         const QByteArray csv =
             bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale(), law);
         QString why;
@@ -711,8 +731,14 @@ std::optional<Failure> Command::arbeitsblatt() {
     workshop::WorksheetJob sheet =
         workshop::worksheetJob(job, contacts, machine.value_or(QString()));
     // Beside each bend the angle to set, when the machine has points for the job's material.
-    if (machine)
+    if (machine) {
         sheet.springback = workshop::springbackPoints(*store.jobs, *machine, job.material());
+        // Under each bend that breaks a limit of the machine, why; and on standard error.
+        if (const auto limits = workshop::machineLimits(*store.jobs, *machine)) {
+            sheet.limitLines = workshop::limitLines(*job.workingView(), *limits);
+            tellLimits(*job.workingView(), *limits, {});
+        }
+    }
     const std::optional<report::Layout> layout = workshop::prepareWorksheet(store.where, sheet);
     if (!layout)
         return Failure{kBadInput,

@@ -62,12 +62,14 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
     connect(m_document.get(), &bend::JobDocument::tableComputed, this, [this] {
         rebuildShownTube();
         checkContacts();
+        checkLimits();
     });
     connect(m_document.get(), &bend::JobDocument::materialChanged, this,
             &Windows::followSpringback);
     // A check of rows that have changed since tells of a tube that is no longer the job's.
     connect(m_document.get(), &bend::JobDocument::staleChanged, this, [this](bool stale) {
         if (stale) showContacts({});
+        if (stale) checkLimits();
     });
     // The settings belong to the database file: beside it, or the user's for the user's file.
     if (m_database && !m_database->path().isEmpty()) {
@@ -97,6 +99,18 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
     if (m_springbackWindow) m_springbackWindow->close(); // its points are the old store's
     if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
     followSpringback(); // the machines are the new store's
+    checkLimits();
+}
+
+void Windows::checkLimits() {
+    db::Database* store = m_server ? m_server.get() : m_database;
+    const std::optional<bend::MachineLimits> limits =
+        m_machineName.isEmpty() || !store || m_document->tableStale()
+            ? std::nullopt
+            : workshop::machineLimits(*store, m_machineName);
+    m_limitLines = limits ? workshop::limitLines(*m_document->workingView(), *limits)
+                          : QHash<QString, QString>{};
+    m_erfass->setLimitMarks(m_limitLines);
 }
 
 void Windows::followSpringback() {
@@ -255,6 +269,7 @@ workshop::WorksheetPreview* Windows::showWorksheet() {
     if (!tableComputed(m_erfass.get())) return nullptr;
     workshop::WorksheetJob job = workshop::worksheetJob(*m_document, m_contacts, m_machineName);
     job.springback = m_erfass->springback();
+    job.limitLines = m_limitLines;
     // The worksheet reads the file on a connection of its own, so what it shows is what
     // the database holds now, not a change still pending in the main window.
     std::optional<report::Layout> layout = workshop::prepareWorksheet(jobStoreLocation(), job);
@@ -332,6 +347,7 @@ void Windows::restoreChosenMachine() {
     m_machineCorners = corners;
     m_machineName = name;
     followSpringback();
+    checkLimits();
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
     // Shown (and so checked) as the 3D view shows it from its start on.
     m_engine.show_machine = true;
@@ -364,6 +380,7 @@ void Windows::applyMachine() {
         !workshop::writeChosenMachine(m_settingsFile, m_machineName, &reason))
         m_dialogs.tell(m_maschine, kProgramTitle, reason, widgets::MessageIcon::Warning);
     followSpringback();
+    checkLimits();
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
     engine::Form1& view = showView();
     simulation::markContact(m_engine);

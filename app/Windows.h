@@ -121,6 +121,9 @@ class Windows : public QObject {
     void restoreChosenMachine(); // the machine chosen last at this station, at the start
     // The chosen machine's springback points for the job's material, read again into the grid.
     void followSpringback();
+    // The rows that break the chosen machine's limits, marked on the grid and kept for the
+    // worksheet; none while the table is stale or no machine is chosen.
+    void checkLimits();
     void showSpringbackWindow(const QString& machine); // "Rückfederung..." of the machine window
     // The chosen machine's outline built anew from the job's tube data and display factor,
     // the picture redrawn and the job checked against it; nothing before the first "OK".
@@ -151,7 +154,8 @@ class Windows : public QObject {
     QPointer<workshop::Einstellung> m_einstellung; // deletes itself when closed
     // The machine chosen by the last "OK": its corners as typed, and its name.
     std::optional<workshop::CornerTexts> m_machineCorners;
-    QString m_machineName; // the machine chosen with "OK"; empty: none
+    QString m_machineName;                // the machine chosen with "OK"; empty: none
+    QHash<QString, QString> m_limitLines; // by Nr
     QPointer<workshop::Rueckfederung> m_springbackWindow;
     simulation::ContactReport m_contacts;
     bool m_tubeShown = false;           // the picture shows the job's tube, built or stepped

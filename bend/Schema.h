@@ -73,6 +73,12 @@ inline constexpr std::array<std::array<const char*, 3>, 8> machineCorner = {{
     {"p7x", "p7y", "p7z"},
     {"p8x", "p8y", "p8z"},
 }};
+// The machine's limits (mm, degrees, mm; empty: not checked): the shortest straight the
+// clamp needs before a bend, the largest bend angle, the longest tube. Added at start to older
+// tables.
+inline constexpr const char* MinGerade = "MinGerade";
+inline constexpr const char* MaxBiegewinkel = "MaxBiegewinkel";
+inline constexpr const char* MaxRohrlaenge = "MaxRohrlaenge";
 // Rueckfederung: the machine's name and the material a point belongs to, the wanted angle and
 // the angle to set for it.
 inline constexpr const char* Maschine = "Maschine";

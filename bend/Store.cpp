@@ -46,12 +46,19 @@ QStringList workingColumns() {
 } // namespace
 
 QStringList laterColumns(const QString& table) {
+    if (table == QLatin1String(schema::kMachineTable))
+        return {QLatin1String(schema::col::MinGerade), QLatin1String(schema::col::MaxBiegewinkel),
+                QLatin1String(schema::col::MaxRohrlaenge)};
     if (table != QLatin1String(schema::kJobTable)) return {};
     return {QLatin1String(schema::col::Rechts), QLatin1String(schema::col::GegenUhrzeigersinn),
             QLatin1String(schema::col::Gespeichert), QLatin1String(schema::col::Werkstoff)};
 }
 
 QString laterColumnType(const QString& column) {
+    for (const char* limit :
+         {schema::col::MinGerade, schema::col::MaxBiegewinkel, schema::col::MaxRohrlaenge})
+        if (column.compare(QLatin1String(limit), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("REAL");
     return column.compare(QLatin1String(schema::col::Werkstoff), Qt::CaseInsensitive) == 0
                ? QStringLiteral("TEXT")
                : QStringLiteral("INTEGER");
@@ -73,7 +80,7 @@ QStringList madeColumns(const QString& table) {
     for (const auto& corner : schema::col::machineCorner)
         for (const char* column : corner)
             columns << QLatin1String(column);
-    return columns;
+    return columns + laterColumns(table);
 }
 
 bool createTables(db::Database& database) {
@@ -114,28 +121,32 @@ bool createTables(db::Database& database) {
         database.exec(
             QStringLiteral("CREATE TABLE ") + db::bracketed(machines) + QStringLiteral(" (") +
             db::quotedIdentifier(QLatin1String(schema::col::name)) + QStringLiteral(" TEXT, ") +
-            columnList(corners, "REAL").join(QStringLiteral(", ")) + QStringLiteral(")")) &&
+            (columnList(corners, "REAL") + laterColumnList(machines)).join(QStringLiteral(", ")) +
+            QStringLiteral(")")) &&
         database.exec(springbackTableDefinition(database));
     return ok && transaction.commit();
 }
 
 bool upgradeTables(db::Database& database) {
-    const QString jobs = QLatin1String(schema::kJobTable);
-    QStringList have;
-    for (const QString& c : database.columns(jobs))
-        have << c.toLower();
-    if (have.isEmpty()) return false;
-    QStringList missing;
-    for (const QString& c : laterColumns(jobs))
-        if (!have.contains(c.toLower())) missing << c;
+    // The columns each table lacks, as (table, column).
+    QList<QPair<QString, QString>> missing;
+    for (const char* name : {schema::kJobTable, schema::kMachineTable}) {
+        const QString table = QLatin1String(name);
+        QStringList have;
+        for (const QString& c : database.columns(table))
+            have << c.toLower();
+        if (have.isEmpty()) return false;
+        for (const QString& c : laterColumns(table))
+            if (!have.contains(c.toLower())) missing.append({table, c});
+    }
     const bool springback = !database.tableExists(QLatin1String(schema::kSpringbackTable));
     if (missing.isEmpty() && !springback) return true;
     // Without a default: the entries saved before hold no option, and opening them keeps the
-    // ticks as they are rather than claiming "off".
+    // ticks as they are rather than claiming "off"; a machine's limit not known is not checked.
     db::Transaction transaction(&database);
     bool ok = transaction.isActive();
-    for (const QString& c : missing)
-        ok = ok && database.exec(QStringLiteral("ALTER TABLE ") + db::bracketed(jobs) +
+    for (const auto& [table, c] : missing)
+        ok = ok && database.exec(QStringLiteral("ALTER TABLE ") + db::bracketed(table) +
                                  QStringLiteral(" ADD COLUMN ") + db::quotedIdentifier(c) +
                                  QLatin1Char(' ') + laterColumnType(c));
     // A file from before the springback points gets their table, empty.

@@ -17,9 +17,10 @@ bool createTables(db::Database& database);
 QStringList madeColumns(const QString& table);
 
 // The columns of a table that files made before them lack, and that upgradeTables adds:
-// Rechts, GegenUhrzeigersinn and Werkstoff of Rohrdaten. Empty for any other table.
+// Rechts, GegenUhrzeigersinn, Gespeichert and Werkstoff of Rohrdaten, the limits MinGerade,
+// MaxBiegewinkel and MaxRohrlaenge of Maschine. Empty for any other table.
 QStringList laterColumns(const QString& table);
-// The file's kind of a later column: TEXT for Werkstoff, INTEGER for the options.
+// The file's kind of a later column: TEXT for Werkstoff, REAL for the limits, INTEGER else.
 QString laterColumnType(const QString& column);
 
 // Adds the later columns an older file lacks and the springback table Rueckfederung when it

@@ -169,7 +169,14 @@ bool prepareServerTables(db::Database& server) {
         const QStringList have = server.columns(jobs);
         lacking.removeIf([&](const QString& c) { return have.contains(c, Qt::CaseInsensitive); });
     }
-    if (haveJobs && haveMachines && haveSpringback && lacking.isEmpty()) return true;
+    QStringList machinesLack = store::laterColumns(machines);
+    if (haveMachines) {
+        const QStringList have = server.columns(machines);
+        machinesLack.removeIf(
+            [&](const QString& c) { return have.contains(c, Qt::CaseInsensitive); });
+    }
+    if (haveJobs && haveMachines && haveSpringback && lacking.isEmpty() && machinesLack.isEmpty())
+        return true;
     db::Transaction transaction(&server); // fails at once when the server is gone
     // Stations starting together on a new server would race to make the same tables (and
     // the loser's CREATE fail on the catalogue's unique index): one makes them, the others
@@ -200,9 +207,16 @@ bool prepareServerTables(db::Database& server) {
             for (const char* c : corner)
                 columns << db::quotedIdentifier(QLatin1String(c)) +
                                QStringLiteral(" double precision");
+        for (const QString& c : machinesLack)
+            columns << db::quotedIdentifier(c) + QLatin1Char(' ') + serverLaterType(c);
         ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(machines) +
                          QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
                          QStringLiteral(")"));
+    } else {
+        for (const QString& c : machinesLack)
+            ok = ok && server.exec(QStringLiteral("ALTER TABLE ") + server.table(machines) +
+                                   QStringLiteral(" ADD COLUMN IF NOT EXISTS ") +
+                                   db::quotedIdentifier(c) + QLatin1Char(' ') + serverLaterType(c));
     }
     if (ok && !haveSpringback) {
         QStringList columns{keyColumn()};

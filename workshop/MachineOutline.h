@@ -2,11 +2,13 @@
 #pragma once
 
 #include "bend/JobDocument.h"
+#include "bend/MachineLimits.h"
 #include "engine/Engine.h"
 #include "engine/ViewPort.h"
 #include "platform/Database.h"
 #include "simulation/ContactCheck.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -44,6 +46,13 @@ QStringList missingCorners(const CornerTexts& corners);
 // The corners of the machine named `name` in the Maschine table of `store` (the jobs' store),
 // as the machine window shows them; nothing when no row bears the name.
 std::optional<CornerTexts> machineCornerTexts(db::Database& store, const QString& name);
+
+// The limits of the machine named `name` (a limit whose value is no number is not checked);
+// nothing when no row bears the name.
+std::optional<bend::MachineLimits> machineLimits(db::Database& store, const QString& name);
+// The job's rows that break the limits, by their Nr: what the grid marks and the worksheet
+// prints under each bend.
+QHash<QString, QString> limitLines(db::Cursor& rows, const bend::MachineLimits& limits);
 
 // The job's tube checked against the machine of `corners`, its outline built for the job's
 // tube data and display factor as "OK" builds it: what the grid marks and the worksheets print.

@@ -202,7 +202,8 @@ report::Definition worksheet(const QString& name, double width, const Columns& c
 // that runs into the machine), and each block a line for them under the coordinates that
 // takes room only where it has text. Nothing is added to a job without a warning.
 void addWarningLines(report::Definition& definition, report::RowSource& rows,
-                     const QHash<QString, QString>& contactLines) {
+                     const QHash<QString, QString>& contactLines,
+                     const QHash<QString, QString>& limitLines) {
     const int nr = rows.columnIndex(QLatin1String(schema::col::Nr));
     const int feed = rows.columnIndex(QLatin1String(schema::col::mzb));
     QStringList warnings;
@@ -216,6 +217,9 @@ void addWarningLines(report::Definition& definition, report::RowSource& rows,
         const QString contact =
             nr >= 0 && nr < row.size() ? contactLines.value(db::valueText(row[nr])) : QString();
         if (!contact.isEmpty()) lines << contact;
+        const QString limit =
+            nr >= 0 && nr < row.size() ? limitLines.value(db::valueText(row[nr])) : QString();
+        if (!limit.isEmpty()) lines << limit;
         any = any || !lines.isEmpty();
         warnings << lines.join(QLatin1Char('\n'));
     }
@@ -264,7 +268,7 @@ std::optional<report::Layout> layOutJob(report::Definition definition,
     addCutLength(definition, *rows);
     addTubePicture(definition, *rows, job);
     addMachineAngles(definition, *rows, job.springback);
-    addWarningLines(definition, *rows, job.contactLines);
+    addWarningLines(definition, *rows, job.contactLines, job.limitLines);
     return report::layOut(definition, *rows, options);
 }
 

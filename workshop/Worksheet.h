@@ -30,6 +30,8 @@ struct WorksheetJob {
     // The chosen machine's springback points for the job's material: with points, each bend's
     // block prints the angle to set ("Maschine:") beside the bend.
     std::vector<bend::SpringbackPoint> springback = {};
+    // Bends that break a limit of the machine, by Nr: the reasons printed under the bend.
+    QHash<QString, QString> limitLines = {};
 };
 
 // "Biegerichtung:rechts" or "Biegerichtung:links", and "Verdrehwinkel:gegen Uhrzeigersinn" or

@@ -94,6 +94,9 @@ class Erfass : public QMainWindow {
     // marks (ErfassExport.cpp).
     void setContactMarks(const QHash<QString, QString>& byNr);
     QString contactMark(const QString& nr) const { return m_contactMarks.value(nr); }
+    // Bends that break a limit of the chosen machine, by Nr, with the reasons: their Nr shows
+    // in red with the reasons as its tooltip, after a collision's text. Empty: no marks.
+    void setLimitMarks(const QHash<QString, QString>& byNr);
     // The springback points of the chosen machine for the job's material: with points, the
     // bending grid shows the angle to set in a column "Maschine" after "Biegung", and the
     // export writes it; without, neither (ErfassExport.cpp).
@@ -166,6 +169,7 @@ class Erfass : public QMainWindow {
     bool m_ending = false;
     widgets::Dialogs& m_dialogs;
     QHash<QString, QString> m_contactMarks;
+    QHash<QString, QString> m_limitMarks;
     std::vector<SpringbackPoint> m_springback;
     QString m_exportFolder; // where the last export went, offered again
 

@@ -52,12 +52,18 @@ void Erfass::buildBendingGridExtras() {
                 return QVariant();
             }
             // A bend that runs into the machine shows its Nr in red, the reason as tooltip.
-            if (!m_contactMarks.isEmpty() &&
+            // So does a bend that breaks a limit of the machine; both reasons in the tooltip.
+            if ((!m_contactMarks.isEmpty() || !m_limitMarks.isEmpty()) &&
                 (role == Qt::ForegroundRole || role == Qt::ToolTipRole) &&
                 column.compare(QLatin1String(schema::col::Nr), Qt::CaseInsensitive) == 0) {
-                const auto mark = m_contactMarks.constFind(db::valueText(value));
-                if (mark != m_contactMarks.constEnd())
-                    return role == Qt::ForegroundRole ? QVariant(QColor(Qt::red)) : QVariant(*mark);
+                const QString nr = db::valueText(value);
+                QStringList reasons;
+                for (const QHash<QString, QString>* marks : {&m_contactMarks, &m_limitMarks})
+                    if (const auto mark = marks->constFind(nr); mark != marks->constEnd())
+                        reasons << *mark;
+                if (!reasons.isEmpty())
+                    return role == Qt::ForegroundRole ? QVariant(QColor(Qt::red))
+                                                      : QVariant(reasons.join(QLatin1Char('\n')));
             }
             return overlapMark(column, value, role);
         });
@@ -108,6 +114,12 @@ void Erfass::refreshBendingGrid() {
         model && model->rowCount() > 0)
         emit model->dataChanged(model->index(0, 0),
                                 model->index(model->rowCount() - 1, model->columnCount() - 1));
+}
+
+void Erfass::setLimitMarks(const QHash<QString, QString>& byNr) {
+    if (byNr == m_limitMarks) return;
+    m_limitMarks = byNr;
+    refreshBendingGrid();
 }
 
 void Erfass::setContactMarks(const QHash<QString, QString>& byNr) {

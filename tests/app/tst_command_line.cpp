@@ -245,6 +245,25 @@ class TstCommandLine : public QObject {
         const Run half = runProgram(common + QStringList{"--werkstoff", "Edelstahl"});
         QCOMPARE(half.code, 1);
         QVERIFY(half.out.isEmpty());
+
+        // The machine's limits: each bend that breaks one is named on standard error, the table
+        // is written all the same; --maschine alone checks the limits only.
+        {
+            db::Database again;
+            QVERIFY(again.open(db));
+            QVERIFY(again.exec("UPDATE Maschine SET MaxBiegewinkel = 80, MinGerade = 40"));
+        }
+        const Run limited = runProgram(common + QStringList{"--maschine", "M1"});
+        QCOMPARE(limited.code, 0);
+        QCOMPARE(limited.out, windowExport(rows, false, "50", "0", false));
+        const QString angle = QStringLiteral("größer als der größte der Maschine (80°).");
+        QCOMPARE(limited.err.count(angle), 2);
+        QVERIFY2(
+            limited.err.contains(QStringLiteral("torvelin: Biegung 1: Biegewinkel 90° ") + angle) &&
+                limited.err.contains(QStringLiteral(
+                    "torvelin: Biegung 2: Gerade vor der Biegung 0 mm: die Spannbacke der "
+                    "Maschine braucht mindestens 40 mm.")),
+            qPrintable(limited.err));
     }
 
     // A STEP model gives its centre line, bend radius and diameter; the table is the one the

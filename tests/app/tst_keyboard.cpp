@@ -166,7 +166,8 @@ class TstKeyboard : public QObject {
                 corners << QStringLiteral("p%1%2").arg(k).arg(QLatin1String(axis));
         QTest::newRow("maschine") << int(Win::Maschine)
                                   << (QStringList{"masch"} + corners +
-                                      QStringList{"neu", "löschen", "OK", "rueckfederung", "grid"});
+                                      QStringList{"MinGerade", "MaxBiegewinkel", "MaxRohrlaenge",
+                                                  "neu", "löschen", "OK", "rueckfederung", "grid"});
         QTest::newRow("Einstellung")
             << int(Win::Einstellung)
             << QStringList{"d", "r", "sb", "im1", "im2", "START", "Korrektur", "ZURÜCK", "am"};

@@ -219,6 +219,45 @@ class TstPrintedJob : public QObject {
         QVERIFY2(m_dialogs->calls.isEmpty(), qPrintable(m_dialogs->told().join(u'|')));
     }
 
+    // A machine's limits: a bend that breaks one shows its Nr in red with the reason, and the
+    // worksheet prints the reason under the bend; a change of the input takes the marks away
+    // until the next "berechnen".
+    void machineLimitsAreMarkedAndPrinted() {
+        // F: far off the tube, its clamp needs 40 mm and it bends at most 80 degrees.
+        QVERIFY(m_db->exec(
+            "insert into Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z, p3x, p3y, p3z, p4x, p4y, "
+            "p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z, MinGerade, "
+            "MaxBiegewinkel) values ('F', 5000, 0, 100, 5100, 0, 100, 5100, 0, 0, 5000, 0, 0, "
+            "5000, 100, 100, 5100, 100, 100, 5100, 100, 0, 5000, 100, 0, 40, 80)"));
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}});
+        typeOnTab(1, "r", QStringLiteral("50"));
+        typeOnTab(1, "d", QStringLiteral("20"));
+        compute();
+        menu("menuAnsicht")->trigger();
+        chooseMachine(1);
+        const QString angle =
+            QStringLiteral("Biegewinkel 90° größer als der größte der Maschine (80°).");
+        const QString straight = QStringLiteral("Gerade vor der Biegung 0 mm: die Spannbacke der "
+                                                "Maschine braucht mindestens 40 mm.");
+        QCOMPARE(bendingCell(0, QStringLiteral("Nr"), Qt::ToolTipRole), QVariant(angle));
+        QCOMPARE(bendingCell(1, QStringLiteral("Nr"), Qt::ToolTipRole),
+                 QVariant(straight + QLatin1Char('\n') + angle));
+        QCOMPARE(bendingCell(1, QStringLiteral("Nr"), Qt::ForegroundRole),
+                 QVariant(QColor(Qt::red)));
+        QCOMPARE(bendingCell(2, QStringLiteral("Nr"), Qt::ForegroundRole), QVariant());
+        const QString page = printed().simplified();
+        QCOMPARE(page.count(angle), 2);
+        QCOMPARE(page.count(straight), 1);
+
+        typeOnTab(1, "r", QStringLiteral("40"));
+        QCOMPARE(bendingCell(1, QStringLiteral("Nr"), Qt::ForegroundRole),
+                 QVariant(QColor(Qt::gray)));
+        compute();
+        QCOMPARE(bendingCell(1, QStringLiteral("Nr"), Qt::ForegroundRole),
+                 QVariant(QColor(Qt::red)));
+        QVERIFY2(m_dialogs->calls.isEmpty(), qPrintable(m_dialogs->told().join(u'|')));
+    }
+
     // "3-D Ansicht", a step of the stepper and "speichern" each compute a stale table first;
     // a table whose rows tell no route is refused with a message instead of computed wrong.
     void viewStepAndSaveComputeFirst() {

@@ -173,7 +173,7 @@ class TstStoreCheck : public QObject {
         QCOMPARE(database.path(), target());
         QCOMPARE(support::rowCount(database, "Koordinaten"), rows);
         QCOMPARE(support::rowCount(database, "Rohrdaten"), 1);
-        QCOMPARE(database.columns("Maschine").size(), 25);
+        QCOMPARE(database.columns("Maschine").size(), 28);
         database.close();
         // The look itself wrote nothing into the program's own file.
         if (fixture == "real") QCOMPARE(contentOf(target()), real);
@@ -200,6 +200,10 @@ class TstStoreCheck : public QObject {
                      (QStringList{"Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn",
                                   "Gespeichert", "Werkstoff"}));
             // The springback points' table, made empty; the material holds a text.
+            // The machines' limits, not known for the machines of before.
+            const QStringList machineColumns = database.columns("Maschine");
+            QCOMPARE(machineColumns.mid(machineColumns.size() - 3),
+                     (QStringList{"MinGerade", "MaxBiegewinkel", "MaxRohrlaenge"}));
             QCOMPARE(database.columns("Rueckfederung"),
                      (QStringList{"Maschine", "Werkstoff", "Soll", "Einstellen"}));
             QVERIFY(

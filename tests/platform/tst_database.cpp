@@ -51,7 +51,7 @@ class TstDatabase : public QObject {
         }
         QCOMPARE(names, (QStringList{"Koordinaten", "Maschine", "Rohrdaten", "Rueckfederung"}));
         QCOMPARE(m_db->columns("koordinaten").size(), 23);
-        QCOMPARE(m_db->columns("Maschine").size(), 25);
+        QCOMPARE(m_db->columns("Maschine").size(), 28);
         QCOMPARE(stored("SELECT count(*) FROM Rohrdaten").toInt(), 1);
         QVERIFY(!store::createTables(*m_db)); // never a second time over existing tables
     }

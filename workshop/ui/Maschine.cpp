@@ -80,6 +80,7 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     auto* entry = new QVBoxLayout;
     entry->addLayout(nameLine);
     entry->addWidget(buildCornerRows());
+    entry->addWidget(buildLimits());
     entry->addStretch(1);
     entry->addWidget(buildButtons());
     m_fieldStatus = new QLabel(this);
@@ -113,6 +114,7 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     QList<QLineEdit*> fields{m_masch};
     for (const auto& corner : m_corners)
         fields.append(QList<QLineEdit*>(corner.begin(), corner.end()));
+    fields.append(QList<QLineEdit*>(m_limits.begin(), m_limits.end()));
     m_ok->setDefault(true);
     widgets::EnterPresses::install(fields, m_ok);
     widgets::closeOnEscape(this);
@@ -173,6 +175,33 @@ QWidget* maschine::buildCornerRows() {
         }
     }
     return rows;
+}
+
+QWidget* maschine::buildLimits() {
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 6, 0, 0);
+    grid->setVerticalSpacing(2);
+    const std::array<std::pair<const char*, const char*>, 3> limits{{
+        {"kürzeste Gerade vor Biegung mm:", schema::col::MinGerade},
+        {"größter Biegewinkel °:", schema::col::MaxBiegewinkel},
+        {"längstes Rohr mm:", schema::col::MaxRohrlaenge},
+    }};
+    for (int i = 0; i < 3; ++i) {
+        const QString caption = QString::fromUtf8(limits[i].first);
+        grid->addWidget(new QLabel(caption, box), i, 0);
+        auto* field = new QLineEdit(box);
+        field->setObjectName(QLatin1String(limits[i].second));
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        field->setFixedWidth(std::max(70, widgets::fieldWidth(field, widgets::kWidestMeasure)));
+        field->setToolTip(QStringLiteral("leer: nicht geprüft"));
+        new widgets::BoundField(field, m_view, QLatin1String(limits[i].second));
+        m_numberFields->add(field, caption.chopped(1));
+        grid->addWidget(field, i, 1);
+        m_limits[i] = field;
+    }
+    grid->setColumnStretch(2, 1);
+    return box;
 }
 
 QWidget* maschine::buildButtons() {

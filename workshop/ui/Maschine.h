@@ -39,6 +39,8 @@ class maschine : public QWidget {
     QTableView* grid() const { return m_grid; }
     QLineEdit* masch() const { return m_masch; }
     QLineEdit* cornerField(int corner, int axis) const; // corner 1..8, axis 0..2 = X, Y, Z
+    // The limits: 0 the shortest straight before a bend, 1 the largest bend, 2 the longest tube.
+    QLineEdit* limitField(int limit) const { return m_limits.at(limit); }
     QPushButton* neuButton() const { return m_neu; }
     QPushButton* loeschenButton() const { return m_loeschen; }
     QPushButton* okButton() const { return m_ok; }
@@ -61,12 +63,14 @@ class maschine : public QWidget {
   private:
     QWidget* buildCornerRows();
     QWidget* buildButtons();
+    QWidget* buildLimits();
 
     db::Cursor* m_view = nullptr;
     QUndoStack* m_undo = nullptr;
     QTableView* m_grid = nullptr;
     QLineEdit* m_masch = nullptr;
     std::array<std::array<QLineEdit*, 3>, kMachineCorners> m_corners{};
+    std::array<QLineEdit*, 3> m_limits{};
     QPushButton* m_neu = nullptr;
     QPushButton* m_loeschen = nullptr;
     QPushButton* m_ok = nullptr;
