@@ -632,7 +632,9 @@ Database::Read Database::readBinary(const QString& sql, QStringList& names,
     PGconn* conn = m_backend == Backend::Server && isOpen()
                        ? nativeHandle<PGconn>(handle(), "PGconn*", "pg_conn*")
                        : nullptr;
-    if (!conn) return Read::Unsupported;
+    // A statement of the driver's still sending its rows owns the connection: the driver reads
+    // this one after it.
+    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE) return Read::Unsupported;
     if (m_txFailed) {
         m_error = m_txError;
         return Read::Failed;
