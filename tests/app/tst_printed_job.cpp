@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QColor>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,12 +31,26 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <array>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The pictures of a PDF as pdfimages writes them, in their order; none when it cannot read it.
+QList<QImage> pdfPictures(const QString& pdf) {
+    QTemporaryDir dir;
+    QProcess run;
+    run.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, dir.filePath("p")});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) return {};
+    QList<QImage> out;
+    for (const QString& name :
+         QDir(dir.path()).entryList({QStringLiteral("p-*.png")}, QDir::Files, QDir::Name))
+        out << QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32);
+    return out;
+}
 
 // The program as a script starts it: no display, a German locale.
 int runProgram(const QStringList& arguments, QString* err) {
@@ -506,6 +522,11 @@ class TstPrintedJob : public QObject {
             support::pdfTextWithoutDate(m_db.filePath(QStringLiteral("druck%1.pdf").arg(m_pdfs)));
         QVERIFY(!window.isEmpty());
         QCOMPARE(support::pdfTextWithoutDate(pdf), window);
+        // The same picture of the tube, pixel for pixel.
+        const QList<QImage> windowPictures =
+            pdfPictures(m_db.filePath(QStringLiteral("druck%1.pdf").arg(m_pdfs)));
+        QCOMPARE(windowPictures.size(), 1);
+        QVERIFY(pdfPictures(pdf) == windowPictures);
         // Without --maschine the station's machine chosen with "OK" is checked, as the window
         // checks it: the same sheet, collision lines and all.
         const QString remembered = m_db.filePath(QStringLiteral("gemerkt.pdf"));
