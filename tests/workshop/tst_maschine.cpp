@@ -228,6 +228,31 @@ class TstMaschine : public QObject {
         m_w->close();
         QCOMPARE(sqlRow("select name, p1x from Maschine"), (QVariantList{"Letzte", 12.0}));
     }
+
+    // The limits are stored with the machine; one left empty stays empty (not checked), one
+    // that is no number is named and "OK" refuses.
+    void limitsAreStoredWithTheMachine() {
+        openWindow();
+        typeMachine(QStringLiteral("Grenzen"), corners(0));
+        m_w->limitField(0)->setFocus();
+        type(QStringLiteral("3o"));
+        QSignalSpy ok(m_w.get(), &maschine::okPressed);
+        click(m_w->okButton());
+        QCOMPARE(ok.count(), 0);
+        auto* status = m_w->findChild<QLabel*>(QStringLiteral("fieldStatus"));
+        QVERIFY2(status->text().startsWith(QStringLiteral("kürzeste Gerade vor Biegung mm: „3o“")),
+                 qPrintable(status->text()));
+        m_w->limitField(0)->setFocus();
+        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("30"));
+        m_w->limitField(1)->setFocus();
+        type(QStringLiteral("120,5"));
+        click(m_w->okButton());
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(sqlRow("select MinGerade, MaxBiegewinkel, MaxRohrlaenge is null from Maschine "
+                        "where name = 'Grenzen'"),
+                 (QVariantList{30.0, 120.5, 1}));
+    }
 };
 
 QTEST_MAIN(TstMaschine)

@@ -265,7 +265,8 @@ void maschine::ok() {
     if (QLineEdit* bad = m_numberFields->firstBad()) {
         m_fieldStatus->setText(m_numberFields->line() +
                                QStringLiteral(" „OK“ übernimmt die Maschine erst, wenn jede Ecke "
-                                              "eine Zahl ist."));
+                                              "und jede Grenze eine Zahl ist (eine Grenze darf "
+                                              "leer bleiben)."));
         m_fieldStatus->show();
         bad->setFocus(Qt::OtherFocusReason);
         return;
