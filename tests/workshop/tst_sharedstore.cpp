@@ -450,6 +450,9 @@ class TstSharedStore : public QObject {
                                            "DEFAULT 0)")));
             QVERIFY(d->exec(QStringLiteral("INSERT INTO \"Rohrdaten\" (\"Auftrag\") VALUES "
                                            "('Alt')")));
+            // A machine table of before the limits.
+            QVERIFY(d->exec(QStringLiteral("CREATE TABLE \"Maschine\" (zeile_id bigserial "
+                                           "PRIMARY KEY, \"name\" text)")));
         }
         Station a, b;
         QVERIFY(a.make(where(), true));
@@ -460,6 +463,9 @@ class TstSharedStore : public QObject {
                  (QStringList{"zeile_id", "Auftrag", "Absolut", "Rechts", "GegenUhrzeigersinn",
                               "Gespeichert", "Werkstoff"}));
         QCOMPARE(workshop::readJobOptions(*d, "Alt").bendRight, std::nullopt);
+        const QStringList machineColumns = d->columns(QStringLiteral("Maschine"));
+        QCOMPARE(machineColumns.mid(machineColumns.size() - 3),
+                 (QStringList{"MinGerade", "MaxBiegewinkel", "MaxRohrlaenge"}));
 
         fillWorkingTable(*a.file, 3);
         a.job->workingView()->requery();
