@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Springback in the real program under Xvfb, driven by keys and clicks: a machine with points
 # for the job's material, chosen with "OK": the bending grid shows the column "Maschine", the
-# springback window lists the points, and the worksheet printed to PDF names the angle to set.
+# springback window lists the points, and the worksheet printed to PDF names the angle to set
+# and the machine's limit the tube breaks.
 # Usage: springback.sh <program> <window_probe> <pictures folder> <docs folder>
 # With TORVELIN_E2E_DOCS=1 the guide's pictures are also copied into the docs pictures folder.
 set -euo pipefail
@@ -102,11 +103,13 @@ shows "$main" "Infos zu diesem Auftrag:" "alt+t did not show the bending table"
 [ "$(locate text "$main" "Maschine")" = none ] || fail "a column Maschine before any machine"
 
 begin "machine with springback points"
-# A box far off the tube, and two points for St37 and one for another material.
+# A box far off the tube that takes tubes of 200 mm at most, and two points for St37 and one
+# for another material.
 sqlite3 "$work/Torvelin.mdb" "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z,
-    p3x, p3y, p3z, p4x, p4y, p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z)
+    p3x, p3y, p3z, p4x, p4y, p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z,
+    MaxRohrlaenge)
     VALUES ('Rollbieger', 5000, 0, 100, 5100, 0, 100, 5100, 0, 0, 5000, 0, 0,
-    5000, 100, 100, 5100, 100, 100, 5100, 100, 0, 5000, 100, 0);
+    5000, 100, 100, 5100, 100, 100, 5100, 100, 0, 5000, 100, 0, 200);
     INSERT INTO Rueckfederung (Maschine, Werkstoff, Soll, Einstellen) VALUES
     ('Rollbieger', 'St37', 90, 93.5), ('Rollbieger', 'St37', 45, 46),
     ('Rollbieger', 'Alu', 90, 97)" || fail "the machine cannot be stored"
@@ -147,6 +150,8 @@ await "the PDF $pdf" test -s "$pdf"
 pdftotext -layout "$pdf" "$work/arbeitsblatt.txt" || fail "pdftotext cannot read the PDF"
 angles=$(grep -c "Maschine: 93,5" "$work/arbeitsblatt.txt" || true)
 [ "$angles" = 2 ] || fail "not 2 machine angles on the worksheet: $(cat "$work/arbeitsblatt.txt")"
+grep -q "Rohr 257 mm lang: die Maschine nimmt höchstens 200 mm." "$work/arbeitsblatt.txt" ||
+    fail "the worksheet does not name the tube too long: $(cat "$work/arbeitsblatt.txt")"
 echo "worksheet: $angles machine angles"
 front "$preview"
 xdotool key Escape
