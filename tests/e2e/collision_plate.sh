@@ -8,43 +8,8 @@ program="$1"
 probe="$2"
 picture_probe="$3"
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-step="start"
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    {
-        echo "FAIL in step \"$step\": $*"
-        [ -f "$work/app.log" ] && grep -v XDG_RUNTIME_DIR "$work/app.log" || true
-    } >&2
-    exit 1
-}
-begin() {
-    step="$1"
-    echo "== $step"
-}
-cp "$program" "$work/torvelin"
-
-# shellcheck source=steps.sh
-source "$(dirname "$0")/steps.sh"
-
-# Waits until a query on the database file gives the expected text.
-db_wait() { # $1: query, $2: expected
-    local got=""
-    for _ in $(seq 1 300); do
-        got=$(sqlite3 "$work/Torvelin.mdb" "$1" 2>/dev/null || true)
-        [ "$got" = "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "database: '$1' gives '$got', expected '$2'"
-}
+# shellcheck source=one_program.sh
+source "$(dirname "$0")/one_program.sh"
 
 # ---- the road ----
 

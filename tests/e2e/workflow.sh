@@ -108,28 +108,6 @@ reach() { # $1: window, then the windows that overlap it
     echo "$((right - left)) $((bottom - top))"
 }
 
-# Waits until a query on the database file gives the expected text.
-db_wait() { # $1: query, $2: expected
-    local got=""
-    for _ in $(seq 1 300); do
-        got=$(sqlite3 "$work/Torvelin.mdb" "$1" 2>/dev/null || true)
-        [ "$got" = "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "database: '$1' gives '$got', expected '$2'"
-}
-
-# Answers a file dialog with a whole path typed into its name field.
-answer_file_dialog() { # $1: caption, $2: path
-    local dialog
-    dialog=$(window "$1")
-    front "$dialog"
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    gone "$1"
-}
-
 # ---- the road ----
 
 begin "program starts"
