@@ -70,12 +70,12 @@ StoreResult writeRows(db::Cursor& view, const RowColumns<Row, Result, N>& column
 // Reads the rows in Nr order, computes, writes; once more over the rows as they are now when
 // another station changed one of them in between. `stored` learns the result that was stored.
 template <class Row, class Result, std::size_t N, class Compute, class Stored>
-RunOutcome runOver(db::Cursor& view, const std::array<ColumnEntry<Row, Result>, N>& spec,
+RunOutcome runOver(db::Cursor& view, const std::array<ColumnEntry<Row, Result>, N>& entries,
                    Compute compute, Stored stored) {
     RunOutcome outcome;
     for (int run = 0; run < kRunsOverChangedRows; ++run) {
         sortByNr(view);
-        const RowColumns columns(view, spec);
+        const RowColumns columns(view, entries);
         const auto result = compute(readRows(view, columns));
         db::Error error;
         const StoreResult written = writeRows(view, columns, result.rows, error);
