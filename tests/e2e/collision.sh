@@ -14,10 +14,7 @@ source "$(dirname "$0")/one_program.sh"
 # ---- the road ----
 
 begin "program starts"
-(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
-app_pid=$!
-main=$(window "Torvelin - Engine" 527)
-front "$main"
+start_program
 
 begin "tube data and points"
 xdotool key alt+r
@@ -35,21 +32,6 @@ db_wait "SELECT count(bw) FROM Koordinaten" "4"
 begin "3-D Ansicht"
 click_text "$main" "3-D Ansicht"
 view=$(window "Torvelin - Engine" 790)
-value() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
-# The picture once it stands still and differs from the hash given.
-picture() {
-    local last="" now=""
-    for _ in $(seq 1 160); do
-        now=$("$picture_probe" "$view" 2>/dev/null || true)
-        if [ -n "$now" ] && [ "$now" = "$last" ] && [ "$(value hash "$now")" != "${1:-}" ]; then
-            echo "$now"
-            return
-        fi
-        last=$now
-        sleep 0.25
-    done
-    echo "$now"
-}
 front "$view"
 alone=$(picture)
 echo "tube alone: $alone"
@@ -92,10 +74,7 @@ echo "built again: $rebuilt"
 begin "Druck to a PDF"
 click_text "$main" "Druck"
 preview=$(window "Arbeitsblatt - Druckvorschau")
-pdf="$work/arbeitsblatt.pdf"
-click_text "$preview" "Als PDF speichern …"
-answer_file_dialog "Arbeitsblatt als PDF speichern" "$pdf"
-await "the PDF $pdf" test -s "$pdf"
+save_sheet_as_pdf "$preview"
 pdftotext -layout "$pdf" "$work/arbeitsblatt.txt" || fail "pdftotext cannot read the PDF"
 warnings=$(grep -c "Achtung: Kollision mit der Maschine Rollbieger" "$work/arbeitsblatt.txt" || true)
 [ "$warnings" = 3 ] || fail "not 3 warnings on the worksheet: $(cat "$work/arbeitsblatt.txt")"

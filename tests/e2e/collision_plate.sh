@@ -14,10 +14,7 @@ source "$(dirname "$0")/one_program.sh"
 # ---- the road ----
 
 begin "program starts"
-(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
-app_pid=$!
-main=$(window "Torvelin - Engine" 527)
-front "$main"
+start_program
 
 begin "tube data and points"
 xdotool key alt+r
@@ -36,21 +33,6 @@ db_wait "SELECT count(bw) FROM Koordinaten" "3"
 begin "3-D Ansicht"
 click_text "$main" "3-D Ansicht"
 view=$(window "Torvelin - Engine" 790)
-value() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
-# The picture once it stands still and differs from the hash given.
-picture() {
-    local last="" now=""
-    for _ in $(seq 1 160); do
-        now=$("$picture_probe" "$view" 2>/dev/null || true)
-        if [ -n "$now" ] && [ "$now" = "$last" ] && [ "$(value hash "$now")" != "${1:-}" ]; then
-            echo "$now"
-            return
-        fi
-        last=$now
-        sleep 0.25
-    done
-    echo "$now"
-}
 front "$view"
 alone=$(picture)
 echo "tube alone: $alone"

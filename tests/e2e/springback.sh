@@ -33,10 +33,7 @@ shot() { # $1: window, $2: name
 # ---- the road ----
 
 begin "program starts"
-(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
-app_pid=$!
-main=$(window "Torvelin - Engine" 527)
-front "$main"
+start_program
 
 begin "material and tube data"
 xdotool key alt+r
@@ -97,10 +94,7 @@ guide_matches "$main" 20-biegedaten-maschine "Maschine" "Markierung" "Bearbeiten
 begin "Druck to a PDF"
 click_text "$main" "Druck"
 preview=$(window "Arbeitsblatt - Druckvorschau")
-pdf="$work/arbeitsblatt.pdf"
-click_text "$preview" "Als PDF speichern …"
-answer_file_dialog "Arbeitsblatt als PDF speichern" "$pdf"
-await "the PDF $pdf" test -s "$pdf"
+save_sheet_as_pdf "$preview"
 pdftotext -layout "$pdf" "$work/arbeitsblatt.txt" || fail "pdftotext cannot read the PDF"
 angles=$(grep -c "Maschine: 93,5" "$work/arbeitsblatt.txt" || true)
 [ "$angles" = 2 ] || fail "not 2 machine angles on the worksheet: $(cat "$work/arbeitsblatt.txt")"

@@ -218,3 +218,38 @@ answer_file_dialog() { # $1: caption, $2: path
     xdotool key Return
     gone "$1"
 }
+
+# Starts the program in its folder and gives its main window as main.
+start_program() {
+    (cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
+    app_pid=$!
+    main=$(window "Torvelin - Engine" 527)
+    front "$main"
+}
+
+# "Als PDF speichern …" of a print preview into $work/arbeitsblatt.pdf, named as pdf.
+save_sheet_as_pdf() { # $1: the preview
+    pdf="$work/arbeitsblatt.pdf"
+    click_text "$1" "Als PDF speichern …"
+    answer_file_dialog "Arbeitsblatt als PDF speichern" "$pdf"
+    await "the PDF $pdf" test -s "$pdf"
+}
+
+# One value of a picture probe's line ("hash=… white=… contact=…").
+value() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+# What the 3D view's picture ($view, through $picture_probe) shows: "box=... white=N other=N
+# hash=H" (white: tube, other: the axes and the machine outline), once the same twice in a row,
+# so a frame in the middle of a build is not taken for the end, and other than the hash given.
+picture() {
+    local last="" now=""
+    for _ in $(seq 1 160); do
+        now=$("$picture_probe" "$view" 2>/dev/null || true)
+        if [ -n "$now" ] && [ "$now" = "$last" ] && [ "$(value hash "$now")" != "${1:-}" ]; then
+            echo "$now"
+            return
+        fi
+        last=$now
+        sleep 0.25
+    done
+    echo "$now"
+}

@@ -111,10 +111,7 @@ reach() { # $1: window, then the windows that overlap it
 # ---- the road ----
 
 begin "program starts"
-(cd / && exec "$work/torvelin") >"$work/app.log" 2>&1 &
-app_pid=$!
-main=$(window "Torvelin - Engine" 527)
-front "$main"
+start_program
 
 begin "tube data on Rohrdaten"
 xdotool key alt+r
@@ -182,23 +179,6 @@ guide_matches "$main" 03-biegedaten "Markierung" "Vorschub" "Bearbeiten"
 begin "3-D Ansicht"
 click_text "$main" "3-D Ansicht"
 view=$(window "Torvelin - Engine" 790)
-# What the view's picture shows: "box=... white=N other=N hash=H" (white: tube, other: the axes
-# and the machine outline); the same twice in a row, so a frame in the middle of a build is
-# not taken for the end.
-picture() {
-    local last="" now=""
-    for _ in $(seq 1 160); do
-        now=$("$picture_probe" "$view" 2>/dev/null || true)
-        if [ -n "$now" ] && [ "$now" = "$last" ] && [ "$(value hash "$now")" != "${1:-}" ]; then
-            echo "$now"
-            return
-        fi
-        last=$now
-        sleep 0.25
-    done
-    echo "$now"
-}
-value() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 front "$view"
 whole=$(picture)
 echo "whole tube: $whole"
@@ -376,10 +356,7 @@ click_text "$main" "Druck"
 preview=$(window "Arbeitsblatt - Druckvorschau")
 shot "$preview" 09-druckvorschau
 guide_matches "$preview" 09-druckvorschau "Als PDF speichern …"
-pdf="$work/arbeitsblatt.pdf"
-click_text "$preview" "Als PDF speichern …"
-answer_file_dialog "Arbeitsblatt als PDF speichern" "$pdf"
-await "the PDF $pdf" test -s "$pdf"
+save_sheet_as_pdf "$preview"
 front "$preview"
 xdotool key Escape
 gone "Arbeitsblatt - Druckvorschau"
