@@ -227,4 +227,24 @@ void TableCommand::apply(bool drop) {
                drop == (m_change == Change::Add));
 }
 
+void recordRowSteps(Cursor* view, QUndoStack* stack, QObject* context, const QString& added,
+                    const QString& changed) {
+    QObject::connect(view, &Cursor::rowInserted, context, [view, stack, added](int position) {
+        TableRows rows;
+        if (applyingStep() || !readRows(*view->database(), view->table(), view->rowKey(),
+                                        {view->rowIdAt(position)}, rows))
+            return;
+        stack->push(new RowsCommand(added, view->database(), std::move(rows), Change::Add, view, {},
+                                    {}, nullptr, true));
+    });
+    QObject::connect(view, &Cursor::rowStored, context,
+                     [view, stack, changed](qint64 rowid, const QStringList& columns,
+                                            const QVariantList& before, const QVariantList& after) {
+                         if (applyingStep()) return;
+                         stack->push(new RowValuesCommand(
+                             changed, view->database(), view->table(), view->rowKey(),
+                             {{rowid, columns, before, after}}, view, {}, {}, true));
+                     });
+}
+
 } // namespace db

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QUndoCommand>
+#include <QUndoStack>
 #include <functional>
 
 namespace db {
@@ -107,6 +108,12 @@ class RowValuesCommand : public QUndoCommand {
 int addChangeSteps(const QString& text, Database* database, const TableRows& before,
                    const TableRows& after, Cursor* view, const QString& sortColumn,
                    const UndoTold& told, QUndoCommand* parent);
+
+// The steps of a grid over one table through `view`: a row added with "neu", with what is typed
+// into it before it is first stored, is one step named `added`; each later store of a row is one
+// named `changed`. Recording ends with `context`.
+void recordRowSteps(Cursor* view, QUndoStack* stack, QObject* context, const QString& added,
+                    const QString& changed);
 
 // A table dropped (undo makes it again with every row) or made (undo drops it); file only.
 class TableCommand : public QUndoCommand {

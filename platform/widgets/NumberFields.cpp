@@ -3,6 +3,7 @@
 
 #include "platform/NumberText.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace widgets {
@@ -46,6 +47,19 @@ void NumberFields::check(QLineEdit* edit) {
     if (now == m_line) return;
     m_line = now;
     emit lineChanged(now);
+}
+
+QLabel* NumberFields::makeStatusLine(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("fieldStatus"));
+    label->setStyleSheet(QStringLiteral("color: #8b0000; font-weight: bold;"));
+    label->setWordWrap(true);
+    label->hide();
+    connect(this, &NumberFields::lineChanged, label, [label](const QString& line) {
+        label->setText(line);
+        label->setVisible(!line.isEmpty());
+    });
+    return label;
 }
 
 } // namespace widgets

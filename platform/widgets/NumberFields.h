@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace widgets {
 
@@ -28,6 +30,9 @@ class NumberFields : public QObject {
     QString line() const;
     // The line of one field; empty when it holds a number or nothing.
     QString lineOf(const QLineEdit* edit) const;
+    // A line for a window without a status bar, shown in dark red while `line()` has a text and
+    // hidden otherwise; the window may also put texts of its own there.
+    QLabel* makeStatusLine(QWidget* parent);
 
   signals:
     void lineChanged(const QString& line);

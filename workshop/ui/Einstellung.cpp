@@ -112,15 +112,7 @@ Einstellung::Einstellung(widgets::Dialogs& dialogs, QWidget* parent)
                                                         {m_wm, "Winkel nach Entlasten"}};
     for (const auto& [edit, name] : named)
         m_numberFields->add(edit, QString::fromUtf8(name));
-    m_fieldStatus = new QLabel(this);
-    m_fieldStatus->setObjectName(QStringLiteral("fieldStatus"));
-    m_fieldStatus->setStyleSheet(QStringLiteral("color: #8b0000; font-weight: bold;"));
-    m_fieldStatus->setWordWrap(true);
-    m_fieldStatus->hide();
-    connect(m_numberFields, &widgets::NumberFields::lineChanged, this, [this](const QString& line) {
-        m_fieldStatus->setText(line);
-        m_fieldStatus->setVisible(!line.isEmpty());
-    });
+    m_fieldStatus = m_numberFields->makeStatusLine(this);
 
     auto* sketch = new QLabel(this);
     sketch->setPixmap(testPieceSketch());

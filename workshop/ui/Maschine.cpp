@@ -83,16 +83,8 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     entry->addWidget(buildLimits());
     entry->addStretch(1);
     entry->addWidget(buildButtons());
-    m_fieldStatus = new QLabel(this);
-    m_fieldStatus->setObjectName(QStringLiteral("fieldStatus"));
-    m_fieldStatus->setStyleSheet(QStringLiteral("color: #8b0000; font-weight: bold;"));
-    m_fieldStatus->setWordWrap(true);
-    m_fieldStatus->hide();
+    m_fieldStatus = m_numberFields->makeStatusLine(this);
     entry->addWidget(m_fieldStatus);
-    connect(m_numberFields, &widgets::NumberFields::lineChanged, this, [this](const QString& line) {
-        m_fieldStatus->setText(line);
-        m_fieldStatus->setVisible(!line.isEmpty());
-    });
 
     // Two fixed illustrations: which way the axes point, and where the corners sit.
     m_axesPicture = new QLabel(this);
@@ -121,24 +113,8 @@ maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
     if (m_undo) {
         // A machine added with "neu" and what is typed into it are one step; a change of a
         // machine is one.
-        connect(m_view, &db::Cursor::rowInserted, this, [this](int position) {
-            db::TableRows rows;
-            if (db::applyingStep() ||
-                !db::readRows(*m_view->database(), m_view->table(), m_view->rowKey(),
-                              {m_view->rowIdAt(position)}, rows))
-                return;
-            m_undo->push(new db::RowsCommand(QStringLiteral("neue Maschine"), m_view->database(),
-                                             std::move(rows), db::Change::Add, m_view, {}, {},
-                                             nullptr, true));
-        });
-        connect(m_view, &db::Cursor::rowStored, this,
-                [this](qint64 rowid, const QStringList& columns, const QVariantList& before,
-                       const QVariantList& after) {
-                    if (db::applyingStep()) return;
-                    m_undo->push(new db::RowValuesCommand(
-                        QStringLiteral("Maschine ändern"), m_view->database(), m_view->table(),
-                        m_view->rowKey(), {{rowid, columns, before, after}}, m_view, {}, {}, true));
-                });
+        db::recordRowSteps(m_view, m_undo, this, QStringLiteral("neue Maschine"),
+                           QStringLiteral("Maschine ändern"));
         widgets::addUndoActions(m_undo, this, [this] {
             if (m_view->isDirty()) m_view->update();
             return true;

@@ -90,15 +90,7 @@ Rueckfederung::Rueckfederung(db::Database* database, QUndoStack* undo, QWidget* 
         this);
     note->setWordWrap(true);
 
-    m_fieldStatus = new QLabel(this);
-    m_fieldStatus->setObjectName(QStringLiteral("fieldStatus"));
-    m_fieldStatus->setStyleSheet(QStringLiteral("color: #8b0000; font-weight: bold;"));
-    m_fieldStatus->setWordWrap(true);
-    m_fieldStatus->hide();
-    connect(m_numberFields, &widgets::NumberFields::lineChanged, this, [this](const QString& line) {
-        m_fieldStatus->setText(line);
-        m_fieldStatus->setVisible(!line.isEmpty());
-    });
+    m_fieldStatus = m_numberFields->makeStatusLine(this);
 
     m_neu = new QPushButton(QStringLiteral("neu"), this);
     m_neu->setObjectName(QStringLiteral("neu"));
@@ -132,24 +124,8 @@ Rueckfederung::Rueckfederung(db::Database* database, QUndoStack* undo, QWidget* 
     connect(m_view, &db::Cursor::reset, this, &Rueckfederung::pointsChanged);
     if (m_undo) {
         // A point added with "neu" and what is typed into it are one step; a change is one.
-        connect(m_view, &db::Cursor::rowInserted, this, [this](int position) {
-            db::TableRows rows;
-            if (db::applyingStep() ||
-                !db::readRows(*m_view->database(), m_view->table(), m_view->rowKey(),
-                              {m_view->rowIdAt(position)}, rows))
-                return;
-            m_undo->push(new db::RowsCommand(QStringLiteral("neuer Rückfederungspunkt"),
-                                             m_view->database(), std::move(rows), db::Change::Add,
-                                             m_view, {}, {}, nullptr, true));
-        });
-        connect(m_view, &db::Cursor::rowStored, this,
-                [this](qint64 rowid, const QStringList& columns, const QVariantList& before,
-                       const QVariantList& after) {
-                    if (db::applyingStep()) return;
-                    m_undo->push(new db::RowValuesCommand(
-                        QStringLiteral("Rückfederung ändern"), m_view->database(), m_view->table(),
-                        m_view->rowKey(), {{rowid, columns, before, after}}, m_view, {}, {}, true));
-                });
+        db::recordRowSteps(m_view, m_undo, this, QStringLiteral("neuer Rückfederungspunkt"),
+                           QStringLiteral("Rückfederung ändern"));
         widgets::addUndoActions(m_undo, this, [this] {
             if (m_view->isDirty()) m_view->update();
             return true;
