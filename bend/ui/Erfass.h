@@ -163,7 +163,6 @@ class Erfass : public QMainWindow {
     using PointsReader = std::function<PointsRead(std::optional<NumberStyle>)>;
     void takePoints(const PointsReader& read);
     std::optional<PointsRead> readDecided(const PointsReader& read);
-    std::optional<double> highestPointNumber() const;
 
     JobDocument& m_document;
     bool m_ending = false;
