@@ -7,10 +7,10 @@
 #include "platform/Cursor.h"
 #include "platform/NumberText.h"
 #include "platform/RowCommands.h"
+#include "platform/UndoStack.h"
 
 #include <QObject>
 #include <QString>
-#include <QUndoStack>
 #include <array>
 #include <functional>
 #include <memory>
@@ -76,7 +76,7 @@ class JobDocument : public QObject {
 
     // Every change of the job and of the machines that can be taken back, until the program
     // ends; the windows' "Bearbeiten" menus work on it. Commands go on it made already.
-    QUndoStack* undoStack() { return &m_undo; }
+    undo::Stack* undoStack() { return &m_undo; }
     JobState state() const;
     // The table shown, job number, tube data and options put back; the rows are the
     // commands' own business.
@@ -298,7 +298,7 @@ class JobDocument : public QObject {
     bool m_computing = false; // a computation writes the rows: that is no change of its input
     std::optional<Route> m_route;
     std::function<bool()> m_commitPendingEdit;
-    QUndoStack m_undo;
+    undo::Stack m_undo;
     int m_quiet = 0;
     // The document as it was before the first edit of the row being typed in.
     std::optional<JobState> m_beforeEdit;
