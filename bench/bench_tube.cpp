@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -43,6 +44,15 @@ class BenchView : public ViewPort {
         else
             renderFrame(m_s);
         ++frames;
+        if (!summing) return;
+        // Every frame's picture, mixed into one figure: a change of the model's numbers that
+        // moves a single pixel of a single frame changes it.
+        const QImage& image = m_s.back_buffer;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = image.constScanLine(y);
+            for (qsizetype i = 0; i < image.bytesPerLine(); ++i)
+                checksum = (checksum ^ line[i]) * 1099511628211ull;
+        }
     }
     void show_stats() override { engine::show_stats(m_s); }
     void reset_stats() override { engine::reset_stats(m_s); }
@@ -59,6 +69,8 @@ class BenchView : public ViewPort {
     void showNotice(const QString&) override {}
 
     int frames = 0;
+    bool summing = false; // only outside the timed runs: it reads every frame's pixels
+    std::uint64_t checksum = 14695981039346656037ull; // FNV-1a over every frame drawn
 
   private:
     // The same frame with QPainter::drawLine: same projection and rounding, the painter's own
@@ -189,6 +201,40 @@ void BM_step_43_to_44_kept(benchmark::State& state) {
     keptMegabytes() = kept.bytes() / (1024.0 * 1024.0);
 }
 
+// The frames of a whole build (with or without the machine) and of the kept "->", summed once
+// outside the timing: the figures are the same before and after a change that keeps pixels.
+struct FrameSums {
+    std::uint64_t build = 0, checked = 0, step = 0;
+    int contacts = 0;
+};
+
+FrameSums frameSums() {
+    FrameSums sums;
+    Job& j = job();
+    for (const bool machine : {false, true}) {
+        EngineState s;
+        BenchView view(s, false);
+        if (machine) placeMachine(s);
+        view.summing = true;
+        simulation::BendInput input;
+        const int contacts = simulation::show_tube(*j.view, j.main, input, s, view).contacts;
+        (machine ? sums.checked : sums.build) = view.checksum;
+        if (machine) sums.contacts = contacts;
+    }
+    EngineState s;
+    BenchView view(s, false);
+    simulation::BendInput input;
+    simulation::KeptBends kept;
+    simulation::show_tube(*j.view, j.main, input, s, view, &kept);
+    view.summing = true;
+    input.zaehler = QStringLiteral("43");
+    std::optional<QString> next = QStringLiteral("44");
+    while (next)
+        next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view, &kept);
+    sums.step = view.checksum;
+    return sums;
+}
+
 constexpr int kRepetitions = 3;
 BENCHMARK(BM_build_own)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_build_qpainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
@@ -238,5 +284,11 @@ int main(int argc, char** argv) {
                     "kept models of 44 bends: %.1f MB (goal: under 64 MB: %s)\n",
                     kept, keptCpu, step / kept, step / kept >= 10 && kept < 50 ? "met" : "missed",
                     keptMegabytes(), keptMegabytes() < 64 ? "met" : "missed");
+    const FrameSums sums = frameSums();
+    std::printf("frame checksums: build %016llx, build with the machine %016llx (%d bends "
+                "hitting), kept \"->\" %016llx\n",
+                static_cast<unsigned long long>(sums.build),
+                static_cast<unsigned long long>(sums.checked), sums.contacts,
+                static_cast<unsigned long long>(sums.step));
     return 0;
 }
