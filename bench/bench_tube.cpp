@@ -11,6 +11,8 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/Raster.h"
+#include "simulation/ContactCheck.h"
+#include "simulation/HandOver.h"
 #include "simulation/TubeWalk.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,13 @@ Job& job() {
     return j;
 }
 
+constexpr int kCoilRows = 200; // a heat-exchanger coil
+
+Job& coil() {
+    static Job j(kCoilRows);
+    return j;
+}
+
 // A machine body round the bend point, beside the tube, where every bend swings the tube by:
 // the check's quick tests let little through at a distance, so a near box is the hard case.
 void placeMachine(EngineState& s) {
@@ -122,12 +132,10 @@ void placeMachine(EngineState& s) {
     for (int k = 0; k < 8; ++k)
         s.machine_points[k + 2] = Vertex{x[corner[k][0]], y[corner[k][1]], z[corner[k][2]], 1};
     for (int i = 0; i < 22; ++i) // the box's edges, so that the frames draw it too
-        s.machine_lines[i + 1] =
-            Line{static_cast<qint16>(2 + i % 8), static_cast<qint16>(2 + (i + 1) % 8)};
+        s.machine_lines[i + 1] = Line{2 + i % 8, 2 + (i + 1) % 8};
 }
 
-void buildWholeTube(benchmark::State& state, bool painter, bool machine = false) {
-    Job& j = job();
+void buildWholeTube(benchmark::State& state, bool painter, bool machine = false, Job& j = job()) {
     EngineState s;
     BenchView view(s, painter);
     if (machine) placeMachine(s);
@@ -148,6 +156,10 @@ double& keptMegabytes() {
     static double megabytes = 0;
     return megabytes;
 }
+double& coilKeptMegabytes() {
+    static double megabytes = 0;
+    return megabytes;
+}
 
 void BM_build_own(benchmark::State& state) {
     buildWholeTube(state, false);
@@ -158,6 +170,30 @@ void BM_build_qpainter(benchmark::State& state) {
 // The same build with a machine outline shown, so every move and frame is checked against it.
 void BM_build_checked(benchmark::State& state) {
     buildWholeTube(state, false, true);
+}
+
+void BM_build_own_200(benchmark::State& state) {
+    buildWholeTube(state, false, false, coil());
+}
+
+// The tube model alone, as the worksheet's picture builds it: every row, no frame drawn.
+void buildModel(benchmark::State& state, Job& j) {
+    std::vector<simulation::RowTexts> rows;
+    for (int row = 0; row < j.view->count(); ++row)
+        rows.push_back(simulation::rowTextsAt(*j.view, row));
+    int points = 0;
+    for (auto _ : state) {
+        const simulation::BuiltTube tube = simulation::buildTube(rows, j.main);
+        points = tube.state.num_points;
+        benchmark::DoNotOptimize(tube.state.object_points.data());
+    }
+    state.counters["points"] = points;
+}
+void BM_model_44(benchmark::State& state) {
+    buildModel(state, job());
+}
+void BM_model_200(benchmark::State& state) {
+    buildModel(state, coil());
 }
 
 // "->" at bend 43 of 44: the field becomes "44", which differs from the counter, so the tube
@@ -235,12 +271,38 @@ FrameSums frameSums() {
     return sums;
 }
 
+// "->" at bend 199 of the coil, with the models kept by "3-D Ansicht" before.
+void BM_step_199_to_200_kept(benchmark::State& state) {
+    Job& j = coil();
+    EngineState s;
+    BenchView view(s, false);
+    simulation::BendInput input;
+    simulation::KeptBends kept;
+    simulation::show_tube(*j.view, j.main, input, s, view, &kept);
+    for (auto _ : state) {
+        state.PauseTiming();
+        input.zaehler = QStringLiteral("199");
+        state.ResumeTiming();
+        std::optional<QString> next = QStringLiteral("200");
+        while (next)
+            next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view, &kept);
+    }
+    state.counters["points"] = s.num_points;
+    state.counters["kept_states"] = kept.count();
+    state.counters["kept_MB"] = kept.bytes() / (1024.0 * 1024.0);
+    coilKeptMegabytes() = kept.bytes() / (1024.0 * 1024.0);
+}
+
 constexpr int kRepetitions = 3;
 BENCHMARK(BM_build_own)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_build_qpainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_build_checked)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_step_43_to_44)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_step_43_to_44_kept)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_build_own_200)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_model_44)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_model_200)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_step_199_to_200_kept)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -284,6 +346,24 @@ int main(int argc, char** argv) {
                     "kept models of 44 bends: %.1f MB (goal: under 64 MB: %s)\n",
                     kept, keptCpu, step / kept, step / kept >= 10 && kept < 50 ? "met" : "missed",
                     keptMegabytes(), keptMegabytes() < 64 ? "met" : "missed");
+    double coilBuild = 0, coilBuildCpu = 0, model = 0, modelCpu = 0, coilModel = 0,
+           coilModelCpu = 0, coilStep = 0, coilStepCpu = 0;
+    if (figure("BM_build_own", own, ownCpu) && figure("BM_build_own_200", coilBuild, coilBuildCpu))
+        std::printf("200-row build in the view (every frame drawn), median: %.0f ms (processor "
+                    "%.0f ms), %.1fx the 44-row build (goal: at most 5x: %s)\n",
+                    coilBuild, coilBuildCpu, coilBuildCpu / ownCpu,
+                    coilBuildCpu <= 5 * ownCpu ? "met" : "missed");
+    if (figure("BM_model_44", model, modelCpu) && figure("BM_model_200", coilModel, coilModelCpu))
+        std::printf("the tube model alone (no frame), median: 44 rows %.1f ms, 200 rows %.1f ms "
+                    "(processor %.1f and %.1f ms), %.1fx (goal: at most 5x: %s)\n",
+                    model, coilModel, modelCpu, coilModelCpu, coilModelCpu / modelCpu,
+                    coilModelCpu <= 5 * modelCpu ? "met" : "missed");
+    if (figure("BM_step_199_to_200_kept", coilStep, coilStepCpu))
+        std::printf("one \"->\" at bend 199 of 200 with kept models, median: %.1f ms (processor "
+                    "%.1f ms; goal: under 50 ms: %s); kept models of 200 bends: %.1f MB (goal: "
+                    "under 256 MB: %s)\n",
+                    coilStep, coilStepCpu, coilStep < 50 ? "met" : "missed", coilKeptMegabytes(),
+                    coilKeptMegabytes() < 256 ? "met" : "missed");
     const FrameSums sums = frameSums();
     std::printf("frame checksums: build %016llx, build with the machine %016llx (%d bends "
                 "hitting), kept \"->\" %016llx\n",
