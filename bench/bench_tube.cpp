@@ -4,6 +4,7 @@
 #include "bench/SyntheticTube.h"
 #include "bench/TubeJob.h"
 #include "bend/Store.h"
+#include "bend/TubeRows.h"
 #include "engine/Engine.h"
 #include "engine/Renderer.h"
 #include "engine/ViewPort.h"
@@ -178,9 +179,9 @@ void BM_build_own_200(benchmark::State& state) {
 
 // The tube model alone, as the worksheet's picture builds it: every row, no frame drawn.
 void buildModel(benchmark::State& state, Job& j) {
-    std::vector<simulation::RowTexts> rows;
+    std::vector<bend::TubeRow> rows;
     for (int row = 0; row < j.view->count(); ++row)
-        rows.push_back(simulation::rowTextsAt(*j.view, row));
+        rows.push_back(bend::tubeRowAt(*j.view, row));
     int points = 0;
     for (auto _ : state) {
         const simulation::BuiltTube tube = simulation::buildTube(rows, j.main);
