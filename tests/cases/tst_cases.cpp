@@ -347,6 +347,40 @@ class TstCases : public QObject {
         support::click(child<QPushButton>(ybc ? "berechnen_ybc" : "berechnen"));
     }
 
+    // "torvelin berechnen" on the case's points file with its options, as a script runs it: no
+    // display, a German locale. Its table; empty when it did not end well, and `why` says how.
+    QByteArray commandLineTable(const Options& options, const QString& pointsFile, QString* why) {
+        QStringList arguments{QStringLiteral("berechnen"),
+                              pointsFile,
+                              QStringLiteral("--radius"),
+                              options.value(QStringLiteral("radius")),
+                              QStringLiteral("--durchmesser"),
+                              options.value(QStringLiteral("durchmesser")),
+                              QStringLiteral("--streckung"),
+                              options.value(QStringLiteral("streckung"), QStringLiteral("0"))};
+        for (const auto& [key, flag] : {std::pair{"rechts", "--rechts"},
+                                        {"gegen_uhrzeigersinn", "--gegen-uhrzeigersinn"},
+                                        {"absolut", "--absolut"}})
+            if (options.yes(QLatin1String(key))) arguments << QLatin1String(flag);
+        if (const QString machine = options.value(QStringLiteral("maschine")); !machine.isEmpty())
+            arguments << QStringLiteral("--maschine") << machine << QStringLiteral("--werkstoff")
+                      << options.value(QStringLiteral("werkstoff")) << QStringLiteral("--datenbank")
+                      << m_db->path();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE", "LC_NUMERIC"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(TORVELIN_EXE), arguments);
+        const bool ended = run.waitForFinished(120000) && run.exitStatus() == QProcess::NormalExit;
+        if (ended && run.exitCode() == 0) return run.readAllStandardOutput();
+        *why = QStringLiteral("torvelin %1: %2")
+                   .arg(arguments.join(u' '), QString::fromUtf8(run.readAllStandardError()));
+        return {};
+    }
+
     // Compares or, when updating, writes one expected file; false after a failure.
     void checkTable(const QString& folder, const QByteArray& actual) {
         const QString path = QDir(folder).filePath(QStringLiteral("biegetabelle.csv"));
@@ -496,6 +530,15 @@ class TstCases : public QObject {
         checkTable(folder, table);
         checkPicture(folder, QStringLiteral("ansicht.png"), view);
         checkPicture(folder, QStringLiteral("arbeitsblatt.png"), page);
+
+        // The command line computes the same table from the same file.
+        if (options->value(QStringLiteral("eingabe")) == QLatin1String("ybc")) return;
+        const QByteArray lineTable =
+            commandLineTable(*options, dir.filePath(QStringLiteral("punkte.csv")), &why);
+        QVERIFY2(!lineTable.isEmpty(), qPrintable(why));
+        QVERIFY2(lineTable == table,
+                 qPrintable(QStringLiteral("the command line's table is not the window's: ") +
+                            firstTableDifference(lineTable, table)));
     }
 };
 
