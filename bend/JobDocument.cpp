@@ -218,10 +218,10 @@ void JobDocument::recordRowAdded(int position) {
 namespace {
 
 // The tube data typed into one field: consecutive changes of that field are one step.
-class TubeDataCommand : public QUndoCommand {
+class TubeDataCommand : public undo::Command {
   public:
     TubeDataCommand(JobDocument& job, JobState before, int field)
-        : QUndoCommand(QStringLiteral("Rohrdaten")), m_job(job), m_before(std::move(before)),
+        : undo::Command(QStringLiteral("Rohrdaten")), m_job(job), m_before(std::move(before)),
           m_after(job.state()), m_field(field) {}
     void undo() override { m_job.restoreState(m_before); }
     void redo() override {
@@ -229,7 +229,7 @@ class TubeDataCommand : public QUndoCommand {
     }
     // A field below 0 is never merged with the step before.
     int id() const override { return m_field < 0 ? -1 : 2 + m_field; }
-    bool mergeWith(const QUndoCommand* other) override {
+    bool mergeWith(const undo::Command* other) override {
         m_after = static_cast<const TubeDataCommand*>(other)->m_after;
         return true;
     }
@@ -263,7 +263,7 @@ RunOutcome JobDocument::recordComputation(const std::function<RunOutcome()>& run
     if (!read || outcome.stored != StoreResult::Stored ||
         !db::readTable(*m_working->database(), m_working->table(), rowsAfter))
         return outcome;
-    auto step = std::make_unique<QUndoCommand>(QStringLiteral("berechnen"));
+    auto step = std::make_unique<undo::Command>(QStringLiteral("berechnen"));
     // Done again, the rows' values first and then the table counts as computed.
     db::addChangeSteps(QStringLiteral("berechnen"), m_working->database(), rowsBefore, rowsAfter,
                        m_working, QLatin1String(col::Nr), undoTold(), step.get());
@@ -826,7 +826,7 @@ StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
     db::TableRows rowsAfter;
     if (read && db::readTable(*m_working->database(), m_working->table(), rowsAfter)) {
         const QString text = QStringLiteral("STEP-Modell übernehmen");
-        auto step = std::make_unique<QUndoCommand>(text);
+        auto step = std::make_unique<undo::Command>(text);
         db::addChangeSteps(text, m_working->database(), rowsBefore, rowsAfter, m_working,
                            QLatin1String(col::Nr), undoTold(), step.get());
         new JobStateCommand(text, *this, before, state(), step.get());

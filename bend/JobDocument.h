@@ -8,10 +8,10 @@
 #include "platform/Cursor.h"
 #include "platform/NumberText.h"
 #include "platform/RowCommands.h"
+#include "platform/UndoStack.h"
 
 #include <QObject>
 #include <QString>
-#include <QUndoStack>
 #include <array>
 #include <functional>
 #include <memory>
@@ -77,7 +77,7 @@ class JobDocument : public QObject {
 
     // Every change of the job and of the machines that can be taken back, until the program
     // ends; the windows' "Bearbeiten" menus work on it. Commands go on it made already.
-    QUndoStack* undoStack() { return &m_undo; }
+    undo::Stack* undoStack() { return &m_undo; }
     JobState state() const;
     // The table shown, job number, tube data and options put back; the rows are the
     // commands' own business.
@@ -329,7 +329,7 @@ class JobDocument : public QObject {
     std::function<bool()> m_commitPendingEdit;
     // While the entry rule stores other rows: their stores, made part of the typing's step.
     QVector<db::RowValuesCommand::Row>* m_following = nullptr;
-    QUndoStack m_undo;
+    undo::Stack m_undo;
     int m_quiet = 0;
     // The document as it was before the first edit of the row being typed in.
     std::optional<JobState> m_beforeEdit;

@@ -263,6 +263,8 @@ class TstPointsEntry : public QObject {
         const QList<QVariantList> typedRows = sqlPoints();
         const std::array<double, 3> typedEnd = m_w->document().runningAbs();
 
+        m_w.reset(); // the window goes before the document it works on
+        m_job.reset();
         openWindow(); // the table emptied, as at every start
         QCOMPARE(sqlNumbers("Nr"), QList<double>{});
         pressCtrlV(pasted);
