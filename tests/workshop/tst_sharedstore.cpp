@@ -9,6 +9,7 @@
 #include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
+#include "workshop/CorrectionStore.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
 #include "workshop/SpringbackStore.h"
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <arpa/inet.h>
 #include <atomic>
 #include <memory>
@@ -484,6 +486,24 @@ class TstSharedStore : public QObject {
         QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
                  (std::vector<bend::SpringbackPoint>{{90, 94}}));
         QVERIFY(workshop::springbackPoints(*d, "M2", b.job->material()).empty());
+        // A measured part's corrections go there too, as one step that can be taken back: its
+        // point for 90 degrees replaces the one above.
+        QUndoStack undo;
+        auto* step = new QUndoCommand(QStringLiteral("Korrektur übernehmen"));
+        QString why;
+        QVERIFY2(workshop::storePartCorrection(*d, "R1", "M1", "Edelstahl",
+                                               {{}, {{90, 95.5}}, {{2, 0.75, -0.5}}}, {}, step,
+                                               &why),
+                 qPrintable(why));
+        undo.push(step);
+        QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
+                 (std::vector<bend::SpringbackPoint>{{90, 95.5}}));
+        QCOMPARE(workshop::jobCorrections(*d, "R1"),
+                 (std::vector<bend::RowCorrection>{{2, 0.75, -0.5}}));
+        undo.undo();
+        QVERIFY(workshop::jobCorrections(*d, "R1").empty());
+        QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
+                 (std::vector<bend::SpringbackPoint>{{90, 94}}));
         QVERIFY(!b.job->twistCcw());
 
         b.job->setTwistCcw(true);

@@ -1,0 +1,295 @@
+// A measured part against its design, and the loop of parts a simulated bender makes better.
+#include "bend/CentreLine.h"
+#include "bend/MeasuredPart.h"
+#include "bend/PointsText.h"
+#include "bend/Store.h"
+#include "platform/NumberText.h"
+#include "support/SimulatedBender.h"
+#include "support/TempDatabase.h"
+#include "workshop/CorrectionStore.h"
+#include "workshop/SpringbackStore.h"
+
+#include <QTest>
+#include <QUndoStack>
+#include <cmath>
+
+using bend::ComparedRow;
+using bend::PartComparison;
+using support::Point;
+
+namespace {
+
+const QString kJob = QStringLiteral("A-4711");
+const QString kMachine = QStringLiteral("M1");
+const QString kSteel = QStringLiteral("Stahl");
+
+// Six bends of different angles and twists, and the straight after the last.
+const std::vector<std::array<double, 3>> kDesign = {{80, 0, 90},   {120, 90, 45},  {100, -60, 90},
+                                                    {150, 30, 60}, {90, 120, 120}, {110, -90, 30},
+                                                    {70, 0, 0}};
+
+// The design's bending table as "berechnen" computes it from the design's points.
+std::vector<bend::TableRow> designTable(const bend::JobValues& job) {
+    std::vector<bend::PointRow> rows;
+    for (const bend::PointResult& r : bend::centreLineRows(support::exactPart(kDesign, 40))) {
+        bend::PointRow row;
+        row.xa = r.xa;
+        row.ya = r.ya;
+        row.za = r.za;
+        rows.push_back(row);
+    }
+    bend::JobValues absolute = job;
+    absolute.absolut = true;
+    const bend::BendTableResult table = bend::compute_bending_table(rows, absolute);
+    std::vector<bend::TableRow> out;
+    for (size_t i = 0; i < table.rows.size(); ++i) {
+        const bend::PointResult& r = table.rows[i];
+        bend::TableRow row;
+        row.nr = double(i + 1);
+        row.mzb = r.mzb;
+        row.bw = r.bw;
+        row.vw = r.vw;
+        out.push_back(row);
+    }
+    return out;
+}
+
+bend::JobValues job() {
+    bend::JobValues values;
+    values.r = 40;
+    values.d = 20;
+    values.s = 0;
+    return values;
+}
+
+// A machine that bends steel back by 3 % and 0.4 degrees, feeds 0.2 % and 0.8 mm too far and
+// turns 0.7 degrees too far; its parts are measured to 0.05 mm.
+support::SimulatedBender machine(unsigned seed = 7) {
+    support::SimulatedBender bender;
+    bender.radius = 40;
+    bender.springback[kSteel] = [](double set) { return set * 0.97 - 0.4; };
+    bender.springback[QStringLiteral("Edelstahl")] = [](double set) { return set * 0.94 - 1.0; };
+    bender.feedScale = 1.002;
+    bender.feedOffset = 0.8;
+    bender.twistError = 0.7;
+    bender.noise = 0.05;
+    bender.seed = seed;
+    return bender;
+}
+
+// The measured points as the window takes them: written by the arm, read by the point reader.
+std::vector<Point> throughCsv(const std::vector<Point>& points) {
+    const bend::PointsRead read = bend::readPointsText(support::armCsv(points));
+    std::vector<Point> out;
+    for (const bend::PointLine& line : read.points)
+        out.push_back(line.xyz);
+    return out;
+}
+
+double worst(const PartComparison& c) {
+    double w = 0;
+    for (const ComparedRow& r : c.rows)
+        w = std::max({w, std::abs(r.feedDifference()), std::abs(r.twistDifference()),
+                      std::abs(r.angleDifference())});
+    return w;
+}
+
+} // namespace
+
+class TstMeasuredPart : public QObject {
+    Q_OBJECT
+
+    support::TempDatabase m_db;
+
+    // One part bent with what the store now holds for the job, measured and compared.
+    PartComparison bendAndCompare(const support::SimulatedBender& bender,
+                                  const QString& material = kSteel) {
+        const std::vector<bend::TableRow> design = designTable(job());
+        const auto rows =
+            bend::machineRows(design, workshop::springbackPoints(*m_db, kMachine, material),
+                              workshop::jobCorrections(*m_db, kJob));
+        return bend::compareMeasuredPart(design, throughCsv(bender.bend(rows, material)), job());
+    }
+
+    // "Korrektur übernehmen" from a part's comparison, onto `undo`.
+    void takeCorrection(const PartComparison& c, QUndoStack& undo,
+                        const QString& material = kSteel) {
+        const bend::PartCorrection correction =
+            bend::correctionFrom(c, workshop::springbackPoints(*m_db, kMachine, material),
+                                 workshop::jobCorrections(*m_db, kJob));
+        auto* step = new QUndoCommand(QStringLiteral("Korrektur übernehmen"));
+        QString why;
+        QVERIFY2(workshop::storePartCorrection(*m_db, kJob, kMachine, material, correction, {},
+                                               step, &why),
+                 qPrintable(why));
+        undo.push(step);
+    }
+
+  private slots:
+    void init() { QVERIFY(m_db.make()); }
+    void cleanup() { m_db.reset(); }
+
+    // The design's table holds what the part was drawn with: the comparison's ground truth.
+    void designTableIsTheDrawnPart() {
+        const std::vector<bend::TableRow> design = designTable(job());
+        QCOMPARE(design.size(), kDesign.size());
+        for (size_t i = 0; i < design.size(); ++i) {
+            // The table rounds its lengths to a tenth before it takes the tangents off.
+            QVERIFY(std::abs(*design[i].mzb - kDesign[i][0]) <= 0.05);
+            QCOMPARE(*design[i].vw, kDesign[i][1]);
+            QCOMPARE(*design[i].bw, kDesign[i][2]);
+        }
+    }
+
+    void partsComeWithinToleranceByCorrections() {
+        const bend::Tolerances tolerances;
+        QUndoStack undo;
+        const support::SimulatedBender bender = machine();
+        const PartComparison first = bendAndCompare(bender);
+        QVERIFY2(first.ok(), qPrintable(first.error));
+        QCOMPARE(first.rows.size(), kDesign.size());
+        QVERIFY(!bend::partWithinTolerance(first, tolerances));
+        // Each bend comes back short by the springback, each straight long by the feed error.
+        for (size_t i = 0; i + 1 < first.rows.size(); ++i) {
+            QVERIFY2(first.rows[i].angleDifference() < -1, qPrintable(QString::number(i)));
+            QVERIFY(first.rows[i].feedDifference() > 0.7);
+            if (i > 0) QVERIFY(std::abs(first.rows[i].twistDifference() - 0.7) < 0.2);
+        }
+
+        takeCorrection(first, undo);
+        const PartComparison second = bendAndCompare(machine(8));
+        QVERIFY(bend::partWithinTolerance(second, tolerances));
+
+        takeCorrection(second, undo);
+        const PartComparison third = bendAndCompare(machine(9));
+        QVERIFY2(worst(third) <= tolerances.angle / 2, qPrintable(QString::number(worst(third))));
+        QVERIFY(worst(third) <= tolerances.feed / 2);
+
+        // Both corrections are taken back by two steps: the store holds nothing again, and the
+        // part bent then is the first one.
+        undo.undo();
+        undo.undo();
+        QVERIFY(workshop::springbackPoints(*m_db, kMachine, kSteel).empty());
+        QVERIFY(workshop::jobCorrections(*m_db, kJob).empty());
+        const PartComparison again = bendAndCompare(bender);
+        QCOMPARE(worst(again), worst(first));
+        undo.redo();
+        QVERIFY(bend::partWithinTolerance(bendAndCompare(machine(8)), tolerances));
+    }
+
+    // The springback points a part gives are the machine's for that material only, and points
+    // for angles the design does not bend stay as they were.
+    void correctionKeepsOtherPointsAndMaterials() {
+        QUndoStack undo;
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO [Rueckfederung] VALUES "
+                                          "('M1', 'Stahl', 150, 160), ('M1', 'Stahl', 90, 91), "
+                                          "('M1', 'Edelstahl', 90, 99)")));
+        takeCorrection(bendAndCompare(machine()), undo);
+        const auto steel = workshop::springbackPoints(*m_db, kMachine, kSteel);
+        QCOMPARE(steel.size(), size_t(6)); // 30, 45, 60, 90, 120 and the old 150
+        QCOMPARE(
+            std::count_if(steel.begin(), steel.end(), [](const auto& p) { return p.wanted == 90; }),
+            1);
+        QVERIFY(std::count(steel.begin(), steel.end(), bend::SpringbackPoint{150, 160}) == 1);
+        QCOMPARE(workshop::springbackPoints(*m_db, kMachine, QStringLiteral("Edelstahl")),
+                 (std::vector<bend::SpringbackPoint>{{90, 99}}));
+        // The two bends of 90 degrees share one point, set from both: 90 asks for about
+        // (90 + 0.4) / 0.97.
+        for (const auto& p : steel)
+            if (p.wanted == 90) QVERIFY(std::abs(p.machine - 90.4 / 0.97) < 0.1);
+    }
+
+    // Feeds, twists and angles do not depend on where the part lay, nor on the end it was
+    // measured from.
+    void comparisonIsFreeOfThePartsPlace_data() {
+        QTest::addColumn<Point>("axis");
+        QTest::addColumn<double>("turn");
+        QTest::addColumn<Point>("offset");
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("turned and moved")
+            << Point{1, 2, 3} << 137.0 << Point{500, -80, 1200} << false;
+        QTest::newRow("upside down") << Point{1, 0, 0} << 180.0 << Point{0, 0, 0} << false;
+        QTest::newRow("from the other end") << Point{0, 1, 1} << 40.0 << Point{-20, 7, 3} << true;
+    }
+    void comparisonIsFreeOfThePartsPlace() {
+        QFETCH(Point, axis);
+        QFETCH(double, turn);
+        QFETCH(Point, offset);
+        QFETCH(bool, reversed);
+        support::SimulatedBender lying = machine();
+        lying.noise = 0;
+        const PartComparison flat = bendAndCompare(lying);
+        lying.axis = axis;
+        lying.turn = turn;
+        lying.offset = offset;
+        const std::vector<bend::TableRow> design = designTable(job());
+        std::vector<Point> points = lying.bend(bend::machineRows(design, {}, {}), kSteel);
+        if (reversed) std::reverse(points.begin(), points.end());
+        const PartComparison placed = bend::compareMeasuredPart(design, throughCsv(points), job());
+        QVERIFY2(placed.ok(), qPrintable(placed.error));
+        for (size_t i = 0; i < flat.rows.size(); ++i) {
+            QVERIFY(std::abs(placed.rows[i].feedDifference() - flat.rows[i].feedDifference()) <
+                    0.02);
+            QVERIFY(std::abs(placed.rows[i].twistDifference() - flat.rows[i].twistDifference()) <
+                    0.02);
+            QVERIFY(std::abs(placed.rows[i].angleDifference() - flat.rows[i].angleDifference()) <
+                    0.02);
+        }
+    }
+
+    void tolerancesDecideEachValue_data() {
+        QTest::addColumn<double>("feed");
+        QTest::addColumn<double>("twist");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QString>("within"); // feed, twist, angle: 1 within, 0 outside
+        QTest::newRow("all within") << 0.49 << -0.5 << 0.3 << "111";
+        QTest::newRow("feed out") << -0.51 << 0.0 << 0.0 << "011";
+        QTest::newRow("twist round the turn") << 0.0 << 359.6 << 0.0 << "111";
+        QTest::newRow("twist out") << 0.0 << 181.0 << 0.0 << "101";
+        QTest::newRow("angle out") << 0.0 << 0.0 << 0.6 << "110";
+    }
+    void tolerancesDecideEachValue() {
+        QFETCH(double, feed);
+        QFETCH(double, twist);
+        QFETCH(double, angle);
+        QFETCH(QString, within);
+        const ComparedRow row{1, {100, 10, 90}, {100 + feed, 10 + twist, 90 + angle}};
+        const std::array<bool, 3> in = bend::withinTolerance(row, {});
+        QCOMPARE(QString::number(in[0]) + QString::number(in[1]) + QString::number(in[2]), within);
+    }
+
+    void measurementThatDoesNotFitIsRefused() {
+        const std::vector<bend::TableRow> design = designTable(job());
+        std::vector<Point> points = machine().bend(bend::machineRows(design, {}, {}), kSteel);
+        points.pop_back();
+        QVERIFY(bend::compareMeasuredPart(design, points, job())
+                    .error.contains(QStringLiteral("7 Punkte, der Auftrag braucht 8")));
+        points.push_back(points.back()); // one point measured twice
+        QCOMPARE(bend::compareMeasuredPart(design, points, job()).error,
+                 QStringLiteral("Die gemessenen Punkte 7 und 8 fallen zusammen."));
+        std::vector<bend::TableRow> stale = design;
+        stale[2].bw.reset();
+        QVERIFY(bend::compareMeasuredPart(stale, points, job())
+                    .error.contains(QStringLiteral("berechnen")));
+    }
+
+    // Without a machine or a material the springback points have nowhere to go: nothing is
+    // stored at all.
+    void correctionNeedsMachineAndMaterial() {
+        const PartComparison c = bendAndCompare(machine());
+        const bend::PartCorrection correction = bend::correctionFrom(c, {}, {});
+        for (const auto& [machineName, material] :
+             {std::pair{QString(), kSteel}, std::pair{kMachine, QStringLiteral("  ")}}) {
+            QUndoCommand step;
+            QString why;
+            QVERIFY(!workshop::storePartCorrection(*m_db, kJob, machineName, material, correction,
+                                                   {}, &step, &why));
+            QVERIFY(!why.isEmpty());
+            QCOMPARE(step.childCount(), 0);
+        }
+        QVERIFY(workshop::jobCorrections(*m_db, kJob).empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMeasuredPart)
+#include "tst_measured_part.moc"
