@@ -1,14 +1,17 @@
 // A measured part against its design, and the loop of parts a simulated bender makes better.
+#include "MeasuredLoop.h"
 #include "bend/CentreLine.h"
 #include "bend/MeasuredPart.h"
 #include "bend/PointsText.h"
 #include "bend/Store.h"
+#include "exchange/StepFaces.h"
 #include "platform/NumberText.h"
 #include "support/SimulatedBender.h"
 #include "support/TempDatabase.h"
 #include "workshop/CorrectionStore.h"
 #include "workshop/SpringbackStore.h"
 
+#include <QFile>
 #include <QTest>
 #include <QUndoStack>
 #include <cmath>
@@ -19,63 +22,7 @@ using support::Point;
 
 namespace {
 
-const QString kJob = QStringLiteral("A-4711");
-const QString kMachine = QStringLiteral("M1");
-const QString kSteel = QStringLiteral("Stahl");
-
-// Six bends of different angles and twists, and the straight after the last.
-const std::vector<std::array<double, 3>> kDesign = {{80, 0, 90},   {120, 90, 45},  {100, -60, 90},
-                                                    {150, 30, 60}, {90, 120, 120}, {110, -90, 30},
-                                                    {70, 0, 0}};
-
-// The design's bending table as "berechnen" computes it from the design's points.
-std::vector<bend::TableRow> designTable(const bend::JobValues& job) {
-    std::vector<bend::PointRow> rows;
-    for (const bend::PointResult& r : bend::centreLineRows(support::exactPart(kDesign, 40))) {
-        bend::PointRow row;
-        row.xa = r.xa;
-        row.ya = r.ya;
-        row.za = r.za;
-        rows.push_back(row);
-    }
-    bend::JobValues absolute = job;
-    absolute.absolut = true;
-    const bend::BendTableResult table = bend::compute_bending_table(rows, absolute);
-    std::vector<bend::TableRow> out;
-    for (size_t i = 0; i < table.rows.size(); ++i) {
-        const bend::PointResult& r = table.rows[i];
-        bend::TableRow row;
-        row.nr = double(i + 1);
-        row.mzb = r.mzb;
-        row.bw = r.bw;
-        row.vw = r.vw;
-        out.push_back(row);
-    }
-    return out;
-}
-
-bend::JobValues job() {
-    bend::JobValues values;
-    values.r = 40;
-    values.d = 20;
-    values.s = 0;
-    return values;
-}
-
-// A machine that bends steel back by 3 % and 0.4 degrees, feeds 0.2 % and 0.8 mm too far and
-// turns 0.7 degrees too far; its parts are measured to 0.05 mm.
-support::SimulatedBender machine(unsigned seed = 7) {
-    support::SimulatedBender bender;
-    bender.radius = 40;
-    bender.springback[kSteel] = [](double set) { return set * 0.97 - 0.4; };
-    bender.springback[QStringLiteral("Edelstahl")] = [](double set) { return set * 0.94 - 1.0; };
-    bender.feedScale = 1.002;
-    bender.feedOffset = 0.8;
-    bender.twistError = 0.7;
-    bender.noise = 0.05;
-    bender.seed = seed;
-    return bender;
-}
+using namespace measuredloop;
 
 // The measured points as the window takes them: written by the arm, read by the point reader.
 std::vector<Point> throughCsv(const std::vector<Point>& points) {
@@ -175,6 +122,43 @@ class TstMeasuredPart : public QObject {
         QCOMPARE(worst(again), worst(first));
         undo.redo();
         QVERIFY(bend::partWithinTolerance(bendAndCompare(machine(8)), tolerances));
+    }
+
+    // The same loop with the first part as a scanner's model of it: a STEP file made by gmsh
+    // from the simulated part turned and moved on the table (data/make_measured_step.sh), read
+    // through the STEP import. It shows what the arm's points of the same part show.
+    void scannedModelCorrectsLikeMeasuredPoints() {
+        const QString data = qEnvironmentVariable("TORVELIN_TEST_DATA");
+        const exchange::TubeImport read = exchange::tubeFromRead(exchange::readFacesIsolated(
+            (data + QStringLiteral("/measured_part.step")).toStdString(),
+            exchange::kReadTimeoutMs));
+        QVERIFY2(read.tube, qPrintable(read.error));
+        QCOMPARE(*read.tube->bendRadius, 40.0);
+        const std::vector<bend::TableRow> design = designTable(job());
+        const PartComparison scanned = bend::compareMeasuredPart(design, read.tube->points, job());
+        QVERIFY2(scanned.ok(), qPrintable(scanned.error));
+        QVERIFY(!bend::partWithinTolerance(scanned, {}));
+
+        QFile csv(data + QStringLiteral("/measured_part.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const bend::PointsRead arm = bend::readPointsBytes(csv.readAll());
+        QVERIFY(arm.ok());
+        std::vector<Point> points;
+        for (const bend::PointLine& line : arm.points)
+            points.push_back(line.xyz);
+        const PartComparison measured = bend::compareMeasuredPart(design, points, job());
+        for (size_t i = 0; i < design.size(); ++i) {
+            QVERIFY(std::abs(scanned.rows[i].feedDifference() - measured.rows[i].feedDifference()) <
+                    0.1);
+            QVERIFY(std::abs(scanned.rows[i].twistDifference() -
+                             measured.rows[i].twistDifference()) < 0.05);
+            QVERIFY(std::abs(scanned.rows[i].angleDifference() -
+                             measured.rows[i].angleDifference()) < 0.05);
+        }
+
+        QUndoStack undo;
+        takeCorrection(scanned, undo);
+        QVERIFY(bend::partWithinTolerance(bendAndCompare(machine(8)), {}));
     }
 
     // The springback points a part gives are the machine's for that material only, and points
