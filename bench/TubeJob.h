@@ -40,8 +40,8 @@ struct Job {
         view->setTable(QStringLiteral("koordinaten"));
         view->sortBy(QStringLiteral("Nr"));
         main.fakt = 1;
-        main.r = QStringLiteral("40");
-        main.d = QStringLiteral("20");
+        main.r = 40.0;
+        main.d = 20.0;
     }
 };
 

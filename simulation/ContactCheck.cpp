@@ -47,7 +47,7 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
 
     BendInput input;
     for (int row = 0; row < view.count(); ++row) {
-        const std::optional<BendInput> next = bendInputFor(rowTextsAt(view, row), main, input);
+        const std::optional<BendInput> next = bendInputFor(bend::tubeRowAt(view, row), main, input);
         if (!next) continue; // left out, as the view leaves it out
         engine::EngineState before = s;
         if (!add_bend_segment(s, unseen, *next)) break; // the model is full: the view stops too
@@ -67,13 +67,13 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
     return report;
 }
 
-BuiltTube buildTube(const std::vector<RowTexts>& rows, const MainValues& main) {
+BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& main) {
     BuiltTube tube;
     engine::EngineState& s = tube.state;
     engine::engine_start_view(s, 2, 2);
     UnseenView unseen(s);
     BendInput input;
-    for (const RowTexts& row : rows) {
+    for (const bend::TubeRow& row : rows) {
         const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next) continue;
         if (!add_bend_segment(s, unseen, *next)) {
@@ -86,7 +86,7 @@ BuiltTube buildTube(const std::vector<RowTexts>& rows, const MainValues& main) {
             tube.rows.clear();
             tube.whole = false;
         }
-        tube.rows.push_back({row.nr, first, next->Biegung});
+        tube.rows.push_back({row.nrText, first, next->Biegung});
     }
     return tube;
 }

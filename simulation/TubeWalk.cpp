@@ -81,7 +81,7 @@ std::vector<RowPlan> planWalk(const db::Cursor& view, const MainValues& main,
     for (int row = 0; row < view.count(); ++row) {
         RowPlan step;
         step.stopBefore = bno && *bno == previous.zaehler;
-        step.input = bendInputFor(rowTextsAt(view, row), main, previous);
+        step.input = bendInputFor(bend::tubeRowAt(view, row), main, previous);
         if (step.input) {
             // As the builder decides: a counter of at most 1 starts a new model.
             const std::optional<double> counter = num::fromText(step.input->zaehler);

@@ -110,21 +110,21 @@ void addTubePicture(report::Definition& definition, const report::RowSource& row
     const int twist = rows.columnIndex(QLatin1String(schema::col::vw));
     const int angle = rows.columnIndex(QLatin1String(schema::col::bw));
     if (nr < 0 || feed < 0 || twist < 0 || angle < 0) return;
-    std::vector<simulation::RowTexts> texts;
-    texts.reserve(rows.rows.size());
+    std::vector<bend::TubeRow> tubeRows;
+    tubeRows.reserve(rows.rows.size());
     for (const QVector<QVariant>& row : rows.rows) {
-        const auto text = [&row](int column) {
-            return column < row.size() ? db::valueText(row[column]) : QString();
+        const auto value = [&row](int column) {
+            return column < row.size() ? row[column] : QVariant();
         };
-        texts.push_back({text(nr), text(feed), text(twist), text(angle)});
+        tubeRows.push_back(bend::tubeRowOf(value(nr), value(feed), value(twist), value(angle)));
     }
     simulation::MainValues main;
     main.fakt = job.fakt;
-    main.r = job.radius;
-    main.d = job.diameter;
+    main.r = job.radius.value();
+    main.d = job.diameter.value();
     main.bendRight = job.bendRight;
     main.twistCcw = job.twistCcw;
-    const simulation::BuiltTube tube = simulation::buildTube(texts, main);
+    const simulation::BuiltTube tube = simulation::buildTube(tubeRows, main);
     if (!tube.whole) return; // a part of the tube drawn as if it were all would mislead
     report::Section& header = definition.reportHeader;
     const QRectF box(0, header.height, definition.width, kPictureHeight);
@@ -300,9 +300,9 @@ QString jobNotes(const bend::JobDocument& job) {
 } // namespace
 
 WorksheetJob worksheetJob(const bend::JobDocument& job) {
-    return {job.jobNumber(),   job.radiusText(), job.diameterText(),
-            job.stretchText(), jobNotes(job),    {},
-            job.bendRight(),   job.twistCcw(),   job.fakt()};
+    return {job.jobNumber(),    job.typedRadius(), job.typedDiameter(),
+            job.typedStretch(), jobNotes(job),     {},
+            job.bendRight(),    job.twistCcw(),    job.fakt()};
 }
 
 QString bendDirectionText(bool bendRight) {
@@ -329,9 +329,9 @@ QString contactLine(const QString& machine) {
 
 QString worksheet_header(const WorksheetJob& job) {
     const QString separator = QStringLiteral(" *** ");
-    return job.auftragnr + separator + QStringLiteral("Biegeradius:") + job.radius + separator +
-           QStringLiteral("Rohrdurchm.:") + job.diameter + separator +
-           QStringLiteral("Materialstreckung:") + job.stretch + separator +
+    return job.auftragnr + separator + QStringLiteral("Biegeradius:") + job.radius.text() +
+           separator + QStringLiteral("Rohrdurchm.:") + job.diameter.text() + separator +
+           QStringLiteral("Materialstreckung:") + job.stretch.text() + separator +
            bendDirectionText(job.bendRight) + separator + twistSenseText(job.twistCcw) + separator +
            job.notes;
 }

@@ -3,6 +3,7 @@
 
 #include "bend/JobDocument.h"
 #include "bend/Springback.h"
+#include "platform/NumberText.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Report.h"
 #include "simulation/ContactCheck.h"
@@ -13,12 +14,13 @@
 
 namespace workshop {
 
-// The main window's texts as they stand: job number, tube data and the notes field.
+// The main window's texts as they stand: job number, tube data (printed as typed, the tube's
+// picture built from their numbers) and the notes field.
 struct WorksheetJob {
     QString auftragnr;
-    QString radius;
-    QString diameter;
-    QString stretch;
+    num::TypedNumber radius;
+    num::TypedNumber diameter;
+    num::TypedNumber stretch;
     QString notes;
     // Bends that run into the machine, by their Nr as the main window shows it: the line
     // printed under that bend's block (empty: no such lines).

@@ -35,6 +35,16 @@ double distance(Vec a, Vec b) {
     return length(add(a, b, -1));
 }
 
+// A row of the bending table in the texts the main window shows.
+struct RowTexts {
+    QString nr, mzb, vw, bw;
+};
+
+// The row as the working view hands it over: its texts read once as numbers.
+bend::TubeRow rowOf(const RowTexts& row) {
+    return bend::tubeRowOf(row.nr, row.mzb, row.vw, row.bw);
+}
+
 // The bending table of points given as increments, as "berechnen" computes it, in the texts
 // the main window shows.
 struct Table {
@@ -134,8 +144,8 @@ MainValues mainValues(double fakt, double r, double d, bool bendRight = false,
                       bool twistCcw = false) {
     MainValues m;
     m.fakt = fakt;
-    m.r = num::toText(r);
-    m.d = num::toText(d);
+    m.r = r;
+    m.d = d;
     m.bendRight = bendRight;
     m.twistCcw = twistCcw;
     return m;
@@ -146,7 +156,7 @@ int build(const std::vector<RowTexts>& rows, const MainValues& main, BendInput& 
           EngineState& s, CountingView& view) {
     int built = 0;
     for (const RowTexts& row : rows) {
-        const std::optional<BendInput> next = bendInputFor(row, main, input);
+        const std::optional<BendInput> next = bendInputFor(rowOf(row), main, input);
         if (!next || !add_bend_segment(s, view, *next)) continue;
         input = *next;
         ++built;
@@ -162,7 +172,7 @@ const Increments kArbitrary{{150, 0, 0},    {60, 90, 20},   {-30, 40, 110},
 } // namespace
 
 Q_DECLARE_METATYPE(Increments)
-Q_DECLARE_METATYPE(simulation::RowTexts)
+Q_DECLARE_METATYPE(RowTexts)
 
 class TstTubeBuilder : public QObject {
     Q_OBJECT
@@ -375,7 +385,7 @@ class TstTubeBuilder : public QObject {
         QFETCH(QList<double>, expected);
         BendInput previous{7, 8, 9, 1, 2, QStringLiteral("2")};
         const std::optional<BendInput> in =
-            bendInputFor(row, mainValues(0.25, 100, 40, bendRight, twistCcw), previous);
+            bendInputFor(rowOf(row), mainValues(0.25, 100, 40, bendRight, twistCcw), previous);
         QCOMPARE(in.has_value(), built);
         if (!in) return;
         QCOMPARE(in->radius, expected[0]);
@@ -389,12 +399,12 @@ class TstTubeBuilder : public QObject {
     // Tube data that cannot be read keeps the radius and diameter of the row before.
     void unreadableTubeDataKeepsPreviousValues() {
         MainValues main = mainValues(2, 10, 6);
-        main.r = QStringLiteral("zehn");
-        main.d = QString();
+        main.r = num::TypedNumber(QStringLiteral("zehn")).value();
+        main.d = num::TypedNumber(QString()).value();
         const BendInput previous{7, 8, 9, 1, 2, QStringLiteral("1")};
-        const auto in = bendInputFor(
-            {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0")},
-            main, previous);
+        const auto in = bendInputFor(rowOf({QStringLiteral("2"), QStringLiteral("4"),
+                                            QStringLiteral("0"), QStringLiteral("0")}),
+                                     main, previous);
         QVERIFY(in);
         QCOMPARE(in->radius, 7.0);
         QCOMPARE(in->Durchm, 8.0);

@@ -849,7 +849,7 @@ class TstSharedStore : public QObject {
         QCOMPARE(workshop::saveJob(QStringLiteral("Geteilt"), *s.job, store).outcome,
                  workshop::SaveOutcome::Saved);
         QVERIFY(workshop::openJob(QStringLiteral("Geteilt"), *s.job));
-        QUndoStack* stack = s.job->undoStack();
+        undo::Stack* stack = s.job->undoStack();
         ScriptedDialogs dialogs;
         workshop::Auftrag window(*s.job, store, dialogs);
         window.jobList()->setCurrentItem(window.jobList()->topLevelItem(0));

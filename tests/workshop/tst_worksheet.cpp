@@ -486,13 +486,12 @@ class TstWorksheet : public QObject {
                  qPrintable(QString::number(picture.width())));
 
         // The tube built as the 3D view builds it, and its axis: the centres of the rings.
-        std::vector<simulation::RowTexts> texts;
+        std::vector<bend::TubeRow> texts;
         for (const auto& r : rows)
-            texts.push_back({QString::number(r[0]), QString::number(r[1]), QString::number(r[2]),
-                             QString::number(r[3])});
+            texts.push_back(bend::tubeRowOf(r[0], r[1], r[2], r[3]));
         simulation::MainValues main;
-        main.r = sheet.radius;
-        main.d = sheet.diameter;
+        main.r = sheet.radius.value();
+        main.d = sheet.diameter.value();
         main.twistCcw = true;
         const simulation::BuiltTube tube = simulation::buildTube(texts, main);
         QCOMPARE(int(tube.rows.size()), 7);
