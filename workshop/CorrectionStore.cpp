@@ -22,7 +22,7 @@ QVariant valueOf(const db::Cursor& rows, int row, const char* column) {
 // Removes the rows of the view that `drop` picks, each taken whole first as a step of `step`.
 template <class Picks>
 bool removeRows(db::Database& store, db::Cursor& rows, const QString& text, Picks drop,
-                const db::UndoTold& told, QUndoCommand* step) {
+                const db::UndoTold& told, undo::Command* step) {
     for (int row = rows.count() - 1; row >= 0; --row) {
         if (!drop(row)) continue;
         db::TableRows old;
@@ -38,7 +38,7 @@ bool removeRows(db::Database& store, db::Cursor& rows, const QString& text, Pick
 // Adds one row with these values, as a step of `step`.
 bool addRow(db::Database& store, db::Cursor& rows, const QString& text,
             const QList<QPair<const char*, QVariant>>& values, const db::UndoTold& told,
-            QUndoCommand* step) {
+            undo::Command* step) {
     if (!rows.addNew()) return false;
     for (const auto& [column, value] : values)
         if (!rows.setValue(QLatin1String(column), value)) return false;
@@ -80,7 +80,7 @@ std::vector<bend::RowCorrection> jobCorrections(db::Database& store, const QStri
 
 bool storePartCorrection(db::Database& store, const QString& job, const QString& machine,
                          const QString& material, const bend::PartCorrection& correction,
-                         const db::UndoTold& told, QUndoCommand* step, QString* why) {
+                         const db::UndoTold& told, undo::Command* step, QString* why) {
     const auto refuse = [&](const QString& reason) {
         if (why) *why = reason;
         return false;

@@ -23,6 +23,6 @@ std::vector<bend::RowCorrection> jobCorrections(db::Database& store, const QStri
 // empty.
 bool storePartCorrection(db::Database& store, const QString& job, const QString& machine,
                          const QString& material, const bend::PartCorrection& correction,
-                         const db::UndoTold& told, QUndoCommand* step, QString* why = nullptr);
+                         const db::UndoTold& told, undo::Command* step, QString* why = nullptr);
 
 } // namespace workshop

@@ -11,9 +11,9 @@
 #include "workshop/CorrectionStore.h"
 #include "workshop/SpringbackStore.h"
 
+#include "platform/UndoStack.h"
 #include <QFile>
 #include <QTest>
-#include <QUndoStack>
 #include <cmath>
 
 using bend::ComparedRow;
@@ -58,18 +58,18 @@ class TstMeasuredPart : public QObject {
         return bend::compareMeasuredPart(design, throughCsv(bender.bend(rows, material)), job());
     }
 
-    // "Korrektur übernehmen" from a part's comparison, onto `undo`.
-    void takeCorrection(const PartComparison& c, QUndoStack& undo,
+    // "Korrektur übernehmen" from a part's comparison, onto `steps`.
+    void takeCorrection(const PartComparison& c, undo::Stack& steps,
                         const QString& material = kSteel) {
         const bend::PartCorrection correction =
             bend::correctionFrom(c, workshop::springbackPoints(*m_db, kMachine, material),
                                  workshop::jobCorrections(*m_db, kJob));
-        auto* step = new QUndoCommand(QStringLiteral("Korrektur übernehmen"));
+        auto* step = new undo::Command(QStringLiteral("Korrektur übernehmen"));
         QString why;
         QVERIFY2(workshop::storePartCorrection(*m_db, kJob, kMachine, material, correction, {},
                                                step, &why),
                  qPrintable(why));
-        undo.push(step);
+        steps.push(step);
     }
 
   private slots:
@@ -90,7 +90,7 @@ class TstMeasuredPart : public QObject {
 
     void partsComeWithinToleranceByCorrections() {
         const bend::Tolerances tolerances;
-        QUndoStack undo;
+        undo::Stack steps;
         const support::SimulatedBender bender = machine();
         const PartComparison first = bendAndCompare(bender);
         QVERIFY2(first.ok(), qPrintable(first.error));
@@ -103,24 +103,24 @@ class TstMeasuredPart : public QObject {
             if (i > 0) QVERIFY(std::abs(first.rows[i].twistDifference() - 0.7) < 0.2);
         }
 
-        takeCorrection(first, undo);
+        takeCorrection(first, steps);
         const PartComparison second = bendAndCompare(machine(8));
         QVERIFY(bend::partWithinTolerance(second, tolerances));
 
-        takeCorrection(second, undo);
+        takeCorrection(second, steps);
         const PartComparison third = bendAndCompare(machine(9));
         QVERIFY2(worst(third) <= tolerances.angle / 2, qPrintable(QString::number(worst(third))));
         QVERIFY(worst(third) <= tolerances.feed / 2);
 
         // Both corrections are taken back by two steps: the store holds nothing again, and the
         // part bent then is the first one.
-        undo.undo();
-        undo.undo();
+        steps.undo();
+        steps.undo();
         QVERIFY(workshop::springbackPoints(*m_db, kMachine, kSteel).empty());
         QVERIFY(workshop::jobCorrections(*m_db, kJob).empty());
         const PartComparison again = bendAndCompare(bender);
         QCOMPARE(worst(again), worst(first));
-        undo.redo();
+        steps.redo();
         QVERIFY(bend::partWithinTolerance(bendAndCompare(machine(8)), tolerances));
     }
 
@@ -156,19 +156,19 @@ class TstMeasuredPart : public QObject {
                              measured.rows[i].angleDifference()) < 0.05);
         }
 
-        QUndoStack undo;
-        takeCorrection(scanned, undo);
+        undo::Stack steps;
+        takeCorrection(scanned, steps);
         QVERIFY(bend::partWithinTolerance(bendAndCompare(machine(8)), {}));
     }
 
     // The springback points a part gives are the machine's for that material only, and points
     // for angles the design does not bend stay as they were.
     void correctionKeepsOtherPointsAndMaterials() {
-        QUndoStack undo;
+        undo::Stack steps;
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO [Rueckfederung] VALUES "
                                           "('M1', 'Stahl', 150, 160), ('M1', 'Stahl', 90, 91), "
                                           "('M1', 'Edelstahl', 90, 99)")));
-        takeCorrection(bendAndCompare(machine()), undo);
+        takeCorrection(bendAndCompare(machine()), steps);
         const auto steel = workshop::springbackPoints(*m_db, kMachine, kSteel);
         QCOMPARE(steel.size(), size_t(6)); // 30, 45, 60, 90, 120 and the old 150
         QCOMPARE(
@@ -264,7 +264,7 @@ class TstMeasuredPart : public QObject {
         const bend::PartCorrection correction = bend::correctionFrom(c, {}, {});
         for (const auto& [machineName, material] :
              {std::pair{QString(), kSteel}, std::pair{kMachine, QStringLiteral("  ")}}) {
-            QUndoCommand step;
+            undo::Command step;
             QString why;
             QVERIFY(!workshop::storePartCorrection(*m_db, kJob, machineName, material, correction,
                                                    {}, &step, &why));

@@ -5,6 +5,7 @@
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "bend/ui/Erfass.h"
+#include "platform/UndoStack.h"
 #include "support/Keys.h"
 #include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
@@ -31,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <QUndoStack>
 #include <arpa/inet.h>
 #include <atomic>
 #include <memory>
@@ -488,19 +488,19 @@ class TstSharedStore : public QObject {
         QVERIFY(workshop::springbackPoints(*d, "M2", b.job->material()).empty());
         // A measured part's corrections go there too, as one step that can be taken back: its
         // point for 90 degrees replaces the one above.
-        QUndoStack undo;
-        auto* step = new QUndoCommand(QStringLiteral("Korrektur übernehmen"));
+        undo::Stack steps;
+        auto* step = new undo::Command(QStringLiteral("Korrektur übernehmen"));
         QString why;
         QVERIFY2(workshop::storePartCorrection(*d, "R1", "M1", "Edelstahl",
                                                {{}, {{90, 95.5}}, {{2, 0.75, -0.5}}}, {}, step,
                                                &why),
                  qPrintable(why));
-        undo.push(step);
+        steps.push(step);
         QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
                  (std::vector<bend::SpringbackPoint>{{90, 95.5}}));
         QCOMPARE(workshop::jobCorrections(*d, "R1"),
                  (std::vector<bend::RowCorrection>{{2, 0.75, -0.5}}));
-        undo.undo();
+        steps.undo();
         QVERIFY(workshop::jobCorrections(*d, "R1").empty());
         QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
                  (std::vector<bend::SpringbackPoint>{{90, 94}}));
