@@ -168,6 +168,23 @@ std::vector<MachineRow> machineRows(const std::vector<TableRow>& design,
     return rows;
 }
 
+namespace {
+double hundredth(double value) {
+    const double rounded = std::round(value * 100) / 100;
+    return rounded == 0 ? 0.0 : rounded; // no "-0"
+}
+} // namespace
+
+double correctedFeed(const std::vector<RowCorrection>& corrections, double nr, double feed) {
+    const RowCorrection* c = correctionOf(corrections, nr);
+    return hundredth(feed + (c ? c->feed : 0.0));
+}
+
+double correctedTwist(const std::vector<RowCorrection>& corrections, double nr, double twist) {
+    const RowCorrection* c = correctionOf(corrections, nr);
+    return hundredth(twist + (c ? c->twist : 0.0));
+}
+
 PartCorrection correctionFrom(const PartComparison& comparison,
                               const std::vector<SpringbackPoint>& springback,
                               const std::vector<RowCorrection>& corrections) {

@@ -76,6 +76,11 @@ std::vector<MachineRow> machineRows(const std::vector<TableRow>& design,
                                     const std::vector<SpringbackPoint>& springback,
                                     const std::vector<RowCorrection>& corrections);
 
+// A row's feed or twist as the machine is set to it: the table's value with the correction of
+// the row's Nr added (none: nothing added), to a hundredth, as the grid and the worksheet show it.
+double correctedFeed(const std::vector<RowCorrection>& corrections, double nr, double feed);
+double correctedTwist(const std::vector<RowCorrection>& corrections, double nr, double twist);
+
 // The corrections a measured part gives, for the next part to come out as designed.
 struct PartCorrection {
     std::vector<SpringbackPoint> springback; // every point of the machine and material after it
