@@ -624,7 +624,7 @@ class TstWorksheet : public QObject {
             many << nr;
         QTest::newRow("model full") << many;
         QTest::newRow("started anew") << QList<double>{0, 1, 2, 3};
-        QTest::newRow("as many rows as fit") << many.mid(0, simulation::kMaxRows);
+        QTest::newRow("a coil of 200 rows") << many.mid(0, 200);
     }
     void noPictureOfAPartOfTheTube() {
         QFETCH(QList<double>, nrs);
