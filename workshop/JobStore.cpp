@@ -161,8 +161,8 @@ bool prepareServerTables(db::Database& server) {
     const QString machines = QLatin1String(schema::kMachineTable);
     const bool haveJobs = server.tableExists(jobs);
     const bool haveMachines = server.tableExists(machines);
-    const QString springback = QLatin1String(schema::kSpringbackTable);
-    const bool haveSpringback = server.tableExists(springback);
+    QStringList laterTables = store::laterTables(); // those the server lacks
+    laterTables.removeIf([&](const QString& t) { return server.tableExists(t); });
     // A Rohrdaten made by an earlier version lacks the columns added since.
     QStringList lacking = store::laterColumns(jobs);
     if (haveJobs) {
@@ -175,7 +175,8 @@ bool prepareServerTables(db::Database& server) {
         machinesLack.removeIf(
             [&](const QString& c) { return have.contains(c, Qt::CaseInsensitive); });
     }
-    if (haveJobs && haveMachines && haveSpringback && lacking.isEmpty() && machinesLack.isEmpty())
+    if (haveJobs && haveMachines && laterTables.isEmpty() && lacking.isEmpty() &&
+        machinesLack.isEmpty())
         return true;
     db::Transaction transaction(&server); // fails at once when the server is gone
     // Stations starting together on a new server would race to make the same tables (and
@@ -218,17 +219,15 @@ bool prepareServerTables(db::Database& server) {
                                    QStringLiteral(" ADD COLUMN IF NOT EXISTS ") +
                                    db::quotedIdentifier(c) + QLatin1Char(' ') + serverLaterType(c));
     }
-    if (ok && !haveSpringback) {
+    for (const QString& table : laterTables) {
         QStringList columns{keyColumn()};
-        for (const QString& c : store::madeColumns(springback))
+        for (const QString& c : store::madeColumns(table))
             columns << db::quotedIdentifier(c) + QLatin1Char(' ') +
-                           (c == QLatin1String(schema::col::Soll) ||
-                                    c == QLatin1String(schema::col::Einstellen)
-                                ? QStringLiteral("double precision")
-                                : QStringLiteral("text"));
-        ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(springback) +
-                         QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                         QStringLiteral(")"));
+                           (store::laterTableHoldsText(c) ? QStringLiteral("text")
+                                                          : QStringLiteral("double precision"));
+        ok = ok && server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(table) +
+                               QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(")"));
     }
     return ok && transaction.commit();
 }
