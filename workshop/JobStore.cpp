@@ -87,7 +87,6 @@ QVector<store::TablePlan> storeTables() {
     namespace col = schema::col;
     const QString jobs = QLatin1String(schema::kJobTable);
     const QString machines = QLatin1String(schema::kMachineTable);
-    const QString springback = QLatin1String(schema::kSpringbackTable);
     store::TablePlan jobTable{
         jobs,
         {{QLatin1String(col::Auftrag), QStringLiteral("TEXT")},
@@ -98,13 +97,15 @@ QVector<store::TablePlan> storeTables() {
     for (const auto& corner : col::machineCorner)
         for (const char* c : corner)
             machineTable.columns.push_back({QLatin1String(c), QStringLiteral("REAL")});
-    store::TablePlan springbackTable{springback, {}, {}};
-    for (const QString& c : store::madeColumns(springback))
-        springbackTable.columns.push_back(
-            {c, c == QLatin1String(col::Soll) || c == QLatin1String(col::Einstellen)
-                    ? QStringLiteral("REAL")
-                    : QStringLiteral("TEXT")});
-    return {jobTable, machineTable, springbackTable};
+    QVector<store::TablePlan> tables{jobTable, machineTable};
+    for (const QString& table : store::laterTables()) {
+        store::TablePlan later{table, {}, {}};
+        for (const QString& c : store::madeColumns(table))
+            later.columns.push_back({c, store::laterTableHoldsText(c) ? QStringLiteral("TEXT")
+                                                                      : QStringLiteral("REAL")});
+        tables.push_back(later);
+    }
+    return tables;
 }
 
 bool prepareServerTables(db::Database& store) {

@@ -35,7 +35,7 @@ bool writeChosenMachine(const QString& iniFile, const QString& name, QString* re
 // Where the jobs are: the file, or the server of the setting.
 db::Location jobStoreLocation(const JobStoreSetting& setting, const QString& databaseFile);
 
-// Rohrdaten, Maschine and Rueckfederung as a store makes them when it lacks them, with the
+// Rohrdaten, Maschine and the later tables as a store makes them when it lacks them, with the
 // columns an older store's tables gain.
 QVector<store::TablePlan> storeTables();
 // On a shared store, those tables are made when missing (each with its key column), and the
