@@ -377,25 +377,24 @@ bool openScratchDatabase(db::Database& database) {
 }
 
 // Where the jobs of the database at `path` are kept: the settings file beside it decides, as
-// it does for the windows. `jobs` is then `file` or `server`, opened.
+// it does for the windows. `jobs` is then the file's connection or the server's, opened.
 struct JobStore {
     db::Location where;
-    db::Database server;
+    std::unique_ptr<store::JobStore> store;
     db::Database* jobs = nullptr;
 };
 
-std::optional<Failure> openJobStore(const QString& path, db::Database& file, JobStore& store) {
+std::optional<Failure> openJobStore(const QString& path, db::Database& file, JobStore& jobs) {
     const workshop::JobStoreSetting setting =
         workshop::readJobStoreSetting(workshop::settingsFileFor(path));
-    store.where = workshop::jobStoreLocation(setting, file.path());
-    store.jobs = &file;
-    if (!setting.server) return std::nullopt;
-    if (!store.server.openServer(setting.where) || !workshop::prepareServerTables(store.server))
+    jobs.where = workshop::jobStoreLocation(setting, file.path());
+    jobs.store = store::JobStore::forStation(jobs.where, file);
+    jobs.jobs = &jobs.store->database();
+    if (!jobs.jobs->isOpen() || !jobs.store->prepare(workshop::storeTables()))
         return Failure{kNotWritten,
-                       bend::failureReason(store.server.lastError()) + QStringLiteral(". ") +
-                           bend::failureAdvice(store.server.lastError()),
-                       bend::driverDetails(store.server.lastError())};
-    store.jobs = &store.server;
+                       bend::failureReason(jobs.jobs->lastError()) + QStringLiteral(". ") +
+                           bend::failureAdvice(jobs.jobs->lastError()),
+                       bend::driverDetails(jobs.jobs->lastError())};
     return std::nullopt;
 }
 
@@ -688,16 +687,14 @@ std::optional<Failure> Command::arbeitsblatt() {
     JobStore store;
     if (auto f = openJobStore(path, database, store)) return f;
     if (!workshop::table_exists(name, *store.jobs))
-        return Failure{
-            kBadInput,
-            QStringLiteral("Einen Auftrag %1 gibt es in der Datenbank %2 "
-                           "nicht.")
-                .arg(quoted(name), store.where.server ? store.jobs->placeText() : shownPath(path))};
+        return Failure{kBadInput, QStringLiteral("Einen Auftrag %1 gibt es in der Datenbank %2 "
+                                                 "nicht.")
+                                      .arg(quoted(name), store.store->placeText(shownPath(path)))};
 
     // As the main window opens the job and then prints it: the tube data of its first row.
     bend::JobDocument job(&database);
     job.keepSteps(false); // no window takes a step back
-    if (store.where.server) job.setJobStore(store.jobs);
+    job.setJobStore(store.jobs);
     workshop::openJob(name, job);
     if (const std::optional<QString> stale = job.computeIfStale())
         return Failure{kBadInput, *stale};

@@ -3,6 +3,7 @@
 
 #include "engine/Renderer.h"
 #include "engine/ViewPort.h"
+#include "platform/NumberText.h"
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 
@@ -67,8 +68,33 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
     return report;
 }
 
+namespace {
+
+// Whether the rows, read as the builder reads them, run the model full: then nothing but a
+// part of the tube could be built, and a tube that large is not built in vain.
+bool runsFull(const std::vector<bend::TubeRow>& rows, const MainValues& main) {
+    BendInput input;
+    int points = 0;
+    for (const bend::TubeRow& row : rows) {
+        const std::optional<BendInput> next = bendInputFor(row, main, input);
+        if (!next) continue;
+        const std::optional<double> counter = num::fromText(next->zaehler);
+        const bool newModel = counter && *counter <= 1;
+        points = (newModel ? 0 : points) + kRowPoints;
+        if (points > kMaxPoints) return true;
+        input = *next;
+    }
+    return false;
+}
+
+} // namespace
+
 BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& main) {
     BuiltTube tube;
+    if (runsFull(rows, main)) {
+        tube.whole = false;
+        return tube;
+    }
     engine::EngineState& s = tube.state;
     engine::engine_start_view(s, 2, 2);
     UnseenView unseen(s);

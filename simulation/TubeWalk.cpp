@@ -86,7 +86,7 @@ std::vector<RowPlan> planWalk(const db::Cursor& view, const MainValues& main,
             // As the builder decides: a counter of at most 1 starts a new model.
             const std::optional<double> counter = num::fromText(step.input->zaehler);
             const bool newModel = counter && *counter <= 1;
-            if ((newModel ? 0 : points) + kRowPoints > kMaxPointIndex) {
+            if ((newModel ? 0 : points) + kRowPoints > kMaxPoints) {
                 step.outcome = HandOver::ModelFull;
             } else {
                 step.outcome = HandOver::Built;

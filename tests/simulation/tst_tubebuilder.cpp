@@ -325,19 +325,30 @@ class TstTubeBuilder : public QObject {
         QCOMPARE(m_view->frames, frames);
     }
 
-    // A row beyond the 16-bit point indices is refused whole; a new model still fits.
+    // The 45th row, beyond what 16-bit indices held, is built like any other; a row beyond
+    // kMaxRows is refused whole, and a new model still fits.
     void fullModelRefusesARow() {
         std::vector<RowTexts> table;
-        for (int i = 1; i <= 45; ++i)
+        for (int i = 1; i <= 46; ++i)
             table.push_back({QString::number(i), QStringLiteral("10"), QStringLiteral("0"),
                              QStringLiteral("10")});
         BendInput input;
-        QCOMPARE(build(table, mainValues(1, 5, 2), input, *m_state, *m_view), 44);
-        QCOMPARE(m_state->num_points, 32120);
-        QCOMPARE(input.zaehler, QStringLiteral("44"));
+        QCOMPARE(build(table, mainValues(1, 5, 2), input, *m_state, *m_view), 46);
+        QCOMPARE(m_state->num_points, 46 * kRowPoints);
+        const engine::Line last = m_state->line_list[m_state->num_lines];
+        QCOMPARE(last.a, m_state->num_points); // the last ring's last point, far beyond 32767
+
+        // The rows up to the limit, as points without lines (they cost no frame).
+        while (m_state->num_points < kMaxPoints - kRowPoints)
+            engine::engine_add_point(*m_state, 0, 0, 0);
+        QVERIFY(rowFits(*m_state, false));
+        engine::engine_add_point(*m_state, 0, 0, 0);
         QVERIFY(!rowFits(*m_state, false));
         QVERIFY(rowFits(*m_state, true));
-        QVERIFY(add_bend_segment(*m_state, *m_view, input) == false); // "44" appends: no room
+        const int points = m_state->num_points, lines = m_state->num_lines;
+        QVERIFY(add_bend_segment(*m_state, *m_view, input) == false); // "46" appends: no room
+        QCOMPARE(m_state->num_points, points);
+        QCOMPARE(m_state->num_lines, lines);
         BendInput first = input;
         first.zaehler = QStringLiteral("1");
         QVERIFY(add_bend_segment(*m_state, *m_view, first));
