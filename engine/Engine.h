@@ -40,6 +40,9 @@ inline Vertex transform_vertex(const Vertex& v, const Matrix& m) {
 
 constexpr int kOverlaySlots = 100; // overlay arrays hold slots 0..99
 
+// The perspective's focal length: a frame projects with it, and the eye is placed by it.
+constexpr double kFocal = 500.0;
+
 // The model's points in runs of this many from point 1 on (run k: points 64k + 1 to 64k + 64),
 // as the machine check looks at them: a box round a run lets all of it go at once.
 constexpr int kPointRun = 64;
