@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bend/JobDocument.h"
+#include "bend/MeasuredPart.h"
 #include "bend/Springback.h"
 #include "platform/NumberText.h"
 #include "platform/report/Layout.h"
@@ -34,6 +35,10 @@ struct WorksheetJob {
     std::vector<bend::SpringbackPoint> springback = {};
     // Bends that break a limit of the machine, by Nr: the reasons printed under the bend.
     QHash<QString, QString> limitLines = {};
+    // What measured parts showed the job to need beyond its table: with any, each bend's block
+    // prints a line with the feed and twist to set on the machine, the row's own with its
+    // correction added, before its warnings.
+    std::vector<bend::RowCorrection> corrections = {};
 };
 
 // "Biegerichtung:rechts" or "Biegerichtung:links", and "Verdrehwinkel:gegen Uhrzeigersinn" or
@@ -51,8 +56,9 @@ WorksheetJob worksheetJob(const bend::JobDocument& job);
 WorksheetJob worksheetJob(const bend::JobDocument& job, const simulation::ContactReport& contacts,
                           const QString& machine);
 
-// The column of the warnings printed under a bend's block: the grid's overlap warning of a
-// negative feed, then the collision line, one a line. Not one of the table's columns.
+// The column of the lines printed under a bend's block: the machine's values with measured
+// corrections, the grid's overlap warning of a negative feed, then the collision line, one a
+// line. Not one of the table's columns.
 inline constexpr const char* kWarningColumn = "Warnungen";
 // The column of the machine angle printed beside each bend; not one of the table's either.
 inline constexpr const char* kMachineAngleColumn = "Maschinenwinkel";

@@ -7,7 +7,9 @@
 // absolut "ja" or "nein"; eingabe "getippt" (the default), "importiert" or "ybc"; a machine as
 // maschine (its name), ecken (24 numbers, P1 to P8), min_gerade, max_biegewinkel,
 // max_rohrlaenge and one line "rueckfederung = <wanted> <set>" per springback point of the
-// case's werkstoff. TORVELIN_UPDATE_REFERENCES=1
+// case's werkstoff; auftrag: the job is saved under this name after "berechnen", then
+// "neuer Auftrag", then opened again before the view, the export and "Druck".
+// TORVELIN_UPDATE_REFERENCES=1
 // writes the expected files from what the program makes now (look at them before committing).
 // A picture that differs is written with a difference picture beside it into the build's
 // folder `unterschiede/`, and the failure names both.
@@ -20,6 +22,7 @@
 #include "support/Keys.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
+#include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Maschine.h"
 #include "workshop/ui/WorksheetPreview.h"
 
@@ -89,7 +92,8 @@ const QStringList kKnownOptions = {QStringLiteral("radius"),
                                    QStringLiteral("min_gerade"),
                                    QStringLiteral("max_biegewinkel"),
                                    QStringLiteral("max_rohrlaenge"),
-                                   QStringLiteral("rueckfederung")};
+                                   QStringLiteral("rueckfederung"),
+                                   QStringLiteral("auftrag")};
 
 // "key = value" lines; blank lines and lines from '#' on are left out. A key the test does not
 // know is an error, so that a mistyped option cannot pass unnoticed.
@@ -347,6 +351,23 @@ class TstCases : public QObject {
         support::click(child<QPushButton>(ybc ? "berechnen_ybc" : "berechnen"));
     }
 
+    // "Datei", the name, "speichern"; "neuer Auftrag"; "Datei", the name, "öffnen". The job
+    // window stays open, as a user leaves it.
+    void saveAndOpenAgain(const QString& name) {
+        for (const char* button : {"save", "open"}) {
+            action("menuDatei")->trigger();
+            workshop::Auftrag& jobs = m_windows->showJobs(); // the window "Datei" showed
+            support::typeInto(jobs.tname(), name);
+            support::click(jobs.findChild<QPushButton*>(QLatin1String(button)));
+            if (QLatin1String(button) == QLatin1String("save")) {
+                QCOMPARE(erfass().document().jobNumber(), name);
+                action("menuNeuerAuftrag")->trigger();
+                QVERIFY(erfass().document().jobNumber() != name);
+            }
+        }
+        QCOMPARE(erfass().document().jobNumber(), name);
+    }
+
     // "torvelin berechnen" on the case's points file with its options, as a script runs it: no
     // display, a German locale. Its table; empty when it did not end well, and `why` says how.
     QByteArray commandLineTable(const Options& options, const QString& pointsFile, QString* why) {
@@ -494,6 +515,11 @@ class TstCases : public QObject {
                         options->yes(QStringLiteral("absolut")),
                         dir.filePath(QStringLiteral("punkte.csv")));
         if (QTest::currentTestFailed()) return;
+
+        if (const QString job = options->value(QStringLiteral("auftrag")); !job.isEmpty()) {
+            saveAndOpenAgain(job);
+            if (QTest::currentTestFailed()) return;
+        }
 
         action("menuAnsicht")->trigger();
         QVERIFY(m_windows->view() && m_windows->view()->isVisible());

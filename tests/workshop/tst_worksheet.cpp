@@ -1,5 +1,6 @@
 // The worksheet laid out from a real database file: header, row order, both reports'
 // headings and columns, a growing header and many rows over several pages, the tube's picture.
+#include "bend/Overlap.h"
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
 #include "platform/report/Painter.h"
@@ -272,6 +273,9 @@ class TstWorksheet : public QObject {
         // With the machine angle beside each bend, which must find room as well.
         workshop::WorksheetJob sheet = job(auftragnr, QStringLiteral("zweite\nZeile"));
         sheet.springback = {{90, 93.5}};
+        // And the machine's feed and twist of a measured part's corrections under each.
+        for (int nr = 1; nr <= 60; ++nr)
+            sheet.corrections.push_back({double(nr), -1.25, -0.5});
         const Layout layout = prepare(sheet);
         QVERIFY(layout.pageCount >= 3);
         QCOMPARE(columnValues(layout, workshop::kMachineAngleColumn).size(), 60);
@@ -320,6 +324,26 @@ class TstWorksheet : public QObject {
         for (const Item& item : inBand(layout, Band::Detail))
             captions += item.text == QLatin1String("Maschine:");
         QCOMPARE(captions, 2);
+    }
+
+    // The feed and twist to set with a measured part's corrections, under each bend before its
+    // warnings; a row without a correction of its own shows its table's values.
+    void correctedValuesUnderEachBend() {
+        addRow(1, 10);
+        addRow(2, -20);
+        workshop::WorksheetJob sheet = job(schema::kDefaultJob);
+        sheet.corrections = {{2, 0.75, -1.5}};
+        QStringList lines = columnValues(prepare(sheet), workshop::kWarningColumn);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0],
+                 QStringLiteral("Maschine mit Korrektur: Vorschub 10 mm, Rotation -45,5°"));
+        QVERIFY2(lines[1].startsWith(
+                     QStringLiteral("Maschine mit Korrektur: Vorschub -19,25 mm, Rotation -47°\n")),
+                 qPrintable(lines[1]));
+        QVERIFY(lines[1].contains(bend::overlapWarning(-20.0)));
+        sheet.corrections.clear();
+        lines = columnValues(prepare(sheet), workshop::kWarningColumn);
+        QVERIFY(!lines.join(QString()).contains(QStringLiteral("Korrektur")));
     }
 
     void notesOfSeveralLinesMakeTheHeaderTaller() {
