@@ -1,5 +1,5 @@
 // A measured part against its design, and the loop of parts a simulated bender makes better.
-#include "MeasuredLoop.h"
+#include "support/MeasuredLoop.h"
 #include "bend/CentreLine.h"
 #include "bend/MeasuredPart.h"
 #include "bend/PointsText.h"
