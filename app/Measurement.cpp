@@ -33,12 +33,8 @@ bool isStepFile(const QString& path) {
 
 } // namespace
 
-db::Database* Windows::jobStore() const {
-    return m_server ? m_server.get() : m_database;
-}
-
 void Windows::followCorrections() {
-    db::Database* store = jobStore();
+    db::Database* store = jobsDatabase();
     m_erfass->setCorrections(store ? workshop::jobCorrections(*store, m_document->jobNumber())
                                    : std::vector<bend::RowCorrection>{});
 }
@@ -101,7 +97,7 @@ bool Windows::compareMeasurement() {
 
 bool Windows::takeMeasuredCorrection() {
     if (!m_messung || !m_document->commitPendingEdit()) return false;
-    db::Database* store = jobStore();
+    db::Database* store = jobsDatabase();
     if (!store) return false;
     const QString job = m_document->jobNumber();
     const QString material = m_document->material().trimmed();

@@ -138,7 +138,6 @@ class Windows : public QObject {
     void followSpringback();
     // The job's measured corrections read again into the grid (and so the worksheet).
     void followCorrections();
-    db::Database* jobStore() const; // the server when there is one, else the file
     // The rows that break the chosen machine's limits, marked on the grid and kept for the
     // worksheet; none while the table is stale or no machine is chosen.
     void checkLimits();
