@@ -271,7 +271,8 @@ class TstCases : public QObject {
         QVERIFY(check->isChecked());
     }
 
-    // The case's machine and its springback points, stored as the machine windows store them.
+    // The case's machine and its springback points, written straight into the file as the
+    // machine windows would leave them. A number that does not read fails the case.
     void storeMachine(const Options& options) {
         const QString name = options.value(QStringLiteral("maschine"));
         const QStringList corners =
@@ -279,9 +280,14 @@ class TstCases : public QObject {
         QCOMPARE(corners.size(), 24);
         QStringList columns{QStringLiteral("name")};
         QVariantList values{name};
+        const auto number = [](const QString& text) {
+            bool ok = false;
+            const double value = text.toDouble(&ok);
+            return ok ? QVariant(value) : QVariant();
+        };
         for (int i = 0; i < 24; ++i) {
             columns << QStringLiteral("p%1%2").arg(i / 3 + 1).arg(QLatin1Char("xyz"[i % 3]));
-            values << corners[i].toDouble();
+            values << number(corners[i]);
         }
         for (const auto& [key, column] : {std::pair{"min_gerade", "MinGerade"},
                                           {"max_biegewinkel", "MaxBiegewinkel"},
@@ -289,8 +295,10 @@ class TstCases : public QObject {
             const QString value = options.value(QLatin1String(key));
             if (value.isEmpty()) continue;
             columns << QLatin1String(column);
-            values << value.toDouble();
+            values << number(value);
         }
+        for (const QVariant& value : values)
+            QVERIFY2(!value.isNull(), "a machine's number in optionen.txt does not read");
         const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(u',');
         QVERIFY(m_db->exec(
             QStringLiteral("insert into Maschine (%1) values (%2)").arg(columns.join(u','), marks),
@@ -298,10 +306,11 @@ class TstCases : public QObject {
         for (const QString& point : options.values(QStringLiteral("rueckfederung"))) {
             const QStringList angles = point.split(u' ', Qt::SkipEmptyParts);
             QCOMPARE(angles.size(), 2);
+            const QVariant wanted = number(angles[0]), set = number(angles[1]);
+            QVERIFY2(!wanted.isNull() && !set.isNull(), qPrintable(point));
             QVERIFY(m_db->exec("insert into Rueckfederung (Maschine, Werkstoff, Soll, Einstellen) "
                                "values (?, ?, ?, ?)",
-                               {name, options.value(QStringLiteral("werkstoff")),
-                                angles[0].toDouble(), angles[1].toDouble()}));
+                               {name, options.value(QStringLiteral("werkstoff")), wanted, set}));
         }
     }
 
@@ -405,7 +414,7 @@ class TstCases : public QObject {
         return {};
     }
 
-    // Compares or, when updating, writes one expected file; false after a failure.
+    // Compare with an expected file, or write it when updating.
     void checkTable(const QString& folder, const QByteArray& actual) {
         const QString path = QDir(folder).filePath(QStringLiteral("biegetabelle.csv"));
         if (updating()) {
