@@ -8,7 +8,8 @@
 // maschine (its name), ecken (24 numbers, P1 to P8), min_gerade, max_biegewinkel,
 // max_rohrlaenge and one line "rueckfederung = <wanted> <set>" per springback point of the
 // case's werkstoff; auftrag: the job is saved under this name after "berechnen", then
-// "neuer Auftrag", then opened again before the view, the export and "Druck".
+// "neuer Auftrag", then opened again before the view, the export and "Druck"; schritt: the
+// bend typed into the stepper after the whole tube, its picture expected in schritt.png.
 // TORVELIN_UPDATE_REFERENCES=1
 // writes the expected files from what the program makes now (look at them before committing).
 // A picture that differs is written with a difference picture beside it into the build's
@@ -19,6 +20,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/report/Painter.h"
+#include "simulation/ui/BendStepper.h"
 #include "support/Keys.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
@@ -93,7 +95,8 @@ const QStringList kKnownOptions = {QStringLiteral("radius"),
                                    QStringLiteral("max_biegewinkel"),
                                    QStringLiteral("max_rohrlaenge"),
                                    QStringLiteral("rueckfederung"),
-                                   QStringLiteral("auftrag")};
+                                   QStringLiteral("auftrag"),
+                                   QStringLiteral("schritt")};
 
 // "key = value" lines; blank lines and lines from '#' on are left out. A key the test does not
 // know is an error, so that a mistyped option cannot pass unnoticed.
@@ -268,7 +271,8 @@ class TstCases : public QObject {
         QVERIFY(check->isChecked());
     }
 
-    // The case's machine and its springback points, stored as the machine windows store them.
+    // The case's machine and its springback points, written straight into the file as the
+    // machine windows would leave them. A number that does not read fails the case.
     void storeMachine(const Options& options) {
         const QString name = options.value(QStringLiteral("maschine"));
         const QStringList corners =
@@ -276,9 +280,14 @@ class TstCases : public QObject {
         QCOMPARE(corners.size(), 24);
         QStringList columns{QStringLiteral("name")};
         QVariantList values{name};
+        const auto number = [](const QString& text) {
+            bool ok = false;
+            const double value = text.toDouble(&ok);
+            return ok ? QVariant(value) : QVariant();
+        };
         for (int i = 0; i < 24; ++i) {
             columns << QStringLiteral("p%1%2").arg(i / 3 + 1).arg(QLatin1Char("xyz"[i % 3]));
-            values << corners[i].toDouble();
+            values << number(corners[i]);
         }
         for (const auto& [key, column] : {std::pair{"min_gerade", "MinGerade"},
                                           {"max_biegewinkel", "MaxBiegewinkel"},
@@ -286,8 +295,10 @@ class TstCases : public QObject {
             const QString value = options.value(QLatin1String(key));
             if (value.isEmpty()) continue;
             columns << QLatin1String(column);
-            values << value.toDouble();
+            values << number(value);
         }
+        for (const QVariant& value : values)
+            QVERIFY2(!value.isNull(), "a machine's number in optionen.txt does not read");
         const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(u',');
         QVERIFY(m_db->exec(
             QStringLiteral("insert into Maschine (%1) values (%2)").arg(columns.join(u','), marks),
@@ -295,10 +306,11 @@ class TstCases : public QObject {
         for (const QString& point : options.values(QStringLiteral("rueckfederung"))) {
             const QStringList angles = point.split(u' ', Qt::SkipEmptyParts);
             QCOMPARE(angles.size(), 2);
+            const QVariant wanted = number(angles[0]), set = number(angles[1]);
+            QVERIFY2(!wanted.isNull() && !set.isNull(), qPrintable(point));
             QVERIFY(m_db->exec("insert into Rueckfederung (Maschine, Werkstoff, Soll, Einstellen) "
                                "values (?, ?, ?, ?)",
-                               {name, options.value(QStringLiteral("werkstoff")),
-                                angles[0].toDouble(), angles[1].toDouble()}));
+                               {name, options.value(QStringLiteral("werkstoff")), wanted, set}));
         }
     }
 
@@ -402,7 +414,7 @@ class TstCases : public QObject {
         return {};
     }
 
-    // Compares or, when updating, writes one expected file; false after a failure.
+    // Compare with an expected file, or write it when updating.
     void checkTable(const QString& folder, const QByteArray& actual) {
         const QString path = QDir(folder).filePath(QStringLiteral("biegetabelle.csv"));
         if (updating()) {
@@ -529,6 +541,13 @@ class TstCases : public QObject {
             action("menuAnsicht")->trigger(); // the whole tube again, with the machine drawn
         }
         const QImage view = m_windows->view()->Picture1()->grab().toImage();
+        QImage stepped;
+        if (const QString bend = options->value(QStringLiteral("schritt")); !bend.isEmpty()) {
+            QVERIFY(m_windows->stepper());
+            support::typeInto(m_windows->stepper()->bno(), bend);
+            QCOMPARE(m_windows->bendInput().zaehler, bend);
+            stepped = m_windows->view()->Picture1()->grab().toImage();
+        }
 
         const QTemporaryDir out;
         const QString csv = QDir(out.path()).filePath(QStringLiteral("tabelle.csv"));
@@ -556,6 +575,7 @@ class TstCases : public QObject {
         checkTable(folder, table);
         checkPicture(folder, QStringLiteral("ansicht.png"), view);
         checkPicture(folder, QStringLiteral("arbeitsblatt.png"), page);
+        if (!stepped.isNull()) checkPicture(folder, QStringLiteral("schritt.png"), stepped);
 
         // The command line computes the same table from the same file.
         if (options->value(QStringLiteral("eingabe")) == QLatin1String("ybc")) return;
