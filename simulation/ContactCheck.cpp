@@ -74,7 +74,7 @@ BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& ma
     for (const bend::TubeRow& row : rows) {
         const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next) continue;
-        if (!add_bend_segment(s, *next)) {
+        if (!add_bend_segment(s, *next, &tube.moves)) {
             tube.whole = false;
             break;
         }
