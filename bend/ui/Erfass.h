@@ -171,7 +171,6 @@ class Erfass : public QMainWindow {
     void showPointsMenu(const QPoint& position);
     void takePoints(const PointsReader& read);
     void rebuildBendingColumns();
-    std::optional<double> highestPointNumber() const;
 
     JobDocument& m_document;
     bool m_ending = false;
