@@ -193,6 +193,9 @@ void Erfass::bindFields() {
     connect(m_calibrate, &QPushButton::clicked, this, [this] {
         if (commitPendingEdit()) emit calibrationRequested();
     });
+    connect(m_measure, &QPushButton::clicked, this, [this] {
+        if (commitPendingEdit()) emit measurementRequested();
+    });
     connect(m_stepImportButton, &QPushButton::clicked, this, [this] {
         commitQuietly(); // the model's rows replace every row
         emit stepImportRequested();
