@@ -779,12 +779,14 @@ void JobDocument::finishJobSave(const QString& name, bool saved, const QString& 
     if (saved) {
         // The view reads rows in row-id order and SQLite gives a new row the highest id.
         // From now on "Absolutwerte" is the flag of this job's row. A job saved on a server
-        // has its entry there; the file's first row stays the one shown.
-        m_jobs->requery();
-        if (jobStore()->isServer())
+        // has its entry there: the file's entries are as they were, not read again, and the
+        // file's first row stays the one shown.
+        if (jobStore()->isServer()) {
             m_jobs->moveFirst();
-        else
+        } else {
+            m_jobs->requery();
             m_jobs->moveLast();
+        }
         emit entryModeChanged();
     }
     emit jobSaveFinished(name, saved, reason);

@@ -16,7 +16,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -89,6 +91,57 @@ QString serverLaterType(const QString& column) {
     return serverType(store::laterColumnType(column));
 }
 
+// The columns the server has of each of `tables`, found as a table is looked up anywhere (letter
+// case folded from A to Z only, the exact spelling first); a missing table has no entry. One
+// round trip, kept prepared: every save asks it. Nothing when the server did not answer.
+std::optional<std::map<QString, QStringList>> serverColumns(db::Database& server,
+                                                            const QStringList& tables) {
+    static const QString kUpper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    static const QString kLower = kUpper.toLower();
+    const auto fold = [](const QString& name) {
+        QString folded = name;
+        for (QChar& c : folded)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
+        return folded;
+    };
+    QStringList marks;
+    QVariantList values{kUpper, kLower};
+    for (const QString& t : tables) {
+        marks << QStringLiteral("?");
+        values << fold(t);
+    }
+    QSqlQuery* q = server.keptExec(
+        QStringLiteral("SELECT c.relname, a.attname FROM pg_catalog.pg_class c "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                       "AND a.attnum > 0 AND NOT a.attisdropped "
+                       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                       "AND translate(c.relname, ?, ?) IN (") +
+            marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY c.relname, a.attnum"),
+        values);
+    if (!q) return std::nullopt;
+    std::map<QString, QStringList> byName; // as the server spells them
+    while (q->next()) {
+        QStringList& columns = byName[q->value(0).toString()];
+        if (!q->value(1).isNull()) columns << q->value(1).toString();
+    }
+    q->finish(); // no statement left running on the connection
+    std::map<QString, QStringList> found;
+    for (const QString& t : tables) {
+        const auto exact = byName.find(t);
+        if (exact != byName.end()) {
+            found[t] = exact->second;
+            continue;
+        }
+        for (const auto& [spelled, columns] : byName)
+            if (fold(spelled) == fold(t)) {
+                found[t] = columns;
+                break;
+            }
+    }
+    return found;
+}
+
 QString keyColumn() {
     return db::quotedIdentifier(QLatin1String(kServerKey)) +
            QStringLiteral(" bigserial PRIMARY KEY");
@@ -159,19 +212,22 @@ bool prepareServerTables(db::Database& server) {
     if (!server.isServer()) return true;
     const QString jobs = QLatin1String(schema::kJobTable);
     const QString machines = QLatin1String(schema::kMachineTable);
-    const bool haveJobs = server.tableExists(jobs);
-    const bool haveMachines = server.tableExists(machines);
     const QString springback = QLatin1String(schema::kSpringbackTable);
-    const bool haveSpringback = server.tableExists(springback);
+    const std::optional<std::map<QString, QStringList>> present =
+        serverColumns(server, {jobs, machines, springback});
+    if (!present) return false;
+    const bool haveJobs = present->count(jobs) > 0;
+    const bool haveMachines = present->count(machines) > 0;
+    const bool haveSpringback = present->count(springback) > 0;
     // A Rohrdaten made by an earlier version lacks the columns added since.
     QStringList lacking = store::laterColumns(jobs);
     if (haveJobs) {
-        const QStringList have = server.columns(jobs);
+        const QStringList& have = present->at(jobs);
         lacking.removeIf([&](const QString& c) { return have.contains(c, Qt::CaseInsensitive); });
     }
     QStringList machinesLack = store::laterColumns(machines);
     if (haveMachines) {
-        const QStringList have = server.columns(machines);
+        const QStringList& have = present->at(machines);
         machinesLack.removeIf(
             [&](const QString& c) { return have.contains(c, Qt::CaseInsensitive); });
     }
@@ -307,7 +363,10 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
     rows.put("PGCOPY\n\377\r\n\0", 11);
     rows.put(std::uint32_t{0}); // flags
     rows.put(std::uint32_t{0}); // no header extension
-    constexpr qsizetype kPiece = 1 << 18;
+    // The server reads a piece whole before it stores any of its rows, and the station waits
+    // while a piece does not fit the socket: small pieces keep both sides busy at once, where
+    // large ones make each wait for the other in turn.
+    constexpr qsizetype kPiece = 1 << 15;
     qsizetype count = 0;
     const int nr = db::indexOfColumn(names, QLatin1String(schema::col::Nr));
     int step = SQLITE_ROW;
