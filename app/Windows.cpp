@@ -11,6 +11,7 @@
 #include "platform/QuotedText.h"
 #include "platform/RowCommands.h"
 #include "platform/TableRows.h"
+#include "platform/UndoStack.h"
 #include "platform/widgets/Placement.h"
 #include "simulation/StepLine.h"
 #include "simulation/TubeBuilder.h"
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSlider>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace app {
@@ -138,7 +138,7 @@ void Windows::offerTestBendPoint(const bend::SpringbackPoint& point) {
     const db::UndoTold told = [this](bool, const db::Error&, const QString&, bool) {
         followSpringback();
     };
-    auto* step = new QUndoCommand(QStringLiteral("Rückfederungspunkt speichern"));
+    auto* step = new undo::Command(QStringLiteral("Rückfederungspunkt speichern"));
     // The old points for 90 degrees of this machine and material go, each taken whole first.
     for (int row = rows.count() - 1; row >= 0; --row) {
         const auto value = [&](const char* c) {

@@ -10,7 +10,7 @@ namespace bench {
 
 using namespace engine;
 
-constexpr int kRows = 44; // the most rows whose point indices fit 16 bits
+constexpr int kRows = 44; // the most rows the model held while its point indices were 16 bits
 constexpr int kTubePoints = 32120;
 constexpr int kTubeLines = 60544;
 

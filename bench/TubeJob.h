@@ -1,4 +1,5 @@
-// A working view of 44 rows on a database file of its own, for the tube benchmarks.
+// A working view of 44 rows (or as many as asked) on a database file of its own, for the tube
+// benchmarks.
 #pragma once
 
 #include "bench/SyntheticTube.h"
@@ -13,23 +14,23 @@
 
 namespace bench {
 
-// A working view of 44 rows on a database file of its own; feeds, twists and bends made up
-// but the same in every run.
+// A working view of 44 rows (or `rows`) on a database file of its own; feeds, twists and
+// bends made up but the same in every run, the first 44 rows the same for any count.
 struct Job {
     QTemporaryDir dir;
     db::Database database;
     std::unique_ptr<db::Cursor> view;
     simulation::MainValues main;
 
-    Job() {
+    explicit Job(int rows = kRows) {
         database.open(dir.filePath(QStringLiteral("bench.mdb")),
                       db::Database::OpenMode::CreateIfMissing);
         store::createTables(database);
         Lcg rnd;
         database.begin();
-        for (int nr = 1; nr <= kRows; ++nr) {
+        for (int nr = 1; nr <= rows; ++nr) {
             const double feed = 25 + rnd.next() * 225, twist = -120 + rnd.next() * 240;
-            const double bend = nr == kRows ? 0 : 30 + rnd.next() * 120;
+            const double bend = nr == rows ? 0 : 30 + rnd.next() * 120;
             database.exec(QStringLiteral("insert into Koordinaten (Nr, mzb, vw, bw) "
                                          "values (?, ?, ?, ?)"),
                           {nr, num::roundHalfEven(feed, 2), num::roundHalfEven(twist, 2),
@@ -40,8 +41,8 @@ struct Job {
         view->setTable(QStringLiteral("koordinaten"));
         view->sortBy(QStringLiteral("Nr"));
         main.fakt = 1;
-        main.r = QStringLiteral("40");
-        main.d = QStringLiteral("20");
+        main.r = 40.0;
+        main.d = 20.0;
     }
 };
 

@@ -35,7 +35,7 @@ EngineState makeScene() {
     const int edges[12][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7},
                               {7, 8}, {8, 5}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
     for (int i = 0; i < 12; ++i)
-        s.machine_lines[i + 1] = Line{qint16(edges[i][0]), qint16(edges[i][1])};
+        s.machine_lines[i + 1] = Line{edges[i][0], edges[i][1]};
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "bench/SyntheticTube.h"
 #include "bench/TubeJob.h"
 #include "bend/Store.h"
+#include "bend/TubeRows.h"
 #include "engine/Engine.h"
 #include "engine/Renderer.h"
 #include "engine/ViewPort.h"
@@ -11,6 +12,8 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/Raster.h"
+#include "simulation/ContactCheck.h"
+#include "simulation/HandOver.h"
 #include "simulation/TubeWalk.h"
 
 #include <QCoreApplication>
@@ -19,9 +22,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,15 @@ class BenchView : public ViewPort {
         else
             renderFrame(m_s);
         ++frames;
+        if (!summing) return;
+        // Every frame's picture, mixed into one figure: a change of the model's numbers that
+        // moves a single pixel of a single frame changes it.
+        const QImage& image = m_s.back_buffer;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = image.constScanLine(y);
+            for (qsizetype i = 0; i < image.bytesPerLine(); ++i)
+                checksum = (checksum ^ line[i]) * 1099511628211ull;
+        }
     }
     void show_stats() override { engine::show_stats(m_s); }
     void reset_stats() override { engine::reset_stats(m_s); }
@@ -59,6 +73,8 @@ class BenchView : public ViewPort {
     void showNotice(const QString&) override {}
 
     int frames = 0;
+    bool summing = false; // only outside the timed runs: it reads every frame's pixels
+    std::uint64_t checksum = 14695981039346656037ull; // FNV-1a over every frame drawn
 
   private:
     // The same frame with QPainter::drawLine: same projection and rounding, the painter's own
@@ -100,6 +116,13 @@ Job& job() {
     return j;
 }
 
+constexpr int kCoilRows = 200; // a heat-exchanger coil
+
+Job& coil() {
+    static Job j(kCoilRows);
+    return j;
+}
+
 // A machine body round the bend point, beside the tube, where every bend swings the tube by:
 // the check's quick tests let little through at a distance, so a near box is the hard case.
 void placeMachine(EngineState& s) {
@@ -110,12 +133,10 @@ void placeMachine(EngineState& s) {
     for (int k = 0; k < 8; ++k)
         s.machine_points[k + 2] = Vertex{x[corner[k][0]], y[corner[k][1]], z[corner[k][2]], 1};
     for (int i = 0; i < 22; ++i) // the box's edges, so that the frames draw it too
-        s.machine_lines[i + 1] =
-            Line{static_cast<qint16>(2 + i % 8), static_cast<qint16>(2 + (i + 1) % 8)};
+        s.machine_lines[i + 1] = Line{2 + i % 8, 2 + (i + 1) % 8};
 }
 
-void buildWholeTube(benchmark::State& state, bool painter, bool machine = false) {
-    Job& j = job();
+void buildWholeTube(benchmark::State& state, bool painter, bool machine = false, Job& j = job()) {
     EngineState s;
     BenchView view(s, painter);
     if (machine) placeMachine(s);
@@ -136,6 +157,10 @@ double& keptMegabytes() {
     static double megabytes = 0;
     return megabytes;
 }
+double& coilKeptMegabytes() {
+    static double megabytes = 0;
+    return megabytes;
+}
 
 void BM_build_own(benchmark::State& state) {
     buildWholeTube(state, false);
@@ -146,6 +171,30 @@ void BM_build_qpainter(benchmark::State& state) {
 // The same build with a machine outline shown, so every move and frame is checked against it.
 void BM_build_checked(benchmark::State& state) {
     buildWholeTube(state, false, true);
+}
+
+void BM_build_own_200(benchmark::State& state) {
+    buildWholeTube(state, false, false, coil());
+}
+
+// The tube model alone, as the worksheet's picture builds it: every row, no frame drawn.
+void buildModel(benchmark::State& state, Job& j) {
+    std::vector<bend::TubeRow> rows;
+    for (int row = 0; row < j.view->count(); ++row)
+        rows.push_back(bend::tubeRowAt(*j.view, row));
+    int points = 0;
+    for (auto _ : state) {
+        const simulation::BuiltTube tube = simulation::buildTube(rows, j.main);
+        points = tube.state.num_points;
+        benchmark::DoNotOptimize(tube.state.object_points.data());
+    }
+    state.counters["points"] = points;
+}
+void BM_model_44(benchmark::State& state) {
+    buildModel(state, job());
+}
+void BM_model_200(benchmark::State& state) {
+    buildModel(state, coil());
 }
 
 // "->" at bend 43 of 44: the field becomes "44", which differs from the counter, so the tube
@@ -189,12 +238,72 @@ void BM_step_43_to_44_kept(benchmark::State& state) {
     keptMegabytes() = kept.bytes() / (1024.0 * 1024.0);
 }
 
+// The frames of a whole build (with or without the machine) and of the kept "->", summed once
+// outside the timing: the figures are the same before and after a change that keeps pixels.
+struct FrameSums {
+    std::uint64_t build = 0, checked = 0, step = 0;
+    int contacts = 0;
+};
+
+FrameSums frameSums() {
+    FrameSums sums;
+    Job& j = job();
+    for (const bool machine : {false, true}) {
+        EngineState s;
+        BenchView view(s, false);
+        if (machine) placeMachine(s);
+        view.summing = true;
+        simulation::BendInput input;
+        const int contacts = simulation::show_tube(*j.view, j.main, input, s, view).contacts;
+        (machine ? sums.checked : sums.build) = view.checksum;
+        if (machine) sums.contacts = contacts;
+    }
+    EngineState s;
+    BenchView view(s, false);
+    simulation::BendInput input;
+    simulation::KeptBends kept;
+    simulation::show_tube(*j.view, j.main, input, s, view, &kept);
+    view.summing = true;
+    input.zaehler = QStringLiteral("43");
+    std::optional<QString> next = QStringLiteral("44");
+    while (next)
+        next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view, &kept);
+    sums.step = view.checksum;
+    return sums;
+}
+
+// "->" at bend 199 of the coil, with the models kept by "3-D Ansicht" before.
+void BM_step_199_to_200_kept(benchmark::State& state) {
+    Job& j = coil();
+    EngineState s;
+    BenchView view(s, false);
+    simulation::BendInput input;
+    simulation::KeptBends kept;
+    simulation::show_tube(*j.view, j.main, input, s, view, &kept);
+    for (auto _ : state) {
+        state.PauseTiming();
+        input.zaehler = QStringLiteral("199");
+        state.ResumeTiming();
+        std::optional<QString> next = QStringLiteral("200");
+        while (next)
+            next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view, &kept);
+    }
+    state.counters["points"] = s.num_points;
+    state.counters["kept_states"] = kept.count();
+    state.counters["kept_MB"] = kept.bytes() / (1024.0 * 1024.0);
+    coilKeptMegabytes() = kept.bytes() / (1024.0 * 1024.0);
+}
+
 constexpr int kRepetitions = 3;
 BENCHMARK(BM_build_own)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_build_qpainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_build_checked)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_step_43_to_44)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_step_43_to_44_kept)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_build_own_200)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_model_44)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_model_200)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_step_199_to_200_kept)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -238,5 +347,29 @@ int main(int argc, char** argv) {
                     "kept models of 44 bends: %.1f MB (goal: under 64 MB: %s)\n",
                     kept, keptCpu, step / kept, step / kept >= 10 && kept < 50 ? "met" : "missed",
                     keptMegabytes(), keptMegabytes() < 64 ? "met" : "missed");
+    double coilBuild = 0, coilBuildCpu = 0, model = 0, modelCpu = 0, coilModel = 0,
+           coilModelCpu = 0, coilStep = 0, coilStepCpu = 0;
+    if (figure("BM_build_own", own, ownCpu) && figure("BM_build_own_200", coilBuild, coilBuildCpu))
+        std::printf("200-row build in the view (every frame drawn), median: %.0f ms (processor "
+                    "%.0f ms), %.1fx the 44-row build (goal: at most 5x: %s)\n",
+                    coilBuild, coilBuildCpu, coilBuildCpu / ownCpu,
+                    coilBuildCpu <= 5 * ownCpu ? "met" : "missed");
+    if (figure("BM_model_44", model, modelCpu) && figure("BM_model_200", coilModel, coilModelCpu))
+        std::printf("the tube model alone (no frame), median: 44 rows %.1f ms, 200 rows %.1f ms "
+                    "(processor %.1f and %.1f ms), %.1fx (goal: at most 5x: %s)\n",
+                    model, coilModel, modelCpu, coilModelCpu, coilModelCpu / modelCpu,
+                    coilModelCpu <= 5 * modelCpu ? "met" : "missed");
+    if (figure("BM_step_199_to_200_kept", coilStep, coilStepCpu))
+        std::printf("one \"->\" at bend 199 of 200 with kept models, median: %.1f ms (processor "
+                    "%.1f ms; goal: under 50 ms: %s); kept models of 200 bends: %.1f MB (goal: "
+                    "under 256 MB: %s)\n",
+                    coilStep, coilStepCpu, coilStep < 50 ? "met" : "missed", coilKeptMegabytes(),
+                    coilKeptMegabytes() < 256 ? "met" : "missed");
+    const FrameSums sums = frameSums();
+    std::printf("frame checksums: build %016llx, build with the machine %016llx (%d bends "
+                "hitting), kept \"->\" %016llx\n",
+                static_cast<unsigned long long>(sums.build),
+                static_cast<unsigned long long>(sums.checked), sums.contacts,
+                static_cast<unsigned long long>(sums.step));
     return 0;
 }

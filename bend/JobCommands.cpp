@@ -14,8 +14,8 @@ const QString kSortColumn = QLatin1String(schema::col::Nr);
 } // namespace
 
 JobStateCommand::JobStateCommand(const QString& text, JobDocument& job, JobState before,
-                                 JobState after, QUndoCommand* parent)
-    : QUndoCommand(text, parent), m_job(job), m_before(std::move(before)),
+                                 JobState after, undo::Command* parent)
+    : undo::Command(text, parent), m_job(job), m_before(std::move(before)),
       m_after(std::move(after)) {}
 
 void JobStateCommand::undo() {
@@ -46,7 +46,7 @@ bool deleteCurrentRow(JobDocument& job) {
     };
     if (deleted && taken) {
         const QString text = QStringLiteral("Zeile löschen");
-        auto* step = new QUndoCommand(text);
+        auto* step = new undo::Command(text);
         new db::RowsCommand(text, view->database(), std::move(rows), db::Change::Remove, view,
                             kSortColumn, job.undoTold(before, job.state()), step);
         db::TableRows unfollowed;
@@ -71,7 +71,7 @@ db::TableRows workingRows(JobDocument& job) {
 }
 
 void addNewJobSteps(JobDocument& job, const JobState& before, db::TableRows rows,
-                    QUndoCommand* parent) {
+                    undo::Command* parent) {
     new JobStateCommand(QStringLiteral("neuer Auftrag"), job, before, job.state(), parent);
     // Rows the file refused to delete are still there: only a cleared table has rows to give
     // back.
@@ -81,12 +81,12 @@ void addNewJobSteps(JobDocument& job, const JobState& before, db::TableRows rows
                             parent);
 }
 
-void startNewJob(JobDocument& job, QUndoCommand* parent) {
+void startNewJob(JobDocument& job, undo::Command* parent) {
     JobDocument::Quiet quiet(job);
     const JobState before = job.state();
     db::TableRows rows = workingRows(job);
     job.newJob();
-    auto* step = parent ? parent : new QUndoCommand(QStringLiteral("neuer Auftrag"));
+    auto* step = parent ? parent : new undo::Command(QStringLiteral("neuer Auftrag"));
     addNewJobSteps(job, before, std::move(rows), step);
     if (!parent) job.undoStack()->push(step);
 }
@@ -116,7 +116,7 @@ void recordAddedRows(JobDocument& job, const QString& text, const QSet<qint64>& 
     db::TableRows rows;
     if (added.isEmpty() || !readRows(*view->database(), view->table(), view->rowKey(), added, rows))
         return;
-    auto* step = new QUndoCommand(text);
+    auto* step = new undo::Command(text);
     new db::RowsCommand(text, view->database(), std::move(rows), db::Change::Add, view, kSortColumn,
                         job.undoTold(state, job.state()), step);
     // The running position goes back with the rows, so the next row typed continues from

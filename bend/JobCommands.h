@@ -2,19 +2,19 @@
 #pragma once
 
 #include "bend/JobDocument.h"
+#include "platform/UndoStack.h"
 
 #include <QSet>
-#include <QUndoCommand>
 #include <functional>
 
 namespace bend {
 
 // The table shown, job number, tube data and options going from one state to another; the
 // change is made already when the command is pushed.
-class JobStateCommand : public QUndoCommand {
+class JobStateCommand : public undo::Command {
   public:
     JobStateCommand(const QString& text, JobDocument& job, JobState before, JobState after,
-                    QUndoCommand* parent = nullptr);
+                    undo::Command* parent = nullptr);
     void undo() override;
     void redo() override;
 
@@ -32,10 +32,10 @@ bool deleteCurrentRow(JobDocument& job);
 // "neuer Auftrag": back to the working table, emptied, as JobDocument::newJob does; taken back,
 // the working rows and the job shown before come back. `parent` makes it part of a larger
 // step (it is then not pushed).
-void startNewJob(JobDocument& job, QUndoCommand* parent = nullptr);
+void startNewJob(JobDocument& job, undo::Command* parent = nullptr);
 // The commands of "neuer Auftrag" for a state and working rows taken before newJob ran.
 void addNewJobSteps(JobDocument& job, const JobState& before, db::TableRows rows,
-                    QUndoCommand* parent);
+                    undo::Command* parent);
 // The working table's rows as the file holds them now (empty when it cannot be read).
 db::TableRows workingRows(JobDocument& job);
 

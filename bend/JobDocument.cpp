@@ -3,6 +3,7 @@
 
 #include "bend/CoordinateEntry.h"
 #include "bend/JobCommands.h"
+#include "bend/RowColumns.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "bend/TubeLimits.h"
@@ -117,9 +118,9 @@ JobState JobDocument::state() const {
     s.table = m_working->table();
     s.store = m_working->database();
     s.jobNumber = m_jobNumber;
-    s.radius = m_radius;
-    s.diameter = m_diameter;
-    s.stretch = m_stretch;
+    s.radius = m_radius.text();
+    s.diameter = m_diameter.text();
+    s.stretch = m_stretch.text();
     s.bendRight = m_bendRight;
     s.twistCcw = m_twistCcw;
     s.material = m_material;
@@ -212,10 +213,10 @@ void JobDocument::recordRowAdded(int position) {
 namespace {
 
 // The tube data typed into one field: consecutive changes of that field are one step.
-class TubeDataCommand : public QUndoCommand {
+class TubeDataCommand : public undo::Command {
   public:
     TubeDataCommand(JobDocument& job, JobState before, int field)
-        : QUndoCommand(QStringLiteral("Rohrdaten")), m_job(job), m_before(std::move(before)),
+        : undo::Command(QStringLiteral("Rohrdaten")), m_job(job), m_before(std::move(before)),
           m_after(job.state()), m_field(field) {}
     void undo() override { m_job.restoreState(m_before); }
     void redo() override {
@@ -223,7 +224,7 @@ class TubeDataCommand : public QUndoCommand {
     }
     // A field below 0 is never merged with the step before.
     int id() const override { return m_field < 0 ? -1 : 2 + m_field; }
-    bool mergeWith(const QUndoCommand* other) override {
+    bool mergeWith(const undo::Command* other) override {
         m_after = static_cast<const TubeDataCommand*>(other)->m_after;
         return true;
     }
@@ -257,7 +258,7 @@ RunOutcome JobDocument::recordComputation(const std::function<RunOutcome()>& run
     if (!read || outcome.stored != StoreResult::Stored ||
         !db::readTable(*m_working->database(), m_working->table(), rowsAfter))
         return outcome;
-    auto step = std::make_unique<QUndoCommand>(QStringLiteral("berechnen"));
+    auto step = std::make_unique<undo::Command>(QStringLiteral("berechnen"));
     // Done again, the rows' values first and then the table counts as computed.
     db::addChangeSteps(QStringLiteral("berechnen"), m_working->database(), rowsBefore, rowsAfter,
                        m_working, QLatin1String(col::Nr), undoTold(), step.get());
@@ -272,8 +273,8 @@ void JobDocument::setJobNumber(const QString& job) {
     emit jobNumberChanged(job);
 }
 
-void JobDocument::setText(QString& field, const QString& text) {
-    if (field == text) return;
+void JobDocument::setText(num::TypedNumber& field, const QString& text) {
+    if (field.text() == text) return;
     field = text;
     setStale(true);
     emit tubeDataChanged();
@@ -282,22 +283,23 @@ void JobDocument::setText(QString& field, const QString& text) {
 void JobDocument::setRadiusText(const QString& text) {
     const JobState before = state();
     setText(m_radius, text);
-    if (m_radius != before.radius) recordTubeData(before, 0);
+    if (m_radius.text() != before.radius) recordTubeData(before, 0);
 }
 void JobDocument::setDiameterText(const QString& text) {
     const JobState before = state();
     setText(m_diameter, text);
-    if (m_diameter != before.diameter) recordTubeData(before, 1);
+    if (m_diameter.text() != before.diameter) recordTubeData(before, 1);
 }
 void JobDocument::setStretchText(const QString& text) {
     const JobState before = state();
     setText(m_stretch, text);
-    if (m_stretch != before.stretch) recordTubeData(before, 2);
+    if (m_stretch.text() != before.stretch) recordTubeData(before, 2);
 }
 
 void JobDocument::setTubeData(const QString& radius, const QString& diameter,
                               const QString& stretch) {
-    if (radius == m_radius && diameter == m_diameter && stretch == m_stretch) return;
+    if (radius == m_radius.text() && diameter == m_diameter.text() && stretch == m_stretch.text())
+        return;
     m_radius = radius;
     m_diameter = diameter;
     m_stretch = stretch;
@@ -307,16 +309,6 @@ void JobDocument::setTubeData(const QString& radius, const QString& diameter,
 
 std::optional<QString> JobDocument::tubeDataProblem() const {
     return bend::tubeDataProblem(m_radius, m_diameter, m_stretch);
-}
-
-std::optional<double> JobDocument::radius() const {
-    return num::fromText(m_radius);
-}
-std::optional<double> JobDocument::diameter() const {
-    return num::fromText(m_diameter);
-}
-std::optional<double> JobDocument::stretch() const {
-    return num::fromText(m_stretch);
 }
 
 void JobDocument::setBendRight(bool on) {
@@ -437,12 +429,6 @@ double JobDocument::advanceRunningAbs(int axis, double step) {
 
 namespace {
 
-std::optional<double> numberIn(const QVariant& value) {
-    if (db::isNumeric(value)) return value.toDouble();
-    if (!value.isValid() || value.isNull()) return std::nullopt;
-    return num::fromText(value.toString());
-}
-
 // The rows as points in Nr order, a row without a number after those with one; `order`
 // gets their positions in the view.
 std::vector<PointLine> pointsInNrOrder(const db::Cursor& view, std::vector<int>& order) {
@@ -455,17 +441,17 @@ std::vector<PointLine> pointsInNrOrder(const db::Cursor& view, std::vector<int>&
     for (int row = 0; row < view.count(); ++row)
         order.push_back(row);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const std::optional<double> na = numberIn(view.valueAt(a, nr));
-        const std::optional<double> nb = numberIn(view.valueAt(b, nr));
+        const std::optional<double> na = numberOf(view.valueAt(a, nr));
+        const std::optional<double> nb = numberOf(view.valueAt(b, nr));
         if (na && nb) return *na < *nb;
         return na.has_value() && !nb.has_value();
     });
     std::vector<PointLine> points;
     for (int row : order) {
         PointLine point;
-        point.nr = numberIn(view.valueAt(row, nr));
+        point.nr = numberOf(view.valueAt(row, nr));
         for (int axis = 0; axis < 3; ++axis)
-            point.xyz[axis] = numberIn(view.valueAt(row, xyz[axis])).value_or(0);
+            point.xyz[axis] = numberOf(view.valueAt(row, xyz[axis])).value_or(0);
         points.push_back(point);
     }
     return points;
@@ -493,7 +479,7 @@ void JobDocument::followAbsolutes() {
     if (rows.empty() || abs[0] < 0 || abs[1] < 0 || abs[2] < 0) return;
     const auto differs = [&](size_t i) {
         for (int axis = 0; axis < 3; ++axis)
-            if (numberIn(m_working->valueAt(order[i], abs[axis])) != rows[i].abs[axis]) return true;
+            if (numberOf(m_working->valueAt(order[i], abs[axis])) != rows[i].abs[axis]) return true;
         return false;
     };
     // The current row first: its fields show what it will hold. The others only once it is
@@ -533,7 +519,7 @@ void JobDocument::followAbsolutes() {
 int JobDocument::rowNumbered(double nr, int exceptRow) const {
     const int column = m_working->columnIndex(QLatin1String(col::Nr));
     for (int row = 0; column >= 0 && row < m_working->count(); ++row)
-        if (row != exceptRow && numberIn(m_working->valueAt(row, column)) == nr) return row;
+        if (row != exceptRow && numberOf(m_working->valueAt(row, column)) == nr) return row;
     return -1;
 }
 
@@ -647,7 +633,7 @@ void JobDocument::takeStoredTable() {
     double greatest = 0;
     const int length = m_working->columnIndex(QLatin1String(col::blxyz));
     for (int row = 0; length >= 0 && row < m_working->count(); ++row)
-        if (const auto l = num::fromText(db::valueText(m_working->valueAt(row, length))))
+        if (const auto l = numberOf(m_working->valueAt(row, length)))
             greatest = std::max(greatest, *l);
     if (greatest > 0) {
         const double fakt = m_fakt;
@@ -666,7 +652,7 @@ std::optional<JobDocument::Route> JobDocument::routeOfRows() const {
         for (const char* name : columns) {
             const int c = m_working->columnIndex(QLatin1String(name));
             for (int row = 0; c >= 0 && row < m_working->count(); ++row) {
-                const auto v = num::fromText(db::valueText(m_working->valueAt(row, c)));
+                const auto v = numberOf(m_working->valueAt(row, c));
                 if (v && *v != 0) return true;
             }
         }
@@ -761,12 +747,13 @@ StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
     }
     emit storeFinished(true, {});
     setAbsolut(true); // the rows hold absolute points; "&berechnen" reads them so
-    setTubeData(radius ? num::toText(*radius) : m_radius, num::toText(diameter), m_stretch);
+    setTubeData(radius ? num::toText(*radius) : m_radius.text(), num::toText(diameter),
+                m_stretch.text());
     markTableStale(Route::Points);
     db::TableRows rowsAfter;
     if (read && db::readTable(*m_working->database(), m_working->table(), rowsAfter)) {
         const QString text = QStringLiteral("STEP-Modell übernehmen");
-        auto step = std::make_unique<QUndoCommand>(text);
+        auto step = std::make_unique<undo::Command>(text);
         db::addChangeSteps(text, m_working->database(), rowsBefore, rowsAfter, m_working,
                            QLatin1String(col::Nr), undoTold(), step.get());
         new JobStateCommand(text, *this, before, state(), step.get());

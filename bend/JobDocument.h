@@ -5,11 +5,12 @@
 #include "bend/CentreLine.h"
 #include "bend/Computation.h"
 #include "platform/Cursor.h"
+#include "platform/NumberText.h"
 #include "platform/RowCommands.h"
+#include "platform/UndoStack.h"
 
 #include <QObject>
 #include <QString>
-#include <QUndoStack>
 #include <array>
 #include <functional>
 #include <memory>
@@ -55,9 +56,9 @@ struct JobState {
 
 // Everything a job is while it is worked on. Windows bind their fields to it and observe
 // its signals; the 3D build, the worksheet, the machine outline and the calibration read it.
-// The tube data are kept as the user typed them (locale text), since a text that is not a
-// number is skipped by each reader in its own way; radius(), diameter() and stretch() read
-// them with the user's locale.
+// The tube data are kept as the user typed them, each text beside its number read once as it
+// came (num::TypedNumber): the fields show the text, so that "5O" stays to be seen and named,
+// and whatever computes takes radius(), diameter() and stretch().
 class JobDocument : public QObject {
     Q_OBJECT
   public:
@@ -75,7 +76,7 @@ class JobDocument : public QObject {
 
     // Every change of the job and of the machines that can be taken back, until the program
     // ends; the windows' "Bearbeiten" menus work on it. Commands go on it made already.
-    QUndoStack* undoStack() { return &m_undo; }
+    undo::Stack* undoStack() { return &m_undo; }
     JobState state() const;
     // The table shown, job number, tube data and options put back; the rows are the
     // commands' own business.
@@ -123,9 +124,13 @@ class JobDocument : public QObject {
     QString jobNumber() const { return m_jobNumber; }
     void setJobNumber(const QString& job);
 
-    QString radiusText() const { return m_radius; }     // bend radius, mm
-    QString diameterText() const { return m_diameter; } // tube diameter, mm
-    QString stretchText() const { return m_stretch; }   // material stretch, percent
+    QString radiusText() const { return m_radius.text(); }     // bend radius, mm
+    QString diameterText() const { return m_diameter.text(); } // tube diameter, mm
+    QString stretchText() const { return m_stretch.text(); }   // material stretch, percent
+    // Each text with its number, for a consumer that shows the one and computes with the other.
+    const num::TypedNumber& typedRadius() const { return m_radius; }
+    const num::TypedNumber& typedDiameter() const { return m_diameter; }
+    const num::TypedNumber& typedStretch() const { return m_stretch; }
     void setRadiusText(const QString& text);
     void setDiameterText(const QString& text);
     void setStretchText(const QString& text);
@@ -133,9 +138,9 @@ class JobDocument : public QObject {
     // Why nothing can be computed from the tube data as they stand (a text that is no number,
     // or values no tube can have; bend/TubeLimits), or nothing.
     std::optional<QString> tubeDataProblem() const;
-    std::optional<double> radius() const;
-    std::optional<double> diameter() const;
-    std::optional<double> stretch() const;
+    std::optional<double> radius() const { return m_radius.value(); }
+    std::optional<double> diameter() const { return m_diameter.value(); }
+    std::optional<double> stretch() const { return m_stretch.value(); }
 
     // The three options belong to the job: each change is stored at once in the job's entry,
     // the job view's current row (the first row while the job is not saved), or, for a job
@@ -262,7 +267,7 @@ class JobDocument : public QObject {
     bool entryInJobView() const;
     void entryChanged(); // the job view's current row or its values changed
     void storeOption(const char* column, const QVariant& value);
-    void setText(QString& field, const QString& text);
+    void setText(num::TypedNumber& field, const QString& text);
     void storeAbsolut(bool on); // setAbsolut without its step
     // Steps that go onto the stack by themselves: what the user types, "&neu", a computation.
     bool recording() const;
@@ -278,9 +283,9 @@ class JobDocument : public QObject {
     db::Cursor* m_working = nullptr;
     db::Cursor* m_jobs = nullptr;
     QString m_jobNumber;
-    QString m_radius;
-    QString m_diameter;
-    QString m_stretch;
+    num::TypedNumber m_radius;
+    num::TypedNumber m_diameter;
+    num::TypedNumber m_stretch;
     bool m_bendRight = false;
     bool m_twistCcw = false;
     QString m_material;
@@ -293,7 +298,7 @@ class JobDocument : public QObject {
     bool m_computing = false; // a computation writes the rows: that is no change of its input
     std::optional<Route> m_route;
     std::function<bool()> m_commitPendingEdit;
-    QUndoStack m_undo;
+    undo::Stack m_undo;
     int m_quiet = 0;
     // The document as it was before the first edit of the row being typed in.
     std::optional<JobState> m_beforeEdit;

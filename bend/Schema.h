@@ -15,10 +15,13 @@ inline constexpr const char* kMachineTable = "Maschine";
 inline constexpr const char* kDefaultJob = "KESTRALUX";
 // The springback points of each machine and material (one row a point).
 inline constexpr const char* kSpringbackTable = "Rueckfederung";
+// What a measured part showed the machine to need beyond each job's table: per job and row, a
+// feed and a twist added to the machine's values.
+inline constexpr const char* kCorrectionTable = "Messkorrektur";
 
 // Names no job may be saved under: the program's own tables and the default job.
-inline constexpr std::array<const char*, 5> kReservedNames = {
-    kMachineTable, kWorkingTable, kJobTable, kDefaultJob, kSpringbackTable};
+inline constexpr std::array<const char*, 6> kReservedNames = {
+    kMachineTable, kWorkingTable, kJobTable, kDefaultJob, kSpringbackTable, kCorrectionTable};
 // A table of its own that is never listed as a job, though a job may be saved under its name.
 inline constexpr const char* kUnlistedTable = "Notiz";
 
@@ -84,6 +87,10 @@ inline constexpr const char* MaxRohrlaenge = "MaxRohrlaenge";
 inline constexpr const char* Maschine = "Maschine";
 inline constexpr const char* Soll = "Soll";
 inline constexpr const char* Einstellen = "Einstellen";
+// Messkorrektur: the job (its Auftrag), the row's Nr, and what is added to its feed (mm) and twist
+// (degrees) on the machine.
+inline constexpr const char* Vorschub = "Vorschub";
+inline constexpr const char* Rotation = "Rotation";
 } // namespace col
 
 } // namespace schema

@@ -27,14 +27,14 @@ QStringList laterColumnList(const QString& table) {
     return parts;
 }
 
-QString springbackTableDefinition(db::Database& database) {
-    using namespace schema::col;
-    return QStringLiteral("CREATE TABLE ") +
-           database.table(QLatin1String(schema::kSpringbackTable)) + QStringLiteral(" (") +
-           (columnList({QLatin1String(Maschine), QLatin1String(Werkstoff)}, "TEXT") +
-            columnList({QLatin1String(Soll), QLatin1String(Einstellen)}, "REAL"))
-               .join(QStringLiteral(", ")) +
-           QLatin1Char(')');
+// The CREATE statement of a table that files made before it lack.
+QString laterTableDefinition(db::Database& database, const QString& table) {
+    QStringList parts;
+    for (const QString& c : madeColumns(table))
+        parts << db::quotedIdentifier(c) +
+                     (laterTableHoldsText(c) ? QStringLiteral(" TEXT") : QStringLiteral(" REAL"));
+    return QStringLiteral("CREATE TABLE ") + database.table(table) + QStringLiteral(" (") +
+           parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 QStringList workingColumns() {
@@ -52,6 +52,17 @@ QStringList laterColumns(const QString& table) {
     if (table != QLatin1String(schema::kJobTable)) return {};
     return {QLatin1String(schema::col::Rechts), QLatin1String(schema::col::GegenUhrzeigersinn),
             QLatin1String(schema::col::Gespeichert), QLatin1String(schema::col::Werkstoff)};
+}
+
+bool laterTableHoldsText(const QString& column) {
+    using namespace schema::col;
+    for (const char* text : {Maschine, Werkstoff, Auftrag})
+        if (column.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QStringList laterTables() {
+    return {QLatin1String(schema::kSpringbackTable), QLatin1String(schema::kCorrectionTable)};
 }
 
 QString laterColumnType(const QString& column) {
@@ -75,6 +86,11 @@ QStringList madeColumns(const QString& table) {
         return {QLatin1String(Maschine), QLatin1String(Werkstoff), QLatin1String(Soll),
                 QLatin1String(Einstellen)};
     }
+    if (table == QLatin1String(schema::kCorrectionTable)) {
+        using namespace schema::col;
+        return {QLatin1String(Auftrag), QLatin1String(Nr), QLatin1String(Vorschub),
+                QLatin1String(Rotation)};
+    }
     if (table != QLatin1String(schema::kMachineTable)) return {};
     QStringList columns{QLatin1String(schema::col::name)};
     for (const auto& corner : schema::col::machineCorner)
@@ -88,9 +104,10 @@ bool createTables(db::Database& database) {
     const QString jobs = QLatin1String(schema::kJobTable);
     const QString machines = QLatin1String(schema::kMachineTable);
     if (!database.isOpen() || database.tableExists(working) || database.tableExists(jobs) ||
-        database.tableExists(machines) ||
-        database.tableExists(QLatin1String(schema::kSpringbackTable)))
+        database.tableExists(machines))
         return false;
+    for (const QString& table : laterTables())
+        if (database.tableExists(table)) return false;
 
     QStringList cols;
     for (const QString& c : workingColumns())
@@ -103,7 +120,7 @@ bool createTables(db::Database& database) {
             corners << QLatin1String(column);
 
     db::Transaction transaction(&database); // all tables or none
-    const bool ok =
+    bool ok =
         transaction.isActive() &&
         database.exec(QStringLiteral("CREATE TABLE ") + db::bracketed(working) +
                       QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
@@ -122,8 +139,9 @@ bool createTables(db::Database& database) {
             QStringLiteral("CREATE TABLE ") + db::bracketed(machines) + QStringLiteral(" (") +
             db::quotedIdentifier(QLatin1String(schema::col::name)) + QStringLiteral(" TEXT, ") +
             (columnList(corners, "REAL") + laterColumnList(machines)).join(QStringLiteral(", ")) +
-            QStringLiteral(")")) &&
-        database.exec(springbackTableDefinition(database));
+            QStringLiteral(")"));
+    for (const QString& table : laterTables())
+        ok = ok && database.exec(laterTableDefinition(database, table));
     return ok && transaction.commit();
 }
 
@@ -139,8 +157,9 @@ bool upgradeTables(db::Database& database) {
         for (const QString& c : laterColumns(table))
             if (!have.contains(c.toLower())) missing.append({table, c});
     }
-    const bool springback = !database.tableExists(QLatin1String(schema::kSpringbackTable));
-    if (missing.isEmpty() && !springback) return true;
+    QStringList tables = laterTables();
+    tables.removeIf([&](const QString& t) { return database.tableExists(t); });
+    if (missing.isEmpty() && tables.isEmpty()) return true;
     // Without a default: the entries saved before hold no option, and opening them keeps the
     // ticks as they are rather than claiming "off"; a machine's limit not known is not checked.
     db::Transaction transaction(&database);
@@ -149,8 +168,10 @@ bool upgradeTables(db::Database& database) {
         ok = ok && database.exec(QStringLiteral("ALTER TABLE ") + db::bracketed(table) +
                                  QStringLiteral(" ADD COLUMN ") + db::quotedIdentifier(c) +
                                  QLatin1Char(' ') + laterColumnType(c));
-    // A file from before the springback points gets their table, empty.
-    if (springback) ok = ok && database.exec(springbackTableDefinition(database));
+    // A file from before the springback points or the measured corrections gets their
+    // tables, empty.
+    for (const QString& table : tables)
+        ok = ok && database.exec(laterTableDefinition(database, table));
     return ok && transaction.commit();
 }
 

@@ -8,11 +8,11 @@
 
 namespace store {
 
-// Creates the tables Koordinaten, Rohrdaten (with its first row), Maschine and Rueckfederung in an
-// open, empty database. Fails (and changes nothing) when any of them already exists.
+// Creates the tables Koordinaten, Rohrdaten (with its first row), Maschine and the later tables
+// in an open, empty database. Fails (and changes nothing) when any of them already exists.
 bool createTables(db::Database& database);
 
-// The columns createTables gives one of the three tables (by its catalogue name), in order;
+// The columns createTables gives one of the tables (by its catalogue name), in order;
 // empty for any other name.
 QStringList madeColumns(const QString& table);
 
@@ -23,9 +23,15 @@ QStringList laterColumns(const QString& table);
 // The file's kind of a later column: TEXT for Werkstoff, REAL for the limits, INTEGER else.
 QString laterColumnType(const QString& column);
 
-// Adds the later columns an older file lacks and the springback table Rueckfederung when it
-// is missing, all in one transaction, or none. True when the file has them all afterwards
-// (also when it had them before).
+// The tables that files made before them lack, and that upgradeTables adds, empty: the springback
+// points Rueckfederung and the measured corrections Messkorrektur.
+QStringList laterTables();
+// Whether a column of a later table holds text (the machine's name, the material, the job) rather
+// than a number.
+bool laterTableHoldsText(const QString& column);
+
+// Adds the later columns an older file lacks and the later tables that are missing, all in one
+// transaction, or none. True when the file has them all afterwards (also when it had them before).
 bool upgradeTables(db::Database& database);
 
 // True when the open database holds no table at all (a 0-byte file reads so too).

@@ -25,13 +25,14 @@ std::optional<QString> tubeDataProblem(std::optional<double> radius, std::option
     return std::nullopt;
 }
 
-std::optional<QString> tubeDataProblem(const QString& radius, const QString& diameter,
-                                       const QString& stretch) {
-    const std::pair<const char*, const QString*> texts[] = {
+std::optional<QString> tubeDataProblem(const num::TypedNumber& radius,
+                                       const num::TypedNumber& diameter,
+                                       const num::TypedNumber& stretch) {
+    const std::pair<const char*, const num::TypedNumber*> typed[] = {
         {kRadiusName, &radius}, {kDiameterName, &diameter}, {kStretchName, &stretch}};
-    for (const auto& [name, text] : texts)
-        if (num::isNotANumber(*text)) return num::notANumberText(QLatin1String(name), *text);
-    return tubeDataProblem(num::fromText(radius), num::fromText(diameter), num::fromText(stretch));
+    for (const auto& [name, number] : typed)
+        if (number->isNotANumber()) return num::notANumberText(QLatin1String(name), number->text());
+    return tubeDataProblem(radius.value(), diameter.value(), stretch.value());
 }
 
 } // namespace bend

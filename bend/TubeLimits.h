@@ -1,6 +1,8 @@
 // Tube data no tube can have, told in German before anything is computed from them.
 #pragma once
 
+#include "platform/NumberText.h"
+
 #include <QString>
 #include <optional>
 
@@ -22,7 +24,8 @@ std::optional<QString> tubeDataProblem(std::optional<double> radius, std::option
                                        std::optional<double> stretch);
 
 // The same for the tube data as typed: a text that is no number is named first.
-std::optional<QString> tubeDataProblem(const QString& radius, const QString& diameter,
-                                       const QString& stretch);
+std::optional<QString> tubeDataProblem(const num::TypedNumber& radius,
+                                       const num::TypedNumber& diameter,
+                                       const num::TypedNumber& stretch);
 
 } // namespace bend

@@ -73,13 +73,12 @@ void engine_add_point(EngineState& s, double x, double y, double z) {
 }
 
 void engine_add_line(EngineState& s, int a, int b) {
-    // A line may name point 0 (the all-zero slot) up to the last point added; the index must
-    // also fit the 16-bit field, so a scene beyond 32767 points takes no more lines.
-    const int top = std::min<int>(s.num_points, std::numeric_limits<qint16>::max());
+    // A line may name point 0 (the all-zero slot) up to the last point added.
+    const int top = s.num_points;
     if (a < 0 || a > top || b < 0 || b > top) return;
     s.num_lines += 1;
     s.line_list.resize(static_cast<std::size_t>(s.num_lines) + 2); // with a spare, as the points
-    s.line_list[s.num_lines] = Line{static_cast<qint16>(a), static_cast<qint16>(b)};
+    s.line_list[s.num_lines] = Line{a, b};
     if (s.point_used.size() <= static_cast<std::size_t>(std::max(a, b)))
         s.point_used.resize(static_cast<std::size_t>(std::max(a, b)) + 1, 0);
     s.point_used[static_cast<std::size_t>(a)] = 1;

@@ -18,7 +18,7 @@ struct Vertex {
 };
 
 struct Line {
-    qint16 a = 0, b = 0; // indices into the point arrays
+    std::int32_t a = 0, b = 0; // indices into the point arrays
 };
 
 // Row-major, acting on column vectors: result[r] = sum_c m[r][c] * v[c].

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -232,10 +233,11 @@ long long countOf(const Reader& text, std::size_t from, std::size_t to, long lon
     return std::clamp<long long>(num::roundToWhole(value), 0, most);
 }
 
-// A line index: rounded half to even; a value outside the 16-bit range names no point.
+// A line index: rounded half to even; a value outside the 32-bit range names no point.
 std::optional<int> indexOf(double value) {
     const long long i = num::roundToWhole(value);
-    if (i < std::numeric_limits<qint16>::min() || i > std::numeric_limits<qint16>::max())
+    if (i < std::numeric_limits<std::int32_t>::min() ||
+        i > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<int>(i);
 }

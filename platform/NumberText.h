@@ -39,6 +39,26 @@ bool isNotANumber(const QString& text);
 // The German line that names the field and its text: "Biegeradius: „5O“ ist keine Zahl."
 QString notANumberText(const QString& field, const QString& text);
 
+// A number as it was typed: its text, shown as it stands, and its value, read once with the
+// user's locale when the text came. Whoever computes takes the value; a text that is no
+// number ("5O") keeps its text, so that the field can still show and name it.
+class TypedNumber {
+  public:
+    TypedNumber() = default;
+    // Implicit: a field's text is the number it types.
+    TypedNumber(const QString& text) // NOLINT(google-explicit-constructor)
+        : m_text(text), m_value(fromText(text)) {}
+    const QString& text() const { return m_text; }
+    std::optional<double> value() const { return m_value; }
+    // A text, but no number: nothing may be computed from it (isNotANumber).
+    bool isNotANumber() const { return !m_value && !m_text.trimmed().isEmpty(); }
+    bool operator==(const TypedNumber& other) const { return m_text == other.m_text; }
+
+  private:
+    QString m_text;
+    std::optional<double> m_value;
+};
+
 // Rounds to n decimals (n >= 0), halves to the even neighbour. The value is taken as
 // the decimal it shows with 15 significant digits, so 2.675 rounds like the 2.675 the
 // user typed (to 2.68) and 0.125 to 0.12.

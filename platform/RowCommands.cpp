@@ -33,13 +33,13 @@ ApplyingStep::~ApplyingStep() {
 }
 
 RowsCommand::RowsCommand(const QString& text, Database* database, TableRows rows, Change change,
-                         Cursor* view, QString sortColumn, UndoTold told, QUndoCommand* parent,
+                         Cursor* view, QString sortColumn, UndoTold told, undo::Command* parent,
                          bool mergeEdits)
-    : QUndoCommand(text, parent), m_mergeEdits(mergeEdits && change == Change::Add),
+    : undo::Command(text, parent), m_mergeEdits(mergeEdits && change == Change::Add),
       m_database(database), m_rows(std::move(rows)), m_change(change), m_view(view),
       m_sortColumn(std::move(sortColumn)), m_told(std::move(told)) {}
 
-bool RowsCommand::mergeWith(const QUndoCommand* other) {
+bool RowsCommand::mergeWith(const undo::Command* other) {
     const auto* edit = dynamic_cast<const RowValuesCommand*>(other);
     if (!edit || !m_mergeEdits || m_failed || m_rows.rows.size() != 1 || edit->rows().size() != 1 ||
         edit->database() != m_database ||
@@ -84,8 +84,8 @@ void RowsCommand::apply(bool remove) {
 
 RowValuesCommand::RowValuesCommand(const QString& text, Database* database, QString table,
                                    RowKey key, QVector<Row> rows, Cursor* view, QString sortColumn,
-                                   UndoTold told, bool mergeRows, QUndoCommand* parent)
-    : QUndoCommand(text, parent), m_database(database), m_table(std::move(table)),
+                                   UndoTold told, bool mergeRows, undo::Command* parent)
+    : undo::Command(text, parent), m_database(database), m_table(std::move(table)),
       m_key(std::move(key)), m_rows(std::move(rows)), m_view(view),
       m_sortColumn(std::move(sortColumn)), m_told(std::move(told)), m_merge(mergeRows) {}
 
@@ -98,7 +98,7 @@ void RowValuesCommand::redo() {
     apply(true);
 }
 
-bool RowValuesCommand::mergeWith(const QUndoCommand* other) {
+bool RowValuesCommand::mergeWith(const undo::Command* other) {
     const auto* next = dynamic_cast<const RowValuesCommand*>(other);
     if (!next || !m_merge || m_failed || m_rows.size() != 1 || next->m_rows.size() != 1 ||
         next->m_database != m_database || next->m_table != m_table ||
@@ -155,7 +155,7 @@ void RowValuesCommand::apply(bool after) {
 
 int addChangeSteps(const QString& text, Database* database, const TableRows& before,
                    const TableRows& after, Cursor* view, const QString& sortColumn,
-                   const UndoTold& told, QUndoCommand* parent) {
+                   const UndoTold& told, undo::Command* parent) {
     QHash<qint64, int> afterAt;
     for (int i = 0; i < after.rows.size(); ++i)
         afterAt.insert(after.rows[i].rowid, i);
@@ -202,9 +202,9 @@ int addChangeSteps(const QString& text, Database* database, const TableRows& bef
 }
 
 TableCommand::TableCommand(const QString& text, Database* database, TableRows table, Change change,
-                           UndoTold told, QUndoCommand* parent)
-    : QUndoCommand(text, parent), m_database(database), m_table(std::move(table)), m_change(change),
-      m_told(std::move(told)) {}
+                           UndoTold told, undo::Command* parent)
+    : undo::Command(text, parent), m_database(database), m_table(std::move(table)),
+      m_change(change), m_told(std::move(told)) {}
 
 void TableCommand::undo() {
     apply(m_change == Change::Add);
@@ -227,7 +227,7 @@ void TableCommand::apply(bool drop) {
                drop == (m_change == Change::Add));
 }
 
-void recordRowSteps(Cursor* view, QUndoStack* stack, QObject* context, const QString& added,
+void recordRowSteps(Cursor* view, undo::Stack* stack, QObject* context, const QString& added,
                     const QString& changed) {
     QObject::connect(view, &Cursor::rowInserted, context, [view, stack, added](int position) {
         TableRows rows;

@@ -3,10 +3,9 @@
 
 #include "platform/Cursor.h"
 #include "platform/TableRows.h"
+#include "platform/UndoStack.h"
 
 #include <QPointer>
-#include <QUndoCommand>
-#include <QUndoStack>
 #include <functional>
 
 namespace db {
@@ -34,7 +33,7 @@ enum class Change { Remove, Add };
 // reverse. The view showing the table, while it still shows it, is read again afterwards,
 // sorted by `sortColumn` when one is given, on the first row of the change. A step that the
 // file refuses is told and leaves the stack: its rows are as the file now holds them.
-class RowsCommand : public QUndoCommand {
+class RowsCommand : public undo::Command {
   public:
     // `rows` as the table held them before a removal, or holds them after an addition. The
     // change is made already when the command is pushed (through the view, as the window
@@ -42,13 +41,13 @@ class RowsCommand : public QUndoCommand {
     // `mergeEdits`: one row added that takes in the edits of that row which follow it ("&neu"
     // and what is typed into the new row are one step).
     RowsCommand(const QString& text, Database* database, TableRows rows, Change change,
-                Cursor* view, QString sortColumn, UndoTold told, QUndoCommand* parent = nullptr,
+                Cursor* view, QString sortColumn, UndoTold told, undo::Command* parent = nullptr,
                 bool mergeEdits = false);
 
     void undo() override;
     void redo() override;
     int id() const override { return m_mergeEdits ? 1 : -1; }
-    bool mergeWith(const QUndoCommand* other) override;
+    bool mergeWith(const undo::Command* other) override;
 
   private:
     void apply(bool remove);
@@ -67,7 +66,7 @@ class RowsCommand : public QUndoCommand {
 // Values of rows changed (a field typed, a computation): undo writes the values before, redo
 // those after, each row found by its id. Consecutive changes of the same one row merge into
 // one step (`mergeRows`), so typing a row is one step.
-class RowValuesCommand : public QUndoCommand {
+class RowValuesCommand : public undo::Command {
   public:
     struct Row {
         qint64 rowid = 0;
@@ -77,12 +76,12 @@ class RowValuesCommand : public QUndoCommand {
     };
     RowValuesCommand(const QString& text, Database* database, QString table, RowKey key,
                      QVector<Row> rows, Cursor* view, QString sortColumn, UndoTold told,
-                     bool mergeRows = false, QUndoCommand* parent = nullptr);
+                     bool mergeRows = false, undo::Command* parent = nullptr);
 
     void undo() override;
     void redo() override;
     int id() const override { return m_merge ? 1 : -1; }
-    bool mergeWith(const QUndoCommand* other) override;
+    bool mergeWith(const undo::Command* other) override;
 
     Database* database() const { return m_database; }
     const QString& table() const { return m_table; }
@@ -107,21 +106,21 @@ class RowValuesCommand : public QUndoCommand {
 // rows gone, rows come, rows whose values changed. Returns how many children it added.
 int addChangeSteps(const QString& text, Database* database, const TableRows& before,
                    const TableRows& after, Cursor* view, const QString& sortColumn,
-                   const UndoTold& told, QUndoCommand* parent);
+                   const UndoTold& told, undo::Command* parent);
 
 // The steps of a grid over one table through `view`: a row added with "neu", with what is typed
 // into it before it is first stored, is one step named `added`; each later store of a row is one
 // named `changed`. Recording ends with `context`.
-void recordRowSteps(Cursor* view, QUndoStack* stack, QObject* context, const QString& added,
+void recordRowSteps(Cursor* view, undo::Stack* stack, QObject* context, const QString& added,
                     const QString& changed);
 
 // A table dropped (undo makes it again with every row) or made (undo drops it); file only.
-class TableCommand : public QUndoCommand {
+class TableCommand : public undo::Command {
   public:
     // `table` as readTable gave it before the drop or after the making, which is done already
     // when the command is pushed.
     TableCommand(const QString& text, Database* database, TableRows table, Change change,
-                 UndoTold told, QUndoCommand* parent = nullptr);
+                 UndoTold told, undo::Command* parent = nullptr);
     void undo() override;
     void redo() override;
 

@@ -9,7 +9,7 @@ packages=(
   libqt6sql6-psql postgresql-15 libpq-dev libsqlite3-dev
   libgl-dev fonts-dejavu-core
   libbenchmark-dev
-  xvfb xauth x11-utils x11-xkb-utils xdotool sqlite3
+  libxcb1-dev xvfb xauth x11-utils x11-xkb-utils xdotool sqlite3
   poppler-utils imagemagick
   dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev

@@ -3,6 +3,7 @@
 
 #include "engine/Renderer.h"
 #include "engine/ViewPort.h"
+#include "platform/NumberText.h"
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 
@@ -47,7 +48,7 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
 
     BendInput input;
     for (int row = 0; row < view.count(); ++row) {
-        const std::optional<BendInput> next = bendInputFor(rowTextsAt(view, row), main, input);
+        const std::optional<BendInput> next = bendInputFor(bend::tubeRowAt(view, row), main, input);
         if (!next) continue; // left out, as the view leaves it out
         engine::EngineState before = s;
         if (!add_bend_segment(s, unseen, *next)) break; // the model is full: the view stops too
@@ -67,13 +68,38 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
     return report;
 }
 
-BuiltTube buildTube(const std::vector<RowTexts>& rows, const MainValues& main) {
+namespace {
+
+// Whether the rows, read as the builder reads them, run the model full: then nothing but a
+// part of the tube could be built, and a tube that large is not built in vain.
+bool runsFull(const std::vector<bend::TubeRow>& rows, const MainValues& main) {
+    BendInput input;
+    int points = 0;
+    for (const bend::TubeRow& row : rows) {
+        const std::optional<BendInput> next = bendInputFor(row, main, input);
+        if (!next) continue;
+        const std::optional<double> counter = num::fromText(next->zaehler);
+        const bool newModel = counter && *counter <= 1;
+        points = (newModel ? 0 : points) + kRowPoints;
+        if (points > kMaxPoints) return true;
+        input = *next;
+    }
+    return false;
+}
+
+} // namespace
+
+BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& main) {
     BuiltTube tube;
+    if (runsFull(rows, main)) {
+        tube.whole = false;
+        return tube;
+    }
     engine::EngineState& s = tube.state;
     engine::engine_start_view(s, 2, 2);
     UnseenView unseen(s);
     BendInput input;
-    for (const RowTexts& row : rows) {
+    for (const bend::TubeRow& row : rows) {
         const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next) continue;
         if (!add_bend_segment(s, unseen, *next)) {
@@ -86,7 +112,7 @@ BuiltTube buildTube(const std::vector<RowTexts>& rows, const MainValues& main) {
             tube.rows.clear();
             tube.whole = false;
         }
-        tube.rows.push_back({row.nr, first, next->Biegung});
+        tube.rows.push_back({row.nrText, first, next->Biegung});
     }
     return tube;
 }

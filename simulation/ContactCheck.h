@@ -47,10 +47,10 @@ struct BuiltTube {
     bool whole = true;
 };
 
-// Builds the rows in the order given, each read as the 3D view reads it; a row that cannot
-// be read is left out, a row with a counter of at most 1 starts the model anew, and the build
-// stops where the model is full.
-BuiltTube buildTube(const std::vector<RowTexts>& rows, const MainValues& main);
+// Builds the rows in the order given, each taken as the 3D view takes it; a row whose Nr,
+// twist or bend is no number is left out and a row with a counter of at most 1 starts the model
+// anew. Rows that would run the model full give no model at all (not whole, no rows).
+BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& main);
 
 // The line for a colliding bend about bending it the other way round.
 QString otherWayLine(const BendContact& bend);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bend/JobDocument.h"
+#include "bend/TubeRows.h"
 #include "engine/Engine.h"
 #include "engine/ViewPort.h"
 #include "platform/Cursor.h"
@@ -12,15 +13,10 @@
 
 namespace simulation {
 
-// The texts of one row that the builder reads, as the main window shows them.
-struct RowTexts {
-    QString nr, mzb, vw, bw;
-};
-
 // Values of the job that every row is built with.
 struct MainValues {
     double fakt = bend::kDefaultFakt; // display factor
-    QString r, d;                     // bend radius and tube diameter as typed
+    bend::Num r, d;                   // bend radius and tube diameter; empty: no number
     bool bendRight = false; // "Biegerichtung rechts": feed and bend negated, the tube mirrored
     bool twistCcw = false;  // "Verdrehwinkel gegen Uhrzeigersinn": twists negated
 };
@@ -28,16 +24,11 @@ struct MainValues {
 // The job's values as the builder takes them.
 MainValues mainValues(const bend::JobDocument& job);
 
-// The builder's input for a row, read with the user's locale. A radius, diameter or feed
-// that cannot be read keeps its value from `previous` (the row before, or the view's start
-// values). A row whose Nr, twist or bend cannot be read is not built: no value.
-std::optional<BendInput> bendInputFor(const RowTexts& row, const MainValues& main,
+// The builder's input for a row. A radius, diameter or feed that is no number keeps its
+// value from `previous` (the row before, or the view's start values). A row whose Nr, twist
+// or bend is no number is not built: no value.
+std::optional<BendInput> bendInputFor(const bend::TubeRow& row, const MainValues& main,
                                       const BendInput& previous);
-
-// The current row's texts; a stored number shows as the main window shows it.
-RowTexts currentRowTexts(const db::Cursor& view);
-// The same for the row at `row`, without moving the view.
-RowTexts rowTextsAt(const db::Cursor& view, int row);
 
 enum class HandOver {
     Built,

@@ -4,6 +4,7 @@
 #include "bend/JobDocument.h"
 #include "platform/Cursor.h"
 
+#include <cstring>
 #include <utility>
 
 namespace simulation {
@@ -131,6 +132,7 @@ void KeptBends::watchView(db::Cursor* view) {
 
 void KeptBends::clear() {
     m_states.clear();
+    m_lines.reset();
 }
 
 int KeptBends::count() const {
@@ -142,10 +144,14 @@ int KeptBends::count() const {
 
 std::size_t KeptBends::bytes() const {
     std::size_t total = m_states.capacity() * sizeof(std::optional<State>);
+    const std::vector<engine::Line>* counted = nullptr; // states of one tube share one list
     for (const auto& state : m_states)
-        if (state)
+        if (state) {
+            if (state->lines.get() != counted) {
+                counted = state->lines.get();
+                total += counted->capacity() * sizeof(engine::Line);
+            }
             total += state->objectPoints.capacity() * sizeof(engine::Vertex) +
-                     state->lines.capacity() * sizeof(engine::Line) +
                      state->scalars.object_points.capacity() * sizeof(engine::Vertex) +
                      state->scalars.world_points.capacity() * sizeof(engine::Vertex) +
                      state->scalars.screen_points.capacity() * sizeof(engine::Vertex) +
@@ -154,6 +160,7 @@ std::size_t KeptBends::bytes() const {
                      state->scalars.point_used.capacity() * sizeof(char) +
                      state->scalars.lines_before_point.capacity() * sizeof(std::int32_t) +
                      state->scalars.line_reach.capacity() * sizeof(std::int32_t);
+        }
     return total;
 }
 
@@ -172,9 +179,40 @@ void KeptBends::keep(int row, std::uint64_t fingerprint, EngineState& s, const W
     state.scalars = s; // the small vectors of a default state, nothing else of size
     big.giveTo(s);
     state.objectPoints = s.object_points; // exactly num_points + 2 slots after a row
-    state.lines = s.line_list;
+    state.lines = sharedLines(s.line_list);
+    state.lineSlots = s.line_list.size();
+    if (!s.line_list.empty()) state.spare = s.line_list.back();
     state.walk = walk;
     m_states[row] = std::move(state);
+    keepWithinBudget(row);
+}
+
+std::shared_ptr<std::vector<engine::Line>>
+KeptBends::sharedLines(const std::vector<engine::Line>& lines) {
+    // The spare slot at the top holds no line (each state keeps its own): the next lines are
+    // written over it.
+    const auto sameStart = [](const std::vector<engine::Line>& a,
+                              const std::vector<engine::Line>& b, std::size_t count) {
+        return count == 0 || std::memcmp(a.data(), b.data(), count * sizeof(engine::Line)) == 0;
+    };
+    if (m_lines && !m_lines->empty()) {
+        const std::size_t have = m_lines->size();
+        if (have <= lines.size() && sameStart(*m_lines, lines, have - 1)) {
+            m_lines->resize(have - 1);
+            m_lines->insert(m_lines->end(), lines.begin() + static_cast<std::ptrdiff_t>(have - 1),
+                            lines.end());
+            return m_lines;
+        }
+        if (have > lines.size() && !lines.empty() && sameStart(*m_lines, lines, lines.size() - 1))
+            return m_lines;
+    }
+    m_lines = std::make_shared<std::vector<engine::Line>>(lines);
+    return m_lines;
+}
+
+void KeptBends::keepWithinBudget(int keptRow) {
+    for (int row = 0; row < keptRow && bytes() > kKeptBytes; ++row)
+        m_states[row].reset();
 }
 
 WalkSoFar KeptBends::restore(int row, EngineState& s) const {
@@ -183,7 +221,13 @@ WalkSoFar KeptBends::restore(int row, EngineState& s) const {
     big.takeFrom(s);
     s = state.scalars;
     big.object.assign(state.objectPoints.begin(), state.objectPoints.end());
-    big.lines.assign(state.lines.begin(), state.lines.end());
+    if (state.lineSlots > 0) {
+        big.lines.assign(state.lines->begin(),
+                         state.lines->begin() + static_cast<std::ptrdiff_t>(state.lineSlots - 1));
+        big.lines.push_back(state.spare);
+    } else {
+        big.lines.clear();
+    }
     // The next frame turns every model point into its world point; only the count must fit.
     big.world.resize(big.object.size());
     big.giveTo(s);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,9 @@ class Cursor;
 }
 
 namespace simulation {
+
+// The most the kept states may take: the 200 bends of a long coil fit with their last 50 or so.
+constexpr std::size_t kKeptBytes = std::size_t(192) << 20;
 
 // What a walk had done after one row, besides the model.
 struct WalkSoFar {
@@ -36,6 +40,11 @@ struct WalkSoFar {
 // state is handed back only for the same fingerprint, so a change that no signal announced
 // still cannot bring back a wrong tube. The frames' own scratch (world and screen points,
 // the back buffer) is not kept: the next frame drawn writes all of it anew.
+//
+// A build only adds lines at the end, so the states of one tube share one list of lines, each
+// taking its first lines. The points move with every row and are kept whole: the states of a
+// long coil would grow with the square of its bends, so they are kept within kKeptBytes, the
+// states of the first rows (the cheapest to build again) going first.
 class KeptBends : public QObject {
     Q_OBJECT
   public:
@@ -62,10 +71,17 @@ class KeptBends : public QObject {
         std::uint64_t fingerprint = 0;
         engine::EngineState scalars; // every field but the big arrays and the back buffer
         std::vector<engine::Vertex> objectPoints;
-        std::vector<engine::Line> lines;
+        std::shared_ptr<std::vector<engine::Line>> lines; // shared; this state's are the first
+        std::size_t lineSlots = 0;                        // slots of line_list, slot 0 included
+        engine::Line spare;                               // its top slot, beyond the last line
         WalkSoFar walk;
     };
     void watchView(db::Cursor* view);
+    // The shared list whose first slots are `lines`, made longer or anew as needed.
+    std::shared_ptr<std::vector<engine::Line>> sharedLines(const std::vector<engine::Line>& lines);
+    void keepWithinBudget(int keptRow);
+
+    std::shared_ptr<std::vector<engine::Line>> m_lines; // the list the latest state shares
 
     std::vector<std::optional<State>> m_states;
     std::vector<QMetaObject::Connection> m_viewConnections;

@@ -136,7 +136,7 @@ double bendAngleFor(double Biegung) {
 
 bool rowFits(const EngineState& s, bool newModel) {
     const int start = newModel ? 0 : std::max(s.num_points, 0);
-    return start + kRowPoints <= kMaxPointIndex;
+    return start + kRowPoints <= kMaxPoints;
 }
 
 void reset_tube_model(EngineState& s, ViewPort& view) {

@@ -11,9 +11,11 @@ namespace simulation {
 // 1300 lines.
 constexpr int kRowPoints = 730;
 constexpr int kRowLines = 1376;
-// Lines hold 16-bit point indices: 44 rows (32120 points) fit, a 45th does not.
-constexpr int kMaxPointIndex = 32767;
-constexpr int kMaxRows = kMaxPointIndex / kRowPoints; // 44
+// Heat-exchanger coils have 60 to 200 bends. Lines hold 32-bit point indices, so the limit is
+// time and memory: a model of 1000 rows has 730,000 points, each frame of its build draws them
+// all, and its model file nears 100 MB. A row beyond it is refused.
+constexpr int kMaxRows = 1000;
+constexpr int kMaxPoints = kMaxRows * kRowPoints;
 
 // The builder keeps the free end of the tube at the origin, travelling along +X, and moves
 // everything built so far through the view matrix, baking each move into the model; each
@@ -24,7 +26,7 @@ constexpr int kMaxRows = kMaxPointIndex / kRowPoints; // 44
 //
 // Builds one row. A counter of at most 1 starts a new model; otherwise the row is appended.
 // Returns false, and changes nothing, when the counter is not a number or when the row's
-// points would need indices above kMaxPointIndex.
+// model would have more than kMaxPoints points.
 bool add_bend_segment(engine::EngineState& s, engine::ViewPort& view, const BendInput& input);
 
 // True when one more row fits into the model (a new model always fits).

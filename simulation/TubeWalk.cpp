@@ -81,12 +81,12 @@ std::vector<RowPlan> planWalk(const db::Cursor& view, const MainValues& main,
     for (int row = 0; row < view.count(); ++row) {
         RowPlan step;
         step.stopBefore = bno && *bno == previous.zaehler;
-        step.input = bendInputFor(rowTextsAt(view, row), main, previous);
+        step.input = bendInputFor(bend::tubeRowAt(view, row), main, previous);
         if (step.input) {
             // As the builder decides: a counter of at most 1 starts a new model.
             const std::optional<double> counter = num::fromText(step.input->zaehler);
             const bool newModel = counter && *counter <= 1;
-            if ((newModel ? 0 : points) + kRowPoints > kMaxPointIndex) {
+            if ((newModel ? 0 : points) + kRowPoints > kMaxPoints) {
                 step.outcome = HandOver::ModelFull;
             } else {
                 step.outcome = HandOver::Built;

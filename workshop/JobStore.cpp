@@ -212,13 +212,15 @@ bool prepareServerTables(db::Database& server) {
     if (!server.isServer()) return true;
     const QString jobs = QLatin1String(schema::kJobTable);
     const QString machines = QLatin1String(schema::kMachineTable);
-    const QString springback = QLatin1String(schema::kSpringbackTable);
+    // The later tables (those the server may lack) looked up with the two, in one round trip.
+    const QStringList later = store::laterTables();
     const std::optional<std::map<QString, QStringList>> present =
-        serverColumns(server, {jobs, machines, springback});
+        serverColumns(server, QStringList{jobs, machines} + later);
     if (!present) return false;
     const bool haveJobs = present->count(jobs) > 0;
     const bool haveMachines = present->count(machines) > 0;
-    const bool haveSpringback = present->count(springback) > 0;
+    QStringList laterTables = later; // those the server lacks
+    laterTables.removeIf([&](const QString& t) { return present->count(t) > 0; });
     // A Rohrdaten made by an earlier version lacks the columns added since.
     QStringList lacking = store::laterColumns(jobs);
     if (haveJobs) {
@@ -231,7 +233,8 @@ bool prepareServerTables(db::Database& server) {
         machinesLack.removeIf(
             [&](const QString& c) { return have.contains(c, Qt::CaseInsensitive); });
     }
-    if (haveJobs && haveMachines && haveSpringback && lacking.isEmpty() && machinesLack.isEmpty())
+    if (haveJobs && haveMachines && laterTables.isEmpty() && lacking.isEmpty() &&
+        machinesLack.isEmpty())
         return true;
     db::Transaction transaction(&server); // fails at once when the server is gone
     // Stations starting together on a new server would race to make the same tables (and
@@ -274,17 +277,15 @@ bool prepareServerTables(db::Database& server) {
                                    QStringLiteral(" ADD COLUMN IF NOT EXISTS ") +
                                    db::quotedIdentifier(c) + QLatin1Char(' ') + serverLaterType(c));
     }
-    if (ok && !haveSpringback) {
+    for (const QString& table : laterTables) {
         QStringList columns{keyColumn()};
-        for (const QString& c : store::madeColumns(springback))
+        for (const QString& c : store::madeColumns(table))
             columns << db::quotedIdentifier(c) + QLatin1Char(' ') +
-                           (c == QLatin1String(schema::col::Soll) ||
-                                    c == QLatin1String(schema::col::Einstellen)
-                                ? QStringLiteral("double precision")
-                                : QStringLiteral("text"));
-        ok = server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(springback) +
-                         QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                         QStringLiteral(")"));
+                           (store::laterTableHoldsText(c) ? QStringLiteral("text")
+                                                          : QStringLiteral("double precision"));
+        ok = ok && server.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + server.table(table) +
+                               QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(")"));
     }
     return ok && transaction.commit();
 }

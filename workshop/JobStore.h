@@ -37,7 +37,7 @@ bool writeChosenMachine(const QString& iniFile, const QString& name, QString* re
 // Where the jobs are: the file, or the server of the setting.
 db::Location jobStoreLocation(const JobStoreSetting& setting, const QString& databaseFile);
 
-// On a server, Rohrdaten, Maschine and Rueckfederung are made when missing (each with its key
+// On a server, Rohrdaten, Maschine and the later tables are made when missing (each with its key
 // column), and Rohrdaten gains the columns it lacks, in one
 // transaction. Nothing to do for a file. False when the server refused.
 bool prepareServerTables(db::Database& server);

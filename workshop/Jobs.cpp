@@ -315,7 +315,7 @@ SaveResult saveJobUndoable(const QString& name, bend::JobDocument& job, const db
         entryRows.rows.size() != 1)
         return result;
     const QString text = QStringLiteral("Auftrag „%1“ speichern").arg(name);
-    auto* step = new QUndoCommand(text);
+    auto* step = new undo::Command(text);
     // Taken back in the reverse order: the main window's view first, then the entry, the table.
     new db::TableCommand(text, &file, std::move(table), db::Change::Add, job.undoTold(), step);
     new db::RowsCommand(text, &file, std::move(entryRows), db::Change::Add, entries, {},
@@ -384,7 +384,7 @@ bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
     db::Cursor* view = job->workingView();
     if (shown && view->isDirty()) view->update(); // the edit goes with the job, and comes back
     const QString text = QStringLiteral("Auftrag „%1“ löschen").arg(name);
-    auto step = std::make_unique<QUndoCommand>(text);
+    auto step = std::make_unique<undo::Command>(text);
     db::Database& file = *job->database();
     if (catalogue.isServer() || !sameStore(file, catalogue)) {
         // Other stations may be working on it: there is nothing to take back here.

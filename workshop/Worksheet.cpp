@@ -110,21 +110,21 @@ void addTubePicture(report::Definition& definition, const report::RowSource& row
     const int twist = rows.columnIndex(QLatin1String(schema::col::vw));
     const int angle = rows.columnIndex(QLatin1String(schema::col::bw));
     if (nr < 0 || feed < 0 || twist < 0 || angle < 0) return;
-    std::vector<simulation::RowTexts> texts;
-    texts.reserve(rows.rows.size());
+    std::vector<bend::TubeRow> tubeRows;
+    tubeRows.reserve(rows.rows.size());
     for (const QVector<QVariant>& row : rows.rows) {
-        const auto text = [&row](int column) {
-            return column < row.size() ? db::valueText(row[column]) : QString();
+        const auto value = [&row](int column) {
+            return column < row.size() ? row[column] : QVariant();
         };
-        texts.push_back({text(nr), text(feed), text(twist), text(angle)});
+        tubeRows.push_back(bend::tubeRowOf(value(nr), value(feed), value(twist), value(angle)));
     }
     simulation::MainValues main;
     main.fakt = job.fakt;
-    main.r = job.radius;
-    main.d = job.diameter;
+    main.r = job.radius.value();
+    main.d = job.diameter.value();
     main.bendRight = job.bendRight;
     main.twistCcw = job.twistCcw;
-    const simulation::BuiltTube tube = simulation::buildTube(texts, main);
+    const simulation::BuiltTube tube = simulation::buildTube(tubeRows, main);
     if (!tube.whole) return; // a part of the tube drawn as if it were all would mislead
     report::Section& header = definition.reportHeader;
     const QRectF box(0, header.height, definition.width, kPictureHeight);
@@ -198,10 +198,12 @@ report::Definition worksheet(const QString& name, double width, const Columns& c
     return d;
 }
 
-// Each row gets the warnings the bending grid shows for it (a negative feed in red, a bend
+// Each row gets the machine's feed and twist with its measured correction, then the warnings the
+// bending grid shows for it (a negative feed in red, a bend
 // that runs into the machine), and each block a line for them under the coordinates that
 // takes room only where it has text. Nothing is added to a job without a warning.
 void addWarningLines(report::Definition& definition, report::RowSource& rows,
+                     const QHash<QString, QString>& correctedLines,
                      const QHash<QString, QString>& contactLines,
                      const QHash<QString, QString>& limitLines) {
     const int nr = rows.columnIndex(QLatin1String(schema::col::Nr));
@@ -210,6 +212,9 @@ void addWarningLines(report::Definition& definition, report::RowSource& rows,
     bool any = false;
     for (const QVector<QVariant>& row : rows.rows) {
         QStringList lines;
+        const QString corrected =
+            nr >= 0 && nr < row.size() ? correctedLines.value(db::valueText(row[nr])) : QString();
+        if (!corrected.isEmpty()) lines << corrected;
         if (feed >= 0 && feed < row.size())
             if (const auto overlap =
                     bend::overlapOfCell(QLatin1String(schema::col::mzb), row[feed]))
@@ -258,6 +263,29 @@ void addMachineAngles(report::Definition& definition, report::RowSource& rows,
     definition.detail.elements.push_back(value);
 }
 
+// With measured corrections, each row's feed and twist to set on the machine, by Nr: a line
+// under the bend's block, before its warnings.
+QHash<QString, QString> correctedLines(const report::RowSource& rows,
+                                       const std::vector<bend::RowCorrection>& corrections) {
+    QHash<QString, QString> lines;
+    if (corrections.empty()) return lines;
+    const int nr = rows.columnIndex(QLatin1String(schema::col::Nr));
+    const int feed = rows.columnIndex(QLatin1String(schema::col::mzb));
+    const int twist = rows.columnIndex(QLatin1String(schema::col::vw));
+    for (const QVector<QVariant>& row : rows.rows) {
+        const auto at = [&row](int c) { return c >= 0 && c < row.size() ? row[c] : QVariant(); };
+        if (!db::isNumeric(at(nr)) || !db::isNumeric(at(feed)) || !db::isNumeric(at(twist)))
+            continue;
+        const double n = at(nr).toDouble();
+        lines.insert(
+            db::valueText(at(nr)),
+            QStringLiteral("Maschine mit Korrektur: Vorschub %1 mm, Rotation %2°")
+                .arg(num::toText(bend::correctedFeed(corrections, n, at(feed).toDouble())),
+                     num::toText(bend::correctedTwist(corrections, n, at(twist).toDouble()))));
+    }
+    return lines;
+}
+
 std::optional<report::Layout> layOutJob(report::Definition definition,
                                         const db::Location& databaseFile, const WorksheetJob& job,
                                         const report::LayoutOptions& options) {
@@ -268,7 +296,8 @@ std::optional<report::Layout> layOutJob(report::Definition definition,
     addCutLength(definition, *rows);
     addTubePicture(definition, *rows, job);
     addMachineAngles(definition, *rows, job.springback);
-    addWarningLines(definition, *rows, job.contactLines, job.limitLines);
+    addWarningLines(definition, *rows, correctedLines(*rows, job.corrections), job.contactLines,
+                    job.limitLines);
     return report::layOut(definition, *rows, options);
 }
 
@@ -300,9 +329,9 @@ QString jobNotes(const bend::JobDocument& job) {
 } // namespace
 
 WorksheetJob worksheetJob(const bend::JobDocument& job) {
-    return {job.jobNumber(),   job.radiusText(), job.diameterText(),
-            job.stretchText(), jobNotes(job),    {},
-            job.bendRight(),   job.twistCcw(),   job.fakt()};
+    return {job.jobNumber(),    job.typedRadius(), job.typedDiameter(),
+            job.typedStretch(), jobNotes(job),     {},
+            job.bendRight(),    job.twistCcw(),    job.fakt()};
 }
 
 QString bendDirectionText(bool bendRight) {
@@ -329,9 +358,9 @@ QString contactLine(const QString& machine) {
 
 QString worksheet_header(const WorksheetJob& job) {
     const QString separator = QStringLiteral(" *** ");
-    return job.auftragnr + separator + QStringLiteral("Biegeradius:") + job.radius + separator +
-           QStringLiteral("Rohrdurchm.:") + job.diameter + separator +
-           QStringLiteral("Materialstreckung:") + job.stretch + separator +
+    return job.auftragnr + separator + QStringLiteral("Biegeradius:") + job.radius.text() +
+           separator + QStringLiteral("Rohrdurchm.:") + job.diameter.text() + separator +
+           QStringLiteral("Materialstreckung:") + job.stretch.text() + separator +
            bendDirectionText(job.bendRight) + separator + twistSenseText(job.twistCcw) + separator +
            job.notes;
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "bend/JobDocument.h"
+#include "bend/MeasuredPart.h"
 #include "bend/Springback.h"
+#include "platform/NumberText.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Report.h"
 #include "simulation/ContactCheck.h"
@@ -13,12 +15,13 @@
 
 namespace workshop {
 
-// The main window's texts as they stand: job number, tube data and the notes field.
+// The main window's texts as they stand: job number, tube data (printed as typed, the tube's
+// picture built from their numbers) and the notes field.
 struct WorksheetJob {
     QString auftragnr;
-    QString radius;
-    QString diameter;
-    QString stretch;
+    num::TypedNumber radius;
+    num::TypedNumber diameter;
+    num::TypedNumber stretch;
     QString notes;
     // Bends that run into the machine, by their Nr as the main window shows it: the line
     // printed under that bend's block (empty: no such lines).
@@ -32,6 +35,10 @@ struct WorksheetJob {
     std::vector<bend::SpringbackPoint> springback = {};
     // Bends that break a limit of the machine, by Nr: the reasons printed under the bend.
     QHash<QString, QString> limitLines = {};
+    // What measured parts showed the job to need beyond its table: with any, each bend's block
+    // prints a line with the feed and twist to set on the machine, the row's own with its
+    // correction added, before its warnings.
+    std::vector<bend::RowCorrection> corrections = {};
 };
 
 // "Biegerichtung:rechts" or "Biegerichtung:links", and "Verdrehwinkel:gegen Uhrzeigersinn" or
@@ -49,8 +56,9 @@ WorksheetJob worksheetJob(const bend::JobDocument& job);
 WorksheetJob worksheetJob(const bend::JobDocument& job, const simulation::ContactReport& contacts,
                           const QString& machine);
 
-// The column of the warnings printed under a bend's block: the grid's overlap warning of a
-// negative feed, then the collision line, one a line. Not one of the table's columns.
+// The column of the lines printed under a bend's block: the machine's values with measured
+// corrections, the grid's overlap warning of a negative feed, then the collision line, one a
+// line. Not one of the table's columns.
 inline constexpr const char* kWarningColumn = "Warnungen";
 // The column of the machine angle printed beside each bend; not one of the table's either.
 inline constexpr const char* kMachineAngleColumn = "Maschinenwinkel";

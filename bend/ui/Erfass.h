@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bend/JobDocument.h"
+#include "bend/MeasuredPart.h"
 #include "bend/Springback.h"
 #include "platform/Cursor.h"
 #include "platform/widgets/BoundField.h"
@@ -102,6 +103,15 @@ class Erfass : public QMainWindow {
     // export writes it; without, neither (ErfassExport.cpp).
     void setSpringback(std::vector<SpringbackPoint> points);
     const std::vector<SpringbackPoint>& springback() const { return m_springback; }
+    // The job's measured corrections: with any, the bending grid shows the feed and twist to
+    // set on the machine ("Vorschub Maschine" after "Vorschub", "Rotation Maschine" after
+    // "Rotation"), the table's own with each row's correction added.
+    void setCorrections(std::vector<RowCorrection> corrections);
+    const std::vector<RowCorrection>& corrections() const { return m_corrections; }
+    // A points table read in the number style it shows, or the user names when its numbers
+    // read two ways (asked once); none when the user cancels.
+    using PointsReader = std::function<PointsRead(std::optional<NumberStyle>)>;
+    std::optional<PointsRead> readDecided(const PointsReader& read);
     QLabel* staleNote() const { return m_staleNote; }
 
   signals:
@@ -159,10 +169,8 @@ class Erfass : public QMainWindow {
     // The line shows the conflict kept, then the latest outcome.
     void showStoreLine();
     void showPointsMenu(const QPoint& position);
-    // A reader of the pasted or imported text in a number style (none: decided from the text).
-    using PointsReader = std::function<PointsRead(std::optional<NumberStyle>)>;
     void takePoints(const PointsReader& read);
-    std::optional<PointsRead> readDecided(const PointsReader& read);
+    void rebuildBendingColumns();
     std::optional<double> highestPointNumber() const;
 
     JobDocument& m_document;
@@ -171,6 +179,7 @@ class Erfass : public QMainWindow {
     QHash<QString, QString> m_contactMarks;
     QHash<QString, QString> m_limitMarks;
     std::vector<SpringbackPoint> m_springback;
+    std::vector<RowCorrection> m_corrections;
     QString m_exportFolder; // where the last export went, offered again
 
     QTabWidget* m_tabs = nullptr;

@@ -29,6 +29,9 @@ const QString kStaleText = QStringLiteral("Biegetabelle nicht neu berechnet: Die
 const QString kStaleCell = QStringLiteral("nicht neu berechnet");
 // The grid's name of the machine angle's column, which no table holds.
 const QString kMachineAngleColumn = QStringLiteral("maschinenwinkel");
+// Those of the feed and twist to set with the job's measured corrections.
+const QString kMachineFeedColumn = QStringLiteral("maschinenvorschub");
+const QString kMachineTwistColumn = QStringLiteral("maschinenrotation");
 
 // A negative feed shows in red with the overlap's warning as its tooltip; every other cell and
 // role keeps its usual look.
@@ -87,13 +90,28 @@ void Erfass::buildBendingGridExtras() {
 void Erfass::setSpringback(std::vector<SpringbackPoint> points) {
     if (points == m_springback) return;
     m_springback = std::move(points);
+    rebuildBendingColumns();
+}
+
+void Erfass::setCorrections(std::vector<RowCorrection> corrections) {
+    if (corrections == m_corrections) return;
+    m_corrections = std::move(corrections);
+    rebuildBendingColumns();
+}
+
+void Erfass::rebuildBendingColumns() {
     auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model());
     if (!model) return;
+    const bool corrected = !m_corrections.empty();
     QVector<widgets::CursorTableModel::Column> columns;
     for (const GridColumn& c : kBendingGrid) {
         columns.append({QString::fromUtf8(c.caption), QLatin1String(c.column)});
+        if (corrected && std::strcmp(c.column, schema::col::mzb) == 0)
+            columns.append({QStringLiteral("Vorschub Maschine"), kMachineFeedColumn});
         if (!m_springback.empty() && std::strcmp(c.column, schema::col::bw) == 0)
             columns.append({QString::fromUtf8(kMachineAngleCaption), kMachineAngleColumn});
+        if (corrected && std::strcmp(c.column, schema::col::vw) == 0)
+            columns.append({QStringLiteral("Rotation Maschine"), kMachineTwistColumn});
     }
     const std::vector<SpringbackPoint> law = m_springback;
     model->setDerivedColumn(kMachineAngleColumn, QLatin1String(schema::col::bw),
@@ -101,6 +119,22 @@ void Erfass::setSpringback(std::vector<SpringbackPoint> points) {
                                 if (!db::isNumeric(bw)) return {};
                                 return shownMachineAngle(law, bw.toDouble());
                             });
+    // The correction of a row is found by the row's Nr.
+    const auto derivedWith =
+        [this](double (*add)(const std::vector<RowCorrection>&, double, double)) {
+            const std::vector<RowCorrection> corrections = m_corrections;
+            db::Cursor* view = workingView();
+            return [corrections, view, add](const QVariant& value, int row) -> QVariant {
+                const QVariant nr =
+                    view->valueAt(row, view->columnIndex(QLatin1String(schema::col::Nr)));
+                if (!db::isNumeric(value) || !db::isNumeric(nr)) return {};
+                return add(corrections, nr.toDouble(), value.toDouble());
+            };
+        };
+    model->setRowDerivedColumn(kMachineFeedColumn, QLatin1String(schema::col::mzb),
+                               derivedWith(&correctedFeed));
+    model->setRowDerivedColumn(kMachineTwistColumn, QLatin1String(schema::col::vw),
+                               derivedWith(&correctedTwist));
     model->setColumns(std::move(columns));
 }
 

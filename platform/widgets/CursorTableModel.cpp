@@ -36,6 +36,13 @@ void CursorTableModel::setColumns(QVector<Column> columns) {
 }
 
 void CursorTableModel::setDerivedColumn(const QString& name, const QString& source, Derive derive) {
+    setRowDerivedColumn(name, source, [derive = std::move(derive)](const QVariant& value, int) {
+        return derive(value);
+    });
+}
+
+void CursorTableModel::setRowDerivedColumn(const QString& name, const QString& source,
+                                           DeriveInRow derive) {
     m_derived.insert(name.toLower(), {source, std::move(derive)});
     reload();
 }
@@ -52,7 +59,7 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     const int source = m_sourceIndex[index.column()];
     if (source < 0) return {};
     QVariant value = m_cursor->valueAt(index.row(), source);
-    if (const Derive& derive = m_deriveOf[index.column()]) value = derive(value);
+    if (const DeriveInRow& derive = m_deriveOf[index.column()]) value = derive(value, index.row());
     if (m_cellRole) {
         QVariant extra = m_cellRole(m_columns[index.column()].second, value, role);
         if (extra.isValid()) return extra;
@@ -87,7 +94,7 @@ void CursorTableModel::reload() {
         const auto derived = m_derived.constFind(c.second.toLower());
         const bool isDerived = derived != m_derived.constEnd();
         m_sourceIndex.append(m_cursor->columnIndex(isDerived ? derived->first : c.second));
-        m_deriveOf.append(isDerived ? derived->second : Derive());
+        m_deriveOf.append(isDerived ? derived->second : DeriveInRow());
     }
     m_rows = m_cursor->count();
     endResetModel();

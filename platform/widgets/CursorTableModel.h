@@ -25,6 +25,8 @@ class CursorTableModel : public QAbstractTableModel {
 
     // The value a shown column computes from the stored value of another column.
     using Derive = std::function<QVariant(const QVariant& source)>;
+    // The same from the stored value and the row it stands in (its other values in the cursor).
+    using DeriveInRow = std::function<QVariant(const QVariant& source, int row)>;
 
     CursorTableModel(db::Cursor* cursor, QVector<Column> columns, QObject* parent = nullptr);
     // Other columns shown (the grid reads every row again).
@@ -32,6 +34,7 @@ class CursorTableModel : public QAbstractTableModel {
     // A column name that the cursor does not hold, shown as `derive` of the cursor's column
     // `source`; the cell role hook sees it under its own name with the derived value.
     void setDerivedColumn(const QString& name, const QString& source, Derive derive);
+    void setRowDerivedColumn(const QString& name, const QString& source, DeriveInRow derive);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -55,10 +58,10 @@ class CursorTableModel : public QAbstractTableModel {
     db::Cursor* m_cursor;
     QVector<Column> m_columns;
     CellRole m_cellRole;
-    QVector<int> m_sourceIndex; // cursor column of each shown column, -1 when missing
-    QVector<Derive> m_deriveOf; // of each shown column, empty for a stored one
-    QHash<QString, QPair<QString, Derive>> m_derived; // by lower-case name: source, derive
-    int m_rows = 0;                                   // row count as last announced to the views
+    QVector<int> m_sourceIndex;      // cursor column of each shown column, -1 when missing
+    QVector<DeriveInRow> m_deriveOf; // of each shown column, empty for a stored one
+    QHash<QString, QPair<QString, DeriveInRow>> m_derived; // by lower-case name: source, derive
+    int m_rows = 0; // row count as last announced to the views
     bool m_changing = false;
 };
 

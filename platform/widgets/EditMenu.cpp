@@ -1,5 +1,6 @@
 // "Bearbeiten" with "Rückgängig" and "Wiederholen", and Strg+Z let through fields with no typing.
 #include "platform/widgets/EditMenu.h"
+#include "platform/UndoStack.h"
 
 #include <QAction>
 #include <QEvent>
@@ -8,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QUndoStack>
 
 namespace widgets {
 
@@ -48,7 +48,7 @@ void letUndoKeysThrough(QWidget* window) {
         text->installEventFilter(filter);
 }
 
-UndoActions addUndoActions(QUndoStack* stack, QWidget* window, std::function<bool()> beforeStep) {
+UndoActions addUndoActions(undo::Stack* stack, QWidget* window, std::function<bool()> beforeStep) {
     auto* undo = new QAction(QStringLiteral("Rückgängig"), window);
     undo->setObjectName(QStringLiteral("menuRueckgaengig"));
     undo->setShortcut(QKeySequence::Undo);
@@ -76,11 +76,11 @@ UndoActions addUndoActions(QUndoStack* stack, QWidget* window, std::function<boo
         redo->setEnabled(stack->canRedo());
     };
     follow();
-    QObject::connect(stack, &QUndoStack::indexChanged, undo, follow);
-    QObject::connect(stack, &QUndoStack::canUndoChanged, undo, follow);
-    QObject::connect(stack, &QUndoStack::canRedoChanged, undo, follow);
-    QObject::connect(stack, &QUndoStack::undoTextChanged, undo, follow);
-    QObject::connect(stack, &QUndoStack::redoTextChanged, undo, follow);
+    QObject::connect(stack, &undo::Stack::indexChanged, undo, follow);
+    QObject::connect(stack, &undo::Stack::canUndoChanged, undo, follow);
+    QObject::connect(stack, &undo::Stack::canRedoChanged, undo, follow);
+    QObject::connect(stack, &undo::Stack::undoTextChanged, undo, follow);
+    QObject::connect(stack, &undo::Stack::redoTextChanged, undo, follow);
     QObject::connect(undo, &QAction::triggered, stack, [stack, beforeStep] {
         if (!beforeStep || beforeStep()) stack->undo();
     });
@@ -90,7 +90,7 @@ UndoActions addUndoActions(QUndoStack* stack, QWidget* window, std::function<boo
     return {undo, redo};
 }
 
-QMenu* addEditMenu(QMenuBar* bar, QUndoStack* stack, QWidget* window,
+QMenu* addEditMenu(QMenuBar* bar, undo::Stack* stack, QWidget* window,
                    std::function<bool()> beforeStep) {
     QMenu* menu = bar->addMenu(QStringLiteral("Bearbeiten"));
     menu->setObjectName(QStringLiteral("menuBearbeiten"));

@@ -6,8 +6,11 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QUndoStack;
 class QWidget;
+
+namespace undo {
+class Stack;
+}
 
 namespace widgets {
 
@@ -20,12 +23,12 @@ struct UndoActions {
 // naming the step it takes back or does again and enabled only while there is one; their keys
 // work anywhere in `window`, which owns them. `beforeStep` runs before each step (the field
 // being typed in is committed); false leaves the step undone, for the user has been told why.
-UndoActions addUndoActions(QUndoStack* stack, QWidget* window, std::function<bool()> beforeStep);
+UndoActions addUndoActions(undo::Stack* stack, QWidget* window, std::function<bool()> beforeStep);
 
 // Adds "Bearbeiten" to `bar` with "Rückgängig" (Strg+Z) and "Wiederholen" (Strg+Y, also
 // Strg+Umschalt+Z), each naming the step it takes back or does again and enabled only while
 // there is one. The keys work anywhere in `window`. `beforeStep` as above.
-QMenu* addEditMenu(QMenuBar* bar, QUndoStack* stack, QWidget* window,
+QMenu* addEditMenu(QMenuBar* bar, undo::Stack* stack, QWidget* window,
                    std::function<bool()> beforeStep = {});
 
 // A text field keeps Strg+Z and Strg+Y for typing of its own to take back; the text fields of

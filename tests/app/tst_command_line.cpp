@@ -137,30 +137,24 @@ class TstCommandLine : public QObject {
         QVERIFY(m_dir->isValid());
     }
 
-    // The worked examples of the computation, from a points file: the same bytes as the
-    // window's export, and the marks and twists the examples give.
+    // The worked example of the computation from points files written in other ways: the same
+    // bytes as the window's export, and the marks and twists the example gives.
     void berechnen_matches_the_windows_export_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<bool>("absolut");
         QTest::addColumn<QString>("stretch");
-        QTest::addColumn<bool>("right");
         QTest::addColumn<QStringList>("marks");
         QTest::addColumn<QStringList>("absoluteTwists");
-        const QByteArray corner = "X;Y;Z\n100;0;0\n0;100;0\n0;0;100\n";
-        QTest::newRow("two right angles")
-            << corner << QStringList{} << false << QStringLiteral("0") << false
-            << QStringList{"50", "128,5", "257"} << QStringList{"0", "90", "90"};
-        QTest::newRow("bent to the right")
-            << corner << QStringList{"--rechts"} << false << QStringLiteral("0") << true
-            << QStringList{"50", "128,5", "257"} << QStringList{"0", "270", "270"};
+        // The worked tubes' tables, options and all, are held against the window's by the
+        // cases; here the other ways of writing a points file and an option's number.
         QTest::newRow("stretch 2, options with a point")
             << QByteArray("100\t0\t0\n0\t100\t0\n0\t0\t100\n") << QStringList{"--streckung", "2.0"}
-            << false << QStringLiteral("2") << false << QStringList{"50", "127", "254"}
+            << false << QStringLiteral("2") << QStringList{"50", "127", "254"}
             << QStringList{"0", "90", "90"};
         QTest::newRow("absolute points")
             << QByteArray("100,0,0\n100,100,0\n100,100,100\n") << QStringList{"--absolut"} << true
-            << QStringLiteral("0") << false << QStringList{"50", "128,5", "257"}
+            << QStringLiteral("0") << QStringList{"50", "128,5", "257"}
             << QStringList{"0", "90", "90"};
     }
     void berechnen_matches_the_windows_export() {
@@ -168,7 +162,6 @@ class TstCommandLine : public QObject {
         QFETCH(QStringList, options);
         QFETCH(bool, absolut);
         QFETCH(QString, stretch);
-        QFETCH(bool, right);
         QFETCH(QStringList, marks);
         QFETCH(QStringList, absoluteTwists);
         const QString points = writeText(QStringLiteral("punkte.csv"), file);
@@ -187,7 +180,7 @@ class TstCommandLine : public QObject {
         const QList<std::array<double, 3>> rows =
             absolut ? QList<std::array<double, 3>>{{100, 0, 0}, {100, 100, 0}, {100, 100, 100}}
                     : QList<std::array<double, 3>>{{100, 0, 0}, {0, 100, 0}, {0, 0, 100}};
-        const QByteArray window = windowExport(rows, absolut, QStringLiteral("50"), stretch, right);
+        const QByteArray window = windowExport(rows, absolut, QStringLiteral("50"), stretch, false);
         QVERIFY(!window.isEmpty());
         QCOMPARE(toStdout.out, window);
         QCOMPARE(fileBytes(path(QStringLiteral("tabelle.csv"))), window);

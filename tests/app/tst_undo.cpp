@@ -251,7 +251,7 @@ class TstUndo : public QObject {
         if (openFirst) openJob(QStringLiteral("Bogen"));
         if (step == Step::Compute)
             job().setTubeData(QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("0"));
-        QUndoStack* stack = job().undoStack();
+        undo::Stack* stack = job().undoStack();
         const int depth = stack->count();
         const QStringList fileBefore = file();
         const QStringList shownBefore = shown(job());

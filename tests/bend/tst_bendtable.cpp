@@ -227,18 +227,11 @@ class TstBendTable : public QObject {
                             {"vwa", {0, 90, 90}},
                             {"m", {50, 128.5, 257}},
                             {"mzb", {50, 0, 50}}};
-        Expected turned = base;
-        turned["vw"] = {0, -90, 0};
-        turned["vwa"] = {0, 270, 270};
 
+        // The worked tube with either option, with stretch, a U-turn and a single straight
+        // are cases of the whole program (tests/cases); here the columns it must leave alone.
         QTest::newRow("three segments")
             << threeSegments << false << false << false << 50.0 << 0.0 << base << 2.5;
-        QTest::newRow("bending right")
-            << threeSegments << false << true << false << 50.0 << 0.0 << turned << 2.5;
-        QTest::newRow("twist counter-clockwise")
-            << threeSegments << false << false << true << 50.0 << 0.0 << turned << 2.5;
-        QTest::newRow("both options")
-            << threeSegments << false << true << true << 50.0 << 0.0 << base << 2.5;
         QTest::newRow("third segment down")
             << QList<double>{100, 0, 0, 0, 100, 0, 0, 0, -100} << false << false << false << 50.0
             << 0.0 << Expected{{"vw", {0, -90, 0}}, {"vwa", {0, 270, 270}}} << 2.5;
@@ -254,18 +247,6 @@ class TstBendTable : public QObject {
             << Expected{{"vw", {0, -90, -90, -90, -90, -90, 0}},
                         {"vwa", {0, 270, 180, 90, 0, 270, 270}}}
             << 2.5;
-        QTest::newRow("stretch 2 percent")
-            << threeSegments << false << false << false << 50.0 << 2.0
-            << Expected{{"m", {50, 127, 254}}, {"mzb", {50, 0, 50}}} << 2.5;
-        QTest::newRow("U-turn: tangent length r")
-            << QList<double>{100, 0, 0, -100, 0, 0} << false << false << false << 50.0 << 0.0
-            << Expected{{"bw", {180, 0}}, {"vw", {0, 0}}, {"m", {50, 257.1}}, {"mzb", {50, 50}}}
-            << 2.5;
-        QTest::newRow("single row")
-            << QList<double>{200, 0, 0} << false << false << false << 50.0 << 0.0
-            << Expected{{"blxyz", {200}}, {"bw", {0}},  {"vw", {0}},
-                        {"vwa", {0}},     {"m", {200}}, {"mzb", {200}}}
-            << 1.25;
         QTest::newRow("absolute entry")
             << QList<double>{100, 0, 0, 100, 100, 0} << true << false << false << 50.0 << 0.0
             << Expected{{"X", {100, 0}},   {"Y", {0, 100}},
@@ -364,9 +345,6 @@ class TstBendTable : public QObject {
         QTest::addColumn<double>("fakt");
 
         const QList<double> sameTube{100, 0, 90, 100, 90, 90, 100, 0, 0};
-        QTest::newRow("the worked tube from its table")
-            << sameTube << 50.0 << 0.0
-            << Expected{{"vwa", {0, 90, 90}}, {"m", {50, 128.5, 257}}, {"mzb", {50, 0, 50}}} << 2.5;
         // The guide's warning: the feeds typed as lengths give another tube, whose bends overlap.
         QTest::newRow("feeds typed as lengths")
             << QList<double>{50, 0, 90, 0, 90, 90, 50, 0, 0} << 50.0 << 0.0

@@ -81,6 +81,38 @@ class TstMachineColumn : public QObject {
         QCOMPARE(support::captions(m_view->model()), plain);
     }
 
+    // With a measured part's corrections the feed and twist to set follow the table's own,
+    // each row's correction found by its Nr, whichever order the grid shows; without, gone.
+    void correctedColumnsFollowTheCorrections() {
+        compute();
+        QVERIFY(m_window->workingView()->sortBy(QStringLiteral("mzb"))); // Nr no longer in order
+        const QStringList plain = support::captions(m_view->model());
+        const QStringList feeds = support::columnTexts(m_view, QStringLiteral("Vorschub"));
+        const QStringList twists = support::columnTexts(m_view, QStringLiteral("Rotation"));
+        m_window->setCorrections({{2, 0.5, -1.25}, {4, -2, 3}});
+        QStringList shown = plain;
+        shown.insert(shown.indexOf(QStringLiteral("Vorschub")) + 1,
+                     QStringLiteral("Vorschub Maschine"));
+        shown.insert(shown.indexOf(QStringLiteral("Rotation")) + 1,
+                     QStringLiteral("Rotation Maschine"));
+        QCOMPARE(support::captions(m_view->model()), shown);
+        const QStringList nrs = support::columnTexts(m_view, QStringLiteral("Nr"));
+        const QStringList machineFeeds =
+            support::columnTexts(m_view, QStringLiteral("Vorschub Maschine"));
+        const QStringList machineTwists =
+            support::columnTexts(m_view, QStringLiteral("Rotation Maschine"));
+        for (int row = 0; row < nrs.size(); ++row) {
+            const double feed = num::fromText(feeds[row]).value_or(0);
+            const double twist = num::fromText(twists[row]).value_or(0);
+            const double addFeed = nrs[row] == "2" ? 0.5 : nrs[row] == "4" ? -2 : 0;
+            const double addTwist = nrs[row] == "2" ? -1.25 : nrs[row] == "4" ? 3 : 0;
+            QCOMPARE(machineFeeds[row], num::toText(feed + addFeed));
+            QCOMPARE(machineTwists[row], num::toText(twist + addTwist));
+        }
+        m_window->setCorrections({});
+        QCOMPARE(support::captions(m_view->model()), plain);
+    }
+
     // The export writes the machine angle as its last column, and only with points.
     void exportHasTheColumnWithPoints() {
         compute();

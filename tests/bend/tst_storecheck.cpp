@@ -206,6 +206,12 @@ class TstStoreCheck : public QObject {
                      (QStringList{"MinGerade", "MaxBiegewinkel", "MaxRohrlaenge"}));
             QCOMPARE(database.columns("Rueckfederung"),
                      (QStringList{"Maschine", "Werkstoff", "Soll", "Einstellen"}));
+            // The measured parts' corrections, made empty; the job named by a text.
+            QCOMPARE(database.columns("Messkorrektur"),
+                     (QStringList{"Auftrag", "Nr", "Vorschub", "Rotation"}));
+            QCOMPARE(support::rowTexts(database, "SELECT type FROM pragma_table_info("
+                                                 "'Messkorrektur') ORDER BY cid"),
+                     (QStringList{"TEXT", "REAL", "REAL", "REAL"}));
             QVERIFY(
                 database.exec("UPDATE Rohrdaten SET Werkstoff = ?", {QStringLiteral("1.4301")}));
             QSqlQuery material(database.handle());

@@ -209,22 +209,27 @@ class TstEngineMath : public QObject {
         engine_add_line(s, a, b);
         QCOMPARE(s.num_lines, accepted ? 2 : 1);
         QCOMPARE(s.line_list.size(), std::size_t(s.num_lines + 2));
-        QCOMPARE(s.line_list[1].a, qint16(1));
-        QCOMPARE(s.line_list[1].b, qint16(3));
+        QCOMPARE(s.line_list[1].a, std::int32_t(1));
+        QCOMPARE(s.line_list[1].b, std::int32_t(3));
         if (accepted) {
             QCOMPARE(int(s.line_list[2].a), a);
             QCOMPARE(int(s.line_list[2].b), b);
         }
     }
 
-    void addLineStopsAtTheSixteenBitLimit() {
+    // A coil of 200 bends has about 146,000 points: a line names any of them, none beyond.
+    void addLineNamesPointsBeyondSixteenBits() {
         EngineState& s = *m_state;
-        for (int i = 0; i < 32769; ++i)
+        for (int i = 0; i < 146000; ++i)
             engine_add_point(s, 0, 0, i);
         engine_add_line(s, 32767, 1);
-        engine_add_line(s, 1, 32768); // exists, but does not fit the index
-        QCOMPARE(s.num_lines, 1);
-        QCOMPARE(s.line_list[1].a, qint16(32767));
+        engine_add_line(s, 1, 32768);
+        engine_add_line(s, 145999, 146000);
+        engine_add_line(s, 1, 146001); // no such point yet
+        QCOMPARE(s.num_lines, 3);
+        QCOMPARE(s.line_list[2].b, std::int32_t(32768));
+        QCOMPARE(s.line_list[3].a, std::int32_t(145999));
+        QCOMPARE(s.line_list[3].b, std::int32_t(146000));
     }
 
     void refreshView_data() {
@@ -332,7 +337,7 @@ class TstEngineMath : public QObject {
         QCOMPARE(s.line_list.size(), std::size_t(2));
         QCOMPARE(s.world_points.size(), std::size_t(2));
         QVERIFY(same(s.world_points[1], Vertex{}));
-        QCOMPARE(s.line_list[1].a, qint16(0));
+        QCOMPARE(s.line_list[1].a, std::int32_t(0));
         // The next point is point 1 again.
         engine_add_point(s, 5, 5, 5);
         QCOMPARE(s.num_points, 1);

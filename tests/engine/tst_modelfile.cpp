@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 using namespace engine;
 
@@ -113,10 +114,10 @@ class TestModelFile : public QObject {
         QCOMPARE(b.x, -3.0);
         QCOMPARE(b.y, 1e-5);
         QCOMPARE(b.z, 0.0);
-        QCOMPARE(s.line_list[1].a, qint16(1));
-        QCOMPARE(s.line_list[1].b, qint16(2));
-        QCOMPARE(s.line_list[2].a, qint16(2));
-        QCOMPARE(s.line_list[2].b, qint16(0));
+        QCOMPARE(s.line_list[1].a, std::int32_t(1));
+        QCOMPARE(s.line_list[1].b, std::int32_t(2));
+        QCOMPARE(s.line_list[2].a, std::int32_t(2));
+        QCOMPARE(s.line_list[2].b, std::int32_t(0));
         QCOMPARE(s.view_matrix, identityMatrix());
     }
 
@@ -163,6 +164,36 @@ class TestModelFile : public QObject {
         QCOMPARE(s.acc_y, 0.0);
         QCOMPARE(s.disp_x, 0.0);
         QCOMPARE(s.view_matrix, identityMatrix());
+    }
+
+    // The model of a 200-bend coil has about 146,000 points: written to a file and read back,
+    // every line still names the points it named, beyond the 32767 of 16-bit indices too.
+    void roundTripOfACoilThroughAFile() {
+        EngineState original;
+        constexpr int kPoints = 146000;
+        for (int i = 1; i <= kPoints; ++i)
+            engine_add_point(original, i * 0.25, std::sin(i), -i);
+        for (int i = 1; i < kPoints; i += 3)
+            engine_add_line(original, i, kPoints + 1 - i);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("coil.3df");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(*buildModelText(snapshotModel(original)) + "\r\n");
+        }
+        const auto text = read_file_text(path);
+        QVERIFY(text);
+        QVERIFY(text->contains("NUM_POINTS = 146000 NUM_LINES = 48667"));
+        EngineState s;
+        QCOMPARE(load_model_text(s, *text), LoadResult::Loaded);
+        QCOMPARE(s.num_points, kPoints);
+        QCOMPARE(s.num_lines, original.num_lines);
+        for (int i = 1; i <= s.num_lines; ++i) {
+            QCOMPARE(s.line_list[i].a, original.line_list[i].a);
+            QCOMPARE(s.line_list[i].b, original.line_list[i].b);
+        }
+        QCOMPARE(s.object_points[kPoints].x, original.object_points[kPoints].x);
     }
 
     void refusesTextsWithoutTheMagic_data() {
@@ -250,6 +281,10 @@ class TestModelFile : public QObject {
         QTest::newRow("line index beyond 16 bits is not wrapped")
             << head + "NUM_POINTS = 2 NUM_LINES = 2" + two + " <L> 65537, 2</L> <L> 1, -65535</L>"
             << 2 << 0 << false;
+        QTest::newRow("line index beyond 32 bits is not wrapped")
+            << head + "NUM_POINTS = 2 NUM_LINES = 2" + two +
+                   " <L> 4294967297, 2</L> <L> 1, -4294967295</L>"
+            << 2 << 0 << false;
         QTest::newRow("binary garbage after the magic")
             << raw("3DFILEMODEL\x00\xff<S\x01NUM_POINTS = 3\xfe NUM_LINES = 1\x7f"
                    " <P>\x80,\x81,,</P><P>\x00\x00\x00</P> <L>,</L>\xff")
@@ -284,8 +319,8 @@ class TestModelFile : public QObject {
         EngineState s;
         load_model_text(s, text);
         QCOMPARE(s.num_lines, 1);
-        QCOMPARE(s.line_list[1].a, qint16(2));
-        QCOMPARE(s.line_list[1].b, qint16(2));
+        QCOMPARE(s.line_list[1].a, std::int32_t(2));
+        QCOMPARE(s.line_list[1].b, std::int32_t(2));
     }
 
     void letsInputThroughWithTheSceneConsistent() {

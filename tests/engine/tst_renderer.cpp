@@ -64,7 +64,7 @@ void addMachineBox(EngineState& s, double hx, double hy, double hz) {
     const int edges[12][2] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {1, 3}, {2, 4},
                               {5, 7}, {6, 8}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
     for (int i = 0; i < 12; ++i)
-        s.machine_lines[i + 1] = Line{qint16(edges[i][0]), qint16(edges[i][1])};
+        s.machine_lines[i + 1] = Line{edges[i][0], edges[i][1]};
 }
 
 QString dataDir() {

@@ -49,7 +49,8 @@ class TstDatabase : public QObject {
             QCOMPARE(t.type, QStringLiteral("TABLE"));
             names << t.name;
         }
-        QCOMPARE(names, (QStringList{"Koordinaten", "Maschine", "Rohrdaten", "Rueckfederung"}));
+        QCOMPARE(names, (QStringList{"Koordinaten", "Maschine", "Messkorrektur", "Rohrdaten",
+                                     "Rueckfederung"}));
         QCOMPARE(m_db->columns("koordinaten").size(), 23);
         QCOMPARE(m_db->columns("Maschine").size(), 28);
         QCOMPARE(stored("SELECT count(*) FROM Rohrdaten").toInt(), 1);
@@ -352,8 +353,8 @@ class TstDatabase : public QObject {
                 plain << t.name;
             else
                 QCOMPARE(t.name, QStringLiteral("Ansicht"));
-        QCOMPARE(plain,
-                 (QStringList{"Koordinaten", "Maschine", "Rohr-A", "Rohrdaten", "Rueckfederung"}));
+        QCOMPARE(plain, (QStringList{"Koordinaten", "Maschine", "Messkorrektur", "Rohr-A",
+                                     "Rohrdaten", "Rueckfederung"}));
 
         QVERIFY(m_db->dropTable("rohr-a"));
         QVERIFY(!m_db->tableExists("Rohr-A"));

@@ -48,8 +48,8 @@ class TstBendStepper : public QObject {
         m_input = BendInput{};
         m_main = MainValues{};
         m_main.fakt = 1;
-        m_main.r = QStringLiteral("20");
-        m_main.d = QStringLiteral("8");
+        m_main.r = 20.0;
+        m_main.d = 8.0;
         m_stepper = std::make_unique<BendStepper>();
         m_runs.clear();
         m_stepper->setStep([this](const QString& bno) {

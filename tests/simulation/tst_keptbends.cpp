@@ -122,8 +122,8 @@ class TstKeptBends : public QObject {
                                {i, feed, twist, bend}));
         }
         m_main.fakt = 1;
-        m_main.r = QStringLiteral("40");
-        m_main.d = QStringLiteral("20");
+        m_main.r = 40.0;
+        m_main.d = 20.0;
     }
 
     void init() {

@@ -35,6 +35,16 @@ double distance(Vec a, Vec b) {
     return length(add(a, b, -1));
 }
 
+// A row of the bending table in the texts the main window shows.
+struct RowTexts {
+    QString nr, mzb, vw, bw;
+};
+
+// The row as the working view hands it over: its texts read once as numbers.
+bend::TubeRow rowOf(const RowTexts& row) {
+    return bend::tubeRowOf(row.nr, row.mzb, row.vw, row.bw);
+}
+
 // The bending table of points given as increments, as "berechnen" computes it, in the texts
 // the main window shows.
 struct Table {
@@ -134,8 +144,8 @@ MainValues mainValues(double fakt, double r, double d, bool bendRight = false,
                       bool twistCcw = false) {
     MainValues m;
     m.fakt = fakt;
-    m.r = num::toText(r);
-    m.d = num::toText(d);
+    m.r = r;
+    m.d = d;
     m.bendRight = bendRight;
     m.twistCcw = twistCcw;
     return m;
@@ -146,7 +156,7 @@ int build(const std::vector<RowTexts>& rows, const MainValues& main, BendInput& 
           EngineState& s, CountingView& view) {
     int built = 0;
     for (const RowTexts& row : rows) {
-        const std::optional<BendInput> next = bendInputFor(row, main, input);
+        const std::optional<BendInput> next = bendInputFor(rowOf(row), main, input);
         if (!next || !add_bend_segment(s, view, *next)) continue;
         input = *next;
         ++built;
@@ -162,7 +172,7 @@ const Increments kArbitrary{{150, 0, 0},    {60, 90, 20},   {-30, 40, 110},
 } // namespace
 
 Q_DECLARE_METATYPE(Increments)
-Q_DECLARE_METATYPE(simulation::RowTexts)
+Q_DECLARE_METATYPE(RowTexts)
 
 class TstTubeBuilder : public QObject {
     Q_OBJECT
@@ -315,19 +325,30 @@ class TstTubeBuilder : public QObject {
         QCOMPARE(m_view->frames, frames);
     }
 
-    // A row beyond the 16-bit point indices is refused whole; a new model still fits.
+    // The 45th row, beyond what 16-bit indices held, is built like any other; a row beyond
+    // kMaxRows is refused whole, and a new model still fits.
     void fullModelRefusesARow() {
         std::vector<RowTexts> table;
-        for (int i = 1; i <= 45; ++i)
+        for (int i = 1; i <= 46; ++i)
             table.push_back({QString::number(i), QStringLiteral("10"), QStringLiteral("0"),
                              QStringLiteral("10")});
         BendInput input;
-        QCOMPARE(build(table, mainValues(1, 5, 2), input, *m_state, *m_view), 44);
-        QCOMPARE(m_state->num_points, 32120);
-        QCOMPARE(input.zaehler, QStringLiteral("44"));
+        QCOMPARE(build(table, mainValues(1, 5, 2), input, *m_state, *m_view), 46);
+        QCOMPARE(m_state->num_points, 46 * kRowPoints);
+        const engine::Line last = m_state->line_list[m_state->num_lines];
+        QCOMPARE(last.a, m_state->num_points); // the last ring's last point, far beyond 32767
+
+        // The rows up to the limit, as points without lines (they cost no frame).
+        while (m_state->num_points < kMaxPoints - kRowPoints)
+            engine::engine_add_point(*m_state, 0, 0, 0);
+        QVERIFY(rowFits(*m_state, false));
+        engine::engine_add_point(*m_state, 0, 0, 0);
         QVERIFY(!rowFits(*m_state, false));
         QVERIFY(rowFits(*m_state, true));
-        QVERIFY(add_bend_segment(*m_state, *m_view, input) == false); // "44" appends: no room
+        const int points = m_state->num_points, lines = m_state->num_lines;
+        QVERIFY(add_bend_segment(*m_state, *m_view, input) == false); // "46" appends: no room
+        QCOMPARE(m_state->num_points, points);
+        QCOMPARE(m_state->num_lines, lines);
         BendInput first = input;
         first.zaehler = QStringLiteral("1");
         QVERIFY(add_bend_segment(*m_state, *m_view, first));
@@ -375,7 +396,7 @@ class TstTubeBuilder : public QObject {
         QFETCH(QList<double>, expected);
         BendInput previous{7, 8, 9, 1, 2, QStringLiteral("2")};
         const std::optional<BendInput> in =
-            bendInputFor(row, mainValues(0.25, 100, 40, bendRight, twistCcw), previous);
+            bendInputFor(rowOf(row), mainValues(0.25, 100, 40, bendRight, twistCcw), previous);
         QCOMPARE(in.has_value(), built);
         if (!in) return;
         QCOMPARE(in->radius, expected[0]);
@@ -389,12 +410,12 @@ class TstTubeBuilder : public QObject {
     // Tube data that cannot be read keeps the radius and diameter of the row before.
     void unreadableTubeDataKeepsPreviousValues() {
         MainValues main = mainValues(2, 10, 6);
-        main.r = QStringLiteral("zehn");
-        main.d = QString();
+        main.r = num::TypedNumber(QStringLiteral("zehn")).value();
+        main.d = num::TypedNumber(QString()).value();
         const BendInput previous{7, 8, 9, 1, 2, QStringLiteral("1")};
-        const auto in = bendInputFor(
-            {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0")},
-            main, previous);
+        const auto in = bendInputFor(rowOf({QStringLiteral("2"), QStringLiteral("4"),
+                                            QStringLiteral("0"), QStringLiteral("0")}),
+                                     main, previous);
         QVERIFY(in);
         QCOMPARE(in->radius, 7.0);
         QCOMPARE(in->Durchm, 8.0);

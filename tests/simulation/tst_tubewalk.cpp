@@ -9,6 +9,7 @@
 #include "support/TempDatabase.h"
 
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace simulation;
@@ -65,8 +66,8 @@ class TstTubeWalk : public QObject {
         m_input = BendInput{};
         m_main = MainValues{};
         m_main.fakt = 1;
-        m_main.r = QStringLiteral("20");
-        m_main.d = QStringLiteral("8");
+        m_main.r = 20.0;
+        m_main.d = 8.0;
         m_stepperRuns = 0;
     }
 
@@ -98,29 +99,50 @@ class TstTubeWalk : public QObject {
                                 "Zahl."));
     }
 
-    // 50 rows: the first 44 are built, no line names a point beyond 16 bits, and the view
-    // says why the rest is missing.
-    void fortyFifthRowStopsTheBuild() {
-        fill(50);
+    // A coil of 200 rows is built whole, its lines naming points far beyond 16 bits, and the
+    // stepper goes to its last bend.
+    void coilOfTwoHundredRows() {
+        fill(200);
         const WalkResult walk = show_tube(*m_view, m_main, m_input, *m_state, *m_port);
-        QCOMPARE(walk.built, 44);
-        QVERIFY(walk.modelFull);
-        QCOMPARE(m_state->num_points, 32120);
-        QCOMPARE(m_state->num_lines, 44 * kRowLines);
+        QCOMPARE(walk.built, 200);
+        QVERIFY(!walk.modelFull);
+        QCOMPARE(m_state->num_points, 200 * kRowPoints);
+        QCOMPARE(m_state->num_lines, 200 * kRowLines);
+        int highest = 0;
         for (int i = 1; i <= m_state->num_lines; ++i) {
             const engine::Line l = m_state->line_list[i];
             QVERIFY(l.a >= 0 && l.b >= 0 && l.a <= m_state->num_points &&
                     l.b <= m_state->num_points);
+            highest = std::max({highest, l.a, l.b});
         }
-        QCOMPARE(m_port->notice, QStringLiteral("Es werden nur 44 von 50 Biegungen gezeigt: Das "
-                                                "3D-Modell fasst höchstens 44 Biegungen."));
+        QCOMPARE(highest, 200 * kRowPoints);
+        QCOMPARE(m_port->notice, QString());
         QCOMPARE(m_view->position(), 0);
 
-        // The stepper past the end lands on the last bend built and builds nothing more.
         m_port->frames = 0;
-        QCOMPARE(type(QStringLiteral("50")), QStringLiteral("44"));
-        QCOMPARE(m_port->frames, 19 + 43 * 17);
-        QVERIFY(!m_port->notice.isEmpty());
+        QCOMPARE(type(QStringLiteral("199")), QStringLiteral("199"));
+        QCOMPARE(m_port->frames, 19 + 198 * 17);
+        QCOMPARE(m_state->num_points, 199 * kRowPoints);
+    }
+
+    // Rows beyond what the model holds: the walk stops before the first of them, the view
+    // says why the rest is missing, and the stepper past the end lands on the last bend built.
+    void rowBeyondTheModelStopsTheBuild() {
+        for (int nr = 2; nr <= 4; ++nr) // from 2 on: appended to the model there
+            QVERIFY(m_db->exec("insert into Koordinaten (Nr, mzb, vw, bw) values (?, 40, 30, 60)",
+                               {nr}));
+        QVERIFY(m_view->requery());
+        QVERIFY(m_view->sortBy(QStringLiteral("Nr")));
+        // A model all but one row short of the limit, as points without lines.
+        while (m_state->num_points < kMaxPoints - kRowPoints)
+            engine::engine_add_point(*m_state, 0, 0, 0);
+        const WalkResult walk = show_tube(*m_view, m_main, m_input, *m_state, *m_port);
+        QCOMPARE(walk.built, 1);
+        QVERIFY(walk.modelFull);
+        QCOMPARE(m_state->num_points, kMaxPoints);
+        QCOMPARE(m_port->notice, QStringLiteral("Es werden nur 1 von 3 Biegungen gezeigt: Das "
+                                                "3D-Modell fasst höchstens 1000 Biegungen."));
+        QCOMPARE(m_view->position(), 0);
     }
 
     void emptyViewBuildsNothing() {

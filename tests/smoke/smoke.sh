@@ -39,7 +39,7 @@ echo "window \"Torvelin - Engine\" is shown"
 
 # The program made its database beside itself, though it was started from another folder.
 tables=$(sqlite3 "$work/Torvelin.mdb" "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name" | tr '\n' ' ')
-if [ "$tables" != "Koordinaten Maschine Rohrdaten Rueckfederung " ]; then
+if [ "$tables" != "Koordinaten Maschine Messkorrektur Rohrdaten Rueckfederung " ]; then
   echo "FAIL: tables are '$tables'"; exit 1
 fi
 rows=$(sqlite3 "$work/Torvelin.mdb" "SELECT count(*) FROM Rohrdaten")

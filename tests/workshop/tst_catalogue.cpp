@@ -30,8 +30,8 @@ class TstCatalogue : public QObject {
     void listKeepsOrdinaryTablesOnly() {
         const std::optional<QStringList> tables = list_tables(*m_db);
         QVERIFY(tables);
-        QCOMPARE(*tables, (QStringList{"Job 1", "Koordinaten", "Maschine", "Rohrdaten",
-                                       "Rueckfederung", "Zaehler"}));
+        QCOMPARE(*tables, (QStringList{"Job 1", "Koordinaten", "Maschine", "Messkorrektur",
+                                       "Rohrdaten", "Rueckfederung", "Zaehler"}));
 
         m_db->close();
         QVERIFY(!list_tables(*m_db)); // an unreadable catalogue is a failure, not an empty list

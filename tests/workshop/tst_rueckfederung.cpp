@@ -1,6 +1,7 @@
 // The springback window over a real database file: points typed, deleted and taken back.
 #include "platform/Cursor.h"
 #include "platform/NumberText.h"
+#include "platform/UndoStack.h"
 #include "support/Keys.h"
 #include "support/TempDatabase.h"
 #include "workshop/SpringbackStore.h"
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoStack>
 #include <memory>
 
 using support::click;
@@ -25,7 +25,7 @@ class TstRueckfederung : public QObject {
     Q_OBJECT
 
     support::TempDatabase m_db;
-    QUndoStack m_undo;
+    undo::Stack m_undo;
     std::unique_ptr<workshop::Rueckfederung> m_w;
 
     Points stored(const QString& material = QStringLiteral("Edelstahl")) {
@@ -109,4 +109,5 @@ class TstRueckfederung : public QObject {
 };
 
 QTEST_MAIN(TstRueckfederung)
+#include "platform/UndoStack.h"
 #include "tst_rueckfederung.moc"

@@ -5,10 +5,12 @@
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "bend/ui/Erfass.h"
+#include "platform/UndoStack.h"
 #include "support/Keys.h"
 #include "support/PgServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
+#include "workshop/CorrectionStore.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
 #include "workshop/SpringbackStore.h"
@@ -484,6 +486,24 @@ class TstSharedStore : public QObject {
         QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
                  (std::vector<bend::SpringbackPoint>{{90, 94}}));
         QVERIFY(workshop::springbackPoints(*d, "M2", b.job->material()).empty());
+        // A measured part's corrections go there too, as one step that can be taken back: its
+        // point for 90 degrees replaces the one above.
+        undo::Stack steps;
+        auto* step = new undo::Command(QStringLiteral("Korrektur übernehmen"));
+        QString why;
+        QVERIFY2(workshop::storePartCorrection(*d, "R1", "M1", "Edelstahl",
+                                               {{}, {{90, 95.5}}, {{2, 0.75, -0.5}}}, {}, step,
+                                               &why),
+                 qPrintable(why));
+        steps.push(step);
+        QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
+                 (std::vector<bend::SpringbackPoint>{{90, 95.5}}));
+        QCOMPARE(workshop::jobCorrections(*d, "R1"),
+                 (std::vector<bend::RowCorrection>{{2, 0.75, -0.5}}));
+        steps.undo();
+        QVERIFY(workshop::jobCorrections(*d, "R1").empty());
+        QCOMPARE(workshop::springbackPoints(*d, "M1", b.job->material()),
+                 (std::vector<bend::SpringbackPoint>{{90, 94}}));
         QVERIFY(!b.job->twistCcw());
 
         b.job->setTwistCcw(true);
@@ -829,7 +849,7 @@ class TstSharedStore : public QObject {
         QCOMPARE(workshop::saveJob(QStringLiteral("Geteilt"), *s.job, store).outcome,
                  workshop::SaveOutcome::Saved);
         QVERIFY(workshop::openJob(QStringLiteral("Geteilt"), *s.job));
-        QUndoStack* stack = s.job->undoStack();
+        undo::Stack* stack = s.job->undoStack();
         ScriptedDialogs dialogs;
         workshop::Auftrag window(*s.job, store, dialogs);
         window.jobList()->setCurrentItem(window.jobList()->topLevelItem(0));

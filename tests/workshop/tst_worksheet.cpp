@@ -1,5 +1,6 @@
 // The worksheet laid out from a real database file: header, row order, both reports'
 // headings and columns, a growing header and many rows over several pages, the tube's picture.
+#include "bend/Overlap.h"
 #include "bend/Schema.h"
 #include "platform/NumberText.h"
 #include "platform/report/Painter.h"
@@ -272,6 +273,9 @@ class TstWorksheet : public QObject {
         // With the machine angle beside each bend, which must find room as well.
         workshop::WorksheetJob sheet = job(auftragnr, QStringLiteral("zweite\nZeile"));
         sheet.springback = {{90, 93.5}};
+        // And the machine's feed and twist of a measured part's corrections under each.
+        for (int nr = 1; nr <= 60; ++nr)
+            sheet.corrections.push_back({double(nr), -1.25, -0.5});
         const Layout layout = prepare(sheet);
         QVERIFY(layout.pageCount >= 3);
         QCOMPARE(columnValues(layout, workshop::kMachineAngleColumn).size(), 60);
@@ -320,6 +324,26 @@ class TstWorksheet : public QObject {
         for (const Item& item : inBand(layout, Band::Detail))
             captions += item.text == QLatin1String("Maschine:");
         QCOMPARE(captions, 2);
+    }
+
+    // The feed and twist to set with a measured part's corrections, under each bend before its
+    // warnings; a row without a correction of its own shows its table's values.
+    void correctedValuesUnderEachBend() {
+        addRow(1, 10);
+        addRow(2, -20);
+        workshop::WorksheetJob sheet = job(schema::kDefaultJob);
+        sheet.corrections = {{2, 0.75, -1.5}};
+        QStringList lines = columnValues(prepare(sheet), workshop::kWarningColumn);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0],
+                 QStringLiteral("Maschine mit Korrektur: Vorschub 10 mm, Rotation -45,5°"));
+        QVERIFY2(lines[1].startsWith(
+                     QStringLiteral("Maschine mit Korrektur: Vorschub -19,25 mm, Rotation -47°\n")),
+                 qPrintable(lines[1]));
+        QVERIFY(lines[1].contains(bend::overlapWarning(-20.0)));
+        sheet.corrections.clear();
+        lines = columnValues(prepare(sheet), workshop::kWarningColumn);
+        QVERIFY(!lines.join(QString()).contains(QStringLiteral("Korrektur")));
     }
 
     void notesOfSeveralLinesMakeTheHeaderTaller() {
@@ -486,13 +510,12 @@ class TstWorksheet : public QObject {
                  qPrintable(QString::number(picture.width())));
 
         // The tube built as the 3D view builds it, and its axis: the centres of the rings.
-        std::vector<simulation::RowTexts> texts;
+        std::vector<bend::TubeRow> texts;
         for (const auto& r : rows)
-            texts.push_back({QString::number(r[0]), QString::number(r[1]), QString::number(r[2]),
-                             QString::number(r[3])});
+            texts.push_back(bend::tubeRowOf(r[0], r[1], r[2], r[3]));
         simulation::MainValues main;
-        main.r = sheet.radius;
-        main.d = sheet.diameter;
+        main.r = sheet.radius.value();
+        main.d = sheet.diameter.value();
         main.twistCcw = true;
         const simulation::BuiltTube tube = simulation::buildTube(texts, main);
         QCOMPARE(int(tube.rows.size()), 7);
@@ -601,7 +624,7 @@ class TstWorksheet : public QObject {
             many << nr;
         QTest::newRow("model full") << many;
         QTest::newRow("started anew") << QList<double>{0, 1, 2, 3};
-        QTest::newRow("as many rows as fit") << many.mid(0, simulation::kMaxRows);
+        QTest::newRow("a coil of 200 rows") << many.mid(0, 200);
     }
     void noPictureOfAPartOfTheTube() {
         QFETCH(QList<double>, nrs);

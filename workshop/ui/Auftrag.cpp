@@ -106,7 +106,7 @@ void Auftrag::buildControls() {
     // Deleting and opening can be taken back here as in the main window, and the list follows.
     widgets::addEditMenu(bar, m_job.undoStack(), this,
                          [this] { return m_job.commitPendingEdit(); });
-    connect(m_job.undoStack(), &QUndoStack::indexChanged, this, &Auftrag::fill_job_list);
+    connect(m_job.undoStack(), &undo::Stack::indexChanged, this, &Auftrag::fill_job_list);
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));

@@ -4,6 +4,7 @@
 #include "bend/Schema.h"
 #include "platform/Cursor.h"
 #include "platform/RowCommands.h"
+#include "platform/UndoStack.h"
 #include "platform/widgets/BoundField.h"
 #include "platform/widgets/CursorTableModel.h"
 #include "platform/widgets/EditMenu.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -33,7 +33,7 @@ QString cornerColumn(int corner, int axis) {
 
 } // namespace
 
-maschine::maschine(db::Database* database, QUndoStack* undo, QWidget* parent)
+maschine::maschine(db::Database* database, undo::Stack* undo, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       m_undo(undo) {

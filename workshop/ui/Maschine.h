@@ -10,7 +10,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QUndoStack;
+
+namespace undo {
+class Stack;
+}
 
 namespace widgets {
 class NumberFields;
@@ -31,7 +34,7 @@ class maschine : public QWidget {
   public:
     // A machine deleted goes onto `undo`, where Strg+Z in this window or the others takes it
     // back; without a stack it is gone for good.
-    explicit maschine(db::Database* database, QUndoStack* undo = nullptr,
+    explicit maschine(db::Database* database, undo::Stack* undo = nullptr,
                       QWidget* parent = nullptr);
     ~maschine() override;
 
@@ -66,7 +69,7 @@ class maschine : public QWidget {
     QWidget* buildLimits();
 
     db::Cursor* m_view = nullptr;
-    QUndoStack* m_undo = nullptr;
+    undo::Stack* m_undo = nullptr;
     QTableView* m_grid = nullptr;
     QLineEdit* m_masch = nullptr;
     std::array<std::array<QLineEdit*, 3>, kMachineCorners> m_corners{};

@@ -4,6 +4,7 @@
 #include "bend/Schema.h"
 #include "platform/Cursor.h"
 #include "platform/RowCommands.h"
+#include "platform/UndoStack.h"
 #include "platform/widgets/BoundField.h"
 #include "platform/widgets/CursorTableModel.h"
 #include "platform/widgets/EditMenu.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace workshop {
@@ -39,7 +39,7 @@ constexpr std::array<PointColumn, 4> kColumns{{
 
 } // namespace
 
-Rueckfederung::Rueckfederung(db::Database* database, QUndoStack* undo, QWidget* parent)
+Rueckfederung::Rueckfederung(db::Database* database, undo::Stack* undo, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       m_undo(undo) {

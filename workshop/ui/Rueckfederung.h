@@ -8,7 +8,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QUndoStack;
+
+namespace undo {
+class Stack;
+}
 
 namespace widgets {
 class NumberFields;
@@ -27,7 +30,7 @@ namespace workshop {
 class Rueckfederung : public QWidget {
     Q_OBJECT
   public:
-    explicit Rueckfederung(db::Database* database, QUndoStack* undo = nullptr,
+    explicit Rueckfederung(db::Database* database, undo::Stack* undo = nullptr,
                            QWidget* parent = nullptr);
     ~Rueckfederung() override;
 
@@ -47,7 +50,7 @@ class Rueckfederung : public QWidget {
 
   private:
     db::Cursor* m_view = nullptr;
-    QUndoStack* m_undo = nullptr;
+    undo::Stack* m_undo = nullptr;
     QTableView* m_grid = nullptr;
     std::array<QLineEdit*, 4> m_fields{};
     QPushButton* m_neu = nullptr;
