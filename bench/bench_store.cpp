@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -191,7 +192,13 @@ int main(int argc, char** argv) {
         g_server.reset();
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of file and server taken in turn, in a mixed order: a machine busy with
+    // other work, or a disk slow to sync for a while, then meets both alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

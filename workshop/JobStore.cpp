@@ -47,6 +47,15 @@ class CopyBuffer {
         qToBigEndian(v, p);
         m_at += sizeof v;
     }
+    // A cell of eight bytes: its length and its value, one room made for both.
+    void putEight(double v) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        char* p = room(12);
+        qToBigEndian(std::uint32_t{8}, p);
+        qToBigEndian(bits, p + 4);
+        m_at += 12;
+    }
     void put(const char* bytes, qsizetype n) {
         std::memcpy(room(n), bytes, static_cast<size_t>(n));
         m_at += n;
@@ -384,6 +393,10 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
             }
             const Kind kind = as[static_cast<size_t>(c)];
             const bool number = stored == SQLITE_INTEGER || stored == SQLITE_FLOAT;
+            if (kind == Kind::Double && number) { // nearly every cell of a job
+                rows.putEight(sqlite3_column_double(q, c));
+                continue;
+            }
             const double d = sqlite3_column_double(q, c);
             const bool whole = stored == SQLITE_INTEGER ||
                                (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18);
@@ -402,12 +415,7 @@ bool copyWorkingTableAcross(db::Database& local, db::Database& server, const QSt
                 if (refusedValue) *refusedValue = server.lastError().text;
                 return false;
             }
-            if (kind == Kind::Double) {
-                std::uint64_t bits;
-                std::memcpy(&bits, &d, sizeof bits);
-                rows.put(std::uint32_t{8});
-                rows.put(bits);
-            } else if (kind == Kind::Whole) {
+            if (kind == Kind::Whole) {
                 const auto v = stored == SQLITE_INTEGER ? sqlite3_column_int64(q, c)
                                                         : static_cast<sqlite3_int64>(d);
                 rows.put(std::uint32_t{8});
