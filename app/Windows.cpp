@@ -82,24 +82,28 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
         useJobStore(workshop::readJobStoreSetting(m_settingsFile));
         restoreChosenMachine();
     }
+    if (m_database && !m_jobs) m_jobs = store::JobStore::over(*m_database);
 }
 
 db::Location Windows::jobStoreLocation() const {
     return workshop::jobStoreLocation(m_storeSetting, m_database ? m_database->path() : QString());
 }
 
+db::Database* Windows::jobsDatabase() const {
+    return m_jobs ? &m_jobs->database() : nullptr;
+}
+
 void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
     m_storeSetting = setting;
-    std::unique_ptr<db::Database> old = std::move(m_server);
-    if (setting.server) {
-        // A server that cannot be reached now is tried again by every list, open and save.
-        m_server = std::make_unique<db::Database>();
-        if (m_server->openServer(setting.where)) workshop::prepareServerTables(*m_server);
-    }
-    m_document->setJobStore(m_server.get());
+    if (!m_database) return;
+    std::unique_ptr<store::JobStore> old = std::move(m_jobs);
+    // A server that cannot be reached now is tried again by every list, open and save.
+    m_jobs = store::JobStore::forStation(jobStoreLocation(), *m_database);
+    if (m_jobs->database().isOpen()) m_jobs->prepare(workshop::storeTables());
+    m_document->setJobStore(&m_jobs->database());
     // A job still open from the old store goes on being edited there until another is opened,
     // and a step taken back may show one again, so the connection is kept.
-    if (old) m_formerServers.push_back(std::move(old));
+    if (old) m_formerStores.push_back(std::move(old));
     if (m_maschine) m_maschine->close();
     if (m_springbackWindow) m_springbackWindow->close(); // its points are the old store's
     if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
@@ -108,7 +112,7 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
 }
 
 void Windows::offerTestBendPoint(const bend::SpringbackPoint& point) {
-    db::Database* store = m_server ? m_server.get() : m_database;
+    db::Database* store = jobsDatabase();
     const QString material = m_document->material().trimmed();
     const QString pointText = QStringLiteral("90° → %1°").arg(num::toText(point.machine));
     if (m_machineName.isEmpty() || material.isEmpty() || !store) {
@@ -179,7 +183,7 @@ void Windows::offerTestBendPoint(const bend::SpringbackPoint& point) {
 }
 
 void Windows::checkLimits() {
-    db::Database* store = m_server ? m_server.get() : m_database;
+    db::Database* store = jobsDatabase();
     const std::optional<bend::MachineLimits> limits =
         m_machineName.isEmpty() || !store || m_document->tableStale()
             ? std::nullopt
@@ -190,7 +194,7 @@ void Windows::checkLimits() {
 }
 
 void Windows::followSpringback() {
-    db::Database* store = m_server ? m_server.get() : m_database;
+    db::Database* store = jobsDatabase();
     m_erfass->setSpringback(
         m_machineName.isEmpty() || !store
             ? std::vector<bend::SpringbackPoint>{}
@@ -395,8 +399,7 @@ workshop::maschine& Windows::showMachineWindow() {
     m_document->commitPendingEdit(); // what the main window is typing is taken first
     if (!m_maschine) {
         // The machines are shared with the jobs' store.
-        m_maschine =
-            new workshop::maschine(m_server ? m_server.get() : m_database, m_document->undoStack());
+        m_maschine = new workshop::maschine(jobsDatabase(), m_document->undoStack());
         m_maschine->setAttribute(Qt::WA_DeleteOnClose); // the title bar discards it
         connect(m_maschine, &workshop::maschine::okPressed, this, &Windows::applyMachine);
         connect(m_maschine, &workshop::maschine::springbackRequested, this,
@@ -416,7 +419,7 @@ void Windows::restoreChosenMachine() {
     // whole box is not taken.
     const QString name = workshop::readChosenMachine(m_settingsFile);
     if (name.isEmpty()) return;
-    db::Database* machines = m_server ? m_server.get() : m_database;
+    db::Database* machines = jobsDatabase();
     const std::optional<workshop::CornerTexts> corners =
         machines ? workshop::machineCornerTexts(*machines, name) : std::nullopt;
     if (!corners || !workshop::missingCorners(*corners).isEmpty()) return;
@@ -431,8 +434,7 @@ void Windows::restoreChosenMachine() {
 
 void Windows::showSpringbackWindow(const QString& machine) {
     if (!m_springbackWindow) {
-        m_springbackWindow = new workshop::Rueckfederung(m_server ? m_server.get() : m_database,
-                                                         m_document->undoStack());
+        m_springbackWindow = new workshop::Rueckfederung(jobsDatabase(), m_document->undoStack());
         m_springbackWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_springbackWindow, &workshop::Rueckfederung::pointsChanged, this,
                 &Windows::followSpringback);

@@ -109,9 +109,11 @@ class Windows : public QObject {
   private:
     workshop::JobStoreSetting m_storeSetting;
     QString m_settingsFile;
-    std::unique_ptr<db::Database> m_server; // the shared store's connection, when there is one
-    std::vector<std::unique_ptr<db::Database>> m_formerServers; // still under an open job
-    engine::Form1& viewMade(); // the 3D view with its bend stepper, made on first use
+    // Where jobs and machines live, chosen from the setting; none without a database file.
+    std::unique_ptr<store::JobStore> m_jobs;
+    std::vector<std::unique_ptr<store::JobStore>> m_formerStores; // still under an open job
+    db::Database* jobsDatabase() const; // the connection of m_jobs; nullptr without one
+    engine::Form1& viewMade();          // the 3D view with its bend stepper, made on first use
     void viewClosed();
     // A stale bending table computed before it is shown or printed; false, after telling why
     // over `over`, when it could not be.

@@ -127,8 +127,8 @@ BENCHMARK(BM_thousand_tubes_in_one_run)
     ->UseRealTime()
     ->Iterations(3);
 
-// The same bare program with Qt Gui among its libraries, which every command of the program
-// loads (the job document's undo stack is Qt Gui's).
+// The same bare program with Qt Gui among its libraries: what every command's start would cost
+// if the program linked it (the windows and the worksheet are modules of their own for that).
 void BM_bare_program_with_qt_gui(benchmark::State& state) {
     runProgram(state, {databaseFile()}, QStringLiteral(BARE_GUI_EXE));
 }

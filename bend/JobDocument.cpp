@@ -66,7 +66,7 @@ JobDocument::JobDocument(db::Database* database, QObject* parent) : QObject(pare
 }
 
 bool JobDocument::entryInJobView() const {
-    return !jobStore()->isServer() || m_jobNumber.isEmpty() ||
+    return entriesInJobView() || m_jobNumber.isEmpty() ||
            m_jobNumber == QLatin1String(schema::kDefaultJob);
 }
 
@@ -683,9 +683,8 @@ std::optional<QString> JobDocument::computeIfStale() {
     QString why = QStringLiteral("Die Biegetabelle ist nicht neu berechnet: Sie ließ sich nicht "
                                  "speichern.");
     // Why, in German and with what to do; the database's own words are no message.
-    const QString file = m_working->database() && !m_working->database()->isServer()
-                             ? m_working->database()->path()
-                             : QString();
+    // A table on a server has no file that could be gone.
+    const QString file = m_working->database() ? m_working->database()->path() : QString();
     why += QLatin1Char(' ') + failureReason(outcome.error, file) + QStringLiteral(". ") +
            failureAdvice(outcome.error, file);
     return why;
@@ -765,15 +764,13 @@ StoreResult JobDocument::takeCentreLine(const std::vector<Point3>& points,
 void JobDocument::finishJobSave(const QString& name, bool saved, const QString& reason) {
     if (saved) {
         // The view reads rows in row-id order and SQLite gives a new row the highest id.
-        // From now on "Absolutwerte" is the flag of this job's row. A job saved on a server
-        // has its entry there: the file's entries are as they were, not read again, and the
-        // file's first row stays the one shown.
-        if (jobStore()->isServer()) {
-            m_jobs->moveFirst();
-        } else {
-            m_jobs->requery();
+        // From now on "Absolutwerte" is the flag of this job's row. A job saved in a shared
+        // store has its entry there; the file's first row stays the one shown.
+        m_jobs->requery();
+        if (entriesInJobView())
             m_jobs->moveLast();
-        }
+        else
+            m_jobs->moveFirst();
         emit entryModeChanged();
     }
     emit jobSaveFinished(name, saved, reason);

@@ -108,6 +108,8 @@ class JobDocument : public QObject {
     db::Database* jobStore() const { return m_jobStore ? m_jobStore : m_database; }
     // Takes effect at the next job opened or saved; nullptr goes back to the file.
     void setJobStore(db::Database* store) { m_jobStore = store; }
+    // The saved jobs' entries are rows of the job view: the jobs are in the station's file.
+    bool entriesInJobView() const { return jobStore() == m_database; }
 
     // The one path for the field being typed in: every command that acts on the job calls
     // it first, from whichever window it is chosen. The window whose fields edit the job
@@ -157,11 +159,12 @@ class JobDocument : public QObject {
     QString material() const { return m_material; }
     void setMaterial(const QString& material);
     JobOptions options() const { return {absolut(), m_bendRight, m_twistCcw, m_material}; }
-    // Opening a job kept in the file: the job view moves to the job's newest entry, whose
-    // options then hold (one not known keeps its value). False, with the job view on its
+    // Opening a job whose entry is in the job view: the job view moves to the job's newest entry,
+    // whose options then hold (one not known keeps its value). False, with the job view on its
     // first row, when the job has no entry.
     bool showJobEntry(const QString& name);
-    // Opening a job kept on a server: its entry's options, those not known left as they are.
+    // Opening a job whose entry is elsewhere (a shared store): its entry's options, those not known
+    // left as they are.
     void takeJobOptions(const JobOptions& options);
 
     // The job's notes: those of the working view's current row; while the view has no row,
@@ -263,7 +266,7 @@ class JobDocument : public QObject {
     void setStale(bool stale);
     void rowValueChanged(int column);
     std::optional<Route> routeOfRows() const; // the route the rows were made on, as they tell
-    // The job view's current row is the job's entry (else it is on a server).
+    // The job view's current row is the job's entry (else it is in the shared store).
     bool entryInJobView() const;
     void entryChanged(); // the job view's current row or its values changed
     void storeOption(const char* column, const QVariant& value);

@@ -97,6 +97,13 @@ void restore_world_points(EngineState& s) {
         s.world_points[i] = s.object_points[i];
 }
 
+void moveModel(EngineState& s, const Matrix& m) {
+    const int n = pointsPresent(s);
+    Vertex* points = s.object_points.data();
+    for (int i = 1; i <= n; ++i)
+        points[i] = transform_vertex(points[i], m);
+}
+
 void bake_world_points(EngineState& s) {
     const int n = pointsPresent(s);
     for (int i = 1; i <= n; ++i)

@@ -40,6 +40,9 @@ inline Vertex transform_vertex(const Vertex& v, const Matrix& m) {
 
 constexpr int kOverlaySlots = 100; // overlay arrays hold slots 0..99
 
+// The perspective's focal length: a frame projects with it, and the eye is placed by it.
+constexpr double kFocal = 500.0;
+
 // The model's points in runs of this many from point 1 on (run k: points 64k + 1 to 64k + 64),
 // as the machine check looks at them: a box round a run lets all of it go at once.
 constexpr int kPointRun = 64;
@@ -93,6 +96,9 @@ struct EngineState {
     bool rotXY = false, movXY = false, movXZ = false;
     bool suppress_lines = false;
     bool show_machine = false;
+    // The model's points already lie where view_matrix moves them (the tube builder moved the
+    // model itself): a frame draws them as they are, and only the overlays through the matrix.
+    bool model_moved = false;
     bool mouse_down = false, move_busy = false;
     ScreenPos down_pos, cur_pos;
 
@@ -149,7 +155,10 @@ void engine_add_line(EngineState& s, int a, int b); // ignored unless 0 <= a, b 
 // count set by hand).
 int pointsPresent(const EngineState& s);
 void restore_world_points(EngineState& s); // world = object, 1..num_points
-void bake_world_points(EngineState& s);    // object = world, 1..num_points
+// object = m * object, 1..num_points, each point as transform_vertex turns it (a frame's turn
+// gives the very same bits): a move of the whole model, made without drawing.
+void moveModel(EngineState& s, const Matrix& m);
+void bake_world_points(EngineState& s); // object = world, 1..num_points
 void engine_reset_view(EngineState& s);
 void engine_refresh_view(EngineState& s);
 void engine_clear_scene(EngineState& s); // counts 0, line_list and world_points cut to 2 slots

@@ -100,11 +100,12 @@ class PairTransform {
 // to right, 500 / dz times dx and dy where dz > 1 (else 0), each pixel rounded to nearest, halves
 // to even, and kFar beyond kReach or NaN. Without FMA nothing is fused, so every result is the
 // same to the last bit. Returns the first point not done (the last few are left to the loop).
-__attribute__((target("avx2"))) int projectFourAtATime(const Matrix& m,
-                                                       const std::array<double, 3>& eye,
-                                                       const Vertex* object, Vertex* world,
-                                                       Vertex* screen, Pixel* pixels, int first,
-                                                       int last, double scale, double offset) {
+// Moved: the points are taken as they are, not turned (a model the builder has moved itself).
+template <bool Moved>
+__attribute__((target("avx2"))) int
+projectFourAtATime(const Matrix& m, const std::array<double, 3>& eye, const Vertex* object,
+                   Vertex* world, Vertex* screen, Pixel* pixels, int first, int last, double scale,
+                   double offset) {
     __m256d row[4][4];
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -129,10 +130,10 @@ __attribute__((target("avx2"))) int projectFourAtATime(const Matrix& m,
                       z = _mm256_permute2f128_pd(a, c, 0x31);
         const __m256d y = _mm256_permute2f128_pd(b, d, 0x20),
                       w = _mm256_permute2f128_pd(b, d, 0x31);
-        __m256d turned[4];
+        __m256d turned[4] = {x, y, z, w};
         // Unrolled, the four rows stay in registers; as a loop they went through memory.
 #pragma GCC unroll 4
-        for (int r = 0; r < 4; ++r)
+        for (int r = 0; r < 4 && !Moved; ++r)
             turned[r] = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(row[r][0], x),
                                                                   _mm256_mul_pd(row[r][1], y)),
                                                     _mm256_mul_pd(row[r][2], z)),
@@ -220,16 +221,18 @@ void projectRange(EngineState& s, Pixel* pixels, int first, int last) {
     const Vertex* object = s.object_points.data();
     Vertex* world = s.world_points.data();
     Vertex* screen = s.screen_points.data();
+    const bool moved = s.model_moved;
     int i = first;
 #ifdef TORVELIN_AVX2_PROJECTION
     if (avx2Present())
-        i = projectFourAtATime(s.view_matrix, eye, object, world, screen, pixels, first,
-                               std::min(last, present), scale, offset);
+        i = (moved ? projectFourAtATime<true>
+                   : projectFourAtATime<false>)(s.view_matrix, eye, object, world, screen, pixels,
+                                                first, std::min(last, present), scale, offset);
 #endif
     for (; i <= last; ++i) {
         Vertex out;
         if (i <= present) {
-            world[i] = turn(object[i]);
+            world[i] = moved ? object[i] : turn(object[i]);
             out = projectPoint(world[i], eye);
         }
         screen[i] = out;

@@ -1,8 +1,6 @@
 // Fitting the model into the picture by moving the eye, whose distance sizes the perspective.
 #include "engine/ViewFit.h"
 
-#include "engine/Renderer.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>

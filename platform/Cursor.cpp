@@ -2,6 +2,7 @@
 #include "platform/Cursor.h"
 
 #include "platform/NumberText.h"
+#include "platform/store/Backend.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,10 +105,10 @@ bool Cursor::load() {
     if (m_db) m_db->reconnectIfLost();
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
-    if (onServer()) return loadFromServer();
-    // The column names first: they decide how the row id can be named. They are read again
-    // only when the file's schema changed since the last load of the same table: a view
-    // loaded for every tube of a run would spend most of its time in the catalogue.
+    Backend& backend = m_db->backend();
+    // The column names first: they decide how a row can be named. A file's are read again
+    // only when its schema changed since the last load of the same table: a view loaded for
+    // every tube of a run would spend most of its time in the catalogue.
     const std::optional<Database::SchemaVersion> version = m_db->schemaVersion();
     if (version && m_shape.version == *version && m_shape.table == m_table) {
         m_columns = m_shape.columns;
@@ -117,114 +118,66 @@ bool Cursor::load() {
         m_shape = {};
         m_columns = m_db->columns(m_table);
         if (m_columns.isEmpty()) return fail(m_db->lastError());
-        findRowId();
+        const RowKey key = backend.viewKey(*m_db, m_table, m_columns);
+        m_rowId = key.sql;
+        m_rowIdColumn = key.column;
         if (version) m_shape = {*version, m_table, m_columns, m_rowId, m_rowIdColumn};
     }
-    const int first = m_rowId.isEmpty() ? 0 : 1;
-    const QString idColumn = m_rowId.isEmpty() ? QString() : m_rowId + QStringLiteral(", ");
-    // Not kept prepared: the driver would read a statement whose columns changed with the
-    // table by the count it had before.
-    QSqlQuery q(m_db->handle());
-    q.setForwardOnly(true);
-    if (!m_db->exec(q, QStringLiteral("SELECT ") + idColumn + QStringLiteral("* FROM ") +
-                           m_db->table(m_table)))
-        return fail(m_db->lastError());
+    // Before the columns: the row's version where other stations write too, and its id where
+    // that is no column of its own.
+    const QString versionSql = backend.rowVersion();
+    const bool versioned = !versionSql.isEmpty();
+    const bool ownId = !m_rowId.isEmpty() && m_rowIdColumn < 0;
+    QString lead;
+    if (versioned) lead += versionSql + QStringLiteral(", ");
+    if (ownId) lead += m_rowId + QStringLiteral(", ");
+    const int first = (versioned ? 1 : 0) + (ownId ? 1 : 0);
+    const QString select =
+        QStringLiteral("SELECT ") + lead + QStringLiteral("* FROM ") + m_db->table(m_table);
     const int n = static_cast<int>(m_columns.size());
-    while (q.next()) {
-        Row row;
-        // Without a row id the position in the table tells the rows apart.
-        row.rowid = first ? q.value(0).toLongLong() : m_rows.size();
-        row.values.resize(n);
-        for (int i = 0; i < n; ++i)
-            row.values[i] = normalized(q.value(i + first));
-        m_rows.push_back(std::move(row));
-    }
-    return true;
-}
-
-bool Cursor::loadFromServer() {
-    // The table's key first; then one statement reads the names and every row with its
-    // version (xmin changes with every write to it), the key among the columns.
-    const QString key = m_db->serverKey(m_table);
-    if (!key.isEmpty()) m_rowId = quotedIdentifier(key);
-    const QString select = QStringLiteral("SELECT xmin::text, * FROM ") + m_db->table(m_table);
-    // Read in the server's binary form where every column allows it: a number's text parsed
-    // again into a double costs more than the server's reading of the rows.
+    // The row's id: its own, its key's value, or without either its place in the table.
+    const auto idOf = [&](const QVariant* cell, const Row& row) -> qint64 {
+        if (ownId) return cell[first - 1].toLongLong();
+        if (m_rowIdColumn >= 0) return row.values[m_rowIdColumn].toLongLong();
+        return m_rows.size();
+    };
+    // Read at once where the database has a faster way than the driver's: a number's text
+    // parsed again into a double costs more than the server's reading of the rows.
     QStringList names;
     QVector<QVariant> cells;
-    const Database::Read read = m_db->readBinary(select, names, cells);
+    const Database::Read read = backend.readRows(*m_db, select, names, cells);
     if (read == Database::Read::Failed) return fail(m_db->lastError());
     if (read == Database::Read::Done) {
-        m_columns = names.mid(1);
-        if (!key.isEmpty()) m_rowIdColumn = columnIndex(key);
-        if (m_rowIdColumn < 0) m_rowId.clear();
-        const int n = static_cast<int>(m_columns.size());
-        const qsizetype rows = names.isEmpty() ? 0 : cells.size() / names.size();
+        const qsizetype width = names.size();
+        const qsizetype rows = width == 0 ? 0 : cells.size() / width;
         m_rows.reserve(rows);
         for (qsizetype r = 0; r < rows; ++r) {
-            const QVariant* cell = cells.constData() + r * (n + 1);
+            const QVariant* cell = cells.constData() + r * width;
             Row row;
-            row.version = cell[0].toString();
-            row.values = QVector<QVariant>(cell + 1, cell + 1 + n);
-            row.rowid = m_rowIdColumn >= 0 ? row.values[m_rowIdColumn].toLongLong() : m_rows.size();
+            if (versioned) row.version = cell[0].toString();
+            row.values = QVector<QVariant>(cell + first, cell + first + n);
+            row.rowid = idOf(cell, row);
             m_rows.push_back(std::move(row));
         }
         return true;
     }
+    // Not kept prepared: the driver would read a statement whose columns changed with the
+    // table by the count it had before.
     QSqlQuery q(m_db->handle());
     q.setForwardOnly(true);
     if (!m_db->exec(q, select)) return fail(m_db->lastError());
-    const QSqlRecord record = q.record();
-    for (int i = 1; i < record.count(); ++i)
-        m_columns << record.fieldName(i);
-    if (!key.isEmpty()) m_rowIdColumn = columnIndex(key);
-    if (m_rowIdColumn < 0) m_rowId.clear(); // without its key the view is read-only
-    const int n = static_cast<int>(m_columns.size());
+    QVariant leading[2];
     while (q.next()) {
         Row row;
-        row.version = q.value(0).toString();
+        for (int i = 0; i < first; ++i)
+            leading[i] = q.value(i);
+        if (versioned) row.version = leading[0].toString();
         row.values.resize(n);
         for (int i = 0; i < n; ++i)
-            row.values[i] = normalized(q.value(i + 1));
-        row.rowid = m_rowIdColumn >= 0 ? row.values[m_rowIdColumn].toLongLong() : m_rows.size();
+            row.values[i] = normalized(q.value(i + first));
+        row.rowid = idOf(leading, row);
         m_rows.push_back(std::move(row));
     }
-    return true;
-}
-
-bool Cursor::findRowId() {
-    // A column of the table may bear any of SQLite's names for the row id; the first
-    // name that is no column still means the row id.
-    for (const char* name : {"rowid", "_rowid_", "oid"}) {
-        if (columnIndex(QLatin1String(name)) >= 0) continue;
-        QSqlQuery probe(m_db->handle());
-        if (probe.prepare(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(name)) +
-                          m_db->table(m_table) + QStringLiteral(" LIMIT 0"))) {
-            m_rowId = QLatin1String(name);
-            return true;
-        }
-        break; // a table without row ids
-    }
-    // Every name is taken: a single INTEGER PRIMARY KEY is the row id (or, in a table
-    // without row ids, at least unique and never empty).
-    QSqlQuery info(m_db->handle());
-    if (!info.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)")))
-        return false;
-    info.addBindValue(m_table);
-    if (!info.exec()) return false;
-    QString key;
-    int keys = 0;
-    bool integer = false;
-    while (info.next()) {
-        if (info.value(2).toInt() <= 0) continue;
-        ++keys;
-        key = info.value(0).toString();
-        integer =
-            info.value(1).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-    }
-    if (keys != 1 || !integer) return false;
-    m_rowId = quotedIdentifier(key);
-    m_rowIdColumn = columnIndex(key);
     return true;
 }
 
@@ -364,10 +317,11 @@ bool Cursor::update() {
     }
     sql += QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?");
     values << row.rowid;
-    const bool server = onServer();
-    if (server) {
+    const QString version = m_db->backend().rowVersion();
+    const bool versioned = !version.isEmpty();
+    if (versioned) {
         // Optimistic: only the row as this station read it is written over.
-        sql += QStringLiteral(" AND xmin::text = ? RETURNING xmin::text");
+        sql += QStringLiteral(" AND ") + version + QStringLiteral(" = ? RETURNING ") + version;
         values << row.version;
     }
     const QVector<int> dirty = std::exchange(m_dirty, {});
@@ -376,7 +330,7 @@ bool Cursor::update() {
     QSqlQuery* q = m_db->keptExec(sql, values);
     bool stored = q != nullptr;
     bool met = stored;
-    if (stored && server) {
+    if (stored && versioned) {
         met = q->next();
         if (met) row.version = q->value(0).toString();
     }
@@ -429,16 +383,16 @@ bool Cursor::update() {
 void Cursor::reread(Row& row) {
     if (m_rowId.isEmpty()) return;
     QSqlQuery q(m_db->handle());
-    const bool server = onServer();
-    const int first = server ? 1 : 0;
+    const QString version = m_db->backend().rowVersion();
+    const int first = version.isEmpty() ? 0 : 1;
     if (m_db->exec(q,
                    QStringLiteral("SELECT ") +
-                       (server ? QStringLiteral("xmin::text, ") : QString()) +
+                       (first ? version + QStringLiteral(", ") : QString()) +
                        QStringLiteral("* FROM ") + m_db->table(m_table) +
                        QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?"),
                    {row.rowid}) &&
         q.next()) {
-        if (server) row.version = q.value(0).toString();
+        if (first) row.version = q.value(0).toString();
         for (int i = 0; i < m_columns.size(); ++i)
             row.values[i] = normalized(q.value(i + first));
     }
@@ -461,14 +415,13 @@ bool Cursor::addNew() {
         return fail({-1, QStringLiteral("Keine Tabelle geöffnet.")});
     if (m_rowId.isEmpty()) return fail(readOnly(m_table));
     QSqlQuery q(m_db->handle());
-    const bool server = onServer();
+    const QString returning = m_db->backend().returningKey(m_rowId);
     if (!m_db->exec(q, QStringLiteral("INSERT INTO ") + m_db->table(m_table) +
-                           QStringLiteral(" DEFAULT VALUES") +
-                           (server ? QStringLiteral(" RETURNING ") + m_rowId : QString())))
+                           QStringLiteral(" DEFAULT VALUES") + returning))
         return writeFailed();
     Row row;
-    if (server && !q.next()) return writeFailed();
-    row.rowid = server ? q.value(0).toLongLong() : q.lastInsertId().toLongLong();
+    if (!returning.isEmpty() && !q.next()) return writeFailed();
+    row.rowid = returning.isEmpty() ? q.lastInsertId().toLongLong() : q.value(0).toLongLong();
     row.values.resize(m_columns.size());
     reread(row); // the table's defaults, if it has any
     m_rows.push_back(row);
@@ -486,17 +439,19 @@ bool Cursor::deleteCurrent() {
     if (!m_db || !m_db->isOpen())
         return fail({-1, QStringLiteral("Keine Verbindung zur Datenbank.")});
     if (m_rowId.isEmpty()) return fail(readOnly(m_table));
-    const bool server = onServer();
+    const QString version = m_db->backend().rowVersion();
+    const bool versioned = !version.isEmpty();
     QVariantList where{m_rows[m_pos].rowid};
-    if (server) where << m_rows[m_pos].version;
+    if (versioned) where << m_rows[m_pos].version;
     // The same statement for every row a table is emptied of: kept prepared on the connection.
-    QSqlQuery* q =
-        m_db->keptExec(QStringLiteral("DELETE FROM ") + m_db->table(m_table) +
-                           QStringLiteral(" WHERE ") + m_rowId + QStringLiteral(" = ?") +
-                           (server ? QStringLiteral(" AND xmin::text = ? RETURNING 1") : QString()),
-                       where);
+    QSqlQuery* q = m_db->keptExec(
+        QStringLiteral("DELETE FROM ") + m_db->table(m_table) + QStringLiteral(" WHERE ") +
+            m_rowId + QStringLiteral(" = ?") +
+            (versioned ? QStringLiteral(" AND ") + version + QStringLiteral(" = ? RETURNING 1")
+                       : QString()),
+        where);
     if (!q) return writeFailed();
-    if (server && !q->next()) {
+    if (versioned && !q->next()) {
         // Changed elsewhere since it was read: it stays, as the server now has it.
         m_dirty.clear();
         m_before.clear();

@@ -1,5 +1,5 @@
-// Client-side cursor over one table: all rows read on open, changes written through by row id
-// (on a server: by the table's key, and only over the row as it was read).
+// Client-side cursor over one table: all rows read on open, changes written through by the row's
+// id or key (and where other stations write too, only over the row as it was read).
 #pragma once
 
 #include "platform/Database.h"
@@ -104,13 +104,11 @@ class Cursor : public QObject {
   private:
     struct Row {
         qint64 rowid = 0;
-        QString version; // on a server: the row's version as read, to write over only that
+        QString
+            version; // where others write too: the row's version as read, to write over only that
         QVector<QVariant> values;
     };
     bool load();
-    bool findRowId();      // sets m_rowId; false when the table has no usable row id
-    bool loadFromServer(); // the same on a server, keyed by the table's single-column primary key
-    bool onServer() const { return m_db && m_db->isServer(); }
     // A write on a server that met no row: someone else changed or deleted it since. The row
     // (the current one) is read again and the failed store told; returns false.
     bool conflict(Row& row, const QString& what, const QString& unsaved = {});

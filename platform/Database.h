@@ -1,8 +1,7 @@
-// A connection to one SQLite database file or to a PostgreSQL server: statements,
-// transactions and the catalogue, in SQL that reads the same on both.
+// A connection to a database file of this station or to a server all stations share:
+// statements, transactions and the catalogue, in SQL that reads the same on both.
 #pragma once
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -13,12 +12,9 @@
 #include <optional>
 #include <unordered_map>
 
-// The native connections under the driver's (libpq's and SQLite's own types).
-struct pg_conn;
-struct pg_result;
-struct sqlite3;
-
 namespace db {
+
+class Backend;
 
 // Error of the last failing call: the database's error number and its description.
 struct Error {
@@ -47,7 +43,7 @@ struct Error {
         WrongProtocol, // something else than PostgreSQL answers on that port
         TimedOut,      // no answer in time
         Lost,          // the connection broke while working
-        NoDriver       // Qt's PostgreSQL driver is not installed
+        NoDriver       // Qt's driver for the server is not installed
     };
     Reach reach = Reach::Unknown;
 };
@@ -55,7 +51,7 @@ struct Error {
 // What the driver's (English) words about a failed or broken connection tell.
 Error::Reach reachOf(const QString& driverText);
 
-// A PostgreSQL server as a station names it. The password is never ours to keep: the server's
+// A shared server as a station names it. The password is never ours to keep: the server's
 // own means (a .pgpass file, peer authentication) supply it.
 struct Server {
     QString host; // a name, an address or the folder of a Unix socket
@@ -97,8 +93,6 @@ class Database {
         CreateIfMissing // SQLite makes an empty file when none is there
     };
 
-    enum class Backend { File, Server };
-
     Database();
     ~Database();
     Database(const Database&) = delete;
@@ -109,7 +103,7 @@ class Database {
     bool open(const QString& path, OpenMode mode = OpenMode::ExistingOnly);
     // The file (never created) or the server.
     bool open(const Location& where);
-    // Connects to a PostgreSQL server; false with an Unreachable error when it cannot.
+    // Connects to a server; false with an Unreachable error when it cannot.
     bool openServer(const Server& server);
     // A server connection that was lost is made again (a file needs nothing); true when the
     // connection answers.
@@ -119,11 +113,15 @@ class Database {
     void reconnectIfLost() {
         if (m_lost && m_txDepth == 0) reconnect();
     }
-    Backend backend() const { return m_backend; }
-    bool isServer() const { return m_backend == Backend::Server; }
+    // What this connection does differently for the kind of place it goes to.
+    Backend& backend() const { return *m_backend; }
+    // Other stations work on the same tables (a server).
+    bool isServer() const;
     const Server& server() const { return m_server; }
     // Where this connection goes, for messages: the file's path or "host:port/database".
     QString placeText() const;
+    // Both connections go to the same file or the same server.
+    bool isSamePlace(const Database& other) const;
     // A table's name as SQL takes it on this connection (call only with a safe name).
     QString table(const QString& name) const;
     // Takes effect at the next open().
@@ -178,50 +176,42 @@ class Database {
     // The single-column primary key of a table on a server; empty when it has none. Asked of
     // the server once per table and connection (a table's key is never changed here).
     QString serverKey(const QString& table);
+    // What a table's rows are ordered by to come in the order they were added.
+    QString additionOrder(const QString& table);
 
     void setError(int number, const QString& text);
+    // A statement run past the driver failed: its error is taken as any statement's (a lost
+    // connection noted, an open transaction spoilt).
+    void statementFailed(const Error& error, bool lost);
+    // Inside a transaction a statement failed already: nothing more may run. The error is then
+    // the one that spoilt it.
+    bool refusesStatements();
+    // Whether a server's connection answers.
+    bool connectionLost() const;
 
-    // Server only: a `COPY … FROM STDIN` inside the open transaction, its data given in pieces
-    // as they are made, so that the server stores rows while the rest are still read. Rows go
-    // in as one stream instead of statements; a failure (the server gone half-way among them)
-    // is taken as any statement's and spoils the transaction. copyEnd() with a reason breaks
-    // the stream off: the server drops what it has, and the transaction is spoilt.
-    bool copyBegin(const QString& sql);
-    bool copyPut(const char* data, qsizetype size);
-    bool copyEnd(const char* brokenOff = nullptr);
-    // Server only: a query's rows in the server's binary form, each value taken without a
-    // text between. `Unsupported` (nothing read, no error) when a column is of a kind not read
-    // this way: the caller reads it through the driver instead.
+    // How a query's rows read at once came back: `Unsupported` (nothing read, no error) when
+    // the faster way does not take them and the driver reads them instead.
     enum class Read { Done, Failed, Unsupported };
-    Read readBinary(const QString& sql, QStringList& names, QVector<QVariant>& cells);
-    // File only: SQLite's own handle of the open file (`sqlite3*`), for reading many rows
-    // without a value object per cell; nullptr on a server or when closed.
-    ::sqlite3* fileHandle() const;
+
+    // The error of a statement the driver refused, as this connection tells it.
+    void takeError(const class QSqlError& e);
 
   private:
-    void takeError(const class QSqlError& e);
-    // The same for a statement run on the server's own connection, past the driver.
-    void takeServerError(::pg_conn* conn, ::pg_result* result);
-    bool connectionLost() const;
-    // A server's table matched as the file matches names, in the catalogue's own spelling.
-    std::optional<QString> serverTableName(const QString& name);
+    bool connect(std::unique_ptr<Backend> backend, OpenMode mode);
     bool finished(QSqlQuery& q, bool ok); // takes the error of a failed statement
     bool endTransaction(const QString& statement);
     QString m_connection;
     QString m_path;
-    Backend m_backend = Backend::File;
+    std::unique_ptr<Backend> m_backend;
     bool m_lost = false; // a statement found the server gone
     Server m_server;
     Error m_error;
-    Error m_txError;                      // the failure that spoilt the open transaction
-    QHash<QString, QString> m_serverKeys; // by table, as serverKey() found them
+    Error m_txError; // the failure that spoilt the open transaction
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept; // by statement text
     int m_txDepth = 0;
     bool m_txFailed = false;
     int m_openId = 0; // which successful open() of a file this is; 0 when closed
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
-    ::pg_conn* m_copying = nullptr; // the server's connection while a COPY's data go in
-    bool m_copyFailed = false;      // a piece of it did not go
 };
 
 // One transaction for a pass over many rows: stored by commit(), rolled back when it goes

@@ -2,6 +2,7 @@
 #include "platform/TableRows.h"
 
 #include "platform/Cursor.h"
+#include "platform/store/Backend.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,13 +13,6 @@ namespace {
 
 QVariant normalized(const QVariant& v) {
     return v.isNull() ? QVariant() : v;
-}
-
-// The row id as the file names it: the first of SQLite's names that no column takes.
-RowKey fileRowKey(const QStringList& columns) {
-    for (const char* name : {"rowid", "_rowid_", "oid"})
-        if (indexOfColumn(columns, QLatin1String(name)) < 0) return {QLatin1String(name), -1};
-    return {};
 }
 
 bool readInto(Database& database, const QString& table, const QString& where,
@@ -81,9 +75,8 @@ bool insertAll(Database& database, TableRows& rows) {
     for (StoredRow& row : rows.rows) {
         const bool withId = !idTaken(database, rows, row.rowid);
         QSqlQuery q(database.handle());
-        const QString returning = !withId && database.isServer()
-                                      ? QStringLiteral(" RETURNING ") + rows.key.sql
-                                      : QString();
+        const QString returning =
+            withId ? QString() : database.backend().returningKey(rows.key.sql);
         if (!database.exec(q, insertStatement(database, rows, withId) + returning,
                            insertValues(rows, row, withId)))
             return false;
@@ -104,21 +97,8 @@ bool readTable(Database& database, const QString& table, TableRows& out) {
     if (!isSafeTableName(table) || !database.isOpen()) return false;
     out.columns = database.columns(table);
     if (out.columns.isEmpty()) return false;
-    if (database.isServer()) {
-        const QString key = database.serverKey(table);
-        if (key.isEmpty()) return false;
-        out.key = {quotedIdentifier(key), indexOfColumn(out.columns, key)};
-    } else {
-        out.key = fileRowKey(out.columns);
-        QSqlQuery q(database.handle());
-        if (!database.exec(q,
-                           QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' "
-                                          "AND name = ? COLLATE NOCASE"),
-                           {table}) ||
-            !q.next())
-            return false;
-        out.createSql = q.value(0).toString();
-    }
+    if (!database.backend().stepKey(database, table, out.columns, out.key, out.createSql))
+        return false;
     return out.key.isValid() && readInto(database, table, {}, {}, out);
 }
 

@@ -47,17 +47,33 @@ struct Moved {
     PointBlocks blocks;
 };
 
+void commitMatrix(EngineState& s, ViewPort* view, const Matrix& m, bool translation);
+
+// The frame of a move made: the model where the move has taken it, the overlays (axes,
+// machine) turned by the move, as if the view had moved the model.
+void drawMoved(EngineState& s, ViewPort* view, const Matrix& m) {
+    if (!view) return;
+    s.view_matrix = m;
+    s.model_moved = true;
+    view->renderWithStats();
+    s.model_moved = false;
+}
+
+void draw(ViewPort* view) {
+    if (view) view->renderWithStats();
+}
+
 // A move of the whole tube, checked against the machine all the way, then made and drawn as
 // commit_matrix does; the red lines follow the model to where it has moved. `before`: what
 // the move before left, when nothing else has moved the points since; `handOn`: whether the
 // next move takes the blocks. Nothing is left while nothing is checked.
-std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move, Step step,
+std::optional<Moved> commitMove(EngineState& s, ViewPort* view, const Move& move, Step step,
                                 const std::optional<Moved>& before = std::nullopt,
                                 bool handOn = false) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
         s.contact_lines.clear();
-        commit_matrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
+        commitMatrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
         return std::nullopt;
     }
     // What the move before (and a piece added since) left inside is inside still.
@@ -66,10 +82,10 @@ std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move
                                                    : AtStart::Inside;
     ModelHit hit = sweepModel(*body, s, move, before ? &before->blocks : nullptr, handOn, start);
 
-    s.view_matrix = move.matrix();
-    view.renderWithStats();
+    const Matrix m = move.matrix();
+    moveModel(s, m);
+    drawMoved(s, view, m);
     if (move.kind == Move::Kind::Shift) s.mouse_down = false;
-    bake_world_points(s);
     engine_reset_view(s);
     // A line the move cannot have brought near the body is not inside it now.
     InsideLines inside = hit.linesFollowed ? insideLines(*body, s, hit.lines)
@@ -81,7 +97,7 @@ std::optional<Moved> commitMove(EngineState& s, ViewPort& view, const Move& move
                     std::max(hit.depth, inside.depth));
     }
     s.contact_lines = linesOf(s, inside.lines);
-    view.renderWithStats();
+    draw(view);
     return Moved{std::move(inside.lines), std::move(hit.blocks)};
 }
 
@@ -139,39 +155,43 @@ bool rowFits(const EngineState& s, bool newModel) {
     return start + kRowPoints <= kMaxPoints;
 }
 
-void reset_tube_model(EngineState& s, ViewPort& view) {
+namespace {
+
+void resetTubeModel(EngineState& s, ViewPort* view) {
     engine_clear_scene(s);
     s.rotXY = true;
     s.movXY = false;
     s.movXZ = false;
-    view.reset_stats();
-    view.restore();
+    if (!view) { // what the view's reset and restore leave in the state
+        engine_reset_view(s);
+        return;
+    }
+    view->reset_stats();
+    view->restore();
     if (!s.back_buffer.isNull()) s.back_buffer.fill(s.back_brush);
-    view.engine_render();
+    view->engine_render();
 }
 
-void commit_matrix(EngineState& s, ViewPort& view, const Matrix& m, bool translation) {
-    s.view_matrix = m;
-    view.renderWithStats(); // the frame shows the model moved by m; world_points hold the move
+void commitMatrix(EngineState& s, ViewPort* view, const Matrix& m, bool translation) {
+    moveModel(s, m);
+    drawMoved(s, view, m);
     if (translation) s.mouse_down = false;
-    bake_world_points(s);
     engine_reset_view(s);
-    markContact(s); // the lines inside the machine as the model now lies
-    view.renderWithStats();
+    simulation::markContact(s); // the lines inside the machine as the model now lies
+    draw(view);
 }
-
-namespace {
 
 // A view's reapply_view turns the model itself in object mode only, where nothing is checked:
 // what a step's last move found inside holds for the next step of the row. Only then it is
 // handed on.
-std::optional<Moved> afterReapplying(EngineState& s, ViewPort& view, std::optional<Moved> moved) {
-    view.reapply_view();
+std::optional<Moved> afterReapplying(EngineState& s, ViewPort* view, std::optional<Moved> moved) {
+    if (!view) return moved;
+    view->reapply_view();
     if (s.object_mode) return std::nullopt;
     return moved;
 }
 
-std::optional<Moved> feedStep(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
+std::optional<Moved> feedStep(EngineState& s, ViewPort* view, double halfFeed, double diameter) {
     const double L = halfFeed;
     std::optional<Moved> fed = commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
 
@@ -196,19 +216,19 @@ std::optional<Moved> feedStep(EngineState& s, ViewPort& view, double halfFeed, d
     }
     checkAdded(s, addedLines, Step::Feed, 0, fed);
     s.view_matrix = identityMatrix();
-    view.renderWithStats();
+    draw(view);
 
     return afterReapplying(s, view, commitMove(s, view, shiftX(-L), Step::Feed, fed, true));
 }
 
-std::optional<Moved> twistStep(EngineState& s, ViewPort& view, double angle,
+std::optional<Moved> twistStep(EngineState& s, ViewPort* view, double angle,
                                const std::optional<Moved>& fed) {
     // About the last piece's axis.
     return afterReapplying(
         s, view, commitMove(s, view, turn(Move::Kind::TurnX, angle), Step::Twist, fed, true));
 }
 
-void bendStep(EngineState& s, ViewPort& view, double theta, double radius, double diameter,
+void bendStep(EngineState& s, ViewPort* view, double theta, double radius, double diameter,
               const std::optional<Moved>& twisted) {
     // Distance from the corner of the bend to where the arc meets the straight pieces.
     const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
@@ -233,39 +253,35 @@ void bendStep(EngineState& s, ViewPort& view, double theta, double radius, doubl
     }
     checkAdded(s, addedLines, Step::Bend, theta, turned); // the arc stands as at the bend's end
     s.view_matrix = identityMatrix();
-    view.renderWithStats();
+    draw(view);
 
     commitMove(s, view, shiftX(-T), Step::Bend, turned); // the arc's end to the origin
-    view.reapply_view();
+    if (view) view->reapply_view();
 }
 
-} // namespace
-
-void feed_step(EngineState& s, ViewPort& view, double halfFeed, double diameter) {
-    feedStep(s, view, halfFeed, diameter);
-}
-
-void twist_step(EngineState& s, ViewPort& view, double angle) {
-    twistStep(s, view, angle, std::nullopt);
-}
-
-void bend_step(EngineState& s, ViewPort& view, double theta, double radius, double diameter) {
-    bendStep(s, view, theta, radius, diameter, std::nullopt);
-}
-
-bool add_bend_segment(EngineState& s, ViewPort& view, const BendInput& input) {
+bool buildRow(EngineState& s, ViewPort* view, const BendInput& input) {
     const std::optional<double> counter = num::fromText(input.zaehler);
     if (!counter) return false;
     const bool newModel = *counter <= 1;
     if (!rowFits(s, newModel)) return false;
 
-    if (newModel) reset_tube_model(s, view);
+    if (newModel) resetTubeModel(s, view);
     s.row_contact = MachineContact{};
     const double theta = bendAngleFor(input.Biegung);
     const std::optional<Moved> fed = feedStep(s, view, input.laenge, input.Durchm);
     const std::optional<Moved> twisted = twistStep(s, view, input.rotation, fed);
     bendStep(s, view, theta, input.radius, input.Durchm, twisted);
     return true;
+}
+
+} // namespace
+
+bool add_bend_segment(EngineState& s, ViewPort& view, const BendInput& input) {
+    return buildRow(s, &view, input);
+}
+
+bool add_bend_segment(EngineState& s, const BendInput& input) {
+    return buildRow(s, nullptr, input);
 }
 
 } // namespace simulation

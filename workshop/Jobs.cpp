@@ -5,10 +5,10 @@
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
 #include "platform/QuotedText.h"
+#include "platform/store/JobStore.h"
 #include "workshop/JobStore.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <array>
@@ -33,26 +33,6 @@ bool hidden(const QString& name, Qt::CaseSensitivity cs) {
 
 bool hasBracket(const QString& name) {
     return name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']'));
-}
-
-// Two stations saving one name at once on a server: the second waits here until the first has
-// committed or given up, and then finds the name taken. The key folds letter case as the names
-// are matched.
-constexpr int kNameLockSpace = 7301;
-
-bool lockName(db::Database& server, const QString& name) {
-    QString folded = name;
-    for (QChar& c : folded)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
-    // Kept prepared: a save's every round trip to the server counts.
-    return server.keptExec(QStringLiteral("SELECT pg_advisory_xact_lock(?, hashtext(?))"),
-                           {kNameLockSpace, folded}) != nullptr;
-}
-
-// A server's states for a name made by another transaction meanwhile: the table (or its row
-// type) is there already.
-bool nameTakenState(const db::Error& error) {
-    return error.state == QLatin1String("42P07") || error.state == QLatin1String("23505");
 }
 
 } // namespace
@@ -142,9 +122,10 @@ bool addJobEntry(db::Database& connection, const QString& name, const bend::JobO
                               flag(options.twistCcw),
                               QDateTime::currentSecsSinceEpoch(),
                               options.material.value_or(QString())};
-    // On a server kept prepared: one round trip instead of three.
-    return connection.isServer() ? connection.keptExec(insert, values) != nullptr
-                                 : connection.exec(insert, values);
+    // Kept prepared: on a server one round trip instead of three.
+    QSqlQuery* q = connection.keptExec(insert, values);
+    if (q) q->finish();
+    return q != nullptr;
 }
 
 std::vector<JobListEntry> jobListEntries(db::Database& catalogue, const QStringList& names) {
@@ -196,11 +177,10 @@ bend::JobOptions readJobOptions(db::Database& store, const QString& name) {
         select << (have.contains(QLatin1String(c), Qt::CaseInsensitive)
                        ? db::quotedIdentifier(QLatin1String(c))
                        : QStringLiteral("NULL"));
-    // The newest entry: the file numbers its rows in the order they came, a server its key.
-    const QString order = store.isServer() ? db::quotedIdentifier(QLatin1String(kServerKey))
-                                           : QStringLiteral("rowid");
     bend::JobOptions options;
     if (have.isEmpty()) return options;
+    // The newest entry: the last of the rows in the order they came.
+    const QString order = store.additionOrder(jobs);
     // Kept prepared: every job opened asks the same.
     QSqlQuery* q = store.keptExec(
         QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
@@ -230,50 +210,46 @@ SaveResult saveJob(const QString& name, bend::JobDocument& job, const db::Locati
                 *stale};
 
     // A job is its Rohrdaten row and its table: half of one makes the list and "öffnen"
-    // disagree with the file, so both go into one transaction on one connection. Its
-    // immediate begin meets a writer elsewhere once, before anything is done.
-    // On a server the same holds there: the working table is read from the station's file and
-    // written in the server's transaction, so a server lost half-way keeps nothing.
-    // The job store's own connection to that server serves, when there is one and it is not
-    // inside a transaction of its own: a new connection costs the server a new process.
-    db::Database own;
-    db::Database* const store_ = job.jobStore();
-    const bool shared = store.server && store_ && store_->isServer() &&
-                        store_->server() == *store.server && !store_->inTransaction();
-    db::Database& copy = shared ? *store_ : own;
-    copy.setBusyTimeout(job.database()->busyTimeout());
+    // disagree with the store, so both go into one transaction on one connection. A file's
+    // immediate begin meets a writer elsewhere once, before anything is done. On a server the
+    // same holds there: the working table is read from the station's file and written in the
+    // server's transaction, so a server lost half-way keeps nothing. The job store's own
+    // connection serves where it can (see JobStore::open).
+    const std::unique_ptr<store::JobStore> target =
+        store::JobStore::open(store, job.jobStore(), job.database()->busyTimeout());
+    db::Database& copy = target->database();
     bool taken = false;
-    QString refusedValue; // a value of the working table the server cannot hold
-    bool saved = shared         ? copy.reconnect() && prepareServerTables(copy)
-                 : store.server ? copy.openServer(*store.server) && prepareServerTables(copy)
-                                : copy.open(store.file, db::Database::OpenMode::ExistingOnly);
+    QString refusedValue; // a value of the working table the store cannot hold
+    bool saved = copy.isOpen() && target->prepare(storeTables());
     if (saved) {
         db::Transaction transaction(&copy);
-        saved = transaction.isActive() && (!store.server || lockName(copy, name)) &&
+        saved = transaction.isActive() && target->holdName(name) &&
                 addJobEntry(copy, name, job.options());
         taken = saved && table_exists(name, copy);
-        // The file refuses a name taken in another letter case by itself; a server, which tells
-        // such names apart, is told here.
-        const bool refusedHere = taken && store.server;
+        // The file refuses a name taken in another letter case by itself; a store that tells
+        // such names apart is told here.
+        const bool refusedHere = taken && target->refusesTakenName();
         if (refusedHere)
             copy.setError(-1, QStringLiteral("Die Tabelle %1 gibt es schon.").arg(name));
         saved = saved && !refusedHere &&
-                (store.server ? copyWorkingTableAcross(*job.database(), copy, name, &refusedValue)
-                              : dbCopyTableExtern(copy, name)) &&
+                target->copyWorkingTable(*job.database(), QLatin1String(schema::kWorkingTable),
+                                         name, QLatin1String(schema::col::Nr), &refusedValue) &&
                 transaction.commit();
     }
     if (saved) {
         job.finishJobSave(name, true, {});
-        return {SaveOutcome::Saved, {}, {}, {}};
+        SaveResult result{SaveOutcome::Saved, {}, {}, {}};
+        result.shared = target->isShared();
+        return result;
     }
     db::Error error = copy.lastError();
-    // Should a station have made the name without waiting for the lock, the server's own
+    // Should a station have made the name without waiting for the lock, the store's own
     // refusal means the same.
-    if (store.server && !taken && nameTakenState(error)) {
+    if (!taken && target->nameTakenMeanwhile(error)) {
         taken = true;
         error = {-1, QStringLiteral("Die Tabelle %1 gibt es schon.").arg(name)};
     }
-    const QString file = store.server ? QString() : store.file;
+    const QString file = copy.path(); // a server has no file that could be gone
     QString reason = bend::failureReason(error, file);
     QString advice = bend::failureAdvice(error, file);
     if (taken && reserved(name, Qt::CaseInsensitive)) {
@@ -306,7 +282,7 @@ SaveResult saveJobUndoable(const QString& name, bend::JobDocument& job, const db
     db::Cursor* entries = job.jobView();
     const qint64 entry = entries->rowIdAt(entries->position()); // the row the save appended
     pointMainWindowAtJob(name, job);
-    if (store.server) return result; // other stations may work on it: no step back there
+    if (result.shared) return result; // other stations may work on it: no step back there
     db::Database& file = *job.database();
     db::TableRows table;
     db::TableRows entryRows;
@@ -329,7 +305,7 @@ bool openJob(const QString& name, bend::JobDocument& job, QString* reason, QStri
     if (refusedByOpen(name)) return false;
     // A server that went away is tried once more; without it nothing changes.
     db::Database* store = job.jobStore();
-    if (store->isServer() && !store->reconnect()) {
+    if (!store::JobStore::over(*store)->reconnect()) {
         if (reason)
             *reason = bend::failureReason(store->lastError()) + QStringLiteral(". ") +
                       bend::failureAdvice(store->lastError());
@@ -341,10 +317,10 @@ bool openJob(const QString& name, bend::JobDocument& job, QString* reason, QStri
     job.takeTubeDataFromCurrentRow();
     // The options it was computed with come back with it: a job saved "rechts" is recomputed
     // "rechts", whatever the ticks showed before.
-    if (store->isServer())
-        job.takeJobOptions(readJobOptions(*store, name));
-    else
+    if (job.entriesInJobView())
         job.showJobEntry(name);
+    else
+        job.takeJobOptions(readJobOptions(*store, name));
     job.takeStoredTable(); // computed when it was saved, with the tube data just taken
     return true;
 }
@@ -357,16 +333,10 @@ QString shownJobDeletedText(const QString& name) {
 
 namespace {
 
-bool sameStore(const db::Database& a, const db::Database& b) {
-    if (a.isServer() != b.isServer()) return false;
-    if (a.isServer()) return a.server() == b.server();
-    return !a.path().isEmpty() && QFileInfo(a.path()) == QFileInfo(b.path());
-}
-
 // The main window shows that job: its working view reads the table from the same store.
 bool showsJob(bend::JobDocument& job, const QString& name, const db::Database& catalogue) {
     const db::Cursor* view = job.workingView();
-    return view->database() && sameStore(*view->database(), catalogue) &&
+    return view->database() && view->database()->isSamePlace(catalogue) &&
            view->table().compare(name, Qt::CaseInsensitive) == 0;
 }
 
@@ -386,8 +356,9 @@ bool deleteJob(const QString& name, bool entrySelected, db::Database& catalogue,
     const QString text = QStringLiteral("Auftrag „%1“ löschen").arg(name);
     auto step = std::make_unique<undo::Command>(text);
     db::Database& file = *job->database();
-    if (catalogue.isServer() || !sameStore(file, catalogue)) {
-        // Other stations may be working on it: there is nothing to take back here.
+    if (!file.isSamePlace(catalogue)) {
+        // Another store than the station's file: other stations may be working on it, and
+        // there is nothing to take back here.
         if (!drop_table(name, catalogue)) return true;
     } else {
         if (!table_exists(name, file)) return true;

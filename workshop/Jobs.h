@@ -80,11 +80,12 @@ enum class SaveOutcome {
 
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Refused;
-    QString message;    // the text to show, if any
-    db::Error error;    // why the save failed, as the database said it
-    QString reason;     // the same in German, for the user
-    bool taken = false; // refused because a job of that name exists (see nameTakenText)
-    QString details{};  // the database's own words (copyErrorText), for a details part only
+    QString message;     // the text to show, if any
+    db::Error error;     // why the save failed, as the database said it
+    QString reason;      // the same in German, for the user
+    bool taken = false;  // refused because a job of that name exists (see nameTakenText)
+    QString details{};   // the database's own words (copyErrorText), for a details part only
+    bool shared = false; // saved where other stations work: no step to take back here
 };
 
 // Save up to and including the copy, all or nothing: on a connection of its own to

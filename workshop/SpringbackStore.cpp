@@ -17,7 +17,7 @@ std::vector<bend::SpringbackPoint> springbackPoints(db::Database& store, const Q
     std::vector<bend::SpringbackPoint> points;
     const QString table = QLatin1String(schema::kSpringbackTable);
     if (material.trimmed().isEmpty() || !store.isOpen() || !store.tableExists(table)) return points;
-    const QString order = store.isServer() ? QStringLiteral("zeile_id") : QStringLiteral("rowid");
+    const QString order = store.additionOrder(table);
     QSqlQuery q(store.handle());
     q.setForwardOnly(true);
     if (!store.exec(q,

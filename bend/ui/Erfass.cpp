@@ -430,11 +430,9 @@ QString Erfass::fieldStatus() const {
 }
 
 void Erfass::showStoreResult(bool stored, const db::Error& error) {
-    // A job opened from a server has no file that could be gone.
+    // A job opened from a server has no file that could be gone: its path is empty.
     const db::Database* where = workingView()->database();
-    m_latestStore =
-        stored ? QString()
-               : storeFailureText(error, where && !where->isServer() ? where->path() : QString());
+    m_latestStore = stored ? QString() : storeFailureText(error, where ? where->path() : QString());
     showStoreLine();
 }
 

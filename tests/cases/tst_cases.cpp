@@ -8,7 +8,8 @@
 // maschine (its name), ecken (24 numbers, P1 to P8), min_gerade, max_biegewinkel,
 // max_rohrlaenge and one line "rueckfederung = <wanted> <set>" per springback point of the
 // case's werkstoff; auftrag: the job is saved under this name after "berechnen", then
-// "neuer Auftrag", then opened again before the view, the export and "Druck".
+// "neuer Auftrag", then opened again before the view, the export and "Druck"; schritt: the
+// bend typed into the stepper after the whole tube, its picture expected in schritt.png.
 // TORVELIN_UPDATE_REFERENCES=1
 // writes the expected files from what the program makes now (look at them before committing).
 // A picture that differs is written with a difference picture beside it into the build's
@@ -19,6 +20,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/report/Painter.h"
+#include "simulation/ui/BendStepper.h"
 #include "support/Keys.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
@@ -93,7 +95,8 @@ const QStringList kKnownOptions = {QStringLiteral("radius"),
                                    QStringLiteral("max_biegewinkel"),
                                    QStringLiteral("max_rohrlaenge"),
                                    QStringLiteral("rueckfederung"),
-                                   QStringLiteral("auftrag")};
+                                   QStringLiteral("auftrag"),
+                                   QStringLiteral("schritt")};
 
 // "key = value" lines; blank lines and lines from '#' on are left out. A key the test does not
 // know is an error, so that a mistyped option cannot pass unnoticed.
@@ -529,6 +532,13 @@ class TstCases : public QObject {
             action("menuAnsicht")->trigger(); // the whole tube again, with the machine drawn
         }
         const QImage view = m_windows->view()->Picture1()->grab().toImage();
+        QImage stepped;
+        if (const QString bend = options->value(QStringLiteral("schritt")); !bend.isEmpty()) {
+            QVERIFY(m_windows->stepper());
+            support::typeInto(m_windows->stepper()->bno(), bend);
+            QCOMPARE(m_windows->bendInput().zaehler, bend);
+            stepped = m_windows->view()->Picture1()->grab().toImage();
+        }
 
         const QTemporaryDir out;
         const QString csv = QDir(out.path()).filePath(QStringLiteral("tabelle.csv"));
@@ -556,6 +566,7 @@ class TstCases : public QObject {
         checkTable(folder, table);
         checkPicture(folder, QStringLiteral("ansicht.png"), view);
         checkPicture(folder, QStringLiteral("arbeitsblatt.png"), page);
+        if (!stepped.isNull()) checkPicture(folder, QStringLiteral("schritt.png"), stepped);
 
         // The command line computes the same table from the same file.
         if (options->value(QStringLiteral("eingabe")) == QLatin1String("ybc")) return;

@@ -93,6 +93,13 @@ while IFS=';' read -r target folder sources; do
           fail "$target ($f) includes the widget helper \"$name\""
         fi
       done < <(grep -E '^\s*#\s*include' "$f")
+      # The tube model and the view state are data in engine/Engine.h, built without a
+      # picture: a core reads its geometry there, never through the renderer's frames.
+      rel="${f#"$root"/}"
+      if [ "$rel" != engine/Renderer.cpp ] && [ "$rel" != engine/Renderer.h ] &&
+        grep -qE '^\s*#\s*include\s*"engine/Renderer\.h"' "$f"; then
+        fail "$target ($f) includes the renderer: geometry comes from the model, not a frame"
+      fi
       looks_checked "$target" "$f"
     done
   done
@@ -112,6 +119,37 @@ while IFS=';' read -r target links; do
   done
 done <"$uis"
 [ "$uis_checked" -gt 0 ] || fail "no windows' library was checked"
+
+# 5. Which database a store is, is the store's business: outside platform/store/ no product file
+# names a backend (its classes, Qt's driver names, the native client libraries' headers), and
+# the store itself needs no Qt Gui, so that a program without windows can link it alone.
+store_dir=platform/store
+backend='\b(FileBackend|ServerBackend|FileJobStore|ServerJobStore)\b|QSQLITE|QPSQL'
+backend+='|#\s*include\s*[<"](libpq[^>"]*|postgres[^>"]*|pg_config[^>"]*|sqlite3\.h)[>"]'
+[ -d "$store_dir" ] || fail "the store folder $store_dir no longer exists"
+while IFS= read -r f; do
+  case "$f" in "$store_dir"/*) continue ;; esac
+  while IFS= read -r hit; do
+    fail "$f names a backend outside $store_dir/: $hit"
+  done < <(sed 's://.*$::' "$f" | grep -nE "$backend")
+done < <(find platform bend engine simulation exchange workshop app -name '*.h' -o -name '*.cpp' \
+  2>/dev/null | sort)
+gui_dir="$(dirname "$widgets_dir")/QtGui"
+declare -A gui_header=()
+if [ -d "$gui_dir" ]; then
+  for h in "$gui_dir"/*; do gui_header[$(basename "$h")]=1; done
+else
+  fail "Qt Gui include folder not found ('$gui_dir')"
+fi
+while IFS= read -r f; do
+  while IFS= read -r line; do
+    [[ "$line" =~ include[[:space:]]*\<([^\>]+)\> ]] || continue
+    name="${BASH_REMATCH[1]}"
+    if [[ "$name" == QtGui/* ]] || [ -n "${gui_header[${name#QtGui/}]:-}" ]; then
+      fail "$f in the store includes the Qt Gui header <$name>"
+    fi
+  done < <(grep -E '^\s*#\s*include' "$f")
+done < <(find "$store_dir" -name '*.h' -o -name '*.cpp' 2>/dev/null | sort)
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures layer rule(s) broken"

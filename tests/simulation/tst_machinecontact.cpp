@@ -51,12 +51,14 @@ bool marksMatchAFullLook(const EngineState& s) {
 }
 
 // A view that looks at every frame it draws: whether the red lines are those of a full look.
+// The frame of a move being made shows the lines found before it (the model has moved, the
+// look at where it went comes with the next frame), as the frame before showed them.
 class CheckingView : public CountingView {
   public:
     explicit CheckingView(EngineState& s) : CountingView(s), m_state(s) {}
     void engine_render() override {
         CountingView::engine_render();
-        if (outlineCorners(m_state) && m_state.num_points > 0) {
+        if (outlineCorners(m_state) && m_state.num_points > 0 && !m_state.model_moved) {
             ++checked;
             if (!marksMatchAFullLook(m_state)) ++mismatches;
         }

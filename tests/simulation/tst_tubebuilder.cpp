@@ -164,6 +164,36 @@ int build(const std::vector<RowTexts>& rows, const MainValues& main, BendInput& 
     return built;
 }
 
+// Draws every frame as the view does and, for a frame of a move being made, draws it once
+// more the way a view that moves the model itself would: the points before the move (those of
+// the frame before) turned by the move. Both pictures are drawn afresh and must be the same.
+class MoveCheckingView : public CountingView {
+  public:
+    explicit MoveCheckingView(EngineState& s) : CountingView(s), m_state(s) {}
+    void engine_render() override {
+        CountingView::engine_render();
+        if (!m_state.model_moved) {
+            m_before = m_state.object_points;
+            return;
+        }
+        ++moves;
+        EngineState built = m_state, turned = m_state;
+        turned.object_points = m_before;
+        turned.model_moved = false;
+        for (EngineState* s : {&built, &turned}) {
+            s->drawnFrame = {};
+            s->back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
+            engine::renderFrame(*s);
+        }
+        if (built.back_buffer != turned.back_buffer) ++different;
+    }
+    int moves = 0, different = 0;
+
+  private:
+    EngineState& m_state;
+    std::vector<engine::Vertex> m_before;
+};
+
 const Increments kThreePoints{{100, 0, 0}, {0, 100, 0}, {0, 0, 100}};
 // Twists and bends at odd angles, one bend close to 180 and one segment along -Z.
 const Increments kArbitrary{{150, 0, 0},    {60, 90, 20},   {-30, 40, 110},
@@ -297,6 +327,26 @@ class TstTubeBuilder : public QObject {
                     l.b <= m_state->num_points);
         }
         QCOMPARE(input.zaehler, QString::number(rows));
+    }
+
+    // Each frame of a move shows the model where the move takes it, with the axes turned by
+    // the move, as if the view moved the model: the builder moves it itself without changing
+    // a pixel of the animation.
+    void framesOfAMoveAreThoseOfTheViewMovingTheModel() {
+        EngineState s;
+        MoveCheckingView view(s);
+        BendInput input;
+        const MainValues main = mainValues(1, 30, 10);
+        const auto t = [](const char* text) { return QString::fromLatin1(text); };
+        for (const RowTexts& row : {RowTexts{t("1"), t("80"), t("0"), t("90")},
+                                    RowTexts{t("2"), t("60"), t("35"), t("70")},
+                                    RowTexts{t("3"), t("40"), t("-120"), t("0")}}) {
+            const std::optional<BendInput> next = bendInputFor(rowOf(row), main, input);
+            QVERIFY(next && add_bend_segment(s, view, *next));
+            input = *next;
+        }
+        QCOMPARE(view.moves, 3 * 6); // two shifts of the feed, the twist, three of the bend
+        QCOMPARE(view.different, 0);
     }
 
     // A first row numbered above 1 is appended; a row numbered 0 or 1 starts a new model.

@@ -63,8 +63,8 @@ Auftrag::Auftrag(bend::JobDocument& job, const db::Location& store, widgets::Dia
 void Auftrag::setStore(const db::Location& store) {
     m_store = store;
     // A missing file stays missing: the list is then empty and save reports the copy error.
-    m_catalogue.open(m_store);
-    if (m_catalogue.isOpen()) prepareServerTables(m_catalogue);
+    m_jobs = store::JobStore::open(m_store);
+    if (m_jobs->database().isOpen()) m_jobs->prepare(storeTables());
     fill_job_list();
 }
 
@@ -73,7 +73,7 @@ QString Auftrag::storeNote() const {
 }
 
 Auftrag::~Auftrag() {
-    m_catalogue.close();
+    m_jobs->database().close();
 }
 
 void Auftrag::tell(const QString& text) {
@@ -197,26 +197,25 @@ void Auftrag::buildControls() {
 
 void Auftrag::fill_job_list() {
     // A server that went away is asked again at every refresh, so the list comes back with it.
-    if (m_store.server && !m_catalogue.reconnect()) {
+    db::Database& catalogue = m_jobs->database();
+    if (!m_jobs->reconnect()) {
         m_jobList->clear();
-        const db::Error& error = m_catalogue.lastError();
+        const db::Error& error = catalogue.lastError();
         m_storeNote->setText(bend::failureReason(error) +
-                             QStringLiteral(" (%1). ").arg(m_catalogue.placeText()) +
+                             QStringLiteral(" (%1). ").arg(catalogue.placeText()) +
                              bend::failureAdvice(error) +
                              QStringLiteral(" „aktualisieren“ versucht es noch einmal."));
-        m_storeNote->setToolTip(bend::driverDetails(m_catalogue.lastError()));
+        m_storeNote->setToolTip(bend::driverDetails(catalogue.lastError()));
         m_storeNote->setVisible(true);
         return;
     }
     m_storeNote->setToolTip(QString());
-    m_storeNote->setText(
-        m_store.server ? QStringLiteral("Aufträge auf dem Server %1").arg(m_catalogue.placeText())
-                       : QString());
-    m_storeNote->setVisible(m_store.server.has_value());
-    const std::optional<QStringList> tables = list_tables(m_catalogue);
+    m_storeNote->setText(m_jobs->listNote());
+    m_storeNote->setVisible(!m_storeNote->text().isEmpty());
+    const std::optional<QStringList> tables = list_tables(catalogue);
     m_jobList->clear();
     if (!tables) return;
-    for (const JobListEntry& entry : jobListEntries(m_catalogue, jobNames(*tables)))
+    for (const JobListEntry& entry : jobListEntries(catalogue, jobNames(*tables)))
         m_jobList->addTopLevelItem(new JobItem(entry));
     applyFilter();
 }
@@ -291,21 +290,18 @@ void Auftrag::openSelected() {
 void Auftrag::deleteSelected() {
     const bool selected = !m_jobList->selectedItems().isEmpty();
     const QString name = m_tname->text();
-    // In the file a deletion is taken back with Strg+Z; on the server it is for every station
-    // and for good, so it is asked first.
-    if (selected && !refusedByOpen(name) && m_store.server &&
-        !m_dialogs.ask(this, kProgramTitle,
-                       QStringLiteral("Den Auftrag „%1“ auf dem Server %2 löschen?\r\nEr wird "
-                                      "für alle Arbeitsplätze gelöscht und kann nicht "
-                                      "rückgängig gemacht werden.")
-                           .arg(name, m_catalogue.placeText()),
-                       widgets::QuestionButtons::YesNo, widgets::DefaultAnswer::No))
+    // In the file a deletion is taken back with Strg+Z; in a shared store it is for every
+    // station and for good, so it is asked first.
+    const QString question = m_jobs->deletionQuestion(name);
+    if (selected && !refusedByOpen(name) && !question.isEmpty() &&
+        !m_dialogs.ask(this, kProgramTitle, question, widgets::QuestionButtons::YesNo,
+                       widgets::DefaultAnswer::No))
         return;
-    if (deleteJob(name, selected, m_catalogue, &m_job)) fill_job_list();
+    if (deleteJob(name, selected, m_jobs->database(), &m_job)) fill_job_list();
 }
 
 void Auftrag::closeEvent(QCloseEvent* event) {
-    m_catalogue.close();
+    m_jobs->database().close();
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/store/JobStore.h"
 #include "workshop/Jobs.h"
 
 #include <QMainWindow>
@@ -34,7 +35,7 @@ class Auftrag : public QMainWindow {
     // The names of the entries shown (not filtered out), top to bottom.
     QStringList shownNames() const;
     QLineEdit* tname() const { return m_tname; }
-    bool hasCatalogue() const { return m_catalogue.isOpen(); }
+    bool hasCatalogue() const { return m_jobs->database().isOpen(); }
     // The line under the heading: where the jobs are, or that the server cannot be reached.
     QString storeNote() const;
     // Another job store chosen: the list is read from there.
@@ -61,7 +62,7 @@ class Auftrag : public QMainWindow {
     bend::JobDocument& m_job;
     db::Location m_store;
     QLabel* m_storeNote = nullptr;
-    db::Database m_catalogue;
+    std::unique_ptr<store::JobStore> m_jobs; // where the list, save and delete go
     widgets::Dialogs& m_dialogs;
 
     QTreeWidget* m_jobList = nullptr;
