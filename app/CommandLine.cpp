@@ -4,7 +4,6 @@
 #include "app/Modules.h"
 #include "bend/CoordinateEntry.h"
 #include "bend/JobDocument.h"
-#include "bend/PointsStore.h"
 #include "bend/PointsText.h"
 #include "bend/ProgramLock.h"
 #include "bend/Schema.h"
@@ -327,22 +326,14 @@ std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
     }
     job.setAbsolut(tube.absolut);
     job.setTubeData(*tube.radius, *tube.diameter, tube.stretch.value_or(QStringLiteral("0")));
-    db::Cursor& view = *job.workingView();
     if (const std::optional<double> twice = bend::repeatedNumber(points.lines))
         return Failure{kBadInput, bend::repeatedNumberText(*twice)};
-    std::array<double, 3> running = job.runningAbs();
-    const std::vector<bend::EnteredPoint> rows =
-        bend::enteredPoints(points.lines, tube.absolut, std::nullopt, running);
     db::Error error;
-    const bool stored =
-        bend::appendPoints(*view.database(), view.table(), view.columns(), rows, error);
-    view.requery();
-    if (!stored) {
+    if (!job.appendPoints(points.lines, error)) {
         Failure failure = notStored;
         failure.details = bend::driverDetails(error);
         return failure;
     }
-    job.setRunningAbs(running);
     return std::nullopt;
 }
 

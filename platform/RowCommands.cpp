@@ -1,6 +1,8 @@
 // Rows removed, added or changed, and tables made or dropped, as steps of an undo stack.
 #include "platform/RowCommands.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <utility>
 
@@ -100,21 +102,28 @@ void RowValuesCommand::redo() {
 
 bool RowValuesCommand::mergeWith(const undo::Command* other) {
     const auto* next = dynamic_cast<const RowValuesCommand*>(other);
-    if (!next || !m_merge || m_failed || m_rows.size() != 1 || next->m_rows.size() != 1 ||
-        next->m_database != m_database || next->m_table != m_table ||
+    if (!next || !m_merge || !next->m_merge || m_failed || m_rows.isEmpty() ||
+        next->m_rows.isEmpty() || next->m_database != m_database || next->m_table != m_table ||
         next->m_rows.first().rowid != m_rows.first().rowid)
         return false;
-    // The value before stays the first one; the value after is the latest.
-    Row& mine = m_rows.first();
-    const Row& theirs = next->m_rows.first();
-    for (int i = 0; i < theirs.columns.size(); ++i) {
-        const int at = static_cast<int>(mine.columns.indexOf(theirs.columns[i]));
-        if (at >= 0) {
-            mine.after[at] = theirs.after[i];
-        } else {
-            mine.columns << theirs.columns[i];
-            mine.before << theirs.before[i];
-            mine.after << theirs.after[i];
+    // For each row the value before stays the first one; the value after is the latest.
+    for (const Row& theirs : next->m_rows) {
+        const auto same = [&theirs](const Row& row) { return row.rowid == theirs.rowid; };
+        const auto found = std::find_if(m_rows.begin(), m_rows.end(), same);
+        if (found == m_rows.end()) {
+            m_rows << theirs;
+            continue;
+        }
+        Row& mine = *found;
+        for (int i = 0; i < theirs.columns.size(); ++i) {
+            const int at = static_cast<int>(mine.columns.indexOf(theirs.columns[i]));
+            if (at >= 0) {
+                mine.after[at] = theirs.after[i];
+            } else {
+                mine.columns << theirs.columns[i];
+                mine.before << theirs.before[i];
+                mine.after << theirs.after[i];
+            }
         }
     }
     return true;
@@ -130,6 +139,7 @@ void RowValuesCommand::apply(bool after) {
         ok = transaction.isActive();
         for (const Row& row : m_rows) {
             if (!ok) break;
+            if (row.columns.isEmpty()) continue;
             QStringList sets;
             QVariantList values;
             for (int i = 0; i < row.columns.size(); ++i) {
@@ -148,7 +158,7 @@ void RowValuesCommand::apply(bool after) {
     m_failed = !ok;
     if (!ok) setObsolete(true);
     std::optional<qint64> current;
-    if (m_rows.size() == 1) current = m_rows.first().rowid;
+    if (m_rows.size() == 1 || m_merge) current = m_rows.first().rowid;
     showInView(m_view, m_database, m_table, m_sortColumn, current);
     if (m_told) m_told(ok, m_database ? m_database->lastError() : Error{}, m_table, !after);
 }

@@ -64,8 +64,10 @@ class RowsCommand : public undo::Command {
 };
 
 // Values of rows changed (a field typed, a computation): undo writes the values before, redo
-// those after, each row found by its id. Consecutive changes of the same one row merge into
-// one step (`mergeRows`), so typing a row is one step.
+// those after, each row found by its id. With `mergeRows`, consecutive changes whose first row
+// is the same row merge into one step, so typing a row is one step, with the other rows the
+// typing moved (given after it; a first row without columns only names the row typed). The
+// view is left on that first row.
 class RowValuesCommand : public undo::Command {
   public:
     struct Row {

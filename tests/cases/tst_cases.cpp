@@ -194,15 +194,20 @@ QString pictureDifference(const QImage& picture, const QString& expectedPath,
                 where |= QRect(x, y, 1, 1);
             }
         }
-    if (differing == 0 && expected.size() == actual.size()) return {};
+    const QString actualPath = QDir(outFolder).filePath(stem + QStringLiteral("-ist.png"));
+    const QString diffPath = QDir(outFolder).filePath(stem + QStringLiteral("-unterschied.png"));
+    if (differing == 0 && expected.size() == actual.size()) {
+        // Pictures of an earlier failure would tell of a difference that is gone.
+        QFile::remove(actualPath);
+        QFile::remove(diffPath);
+        return {};
+    }
     if (!where.isNull()) { // a frame around them, so that a single pixel is found at a glance
         QPainter frame(&diff);
         frame.setPen(QPen(Qt::red, 1));
         frame.drawRect(where.adjusted(-4, -4, 4, 4));
     }
     QDir().mkpath(outFolder);
-    const QString actualPath = QDir(outFolder).filePath(stem + QStringLiteral("-ist.png"));
-    const QString diffPath = QDir(outFolder).filePath(stem + QStringLiteral("-unterschied.png"));
     const bool written = actual.save(actualPath) && diff.save(diffPath);
     QString text = QStringLiteral("%1 pixels differ from %2").arg(differing).arg(expectedPath);
     if (expected.size() != actual.size())
@@ -271,7 +276,8 @@ class TstCases : public QObject {
         QVERIFY(check->isChecked());
     }
 
-    // The case's machine and its springback points, stored as the machine windows store them.
+    // The case's machine and its springback points, written straight into the file as the
+    // machine windows would leave them. A number that does not read fails the case.
     void storeMachine(const Options& options) {
         const QString name = options.value(QStringLiteral("maschine"));
         const QStringList corners =
@@ -279,9 +285,14 @@ class TstCases : public QObject {
         QCOMPARE(corners.size(), 24);
         QStringList columns{QStringLiteral("name")};
         QVariantList values{name};
+        const auto number = [](const QString& text) {
+            bool ok = false;
+            const double value = text.toDouble(&ok);
+            return ok ? QVariant(value) : QVariant();
+        };
         for (int i = 0; i < 24; ++i) {
             columns << QStringLiteral("p%1%2").arg(i / 3 + 1).arg(QLatin1Char("xyz"[i % 3]));
-            values << corners[i].toDouble();
+            values << number(corners[i]);
         }
         for (const auto& [key, column] : {std::pair{"min_gerade", "MinGerade"},
                                           {"max_biegewinkel", "MaxBiegewinkel"},
@@ -289,8 +300,10 @@ class TstCases : public QObject {
             const QString value = options.value(QLatin1String(key));
             if (value.isEmpty()) continue;
             columns << QLatin1String(column);
-            values << value.toDouble();
+            values << number(value);
         }
+        for (const QVariant& value : values)
+            QVERIFY2(!value.isNull(), "a machine's number in optionen.txt does not read");
         const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(u',');
         QVERIFY(m_db->exec(
             QStringLiteral("insert into Maschine (%1) values (%2)").arg(columns.join(u','), marks),
@@ -298,10 +311,11 @@ class TstCases : public QObject {
         for (const QString& point : options.values(QStringLiteral("rueckfederung"))) {
             const QStringList angles = point.split(u' ', Qt::SkipEmptyParts);
             QCOMPARE(angles.size(), 2);
+            const QVariant wanted = number(angles[0]), set = number(angles[1]);
+            QVERIFY2(!wanted.isNull() && !set.isNull(), qPrintable(point));
             QVERIFY(m_db->exec("insert into Rueckfederung (Maschine, Werkstoff, Soll, Einstellen) "
                                "values (?, ?, ?, ?)",
-                               {name, options.value(QStringLiteral("werkstoff")),
-                                angles[0].toDouble(), angles[1].toDouble()}));
+                               {name, options.value(QStringLiteral("werkstoff")), wanted, set}));
         }
     }
 
@@ -405,7 +419,7 @@ class TstCases : public QObject {
         return {};
     }
 
-    // Compares or, when updating, writes one expected file; false after a failure.
+    // Compare with an expected file, or write it when updating.
     void checkTable(const QString& folder, const QByteArray& actual) {
         const QString path = QDir(folder).filePath(QStringLiteral("biegetabelle.csv"));
         if (updating()) {
@@ -461,6 +475,7 @@ class TstCases : public QObject {
         const QString out = QDir(dir.path()).filePath(QStringLiteral("unterschiede"));
         QCOMPARE(pictureDifference(picture, path, out, QStringLiteral("fall")), QString());
         QVERIFY(!QDir(out).exists());
+        const QImage same = picture;
 
         picture.setPixel(17, 9, qRgb(255, 255, 255));
         const QString why = pictureDifference(picture, path, out, QStringLiteral("fall"));
@@ -473,6 +488,10 @@ class TstCases : public QObject {
         const QImage marked = QImage(diff).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(marked.pixel(17, 9), qRgb(255, 0, 0));
         QVERIFY(marked.pixel(16, 9) != qRgb(255, 0, 0));
+
+        // Once the pictures agree again, those of the failure go.
+        QCOMPARE(pictureDifference(same, path, out, QStringLiteral("fall")), QString());
+        QVERIFY(!QFile::exists(actual) && !QFile::exists(diff));
     }
 
     void workedCase_data() {
