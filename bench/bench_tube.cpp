@@ -128,6 +128,7 @@ Job& coil() {
 void placeMachine(EngineState& s) {
     const double x[2] = {-60, 60}, y[2] = {3, 40}, z[2] = {-60, -5};
     s.machine_points[1] = Vertex{0, 0, 0, 1};
+    s.outline_built = true;
     const int corner[8][3] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
                               {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     for (int k = 0; k < 8; ++k)

@@ -83,6 +83,9 @@ struct EngineState {
     std::array<Vertex, kOverlaySlots> machine_points{};
     std::array<Vertex, kOverlaySlots> machine_world_points{};
     std::array<Line, kOverlaySlots> machine_lines{};
+    // The machine outline has been built ("OK" in the machine window, or a check of its own):
+    // until then its slots are all zero and there is no machine to check the tube against.
+    bool outline_built = false;
 
     // View state; all zero and false until the 3D view starts up.
     Matrix view_matrix{};

@@ -15,6 +15,7 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
     engine::EngineState s;
     engine::engine_start_view(s, 2, 2);
     s.machine_points[1] = engine::Vertex{0, 0, 0, 1};
+    s.outline_built = true;
     for (int k = 0; k < 8; ++k)
         s.machine_points[k + 2] = corners[k];
     s.show_machine = true;
@@ -73,7 +74,7 @@ BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& ma
     for (const bend::TubeRow& row : rows) {
         const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next) continue;
-        if (!add_bend_segment(s, *next)) {
+        if (!add_bend_segment(s, *next, &tube.moves)) {
             tube.whole = false;
             break;
         }

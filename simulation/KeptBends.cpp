@@ -86,6 +86,7 @@ std::uint64_t mixViewSettings(std::uint64_t hash, const EngineState& s) {
     hash = mixValue(hash, s.axis_points);
     hash = mixValue(hash, s.axis_lines);
     hash = mixValue(hash, s.machine_points);
+    hash = mixValue(hash, s.outline_built);
     hash = mixValue(hash, s.machine_lines);
     hash = mixValue(hash, s.fore_pen);
     hash = mixValue(hash, s.back_brush);

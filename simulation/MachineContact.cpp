@@ -514,9 +514,8 @@ std::optional<MachineBody> machineBody(const MachineCorners& corners, QString* r
 }
 
 std::optional<MachineCorners> outlineCorners(const engine::EngineState& s) {
-    // Slot 1 is the origin with w = 1 once "OK" has built the outline; before, all is zero. In
-    // object mode the model is turned under an outline that is not, so they do not meet.
-    if (!s.show_machine || s.object_mode || s.machine_points[1].w != 1) return std::nullopt;
+    // In object mode the model is turned under an outline that is not, so they do not meet.
+    if (!s.show_machine || s.object_mode || !s.outline_built) return std::nullopt;
     MachineCorners corners;
     for (int k = 0; k < 8; ++k)
         corners[k] = s.machine_points[k + 2];

@@ -74,6 +74,7 @@ void placeOutline(EngineState& s, const MachineCorners& corners) {
     s.machine_points[1] = Vertex{0, 0, 0, 1};
     for (int k = 0; k < 8; ++k)
         s.machine_points[k + 2] = corners[k];
+    s.outline_built = true;
     s.show_machine = true;
 }
 
@@ -787,7 +788,7 @@ class TestMachineContact : public QObject {
         QCOMPARE(off.row_contact.step, Step::None);
         QVERIFY(off.contact_lines.empty());
 
-        EngineState never; // "OK" never pressed: slot 1 still all zero
+        EngineState never; // "OK" never pressed: no outline built
         CountingView neverView(never);
         QVERIFY(add_bend_segment(never, neverView, straight));
         QCOMPARE(never.row_contact.step, Step::None);

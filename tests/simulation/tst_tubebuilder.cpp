@@ -3,6 +3,7 @@
 
 #include "bend/BendTable.h"
 #include "platform/NumberText.h"
+#include "simulation/ContactCheck.h"
 #include "simulation/HandOver.h"
 #include "simulation/TubeBuilder.h"
 
@@ -347,6 +348,48 @@ class TstTubeBuilder : public QObject {
         }
         QCOMPARE(view.moves, 3 * 6); // two shifts of the feed, the twist, three of the bend
         QCOMPARE(view.different, 0);
+    }
+
+    // The tube as data: each move of the build in order, the model's size after it, and the
+    // pose that carries the frame the first piece was placed in to where the moves took it.
+    void modelLogsEveryMoveWithItsPose() {
+        const auto t = [](const char* text) { return QString::fromLatin1(text); };
+        const std::vector<RowTexts> texts{{t("1"), t("80"), t("0"), t("90")},
+                                          {t("2"), t("60"), t("35"), t("70")},
+                                          {t("3"), t("40"), t("-120"), t("0")}};
+        std::vector<bend::TubeRow> rows;
+        for (const RowTexts& row : texts)
+            rows.push_back(rowOf(row));
+        const BuiltTube tube = buildTube(rows, mainValues(1, 30, 10));
+        QVERIFY(tube.whole);
+        QCOMPARE(int(tube.moves.size()), 3 * 6);
+        using S = engine::MachineContact::Step;
+        const S order[6] = {S::Feed, S::Feed, S::Twist, S::Bend, S::Bend, S::Bend};
+        for (int i = 0; i < 18; ++i) {
+            QCOMPARE(tube.moves[i].step, order[i % 6]);
+            // Pieces are added after the first feed and the second bend move of a row.
+            const int row = i / 6, after = i % 6;
+            const int points = row * kRowPoints + (after >= 1 ? 54 : 0) + (after >= 5 ? 676 : 0);
+            QCOMPARE(tube.moves[i].points, points);
+        }
+        QCOMPARE(tube.moves.back().points, tube.state.num_points);
+
+        // The first point, placed after the first move at (0, -0, L): before that move it lay
+        // at (L, 0, L). The last pose carries it to where the model has it now.
+        const double L = tube.moves.front().move.tx * -1;
+        const engine::Vertex placed{L, 0, L, 1};
+        const engine::Vertex now = engine::transform_vertex(placed, tube.moves.back().pose);
+        const engine::Vertex& want = tube.state.object_points[1];
+        QVERIFY2(std::fabs(now.x - want.x) + std::fabs(now.y - want.y) + std::fabs(now.z - want.z) <
+                     1e-9,
+                 qPrintable(QStringLiteral("%1 %2 %3 / %4 %5 %6")
+                                .arg(now.x)
+                                .arg(now.y)
+                                .arg(now.z)
+                                .arg(want.x)
+                                .arg(want.y)
+                                .arg(want.z)));
+        QVERIFY(std::fabs(want.x - L) > 1); // the model has really moved since
     }
 
     // A first row numbered above 1 is appended; a row numbered 0 or 1 starts a new model.
