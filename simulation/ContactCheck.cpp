@@ -27,7 +27,7 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
         engine::EngineState before = s;
         if (!add_bend_segment(s, *next)) break; // the model is full: the view stops too
         input = *next;
-        const QString notice = contactNotice(next->zaehler, s.row_contact, main.fakt);
+        const QString notice = contactNotice(next->zaehler, s.scene.row_contact, main.fakt);
         if (notice.isEmpty()) continue;
 
         BendContact bend{row, next->zaehler, notice, false};
@@ -35,7 +35,7 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
         other.rotation += 180;
         other.Biegung = -other.Biegung;
         if (add_bend_segment(before, other))
-            bend.otherWayFree = before.row_contact.step == engine::MachineContact::Step::None;
+            bend.otherWayFree = before.scene.row_contact.step == engine::MachineContact::Step::None;
         report.bends.push_back(bend);
     }
     return report;
@@ -79,7 +79,7 @@ BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& ma
             break;
         }
         input = *next;
-        const int first = s.num_points - kRowPoints + 1;
+        const int first = s.scene.num_points - kRowPoints + 1;
         if (first == 1 && !tube.rows.empty()) { // a new model: the rows before are gone
             tube.rows.clear();
             tube.whole = false;

@@ -30,7 +30,7 @@ struct Sink {
 void logMove(const Sink& view, const EngineState& s, const Move& move, Step step) {
     if (!view.log) return;
     const Matrix m = move.matrix();
-    view.log->push_back(TubeMove{step, move, s.num_points, s.num_lines,
+    view.log->push_back(TubeMove{step, move, s.scene.num_points, s.scene.num_lines,
                                  view.log->empty() ? m : multiply(m, view.log->back().pose)});
 }
 
@@ -42,7 +42,7 @@ std::optional<MachineBody> bodyToCheck(const EngineState& s) {
 }
 
 void noteContact(EngineState& s, Step step, double angle, double depth) {
-    MachineContact& c = s.row_contact;
+    MachineContact& c = s.scene.row_contact;
     if (c.step == Step::None) {
         c.step = step;
         c.angle = angle;
@@ -51,7 +51,7 @@ void noteContact(EngineState& s, Step step, double angle, double depth) {
 }
 
 void markContact(EngineState& s, const MachineBody& body) {
-    s.contact_lines = linesOf(s, insideLines(body, s).lines);
+    s.scene.contact_lines = linesOf(s, insideLines(body, s).lines);
 }
 
 // What a checked move leaves for the next look at the same points: the lines inside the
@@ -87,7 +87,7 @@ std::optional<Moved> commitMove(EngineState& s, const Sink& view, const Move& mo
     logMove(view, s, move, step);
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
-        s.contact_lines.clear();
+        s.scene.contact_lines.clear();
         commitMatrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
         return std::nullopt;
     }
@@ -100,7 +100,7 @@ std::optional<Moved> commitMove(EngineState& s, const Sink& view, const Move& mo
     const Matrix m = move.matrix();
     moveModel(s, m);
     drawMoved(s, view, m);
-    if (move.kind == Move::Kind::Shift) s.mouse_down = false;
+    if (move.kind == Move::Kind::Shift) s.drag.mouse_down = false;
     engine_reset_view(s);
     // A line the move cannot have brought near the body is not inside it now.
     InsideLines inside = hit.linesFollowed ? insideLines(*body, s, hit.lines)
@@ -111,7 +111,7 @@ std::optional<Moved> commitMove(EngineState& s, const Sink& view, const Move& mo
         noteContact(s, step, step == Step::Feed ? 0 : from * move.angle,
                     std::max(hit.depth, inside.depth));
     }
-    s.contact_lines = linesOf(s, inside.lines);
+    s.scene.contact_lines = linesOf(s, inside.lines);
     draw(view);
     return Moved{std::move(inside.lines), std::move(hit.blocks)};
 }
@@ -129,7 +129,7 @@ Move turn(Move::Kind kind, double angle) {
     return m;
 }
 
-// Lines added by a step (firstLine..num_lines) that lie inside the machine, counted for the
+// Lines added by a step (firstLine..scene.num_lines) that lie inside the machine, counted for the
 // row. `before`: the lines before firstLine that lie inside, as the last move found them (the
 // points have not moved since), which then takes the added ones too; without it all are
 // looked at again.
@@ -137,7 +137,7 @@ void checkAdded(EngineState& s, int firstLine, Step step, double angle,
                 std::optional<Moved>& before) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
-        s.contact_lines.clear();
+        s.scene.contact_lines.clear();
         return;
     }
     const InsideLines lines = insideLines(*body, s, firstLine);
@@ -147,15 +147,15 @@ void checkAdded(EngineState& s, int firstLine, Step step, double angle,
         return;
     }
     before->inside.insert(before->inside.end(), lines.lines.begin(), lines.lines.end());
-    s.contact_lines = linesOf(s, before->inside);
+    s.scene.contact_lines = linesOf(s, before->inside);
 }
 
 } // namespace
 
 void markContact(EngineState& s) {
-    s.contact_lines.clear();
+    s.scene.contact_lines.clear();
     const std::optional<MachineBody> body = bodyToCheck(s);
-    if (!body || s.num_points <= 0) return;
+    if (!body || s.scene.num_points <= 0) return;
     markContact(s, *body);
 }
 
@@ -166,7 +166,7 @@ double bendAngleFor(double Biegung) {
 }
 
 bool rowFits(const EngineState& s, bool newModel) {
-    const int start = newModel ? 0 : std::max(s.num_points, 0);
+    const int start = newModel ? 0 : std::max(s.scene.num_points, 0);
     return start + kRowPoints <= kMaxPoints;
 }
 
@@ -190,7 +190,7 @@ void resetTubeModel(EngineState& s, const Sink& view) {
 void commitMatrix(EngineState& s, const Sink& view, const Matrix& m, bool translation) {
     moveModel(s, m);
     drawMoved(s, view, m);
-    if (translation) s.mouse_down = false;
+    if (translation) s.drag.mouse_down = false;
     engine_reset_view(s);
     simulation::markContact(s); // the lines inside the machine as the model now lies
     draw(view);
@@ -210,9 +210,9 @@ std::optional<Moved> feedStep(EngineState& s, const Sink& view, double halfFeed,
     const double L = halfFeed;
     std::optional<Moved> fed = commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
 
-    const int addedLines = s.num_lines + 1;
+    const int addedLines = s.scene.num_lines + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
-    const int base = s.num_points + 2;
+    const int base = s.scene.num_points + 2;
     // The centres of the two end circles, as placed: beside the tube, on no line, so the
     // machine check leaves them out.
     engine_add_point(s, 0, 0, L);
@@ -250,7 +250,7 @@ void bendStep(EngineState& s, const Sink& view, double theta, double radius, dou
     const std::optional<Moved> along = commitMove(s, view, shiftX(-T), Step::Bend, twisted, true);
     std::optional<Moved> turned =
         commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along, true);
-    const int addedLines = s.num_lines + 1;
+    const int addedLines = s.scene.num_lines + 1;
 
     // The arc: a ring of the tube's radius swept about the centre of the bend (T, 0, -radius),
     // from the plane x = T (where the tube leaves the bend) back to the end placed above.
@@ -262,8 +262,10 @@ void bendStep(EngineState& s, const Sink& view, double theta, double radius, dou
             const Vertex p{0, tube * std::sin(a), radius + tube * std::cos(a), 1};
             const Vertex q = transform_vertex(p, sweep);
             engine_add_point(s, q.x + T, q.y, q.z - radius);
-            if (j > 0) engine_add_line(s, s.num_points, s.num_points - 1); // around the ring
-            if (step > 0) engine_add_line(s, s.num_points, s.num_points - kRings); // along
+            if (j > 0)
+                engine_add_line(s, s.scene.num_points, s.scene.num_points - 1); // around the ring
+            if (step > 0)
+                engine_add_line(s, s.scene.num_points, s.scene.num_points - kRings); // along
         }
     }
     checkAdded(s, addedLines, Step::Bend, theta, turned); // the arc stands as at the bend's end
@@ -284,7 +286,7 @@ bool buildRow(EngineState& s, const Sink& view, const BendInput& input) {
         resetTubeModel(s, view);
         if (view.log) view.log->clear(); // the moves of a model gone
     }
-    s.row_contact = MachineContact{};
+    s.scene.row_contact = MachineContact{};
     const double theta = bendAngleFor(input.Biegung);
     const std::optional<Moved> fed = feedStep(s, view, input.laenge, input.Durchm);
     const std::optional<Moved> twisted = twistStep(s, view, input.rotation, fed);
