@@ -1,9 +1,9 @@
 // The program's commands without a window: arguments read, the job document run, files written.
 #include "app/CommandLine.h"
 
+#include "app/Modules.h"
 #include "bend/CoordinateEntry.h"
 #include "bend/JobDocument.h"
-#include "bend/PointsStore.h"
 #include "bend/PointsText.h"
 #include "bend/ProgramLock.h"
 #include "bend/Schema.h"
@@ -19,19 +19,16 @@
 #include "platform/ProgramTitle.h"
 #include "platform/QuotedText.h"
 #include "platform/SafeFile.h"
-#include "platform/report/Painter.h"
 #include "workshop/DataPlaces.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
-#include "workshop/MachineOutline.h"
+#include "workshop/Machines.h"
 #include "workshop/SpringbackStore.h"
-#include "workshop/Worksheet.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QIODevice>
 #include <algorithm>
 #include <cmath>
@@ -49,6 +46,8 @@
 namespace app {
 
 namespace {
+
+WorksheetWriter g_worksheetWriter = nullptr;
 
 const QString kHelp = QString::fromUtf8(
     "Aufruf:\n"
@@ -95,7 +94,8 @@ const QString kHelp = QString::fromUtf8(
     "\n"
     "Zahlen in Optionen mit Komma oder Punkt: 1,5 oder 1.5.\n"
     "Rückgabewerte: 0 erledigt, 1 fehlerhafte Eingabe, 2 die Datenbank oder eine Datei\n"
-    "konnte nicht geschrieben werden (dann ist nichts halb geschrieben).\n");
+    "konnte nicht geschrieben werden (dann ist nichts halb geschrieben), 3 ein Teil des\n"
+    "Programms (die Fenster, das Arbeitsblatt) ist nicht installiert.\n");
 
 // Options that take a value, and those that stand alone.
 const QStringList kValueOptions{
@@ -326,22 +326,14 @@ std::optional<Failure> storePoints(bend::JobDocument& job, const Points& points,
     }
     job.setAbsolut(tube.absolut);
     job.setTubeData(*tube.radius, *tube.diameter, tube.stretch.value_or(QStringLiteral("0")));
-    db::Cursor& view = *job.workingView();
     if (const std::optional<double> twice = bend::repeatedNumber(points.lines))
         return Failure{kBadInput, bend::repeatedNumberText(*twice)};
-    std::array<double, 3> running = job.runningAbs();
-    const std::vector<bend::EnteredPoint> rows =
-        bend::enteredPoints(points.lines, tube.absolut, std::nullopt, running);
     db::Error error;
-    const bool stored =
-        bend::appendPoints(*view.database(), view.table(), view.columns(), rows, error);
-    view.requery();
-    if (!stored) {
+    if (!job.appendPoints(points.lines, error)) {
         Failure failure = notStored;
         failure.details = bend::driverDetails(error);
         return failure;
     }
-    job.setRunningAbs(running);
     return std::nullopt;
 }
 
@@ -676,6 +668,7 @@ std::optional<Failure> Command::arbeitsblatt() {
     if (!output)
         return Failure{kBadInput, QStringLiteral("Wohin mit dem Arbeitsblatt? Geben Sie die "
                                                  "PDF-Datei mit -o an.")};
+    if (!g_worksheetWriter) return Failure{kNoModule, moduleMissingText(kWorksheetModule)};
     if (workshop::refusedByOpen(name))
         return Failure{kBadInput,
                        QStringLiteral("%1 ist kein gespeicherter Auftrag.").arg(quoted(name))};
@@ -698,9 +691,11 @@ std::optional<Failure> Command::arbeitsblatt() {
         return Failure{kBadInput, *stale};
     // The machine as its "OK" in the 3D view would check the job: the same lines under the
     // same bends as "Druck" prints.
-    simulation::ContactReport contacts;
-    std::optional<QString> machine = m_args.value(QStringLiteral("--maschine"));
-    if (!machine) {
+    WorksheetOrder order;
+    order.job = &job;
+    order.machine = m_args.value(QStringLiteral("--maschine"));
+    order.machineNamed = order.machine.has_value();
+    if (!order.machine) {
         // Without --maschine, the machine this station chose last, as the window checks
         // against it from its start on; one that is gone or no longer a whole box is not
         // taken there either.
@@ -709,43 +704,46 @@ std::optional<Failure> Command::arbeitsblatt() {
             remembered.isEmpty() ? std::nullopt
                                  : workshop::machineCornerTexts(*store.jobs, remembered);
         if (corners && workshop::missingCorners(*corners).isEmpty()) {
-            machine = remembered;
-            contacts = workshop::checkJobAgainst(job, *corners);
+            order.machine = remembered;
+            order.corners = corners;
         }
     } else {
-        const std::optional<workshop::CornerTexts> corners =
-            workshop::machineCornerTexts(*store.jobs, *machine);
-        if (!corners)
-            return Failure{kBadInput,
-                           QStringLiteral("Eine Maschine %1 gibt es nicht.").arg(quoted(*machine))};
-        contacts = workshop::checkJobAgainst(job, *corners);
+        order.corners = workshop::machineCornerTexts(*store.jobs, *order.machine);
+        if (!order.corners)
+            return Failure{
+                kBadInput,
+                QStringLiteral("Eine Maschine %1 gibt es nicht.").arg(quoted(*order.machine))};
+    }
+    // Beside each bend the angle to set, when the machine has points for the job's material;
+    // under each bend that breaks a limit of the machine, why, and on standard error.
+    if (order.machine) {
+        order.springback = workshop::springbackPoints(*store.jobs, *order.machine, job.material());
+        order.limits = workshop::machineLimits(*store.jobs, *order.machine);
+        if (order.limits)
+            order.tellLimits = [this, &job, &order] {
+                tellLimits(*job.workingView(), *order.limits, {});
+            };
+    }
+    order.where = store.where;
+    order.output = *output;
+    order.title = QStringLiteral("Arbeitsblatt ") + name;
+    const WorksheetWritten written = g_worksheetWriter(order);
+    switch (written.outcome) {
+    case WorksheetWritten::Outcome::Written:
+        return std::nullopt;
+    case WorksheetWritten::Outcome::NotChecked:
         // Asked to check against a machine that bounds no body, a script is told, not given
         // a sheet without warnings.
-        if (!contacts.refused.isEmpty())
-            return Failure{kBadInput,
-                           QStringLiteral("Keine Kollisionsprüfung: ") + contacts.refused};
-    }
-    workshop::WorksheetJob sheet =
-        workshop::worksheetJob(job, contacts, machine.value_or(QString()));
-    // Beside each bend the angle to set, when the machine has points for the job's material.
-    if (machine) {
-        sheet.springback = workshop::springbackPoints(*store.jobs, *machine, job.material());
-        // Under each bend that breaks a limit of the machine, why; and on standard error.
-        if (const auto limits = workshop::machineLimits(*store.jobs, *machine)) {
-            sheet.limitLines = workshop::limitLines(*job.workingView(), *limits);
-            tellLimits(*job.workingView(), *limits, {});
-        }
-    }
-    const std::optional<report::Layout> layout = workshop::prepareWorksheet(store.where, sheet);
-    if (!layout)
+        return Failure{kBadInput, QStringLiteral("Keine Kollisionsprüfung: ") + written.why};
+    case WorksheetWritten::Outcome::Unreadable:
         return Failure{kBadInput,
                        QStringLiteral("Der Auftrag %1 lässt sich nicht lesen.").arg(quoted(name))};
-    QString why;
-    if (!report::writePdf(*layout, *output, QStringLiteral("Arbeitsblatt ") + name, why))
-        return Failure{kNotWritten, QStringLiteral("Das Arbeitsblatt konnte nicht als %1 "
-                                                   "gespeichert werden. %2")
-                                        .arg(shownPath(*output), why)};
-    return std::nullopt;
+    case WorksheetWritten::Outcome::NotWritten:
+        break;
+    }
+    return Failure{kNotWritten, QStringLiteral("Das Arbeitsblatt konnte nicht als %1 "
+                                               "gespeichert werden. %2")
+                                    .arg(shownPath(*output), written.why)};
 }
 
 std::optional<Failure> Command::auftragSpeichern() {
@@ -904,21 +902,24 @@ void onlyGraveQtMessages(QtMsgType type, const QMessageLogContext& context, cons
 
 } // namespace
 
-int commandLineMain(int argc, char** argv) {
+void prepareCommandLine() {
     qInstallMessageHandler(onlyGraveQtMessages);
     // Names the user's data folders (~/.local/share/Torvelin) as the windows do.
     QCoreApplication::setApplicationName(QStringLiteral("Torvelin"));
+}
+
+QStringList commandArguments(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Only the worksheet lays out text; it needs fonts but never a screen.
-    std::unique_ptr<QCoreApplication> application;
-    if (commandNeedsFonts(arguments)) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    return arguments;
+}
+
+void setWorksheetWriter(WorksheetWriter writer) {
+    g_worksheetWriter = writer;
+}
+
+int runCommands(const QStringList& arguments) {
     const QLocale locale = num::chooseUserLocale();
     QLocale::setDefault(locale);
     num::setUserLocale(locale);
@@ -931,6 +932,16 @@ int commandLineMain(int argc, char** argv) {
     out.flush();
     err.flush();
     return code;
+}
+
+int commandLineMain(int argc, char** argv) {
+    const QStringList arguments = commandArguments(argc, argv);
+    // Only the worksheet lays out text and paints; it needs fonts but never a screen, and
+    // comes with Qt Gui in a module of its own.
+    if (commandNeedsFonts(arguments)) return runModule(kWorksheetModule, argc, argv);
+    prepareCommandLine();
+    QCoreApplication application(argc, argv);
+    return runCommands(arguments);
 }
 
 } // namespace app

@@ -25,9 +25,8 @@ void tell(bend::Erfass& window, widgets::Dialogs& dialogs, const QString& text) 
     dialogs.tell(&window, kProgramTitle, text, widgets::MessageIcon::Warning);
 }
 
-// The model read in a child process while a progress window with "Abbrechen" shows: a large
-// or damaged file can keep the library busy for many seconds, and the windows must go on
-// answering meanwhile. Nothing when the user chose "Abbrechen" (the child is stopped then).
+} // namespace
+
 std::optional<exchange::TubeImport> readWithProgress(QWidget* owner, const QString& path) {
     const QString problem = exchange::fileProblem(path);
     if (!problem.isEmpty()) return exchange::TubeImport{{}, problem};
@@ -60,8 +59,6 @@ std::optional<exchange::TubeImport> readWithProgress(QWidget* owner, const QStri
     if (cancelled) return std::nullopt;
     return exchange::tubeFromRead(read.result());
 }
-
-} // namespace
 
 bool importStepModel(bend::Erfass& window, widgets::Dialogs& dialogs) {
     const QString path =

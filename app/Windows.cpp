@@ -24,6 +24,7 @@
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
+#include "workshop/ui/Messung.h"
 #include "workshop/ui/Rueckfederung.h"
 #include "workshop/ui/Speicherort.h"
 #include "workshop/ui/WorksheetPreview.h"
@@ -58,6 +59,13 @@ Windows::Windows(db::Database* database, widgets::Dialogs* dialogs, QObject* par
             [this] { importStepModel(*m_erfass, m_dialogs); });
     connect(m_erfass.get(), &bend::Erfass::calibrationRequested, this,
             [this] { showCalibration(); });
+    connect(m_erfass.get(), &bend::Erfass::measurementRequested, this,
+            [this] { compareMeasurement(); });
+    // The corrections are the job's: another job shown has its own.
+    connect(m_document.get(), &bend::JobDocument::jobNumberChanged, this,
+            &Windows::followCorrections);
+    connect(m_document.get(), &bend::JobDocument::jobTableOpened, this,
+            &Windows::followCorrections);
     // A check against a stale outline is worse than none: the outline follows the tube data
     // and the display factor, and every computation checks the job again.
     connect(m_document.get(), &bend::JobDocument::tubeDataChanged, this, &Windows::followJob);
@@ -108,6 +116,7 @@ void Windows::useJobStore(const workshop::JobStoreSetting& setting) {
     if (m_springbackWindow) m_springbackWindow->close(); // its points are the old store's
     if (m_auftrag) m_auftrag->setStore(jobStoreLocation());
     followSpringback(); // the machines are the new store's
+    followCorrections();
     checkLimits();
 }
 
@@ -221,6 +230,7 @@ Windows::~Windows() {
     delete m_auftrag;
     delete m_einstellung.data();
     delete m_maschine.data();
+    delete m_messung.data();
     m_worksheet.reset();
     m_form1.reset();
     m_erfass.reset();
@@ -349,6 +359,7 @@ workshop::WorksheetPreview* Windows::showWorksheet() {
     if (!tableComputed(m_erfass.get())) return nullptr;
     workshop::WorksheetJob job = workshop::worksheetJob(*m_document, m_contacts, m_machineName);
     job.springback = m_erfass->springback();
+    job.corrections = m_erfass->corrections();
     job.limitLines = m_limitLines;
     // The worksheet reads the file on a connection of its own, so what it shows is what
     // the database holds now, not a change still pending in the main window.

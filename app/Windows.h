@@ -40,6 +40,7 @@ class WorksheetPreview;
 class maschine;
 class Rueckfederung;
 class Einstellung;
+class Messung;
 } // namespace workshop
 
 namespace app {
@@ -101,6 +102,18 @@ class Windows : public QObject {
     workshop::Einstellung* calibrationWindow() const;
     workshop::Einstellung& showCalibration(); // "&?" of the main window
 
+    // "Messung vergleichen...": a measured part chosen (a measuring arm's points or a STEP model
+    // of a scan), compared with the job's table (computed first when stale) and shown in the
+    // comparison window, made on first use. False when nothing was shown.
+    bool compareMeasurement();
+    // The comparison window; nullptr while there is none.
+    workshop::Messung* measurementWindow() const;
+    // "Korrektur übernehmen": the last comparison's corrections stored for the chosen machine,
+    // the job's material and the job, one undo step.
+    bool takeMeasuredCorrection();
+    // "Bericht speichern...": the comparison's report as a PDF file.
+    bool saveMeasurementReport();
+
     // The machine check of the whole job, as last run: after "berechnen", after "OK" of the
     // machine window and when the outline follows new tube data. Empty while no machine is
     // chosen or its outline is switched off.
@@ -123,6 +136,8 @@ class Windows : public QObject {
     void restoreChosenMachine(); // the machine chosen last at this station, at the start
     // The chosen machine's springback points for the job's material, read again into the grid.
     void followSpringback();
+    // The job's measured corrections read again into the grid (and so the worksheet).
+    void followCorrections();
     // The rows that break the chosen machine's limits, marked on the grid and kept for the
     // worksheet; none while the table is stale or no machine is chosen.
     void checkLimits();
@@ -162,6 +177,7 @@ class Windows : public QObject {
     QString m_machineName;                // the machine chosen with "OK"; empty: none
     QHash<QString, QString> m_limitLines; // by Nr
     QPointer<workshop::Rueckfederung> m_springbackWindow;
+    QPointer<workshop::Messung> m_messung; // deletes itself when closed
     simulation::ContactReport m_contacts;
     bool m_tubeShown = false;           // the picture shows the job's tube, built or stepped
     bool m_buildingTube = false;        // a build or step computes first and then builds

@@ -39,7 +39,10 @@ std::vector<EnteredPoint> enteredPoints(const std::vector<PointLine>& points, bo
         } else {
             row.inc = point.xyz;
             // Typing "0" into X leaves the offsets "&neu" set.
-            if (point.xyz[0] != 0) row.sketch = sketchOffsets(point.xyz[0]);
+            if (point.xyz[0] != 0) {
+                row.sketch = sketchOffsets(point.xyz[0]);
+                row.sketched = true;
+            }
             for (size_t axis = 0; axis < 3; ++axis) {
                 row.abs[axis] = provisionalAbsolute(running_abs[axis], point.xyz[axis]);
                 running_abs[axis] = row.abs[axis];

@@ -28,6 +28,9 @@ struct EnteredPoint {
     std::array<double, 3> inc{0, 0, 0}; // X, Y, Z
     std::array<double, 3> abs{0, 0, 0}; // XA, YA, ZA
     SketchOffsets sketch;               // XX, XY
+    // Whether X gave the offsets: a step of 0 gives none, and a row typed keeps those it had
+    // (a new row 0, as "&neu" leaves it).
+    bool sketched = false;
 };
 
 // The number for a point without one: the next whole number after the highest in the table

@@ -3,6 +3,7 @@
 
 #include "bend/CoordinateEntry.h"
 #include "bend/JobCommands.h"
+#include "bend/PointsStore.h"
 #include "bend/RowColumns.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
@@ -186,6 +187,10 @@ bool JobDocument::recording() const {
 
 void JobDocument::recordRowStore(qint64 rowid, const QStringList& columns,
                                  const QVariantList& before, const QVariantList& after) {
+    if (m_following) {
+        m_following->push_back({rowid, columns, before, after});
+        return;
+    }
     const std::optional<JobState> then = std::exchange(m_beforeEdit, std::nullopt);
     if (!recording()) return;
     // The edits of one row, one after the other, are one step.
@@ -421,12 +426,6 @@ QString JobDocument::notes() const {
     return value.isNull() ? QString() : value.toString();
 }
 
-double JobDocument::advanceRunningAbs(int axis, double step) {
-    // Provisional: assumes the rows are typed in order; the computation redoes it exactly.
-    m_runningAbs[axis] += step;
-    return m_runningAbs[axis];
-}
-
 namespace {
 
 // The rows as points in Nr order, a row without a number after those with one; `order`
@@ -466,8 +465,61 @@ std::array<double, 3> JobDocument::rowsEnd() const {
     return end;
 }
 
-void JobDocument::followAbsolutes() {
-    if (absolut()) return;
+std::optional<double> JobDocument::highestPointNumber() const {
+    std::optional<double> highest;
+    const int column = m_working->columnIndex(QLatin1String(col::Nr));
+    for (int row = 0; column >= 0 && row < m_working->count(); ++row) {
+        const Num nr = numberOf(m_working->valueAt(row, column));
+        if (nr && (!highest || *nr > *highest)) highest = nr;
+    }
+    return highest;
+}
+
+EnteredPoint JobDocument::pointAfterRows(const PointLine& point) const {
+    std::array<double, 3> end = rowsEnd();
+    return enteredPoints({point}, absolut(), highestPointNumber(), end).front();
+}
+
+std::optional<double> JobDocument::appendPoints(const std::vector<PointLine>& points,
+                                                db::Error& error) {
+    std::array<double, 3> running = rowsEnd();
+    const std::vector<EnteredPoint> rows =
+        enteredPoints(points, absolut(), highestPointNumber(), running);
+    const bool stored = bend::appendPoints(*m_working->database(), m_working->table(),
+                                           m_working->columns(), rows, error);
+    // The view reads the file again, so that it shows what the file holds (after a failure:
+    // the rows as they were).
+    m_working->requery();
+    m_working->sortBy(QLatin1String(col::Nr));
+    if (!stored || rows.empty()) return std::nullopt;
+    m_runningAbs = running;
+    markTableStale(Route::Points);
+    return rows.back().nr;
+}
+
+bool JobDocument::addPointRow() {
+    m_working->sortBy(QLatin1String(col::Nr));
+    // A failed add leaves the view where it was: the values below would go into that row.
+    if (!m_working->addNew() || !m_working->hasCurrent()) return false;
+    const EnteredPoint point = pointAfterRows(PointLine{});
+    const char* inc[3] = {col::X, col::Y, col::Z};
+    const char* abs[3] = {col::XA, col::YA, col::ZA};
+    for (int axis = 0; axis < 3; ++axis)
+        m_working->setValue(QLatin1String(inc[axis]), point.inc[axis]);
+    m_working->setValue(QLatin1String(col::XX), point.sketch.xx);
+    m_working->setValue(QLatin1String(col::XY), point.sketch.xy);
+    if (!absolut())
+        for (int axis = 0; axis < 3; ++axis)
+            m_working->setValue(QLatin1String(abs[axis]), point.abs[axis]);
+    return true;
+}
+
+void JobDocument::enterTypedPoint(bool sketch) {
+    applyEntryRule(sketch);
+}
+
+void JobDocument::applyEntryRule(bool sketch) {
+    if (absolut() || !m_working->hasCurrent()) return;
     std::vector<int> order;
     std::array<double, 3> end{0, 0, 0};
     const std::vector<EnteredPoint> rows =
@@ -488,17 +540,27 @@ void JobDocument::followAbsolutes() {
     const int current = m_working->position();
     bool others = false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (order[i] == current && differs(i))
-            for (int axis = 0; axis < 3; ++axis)
-                m_working->setValueAt(abs[axis], rows[i].abs[axis]);
+        if (order[i] == current) {
+            if (differs(i))
+                for (int axis = 0; axis < 3; ++axis)
+                    m_working->setValueAt(abs[axis], rows[i].abs[axis]);
+            // A step of 0 gives no offsets: the row keeps those it has.
+            if (sketch && rows[i].sketched) {
+                m_working->setValue(QLatin1String(col::XX), rows[i].sketch.xx);
+                m_working->setValue(QLatin1String(col::XY), rows[i].sketch.xy);
+                m_working->update();
+            }
+        }
         others = others || (order[i] != current && differs(i));
     }
     if (!others) return;
     if (m_working->isDirty() && !m_working->update()) return;
     const qint64 currentId = m_working->rowIdAt(current);
+    QVector<db::RowValuesCommand::Row> following;
     bool ok = true;
     db::Error error;
     {
+        m_following = &following;
         db::Transaction transaction(m_working->database());
         ok = transaction.isActive();
         for (size_t i = 0; ok && i < rows.size(); ++i) {
@@ -510,10 +572,21 @@ void JobDocument::followAbsolutes() {
         }
         ok = ok && transaction.commit();
         if (!ok) error = m_working->database()->lastError();
+        m_following = nullptr;
     }
     if (!ok) m_working->requery();
     if (currentId != 0) m_working->moveToRowId(currentId);
-    if (!ok) emit storeFinished(false, error);
+    if (!ok) {
+        emit storeFinished(false, error);
+        return;
+    }
+    // The rows moved go with the typing of the current row: its step, merged into the one
+    // on the stack, takes them back with it.
+    if (!recording() || following.isEmpty()) return;
+    following.prepend({currentId, {}, {}, {}});
+    m_undo.push(new db::RowValuesCommand(
+        QStringLiteral("Eingabe"), m_working->database(), m_working->table(), m_working->rowKey(),
+        std::move(following), m_working, QLatin1String(col::Nr), undoTold(), true));
 }
 
 int JobDocument::rowNumbered(double nr, int exceptRow) const {
@@ -765,12 +838,15 @@ void JobDocument::finishJobSave(const QString& name, bool saved, const QString& 
     if (saved) {
         // The view reads rows in row-id order and SQLite gives a new row the highest id.
         // From now on "Absolutwerte" is the flag of this job's row. A job saved in a shared
-        // store has its entry there; the file's first row stays the one shown.
-        m_jobs->requery();
-        if (entriesInJobView())
+        // store has its entry there; the file's first row stays the one shown. A server's
+        // entry leaves the file's entries as they were: they are not read again.
+        if (entriesInJobView()) {
+            m_jobs->requery();
             m_jobs->moveLast();
-        else
+        } else {
+            if (!jobStore()->isServer()) m_jobs->requery();
             m_jobs->moveFirst();
+        }
         emit entryModeChanged();
     }
     emit jobSaveFinished(name, saved, reason);

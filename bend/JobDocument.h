@@ -4,6 +4,7 @@
 
 #include "bend/CentreLine.h"
 #include "bend/Computation.h"
+#include "bend/CoordinateEntry.h"
 #include "platform/Cursor.h"
 #include "platform/NumberText.h"
 #include "platform/RowCommands.h"
@@ -174,17 +175,44 @@ class JobDocument : public QObject {
 
     double fakt() const { return m_fakt; } // display scale of the 3D view
     double maxLength() const { return m_maxLength; }
-    // Where the rows typed so far end, axis by axis; each typed step moves it on.
+    // Where the rows end, axis by axis, as the entry rule or the last computation left it.
     const std::array<double, 3>& runningAbs() const { return m_runningAbs; }
-    double advanceRunningAbs(int axis, double step); // the new position on that axis
     // Where the rows as they stand end: their incremental values summed in Nr order. The next
     // point typed, pasted or imported starts there.
     std::array<double, 3> rowsEnd() const;
-    // Incremental entry: the absolute columns of every row follow from the incremental ones
-    // in Nr order (a row still without a number last), by the rule typing, paste and import
-    // share; the rows whose XA, YA, ZA differ are stored in one transaction. Also sets the
+
+    // The one entry rule: a point stores what enteredPoints gives for its values, whether it
+    // is typed, pasted, imported or given on the command line.
+    //
+    // "&neu": the view sorted by Nr and a point row appended and stored at once, the current
+    // row now. It holds what a point of steps 0 appended after the rows stores: steps and
+    // sketch offsets 0 and, in incremental entry, the absolutes where the rows end (in
+    // absolute entry the user types the point itself). Its Nr stays empty for the user to
+    // type. False when the row could not be added.
+    bool addPointRow();
+    // A number or a step typed into the current row: every row stores what the rule gives
+    // for the rows as they stand (enteredPoints over them in Nr order, a row still without a
+    // number last, from the origin), whatever order they were typed in: the absolutes in
+    // incremental entry, and with `sketch` (its X was typed) the current row's sketch
+    // offsets, that row then stored at once. Other rows whose absolutes move are stored in
+    // one transaction and belong to the step of the typing on the undo stack. Also sets the
     // running position to the rows' end. Nothing in absolute entry.
-    void followAbsolutes();
+    void enterTypedPoint(bool sketch);
+    // The same for the rows as they stand after a change of their own (a row deleted), the
+    // current row not stored.
+    void followAbsolutes() { applyEntryRule(false); }
+    // What a point appended after the rows would store (its Nr left to the rule): the fields
+    // show it while no row holds them.
+    EnteredPoint pointAfterRows(const PointLine& point) const;
+    // Points pasted, imported or given on the command line, appended after the rows in one
+    // transaction as the rule gives them: from where the rows end, numbered on from the
+    // highest Nr (their own numbers only in a table without points). The view is read again
+    // and sorted by Nr; when they were stored, the running position is where they end and the
+    // table is stale, and the result is the Nr of the last. Nothing stored: none, with the
+    // reason in `error`.
+    std::optional<double> appendPoints(const std::vector<PointLine>& points, db::Error& error);
+    // The highest Nr of the rows; none in a table without numbers.
+    std::optional<double> highestPointNumber() const;
     // The row other than `exceptRow` whose Nr is `nr`, or -1.
     int rowNumbered(double nr, int exceptRow) const;
     void setRunningAbs(const std::array<double, 3>& position) { m_runningAbs = position; }
@@ -264,6 +292,7 @@ class JobDocument : public QObject {
   private:
     void keep(const RunOutcome& outcome, Route route);
     void setStale(bool stale);
+    void applyEntryRule(bool sketch);
     void rowValueChanged(int column);
     std::optional<Route> routeOfRows() const; // the route the rows were made on, as they tell
     // The job view's current row is the job's entry (else it is in the shared store).
@@ -301,6 +330,8 @@ class JobDocument : public QObject {
     bool m_computing = false; // a computation writes the rows: that is no change of its input
     std::optional<Route> m_route;
     std::function<bool()> m_commitPendingEdit;
+    // While the entry rule stores other rows: their stores, made part of the typing's step.
+    QVector<db::RowValuesCommand::Row>* m_following = nullptr;
     undo::Stack m_undo;
     int m_quiet = 0;
     // The document as it was before the first edit of the row being typed in.

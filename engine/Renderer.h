@@ -5,8 +5,6 @@
 
 namespace engine {
 
-constexpr double kFocal = 500.0;
-
 // Draws one frame into s.back_buffer: background and border, the model through
 // view_matrix, the axes unscaled, the machine outline scaled while show_machine.
 // Copying the frame to the screen is the view's part.

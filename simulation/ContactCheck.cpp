@@ -1,37 +1,11 @@
 // The machine check of a whole tube without a view: which bends run into the machine.
 #include "simulation/ContactCheck.h"
 
-#include "engine/Renderer.h"
-#include "engine/ViewPort.h"
 #include "platform/NumberText.h"
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 
 namespace simulation {
-
-namespace {
-
-// A view that draws nothing: each frame only moves the model's world points, which the
-// builder bakes into the model. In perspective mode the view-angle dialog never turns the
-// model, so leaving it out builds the very model the window shows.
-class UnseenView : public engine::ViewPort {
-  public:
-    explicit UnseenView(engine::EngineState& s) : m_s(s) {}
-    void engine_render() override { engine::projectFrame(m_s); }
-    void show_stats() override {}
-    void reset_stats() override { engine::reset_stats(m_s); }
-    void reapply_view() override {}
-    void restore() override {
-        engine::restore_world_points(m_s);
-        engine::engine_reset_view(m_s);
-    }
-    void showNotice(const QString&) override {}
-
-  private:
-    engine::EngineState& m_s;
-};
-
-} // namespace
 
 ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
                                 const MachineCorners& corners) {
@@ -41,28 +15,27 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
     engine::EngineState s;
     engine::engine_start_view(s, 2, 2);
     s.machine_points[1] = engine::Vertex{0, 0, 0, 1};
+    s.outline_built = true;
     for (int k = 0; k < 8; ++k)
         s.machine_points[k + 2] = corners[k];
     s.show_machine = true;
-    UnseenView unseen(s);
 
     BendInput input;
     for (int row = 0; row < view.count(); ++row) {
         const std::optional<BendInput> next = bendInputFor(bend::tubeRowAt(view, row), main, input);
         if (!next) continue; // left out, as the view leaves it out
         engine::EngineState before = s;
-        if (!add_bend_segment(s, unseen, *next)) break; // the model is full: the view stops too
+        if (!add_bend_segment(s, *next)) break; // the model is full: the view stops too
         input = *next;
-        const QString notice = contactNotice(next->zaehler, s.row_contact, main.fakt);
+        const QString notice = contactNotice(next->zaehler, s.scene.row_contact, main.fakt);
         if (notice.isEmpty()) continue;
 
         BendContact bend{row, next->zaehler, notice, false};
         BendInput other = *next;
         other.rotation += 180;
         other.Biegung = -other.Biegung;
-        UnseenView otherView(before);
-        if (add_bend_segment(before, otherView, other))
-            bend.otherWayFree = before.row_contact.step == engine::MachineContact::Step::None;
+        if (add_bend_segment(before, other))
+            bend.otherWayFree = before.scene.row_contact.step == engine::MachineContact::Step::None;
         report.bends.push_back(bend);
     }
     return report;
@@ -97,17 +70,16 @@ BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& ma
     }
     engine::EngineState& s = tube.state;
     engine::engine_start_view(s, 2, 2);
-    UnseenView unseen(s);
     BendInput input;
     for (const bend::TubeRow& row : rows) {
         const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next) continue;
-        if (!add_bend_segment(s, unseen, *next)) {
+        if (!add_bend_segment(s, *next, &tube.moves)) {
             tube.whole = false;
             break;
         }
         input = *next;
-        const int first = s.num_points - kRowPoints + 1;
+        const int first = s.scene.num_points - kRowPoints + 1;
         if (first == 1 && !tube.rows.empty()) { // a new model: the rows before are gone
             tube.rows.clear();
             tube.whole = false;

@@ -4,6 +4,9 @@
 #include "engine/Engine.h"
 #include "engine/ViewPort.h"
 #include "simulation/BendInput.h"
+#include "simulation/MachineContact.h"
+
+#include <vector>
 
 namespace simulation {
 
@@ -18,8 +21,10 @@ constexpr int kMaxRows = 1000;
 constexpr int kMaxPoints = kMaxRows * kRowPoints;
 
 // The builder keeps the free end of the tube at the origin, travelling along +X, and moves
-// everything built so far through the view matrix, baking each move into the model; each
-// move is drawn the moment it is made (17 frames a row, 19 when a new model starts).
+// everything built so far itself (engine::moveModel): the model is data in model coordinates,
+// made move by move (feed, twist, bend) without any picture. With a view, each move is drawn
+// the moment it is made (17 frames a row, 19 when a new model starts): the moved model as it
+// lies, the axes and the machine outline turned by the move.
 //
 // Each move of the tube is checked against the machine outline (while it is shown) all the way
 // through, and what the row met is left in row_contact.
@@ -28,20 +33,28 @@ constexpr int kMaxPoints = kMaxRows * kRowPoints;
 // Returns false, and changes nothing, when the counter is not a number or when the row's
 // model would have more than kMaxPoints points.
 bool add_bend_segment(engine::EngineState& s, engine::ViewPort& view, const BendInput& input);
+// One move of a build: what the builder did, the model's points and lines after it (a piece is
+// added between two moves, in the frame the moves before have left), and the pose after it:
+// where this move and every one before it since the model began have taken the frame the
+// model's first piece was placed in (the product of their matrices; the model's points
+// themselves are moved one move at a time).
+struct TubeMove {
+    engine::MachineContact::Step step = engine::MachineContact::Step::Feed;
+    Move move;
+    int points = 0, lines = 0;
+    engine::Matrix pose = engine::identityMatrix();
+};
+using MoveLog = std::vector<TubeMove>;
+
+// The same row without a view: the same model and the same machine check, no frame drawn.
+// With `moves`, each move is added there (a row that starts a new model clears it first).
+bool add_bend_segment(engine::EngineState& s, const BendInput& input, MoveLog* moves = nullptr);
+
+// a * b, each entry summed over k in order.
+engine::Matrix multiply(const engine::Matrix& a, const engine::Matrix& b);
 
 // True when one more row fits into the model (a new model always fits).
 bool rowFits(const engine::EngineState& s, bool newModel);
-
-// The steps of the builder, in the order add_bend_segment runs them.
-void reset_tube_model(engine::EngineState& s, engine::ViewPort& view);
-// view_matrix = m, draw, bake the moved points into the model, back to rest, draw.
-// A translation also ends any drag in progress.
-void commit_matrix(engine::EngineState& s, engine::ViewPort& view, const engine::Matrix& m,
-                   bool translation);
-void feed_step(engine::EngineState& s, engine::ViewPort& view, double halfFeed, double diameter);
-void twist_step(engine::EngineState& s, engine::ViewPort& view, double angle);
-void bend_step(engine::EngineState& s, engine::ViewPort& view, double theta, double radius,
-               double diameter);
 
 // The model's lines that lie inside the machine body (contact_lines), found anew for the
 // model as it lies; none while no outline is to be checked. The builder runs it before every

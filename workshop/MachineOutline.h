@@ -2,25 +2,18 @@
 #pragma once
 
 #include "bend/JobDocument.h"
-#include "bend/MachineLimits.h"
 #include "engine/Engine.h"
 #include "engine/ViewPort.h"
-#include "platform/Database.h"
 #include "simulation/ContactCheck.h"
+#include "workshop/Machines.h"
 
-#include <QHash>
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <optional>
 
 namespace workshop {
 
-constexpr int kMachineCorners = 8;
 constexpr int kMachineLines = 22;
-
-// The texts of the machine window's rows P1..P8 (X, Y, Z each), as typed.
-using CornerTexts = std::array<std::array<QString, 3>, kMachineCorners>;
 
 // Point slot pairs of the outline's lines 1..22: the twelve box edges, then the crossed
 // diagonals of the four side faces and of the face P1 P2 P3 P4 (point slot k + 1 is Pk).
@@ -38,21 +31,6 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
 // The same with the job's display factor, diameter and bend radius.
 void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
                            const bend::JobDocument& job);
-
-// The corner fields that hold nothing, as "P3 Y", in order: a machine with any of them is no
-// box, and building it would keep that coordinate from the machine chosen before.
-QStringList missingCorners(const CornerTexts& corners);
-
-// The corners of the machine named `name` in the Maschine table of `store` (the jobs' store),
-// as the machine window shows them; nothing when no row bears the name.
-std::optional<CornerTexts> machineCornerTexts(db::Database& store, const QString& name);
-
-// The limits of the machine named `name` (a limit whose value is no number is not checked);
-// nothing when no row bears the name.
-std::optional<bend::MachineLimits> machineLimits(db::Database& store, const QString& name);
-// The job's rows that break the limits, by their Nr: what the grid marks and the worksheet
-// prints under each bend.
-QHash<QString, QString> limitLines(db::Cursor& rows, const bend::MachineLimits& limits);
 
 // The job's tube checked against the machine of `corners`, its outline built for the job's
 // tube data and display factor as "OK" builds it: what the grid marks and the worksheets print.

@@ -2,7 +2,6 @@
 #include "bend/ui/Erfass.h"
 
 #include "bend/CentreLine.h"
-#include "bend/CoordinateEntry.h"
 #include "bend/JobCommands.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
@@ -194,6 +193,9 @@ void Erfass::bindFields() {
     connect(m_calibrate, &QPushButton::clicked, this, [this] {
         if (commitPendingEdit()) emit calibrationRequested();
     });
+    connect(m_measure, &QPushButton::clicked, this, [this] {
+        if (commitPendingEdit()) emit measurementRequested();
+    });
     connect(m_stepImportButton, &QPushButton::clicked, this, [this] {
         commitQuietly(); // the model's rows replace every row
         emit stepImportRequested();
@@ -309,18 +311,10 @@ bool Erfass::tubeDataHold() {
 // goes on as every failing step does.
 void Erfass::new_point_row() {
     if (!commitPendingEdit()) return;
-    db::Cursor* const working = workingView();
-    working->sortBy(QLatin1String(col::Nr));
-    if (!working->addNew() && working->hasCurrent()) return;
-    for (widgets::BoundField* field : m_incField)
-        field->setText(kZero);
-    working->setValue(QLatin1String(col::XX), 0.0);
-    working->setValue(QLatin1String(col::XY), 0.0);
-    // A step of nothing ends where the rows end: the new point shows that place at once.
-    if (!m_document.absolut() && working->hasCurrent()) {
-        const std::array<double, 3> end = m_document.rowsEnd();
-        for (int axis = 0; axis < 3; ++axis)
-            m_absField[axis]->setText(num::toText(end[axis]));
+    if (!m_document.addPointRow()) {
+        if (workingView()->hasCurrent()) return;
+        for (widgets::BoundField* field : m_incField)
+            field->setText(kZero);
     }
     m_nr->setFocus(Qt::OtherFocusReason);
     apply_entry_mode();
@@ -355,25 +349,23 @@ void Erfass::leaveIncremental(int axis) {
     widgets::BoundField* field = m_incField[axis];
     if (isBlank(field->text())) field->setText(kZero);
 
-    // The sketch offsets are kept only for X, and only for a step that was typed.
-    if (axis == 0 && field->text() != kZero) {
-        if (const auto x = num::fromText(field->text())) {
-            const SketchOffsets offsets = sketchOffsets(*x);
-            workingView()->setValue(QLatin1String(col::XX), offsets.xx);
-            workingView()->setValue(QLatin1String(col::XY), offsets.xy);
-            workingView()->update();
-        }
-    }
-
-    // The absolute columns follow from the rows as they stand, this one and those after it,
-    // however often a field is left and wherever the job began. Without any row the field
-    // shows where the typed steps lead, as before.
-    if (!workingView()->hasCurrent()) {
-        if (const auto step = num::fromText(field->text()))
-            m_absField[axis]->setText(num::toText(m_document.advanceRunningAbs(axis, *step)));
+    // A text that is no number enters nothing: it stays to be seen, and the commands refuse
+    // until it is a number.
+    if (!num::fromText(field->text())) {
+        m_pointTyped = false;
         return;
     }
-    if (m_pointTyped) m_document.followAbsolutes();
+    // Without any row the field shows where the point typed would lead after the rows.
+    if (!workingView()->hasCurrent()) {
+        PointLine typed;
+        for (int a = 0; a < 3; ++a)
+            typed.xyz[a] = num::fromText(m_incField[a]->text()).value_or(0);
+        m_absField[axis]->setText(num::toText(m_document.pointAfterRows(typed).abs[axis]));
+        return;
+    }
+    // The sketch offsets follow X whenever its field is left; the absolutes of every row
+    // follow from the rows as they stand once a step was typed.
+    if (m_pointTyped || axis == 0) m_document.enterTypedPoint(axis == 0);
     m_pointTyped = false;
 }
 
@@ -383,7 +375,7 @@ void Erfass::leaveNumber(widgets::BoundField* field) {
     if (!m_pointTyped) return;
     m_pointTyped = false;
     if (m_document.rowNumbered(*nr, workingView()->position()) < 0) {
-        m_document.followAbsolutes(); // the rows may stand in another order now
+        m_document.enterTypedPoint(false); // the rows may stand in another order now
         return;
     }
     // Two bends under one number would be bent in an order nobody chose.

@@ -119,7 +119,9 @@ class Erfass : public QMainWindow {
     void printRequested();       // "Druck": the worksheet
     void viewRequested();        // "3-D Ansicht": the tube in the 3D view
     void calibrationRequested(); // "&?": the calibration window
-    void stepImportRequested();  // "STEP-Modell importieren...": a tube from a CAD model
+    // "Messung vergleichen..." on Rohrdaten: a measured part compared with the job
+    void measurementRequested();
+    void stepImportRequested(); // "STEP-Modell importieren...": a tube from a CAD model
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -171,7 +173,6 @@ class Erfass : public QMainWindow {
     void showPointsMenu(const QPoint& position);
     void takePoints(const PointsReader& read);
     void rebuildBendingColumns();
-    std::optional<double> highestPointNumber() const;
 
     JobDocument& m_document;
     bool m_ending = false;
@@ -216,6 +217,7 @@ class Erfass : public QMainWindow {
     QLineEdit* m_d = nullptr;
     QLineEdit* m_msp = nullptr;
     QPushButton* m_calibrate = nullptr;
+    QPushButton* m_measure = nullptr; // "Messung vergleichen..."
     QCheckBox* m_check1 = nullptr;
     QCheckBox* m_check2 = nullptr;
     QLineEdit* m_material = nullptr; // "Werkstoff"

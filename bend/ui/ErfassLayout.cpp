@@ -260,6 +260,14 @@ QWidget* Erfass::buildTubeDataTab() {
     m_material->setToolTip(QStringLiteral("Der Werkstoff wählt die Rückfederung der Maschine."));
     form->addWidget(label(QStringLiteral("Werkstoff:"), page), 3, 0);
     form->addWidget(m_material, 3, 1);
+    // Beside the calibration and the material, which picks the springback the comparison
+    // corrects: the menu bar has no room left at the window's width.
+    m_measure = new QPushButton(QStringLiteral("&Messung vergleichen..."), page);
+    m_measure->setObjectName(QStringLiteral("messungVergleichen"));
+    m_measure->setAutoDefault(false);
+    m_measure->setToolTip(QStringLiteral("Ein gebogenes Teil, gemessen (CSV des Messarms) oder "
+                                         "gescannt (STEP), mit dem Auftrag vergleichen."));
+    form->addWidget(m_measure, 3, 2, 1, 2, Qt::AlignLeft);
     form->addItem(new QSpacerItem(0, 10), 4, 0);
     form->addWidget(m_check1, 5, 0, 1, 3);
     form->addWidget(m_check2, 6, 0, 1, 3);
@@ -274,7 +282,8 @@ QWidget* Erfass::buildTubeDataTab() {
     QWidget::setTabOrder(m_d, m_msp);
     QWidget::setTabOrder(m_msp, m_calibrate);
     QWidget::setTabOrder(m_calibrate, m_material);
-    QWidget::setTabOrder(m_material, m_check1);
+    QWidget::setTabOrder(m_material, m_measure);
+    QWidget::setTabOrder(m_measure, m_check1);
     QWidget::setTabOrder(m_check1, m_check2);
     return page;
 }

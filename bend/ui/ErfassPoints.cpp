@@ -1,7 +1,6 @@
 // The main window's points from outside: paste and file import on the coordinates grid.
 #include "bend/CoordinateEntry.h"
 #include "bend/JobCommands.h"
-#include "bend/PointsStore.h"
 #include "bend/PointsText.h"
 #include "bend/RowColumns.h"
 #include "bend/Schema.h"
@@ -89,17 +88,6 @@ std::optional<PointsRead> Erfass::readDecided(const PointsReader& read) {
         return std::nullopt;
     }
 }
-std::optional<double> Erfass::highestPointNumber() const {
-    std::optional<double> highest;
-    const int column = workingView()->columnIndex(QLatin1String(col::Nr));
-    if (column < 0) return highest;
-    for (int row = 0; row < workingView()->count(); ++row) {
-        const Num nr = numberOf(workingView()->valueAt(row, column));
-        if (nr && (!highest || *nr > *highest)) highest = nr;
-    }
-    return highest;
-}
-
 void Erfass::takePoints(const PointsReader& reader) {
     const std::optional<PointsRead> decided = readDecided(reader);
     if (!decided) return; // the question cancelled: nothing changes
@@ -114,31 +102,23 @@ void Erfass::takePoints(const PointsReader& reader) {
     if (!workingView()->database()->isOpen() || workingView()->columns().isEmpty()) return;
 
     // A table keeps its own numbers only in an empty view; they must not repeat there.
-    const std::optional<double> highest = highestPointNumber();
-    if (const std::optional<double> twice = repeatedNumber(read.points); twice && !highest) {
+    if (const std::optional<double> twice = repeatedNumber(read.points);
+        twice && !m_document.highestPointNumber()) {
         m_dialogs.tell(this, kProgramTitle, repeatedNumberText(*twice),
                        widgets::MessageIcon::Warning);
         return;
     }
-    std::array<double, 3> running = m_document.rowsEnd(); // where the rows as they stand end
-    const std::vector<EnteredPoint> rows =
-        enteredPoints(read.points, m_document.absolut(), highest, running);
     db::Error error;
     const QSet<qint64> before = rowIds(*workingView());
     const JobState state = m_document.state();
-    const bool stored = appendPoints(*workingView()->database(), workingView()->table(),
-                                     workingView()->columns(), rows, error);
-    // The view reads the file again, so the grid shows what it holds (after a failure: the
-    // rows as they were), sorted as "&neu" leaves it, on the last point added.
-    workingView()->requery();
-    workingView()->sortBy(QLatin1String(col::Nr));
+    // Sorted as "&neu" leaves the view, on the last point added.
+    const std::optional<double> last = m_document.appendPoints(read.points, error);
+    const bool stored = last.has_value();
     if (stored) {
-        m_document.setRunningAbs(running);
-        m_document.markTableStale(JobDocument::Route::Points);
         recordAddedRows(m_document, QStringLiteral("Punkte einfügen"), before, state);
         const int column = workingView()->columnIndex(QLatin1String(col::Nr));
         for (int row = workingView()->count() - 1; row >= 0; --row) {
-            if (numberOf(workingView()->valueAt(row, column)) == rows.back().nr) {
+            if (numberOf(workingView()->valueAt(row, column)) == last) {
                 workingView()->moveTo(row);
                 break;
             }

@@ -3,6 +3,7 @@
 
 #include "platform/Cursor.h"
 
+#include <QLibrary>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -62,6 +63,71 @@ std::uint64_t bigEndian(const char* p, int bytes) {
     for (int i = 0; i < bytes; ++i)
         v = (v << 8) | static_cast<unsigned char>(p[i]);
     return v;
+}
+
+// libpq's functions, taken at run time from the library that Qt's PostgreSQL driver has
+// loaded for the server's connection: the program itself links no libpq, so a start that never
+// reaches a server (the command line above all) does not load it and what it needs.
+struct Libpq {
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQexecParams) execParams = nullptr;
+    decltype(&::PQfname) fname = nullptr;
+    decltype(&::PQftype) ftype = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQgetisnull) getisnull = nullptr;
+    decltype(&::PQgetlength) getlength = nullptr;
+    decltype(&::PQgetvalue) getvalue = nullptr;
+    decltype(&::PQnfields) nfields = nullptr;
+    decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQputCopyData) putCopyData = nullptr;
+    decltype(&::PQputCopyEnd) putCopyEnd = nullptr;
+    decltype(&::PQresultErrorField) resultErrorField = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQstatus) status = nullptr;
+    decltype(&::PQtransactionStatus) transactionStatus = nullptr;
+    bool loaded = false;
+};
+
+const Libpq& pq() {
+    static const Libpq functions = [] {
+        Libpq made;
+        // Kept loaded: QLibrary's end does not unload the library.
+        QLibrary library(QStringLiteral("pq"), 5);
+        made.clear = reinterpret_cast<decltype(&::PQclear)>(library.resolve("PQclear"));
+        made.errorMessage =
+            reinterpret_cast<decltype(&::PQerrorMessage)>(library.resolve("PQerrorMessage"));
+        made.exec = reinterpret_cast<decltype(&::PQexec)>(library.resolve("PQexec"));
+        made.execParams =
+            reinterpret_cast<decltype(&::PQexecParams)>(library.resolve("PQexecParams"));
+        made.fname = reinterpret_cast<decltype(&::PQfname)>(library.resolve("PQfname"));
+        made.ftype = reinterpret_cast<decltype(&::PQftype)>(library.resolve("PQftype"));
+        made.getResult = reinterpret_cast<decltype(&::PQgetResult)>(library.resolve("PQgetResult"));
+        made.getisnull = reinterpret_cast<decltype(&::PQgetisnull)>(library.resolve("PQgetisnull"));
+        made.getlength = reinterpret_cast<decltype(&::PQgetlength)>(library.resolve("PQgetlength"));
+        made.getvalue = reinterpret_cast<decltype(&::PQgetvalue)>(library.resolve("PQgetvalue"));
+        made.nfields = reinterpret_cast<decltype(&::PQnfields)>(library.resolve("PQnfields"));
+        made.ntuples = reinterpret_cast<decltype(&::PQntuples)>(library.resolve("PQntuples"));
+        made.putCopyData =
+            reinterpret_cast<decltype(&::PQputCopyData)>(library.resolve("PQputCopyData"));
+        made.putCopyEnd =
+            reinterpret_cast<decltype(&::PQputCopyEnd)>(library.resolve("PQputCopyEnd"));
+        made.resultErrorField = reinterpret_cast<decltype(&::PQresultErrorField)>(
+            library.resolve("PQresultErrorField"));
+        made.resultStatus =
+            reinterpret_cast<decltype(&::PQresultStatus)>(library.resolve("PQresultStatus"));
+        made.status = reinterpret_cast<decltype(&::PQstatus)>(library.resolve("PQstatus"));
+        made.transactionStatus = reinterpret_cast<decltype(&::PQtransactionStatus)>(
+            library.resolve("PQtransactionStatus"));
+        made.loaded = made.clear && made.errorMessage && made.exec && made.execParams &&
+                      made.fname && made.ftype && made.getResult && made.getisnull &&
+                      made.getlength && made.getvalue && made.nfields && made.ntuples &&
+                      made.putCopyData && made.putCopyEnd && made.resultErrorField &&
+                      made.resultStatus && made.status && made.transactionStatus;
+        return made;
+    }();
+    return functions;
 }
 
 } // namespace
@@ -172,17 +238,19 @@ std::optional<QString> ServerBackend::tableName(Database& db, const QString& nam
     // fold umlauts.
     static const QString kUpper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     static const QString kLower = kUpper.toLower();
-    QSqlQuery q(db.handle());
-    if (!db.exec(q,
-                 QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
-                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                                "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
-                                "AND translate(c.relname, ?, ?) = translate(?, ?, ?) "
-                                "ORDER BY c.relname = ? DESC, c.relname LIMIT 1"),
-                 {kUpper, kLower, name, kUpper, kLower, name}) ||
-        !q.next())
-        return std::nullopt;
-    return q.value(0).toString();
+    // Kept prepared: a save asks it more than once, and each round trip counts.
+    QSqlQuery* q =
+        db.keptExec(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
+                                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                                   "AND translate(c.relname, ?, ?) = translate(?, ?, ?) "
+                                   "ORDER BY c.relname = ? DESC, c.relname LIMIT 1"),
+                    {kUpper, kLower, name, kUpper, kLower, name});
+    if (!q) return std::nullopt;
+    std::optional<QString> found;
+    if (q->next()) found = q->value(0).toString();
+    q->finish(); // no statement left running on the connection
+    return found;
 }
 
 bool ServerBackend::copyTable(Database& db, const QString& source, const QString& target) {
@@ -235,11 +303,11 @@ QString ServerBackend::additionOrder(Database& db, const QString& table) {
 }
 
 void ServerBackend::takeServerError(Database& db, PGconn* conn, PGresult* result) {
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* state = result ? pq().resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* message = result ? pq().resultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const QString code = QString::fromUtf8(state ? state : "");
-    const QString text = QString::fromUtf8(message ? message : PQerrorMessage(conn)).trimmed();
-    if (code.startsWith(QLatin1String("08")) || PQstatus(conn) != CONNECTION_OK)
+    const QString text = QString::fromUtf8(message ? message : pq().errorMessage(conn)).trimmed();
+    if (code.startsWith(QLatin1String("08")) || pq().status(conn) != CONNECTION_OK)
         db.statementFailed(unreachable(db.server(), text), true);
     else
         db.statementFailed({-1, text, Error::Kind::Other, {}, code}, false);
@@ -251,17 +319,22 @@ bool ServerBackend::copyBegin(Database& db, const QString& sql) {
         db.setError(-1, QStringLiteral("Keine Verbindung zur Datenbank."));
         return false;
     }
-    if (db.refusesStatements()) return false;
-    PGresult* started = PQexec(conn, sql.toUtf8().constData());
-    if (PQresultStatus(started) != PGRES_COPY_IN) {
-        takeServerError(db, conn, started);
-        PQclear(started);
-        // A COPY that did not start may still have left results behind.
-        while (PGresult* rest = PQgetResult(conn))
-            PQclear(rest);
+    if (!pq().loaded) {
+        db.setError(-1, QStringLiteral("Die PostgreSQL-Bibliothek libpq.so.5 lässt sich nicht "
+                                       "laden."));
         return false;
     }
-    PQclear(started);
+    if (db.refusesStatements()) return false;
+    PGresult* started = pq().exec(conn, sql.toUtf8().constData());
+    if (pq().resultStatus(started) != PGRES_COPY_IN) {
+        takeServerError(db, conn, started);
+        pq().clear(started);
+        // A COPY that did not start may still have left results behind.
+        while (PGresult* rest = pq().getResult(conn))
+            pq().clear(rest);
+        return false;
+    }
+    pq().clear(started);
     m_copying = conn;
     m_copyFailed = false;
     return true;
@@ -269,11 +342,12 @@ bool ServerBackend::copyBegin(Database& db, const QString& sql) {
 
 bool ServerBackend::copyPut(const char* data, qsizetype size) {
     if (!m_copying || m_copyFailed) return false;
-    // In pieces the socket takes at once.
-    constexpr qsizetype kPiece = 1 << 18;
+    // In messages the socket takes at once: the server reads each message whole before it
+    // stores a row of it.
+    constexpr qsizetype kPiece = 1 << 15;
     for (qsizetype at = 0; at < size && !m_copyFailed; at += kPiece)
-        m_copyFailed =
-            PQputCopyData(m_copying, data + at, static_cast<int>(std::min(kPiece, size - at))) != 1;
+        m_copyFailed = pq().putCopyData(m_copying, data + at,
+                                        static_cast<int>(std::min(kPiece, size - at))) != 1;
     return !m_copyFailed;
 }
 
@@ -282,20 +356,20 @@ bool ServerBackend::copyEnd(Database& db, const char* brokenOff) {
     if (!conn) return false;
     // Ended with a reason when a piece did not go: the server then drops what it has.
     const char* reason = brokenOff ? brokenOff : m_copyFailed ? "abgebrochen" : nullptr;
-    bool ok = PQputCopyEnd(conn, reason) == 1 && !reason;
+    bool ok = pq().putCopyEnd(conn, reason) == 1 && !reason;
     PGresult* failure = nullptr;
-    while (PGresult* result = PQgetResult(conn)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+    while (PGresult* result = pq().getResult(conn)) {
+        if (pq().resultStatus(result) != PGRES_COMMAND_OK) {
             ok = false;
             if (!failure) {
                 failure = result;
                 continue;
             }
         }
-        PQclear(result);
+        pq().clear(result);
     }
     if (!ok) takeServerError(db, conn, failure);
-    PQclear(failure);
+    pq().clear(failure);
     return ok;
 }
 
@@ -304,20 +378,21 @@ Database::Read ServerBackend::readRows(Database& db, const QString& sql, QString
     PGconn* conn = db.isOpen() ? nativeHandle<PGconn>(db.handle(), "PGconn*", "pg_conn*") : nullptr;
     // A statement of the driver's still sending its rows owns the connection: the driver reads
     // this one after it.
-    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE) return Database::Read::Unsupported;
+    if (!conn || !pq().loaded || pq().transactionStatus(conn) == PQTRANS_ACTIVE)
+        return Database::Read::Unsupported;
     if (db.refusesStatements()) return Database::Read::Failed;
     const QByteArray text = sql.toUtf8();
-    PGresult* result =
-        PQexecParams(conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1 /* binary */);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+    PGresult* result = pq().execParams(conn, text.constData(), 0, nullptr, nullptr, nullptr,
+                                       nullptr, 1 /* binary */);
+    if (pq().resultStatus(result) != PGRES_TUPLES_OK) {
         takeServerError(db, conn, result);
-        PQclear(result);
+        pq().clear(result);
         return Database::Read::Failed;
     }
-    const int columns = PQnfields(result), rows = PQntuples(result);
+    const int columns = pq().nfields(result), rows = pq().ntuples(result);
     std::vector<Oid> kinds(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        kinds[static_cast<size_t>(c)] = PQftype(result, c);
+        kinds[static_cast<size_t>(c)] = pq().ftype(result, c);
         switch (kinds[static_cast<size_t>(c)]) {
         case kBool:
         case kInt2:
@@ -329,23 +404,23 @@ Database::Read ServerBackend::readRows(Database& db, const QString& sql, QString
         case kVarchar:
             break;
         default:
-            PQclear(result);
+            pq().clear(result);
             return Database::Read::Unsupported;
         }
     }
     names.clear();
     for (int c = 0; c < columns; ++c)
-        names << QString::fromUtf8(PQfname(result, c));
+        names << QString::fromUtf8(pq().fname(result, c));
     cells.clear();
     cells.reserve(static_cast<qsizetype>(rows) * columns);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(result, r, c)) {
+            if (pq().getisnull(result, r, c)) {
                 cells.push_back(QVariant());
                 continue;
             }
-            const char* v = PQgetvalue(result, r, c);
-            const int length = PQgetlength(result, r, c);
+            const char* v = pq().getvalue(result, r, c);
+            const int length = pq().getlength(result, r, c);
             // The kinds as the driver gives them: whole numbers as int or qlonglong.
             switch (kinds[static_cast<size_t>(c)]) {
             case kBool:
@@ -381,7 +456,7 @@ Database::Read ServerBackend::readRows(Database& db, const QString& sql, QString
             }
         }
     }
-    PQclear(result);
+    pq().clear(result);
     return Database::Read::Done;
 }
 

@@ -146,7 +146,8 @@ class TstKeyboard : public QObject {
                            "nr"};
         QTest::newRow("Erfass, Rohrdaten")
             << int(Win::ErfassRohrdaten)
-            << QStringList{"d", "msp", "werkstoff", "Check1", "Check2", "tabs", "r"};
+            << QStringList{"d",      "msp",    "werkstoff", "messungVergleichen",
+                           "Check1", "Check2", "tabs",      "r"};
         QTest::newRow("Erfass, Biegedaten")
             << int(Win::ErfassBiegedaten) << QStringList{"gridBiegedaten", "tabs", "info"};
         QTest::newRow("Erfass, Y-B-C")

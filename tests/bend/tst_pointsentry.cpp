@@ -113,6 +113,30 @@ class TstPointsEntry : public QObject {
     }
     QStringList gridNumbers() const { return support::columnTexts(grid(), 0); }
 
+    // The points' columns of every row, by Nr, as the file holds them.
+    QList<QVariantList> sqlPoints() const {
+        return support::rows(*m_db, QStringLiteral("select Nr, X, Y, Z, XA, YA, ZA, XX, XY "
+                                                   "from Koordinaten order by Nr"));
+    }
+
+    // Types over one field of the row numbered `nr`, chosen by a click on it in the grid,
+    // and leaves the field with Tab.
+    void typeOver(double nr, const char* field, const QString& text) {
+        db::Cursor* view = m_w->workingView();
+        const int column = view->columnIndex(QStringLiteral("Nr"));
+        int row = 0;
+        while (row < view->count() && view->valueAt(row, column).toDouble() != nr)
+            ++row;
+        const QRect cell = grid()->visualRect(grid()->model()->index(row, 0));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(view->position(), row);
+        QTest::mouseClick(child(field), Qt::LeftButton);
+        QCoreApplication::processEvents(); // the click selects the text, to be typed over
+        QCOMPARE(child(field)->selectedText(), child(field)->text());
+        type(text);
+        tab();
+    }
+
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
@@ -201,6 +225,84 @@ class TstPointsEntry : public QObject {
         QCOMPARE(gridNumbers(), (QStringList{"7,5", "8", "9"}));
         QCOMPARE(m_w->workingView()->position(), 2); // the last point, as after "&neu"
         QVERIFY(m_dialogs.calls.isEmpty());
+    }
+
+    // Points typed in any order, or typed over afterwards, store what pasting the same points
+    // stores: the absolutes follow from the rows as they stand in Nr order, not from the order
+    // of typing, and so does where the next point starts.
+    void typedPointsStoreWhatPasteStores_data() {
+        QTest::addColumn<QList<QStringList>>("typed"); // Nr, X, Y, Z through "&neu"
+        // Afterwards: the row's Nr, the field, the text typed over it.
+        QTest::addColumn<QList<QStringList>>("over");
+        QTest::addColumn<QString>("pasted");
+        const QList<QStringList> inOrder{
+            {"1", "100", "0", "0"}, {"2", "0", "100", "0"}, {"3", "0", "0", "100"}};
+        QTest::newRow("in order") << inOrder << QList<QStringList>{}
+                                  << "1;100;0;0\n2;0;100;0\n3;0;0;100";
+        QTest::newRow("last first") << QList<QStringList>{{"3", "0", "0", "100"},
+                                                          {"1", "100", "0", "0"},
+                                                          {"2", "0", "100", "0"}}
+                                    << QList<QStringList>{} << "1;100;0;0\n2;0;100;0\n3;0;0;100";
+        QTest::newRow("earlier steps typed over")
+            << inOrder << QList<QStringList>{{"1", "bx", "50"}, {"2", "by", "-30,5"}}
+            << "1;50;0;0\n2;0;-30,5;0\n3;0;0;100";
+        QTest::newRow("a number moves a row to the front")
+            << inOrder << QList<QStringList>{{"3", "nr", "0,5"}}
+            << "0,5;0;0;100\n1;100;0;0\n2;0;100;0";
+    }
+    void typedPointsStoreWhatPasteStores() {
+        QFETCH(QList<QStringList>, typed);
+        QFETCH(QList<QStringList>, over);
+        QFETCH(QString, pasted);
+        openWindow();
+        for (const QStringList& point : typed)
+            typePoint(point[0], point[1], point[2], point[3]);
+        for (const QStringList& change : over)
+            typeOver(num::fromText(change[0]).value(), qPrintable(change[1]), change[2]);
+        QVERIFY(m_w->document().commitPendingEdit());
+        const QList<QVariantList> typedRows = sqlPoints();
+        const std::array<double, 3> typedEnd = m_w->document().runningAbs();
+
+        m_w.reset(); // the window goes before the document it works on
+        m_job.reset();
+        openWindow(); // the table emptied, as at every start
+        QCOMPARE(sqlNumbers("Nr"), QList<double>{});
+        pressCtrlV(pasted);
+        QCOMPARE(typedRows, sqlPoints());
+        QCOMPARE(typedEnd, m_w->document().runningAbs());
+        QVERIFY(m_dialogs.calls.isEmpty());
+    }
+
+    // A step typed over in an earlier row, or a new row typed in front of the others, moves
+    // the absolutes of the rows after it; one Strg+Z takes back the typing and what it moved,
+    // Strg+Y does both again.
+    void typingThatMovesOtherRowsIsOneStep_data() {
+        QTest::addColumn<bool>("newRow"); // otherwise row 1's X typed over
+        QTest::addColumn<QList<double>>("movedXA");
+        QTest::newRow("an earlier row typed over") << false << QList<double>{40, 40, 40};
+        QTest::newRow("a new row in front") << true << QList<double>{10, 110, 110, 110};
+    }
+    void typingThatMovesOtherRowsIsOneStep() {
+        QFETCH(bool, newRow);
+        QFETCH(QList<double>, movedXA);
+        openWindow();
+        typePoint("1", "100", "0", "0");
+        typePoint("2", "0", "100", "0");
+        typePoint("3", "0", "0", "100");
+        QVERIFY(m_w->document().commitPendingEdit());
+        const QList<QVariantList> typed = sqlPoints();
+        if (newRow)
+            typePoint("0,5", "10", "0", "0");
+        else
+            typeOver(1, "bx", "40");
+        QVERIFY(m_w->document().commitPendingEdit());
+        QCOMPARE(sqlNumbers("XA"), movedXA);
+        const QList<QVariantList> moved = sqlPoints();
+
+        m_w->document().undoStack()->undo();
+        QCOMPARE(sqlPoints(), typed);
+        m_w->document().undoStack()->redo();
+        QCOMPARE(sqlPoints(), moved);
     }
 
     // A table with its own numbers keeps them in an empty job; appended after points already

@@ -8,7 +8,8 @@
 // maschine (its name), ecken (24 numbers, P1 to P8), min_gerade, max_biegewinkel,
 // max_rohrlaenge and one line "rueckfederung = <wanted> <set>" per springback point of the
 // case's werkstoff; auftrag: the job is saved under this name after "berechnen", then
-// "neuer Auftrag", then opened again before the view, the export and "Druck".
+// "neuer Auftrag", then opened again before the view, the export and "Druck"; schritt: the
+// bend typed into the stepper after the whole tube, its picture expected in schritt.png.
 // TORVELIN_UPDATE_REFERENCES=1
 // writes the expected files from what the program makes now (look at them before committing).
 // A picture that differs is written with a difference picture beside it into the build's
@@ -19,6 +20,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/report/Painter.h"
+#include "simulation/ui/BendStepper.h"
 #include "support/Keys.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
@@ -93,7 +95,8 @@ const QStringList kKnownOptions = {QStringLiteral("radius"),
                                    QStringLiteral("max_biegewinkel"),
                                    QStringLiteral("max_rohrlaenge"),
                                    QStringLiteral("rueckfederung"),
-                                   QStringLiteral("auftrag")};
+                                   QStringLiteral("auftrag"),
+                                   QStringLiteral("schritt")};
 
 // "key = value" lines; blank lines and lines from '#' on are left out. A key the test does not
 // know is an error, so that a mistyped option cannot pass unnoticed.
@@ -191,15 +194,20 @@ QString pictureDifference(const QImage& picture, const QString& expectedPath,
                 where |= QRect(x, y, 1, 1);
             }
         }
-    if (differing == 0 && expected.size() == actual.size()) return {};
+    const QString actualPath = QDir(outFolder).filePath(stem + QStringLiteral("-ist.png"));
+    const QString diffPath = QDir(outFolder).filePath(stem + QStringLiteral("-unterschied.png"));
+    if (differing == 0 && expected.size() == actual.size()) {
+        // Pictures of an earlier failure would tell of a difference that is gone.
+        QFile::remove(actualPath);
+        QFile::remove(diffPath);
+        return {};
+    }
     if (!where.isNull()) { // a frame around them, so that a single pixel is found at a glance
         QPainter frame(&diff);
         frame.setPen(QPen(Qt::red, 1));
         frame.drawRect(where.adjusted(-4, -4, 4, 4));
     }
     QDir().mkpath(outFolder);
-    const QString actualPath = QDir(outFolder).filePath(stem + QStringLiteral("-ist.png"));
-    const QString diffPath = QDir(outFolder).filePath(stem + QStringLiteral("-unterschied.png"));
     const bool written = actual.save(actualPath) && diff.save(diffPath);
     QString text = QStringLiteral("%1 pixels differ from %2").arg(differing).arg(expectedPath);
     if (expected.size() != actual.size())
@@ -268,7 +276,8 @@ class TstCases : public QObject {
         QVERIFY(check->isChecked());
     }
 
-    // The case's machine and its springback points, stored as the machine windows store them.
+    // The case's machine and its springback points, written straight into the file as the
+    // machine windows would leave them. A number that does not read fails the case.
     void storeMachine(const Options& options) {
         const QString name = options.value(QStringLiteral("maschine"));
         const QStringList corners =
@@ -276,9 +285,14 @@ class TstCases : public QObject {
         QCOMPARE(corners.size(), 24);
         QStringList columns{QStringLiteral("name")};
         QVariantList values{name};
+        const auto number = [](const QString& text) {
+            bool ok = false;
+            const double value = text.toDouble(&ok);
+            return ok ? QVariant(value) : QVariant();
+        };
         for (int i = 0; i < 24; ++i) {
             columns << QStringLiteral("p%1%2").arg(i / 3 + 1).arg(QLatin1Char("xyz"[i % 3]));
-            values << corners[i].toDouble();
+            values << number(corners[i]);
         }
         for (const auto& [key, column] : {std::pair{"min_gerade", "MinGerade"},
                                           {"max_biegewinkel", "MaxBiegewinkel"},
@@ -286,8 +300,10 @@ class TstCases : public QObject {
             const QString value = options.value(QLatin1String(key));
             if (value.isEmpty()) continue;
             columns << QLatin1String(column);
-            values << value.toDouble();
+            values << number(value);
         }
+        for (const QVariant& value : values)
+            QVERIFY2(!value.isNull(), "a machine's number in optionen.txt does not read");
         const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(u',');
         QVERIFY(m_db->exec(
             QStringLiteral("insert into Maschine (%1) values (%2)").arg(columns.join(u','), marks),
@@ -295,10 +311,11 @@ class TstCases : public QObject {
         for (const QString& point : options.values(QStringLiteral("rueckfederung"))) {
             const QStringList angles = point.split(u' ', Qt::SkipEmptyParts);
             QCOMPARE(angles.size(), 2);
+            const QVariant wanted = number(angles[0]), set = number(angles[1]);
+            QVERIFY2(!wanted.isNull() && !set.isNull(), qPrintable(point));
             QVERIFY(m_db->exec("insert into Rueckfederung (Maschine, Werkstoff, Soll, Einstellen) "
                                "values (?, ?, ?, ?)",
-                               {name, options.value(QStringLiteral("werkstoff")),
-                                angles[0].toDouble(), angles[1].toDouble()}));
+                               {name, options.value(QStringLiteral("werkstoff")), wanted, set}));
         }
     }
 
@@ -402,7 +419,7 @@ class TstCases : public QObject {
         return {};
     }
 
-    // Compares or, when updating, writes one expected file; false after a failure.
+    // Compare with an expected file, or write it when updating.
     void checkTable(const QString& folder, const QByteArray& actual) {
         const QString path = QDir(folder).filePath(QStringLiteral("biegetabelle.csv"));
         if (updating()) {
@@ -458,6 +475,7 @@ class TstCases : public QObject {
         const QString out = QDir(dir.path()).filePath(QStringLiteral("unterschiede"));
         QCOMPARE(pictureDifference(picture, path, out, QStringLiteral("fall")), QString());
         QVERIFY(!QDir(out).exists());
+        const QImage same = picture;
 
         picture.setPixel(17, 9, qRgb(255, 255, 255));
         const QString why = pictureDifference(picture, path, out, QStringLiteral("fall"));
@@ -470,6 +488,10 @@ class TstCases : public QObject {
         const QImage marked = QImage(diff).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(marked.pixel(17, 9), qRgb(255, 0, 0));
         QVERIFY(marked.pixel(16, 9) != qRgb(255, 0, 0));
+
+        // Once the pictures agree again, those of the failure go.
+        QCOMPARE(pictureDifference(same, path, out, QStringLiteral("fall")), QString());
+        QVERIFY(!QFile::exists(actual) && !QFile::exists(diff));
     }
 
     void workedCase_data() {
@@ -529,6 +551,13 @@ class TstCases : public QObject {
             action("menuAnsicht")->trigger(); // the whole tube again, with the machine drawn
         }
         const QImage view = m_windows->view()->Picture1()->grab().toImage();
+        QImage stepped;
+        if (const QString bend = options->value(QStringLiteral("schritt")); !bend.isEmpty()) {
+            QVERIFY(m_windows->stepper());
+            support::typeInto(m_windows->stepper()->bno(), bend);
+            QCOMPARE(m_windows->bendInput().zaehler, bend);
+            stepped = m_windows->view()->Picture1()->grab().toImage();
+        }
 
         const QTemporaryDir out;
         const QString csv = QDir(out.path()).filePath(QStringLiteral("tabelle.csv"));
@@ -556,6 +585,7 @@ class TstCases : public QObject {
         checkTable(folder, table);
         checkPicture(folder, QStringLiteral("ansicht.png"), view);
         checkPicture(folder, QStringLiteral("arbeitsblatt.png"), page);
+        if (!stepped.isNull()) checkPicture(folder, QStringLiteral("schritt.png"), stepped);
 
         // The command line computes the same table from the same file.
         if (options->value(QStringLiteral("eingabe")) == QLatin1String("ybc")) return;

@@ -24,6 +24,7 @@ begin() {
     echo "== $step"
 }
 cp "$program" "$work/torvelin"
+cp "$(dirname "$program")"/libtorvelin-*.so "$work/" # its modules, found beside it
 
 # shellcheck source=steps.sh
 source "$(dirname "$0")/steps.sh"

@@ -90,6 +90,7 @@ first_x='SELECT "X" FROM "R4711" ORDER BY "Nr" LIMIT 1'
 for s in a b; do
     mkdir "$work/$s"
     cp "$program" "$work/$s/torvelin"
+    cp "$(dirname "$program")"/libtorvelin-*.so "$work/$s/"
     cat >"$work/$s/Torvelin.ini" <<EOF
 [Auftragsspeicher]
 Art=PostgreSQL

@@ -51,6 +51,7 @@ mkdir -p "$pictures"
 # shared with the other runs, which may be at work beside this one.
 rm -f "$pictures"/fehler-*.png
 cp "$program" "$work/torvelin"
+cp "$(dirname "$program")"/libtorvelin-*.so "$work/" # its modules, found beside it
 
 # shellcheck source=steps.sh
 source "$(dirname "$0")/steps.sh"

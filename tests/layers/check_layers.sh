@@ -93,6 +93,13 @@ while IFS=';' read -r target folder sources; do
           fail "$target ($f) includes the widget helper \"$name\""
         fi
       done < <(grep -E '^\s*#\s*include' "$f")
+      # The tube model and the view state are data in engine/Engine.h, built without a
+      # picture: a core reads its geometry there, never through the renderer's frames.
+      rel="${f#"$root"/}"
+      if [ "$rel" != engine/Renderer.cpp ] && [ "$rel" != engine/Renderer.h ] &&
+        grep -qE '^\s*#\s*include\s*"engine/Renderer\.h"' "$f"; then
+        fail "$target ($f) includes the renderer: geometry comes from the model, not a frame"
+      fi
       looks_checked "$target" "$f"
     done
   done

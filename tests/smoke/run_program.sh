@@ -23,7 +23,9 @@ fail() {
 source "$(dirname "${BASH_SOURCE[0]}")/start_xvfb.sh"
 
 start_program() {
+  # A copy of the program with its modules beside it, as a portable copy carries them.
   cp "$1" "$work/torvelin"
+  cp "$(dirname "$1")"/libtorvelin-*.so "$work/"
   start_xvfb "$work/xvfb.log" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$display"
   unset QT_QPA_PLATFORM

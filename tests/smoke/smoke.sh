@@ -16,6 +16,7 @@ cleanup() {
 trap cleanup EXIT
 
 cp "$program" "$work/torvelin"
+cp "$(dirname "$program")"/libtorvelin-*.so "$work/" # its modules, found beside it
 
 # shellcheck source=start_xvfb.sh
 source "$(dirname "$0")/start_xvfb.sh"

@@ -1,7 +1,7 @@
 // Writes the points of the tests' design and of its first part from the simulated bender, for
 // the fixtures made from them: "design" or "part" (as the measuring arm writes them), "corners"
 // (one "x y z" line a corner, for the STEP model's script).
-#include "MeasuredLoop.h"
+#include "support/MeasuredLoop.h"
 
 #include <QTextStream>
 #include <cstdio>

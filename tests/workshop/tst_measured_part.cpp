@@ -1,11 +1,11 @@
 // A measured part against its design, and the loop of parts a simulated bender makes better.
-#include "MeasuredLoop.h"
 #include "bend/CentreLine.h"
 #include "bend/MeasuredPart.h"
 #include "bend/PointsText.h"
 #include "bend/Store.h"
 #include "exchange/StepFaces.h"
 #include "platform/NumberText.h"
+#include "support/MeasuredLoop.h"
 #include "support/SimulatedBender.h"
 #include "support/TempDatabase.h"
 #include "workshop/CorrectionStore.h"
