@@ -187,8 +187,11 @@ bool JobDocument::recording() const {
 
 void JobDocument::recordRowStore(qint64 rowid, const QStringList& columns,
                                  const QVariantList& before, const QVariantList& after) {
+    // The version the row has now that this station wrote it: a step taken back writes over
+    // only that.
+    const QString version = m_working->versionOf(rowid);
     if (m_following) {
-        m_following->push_back({rowid, columns, before, after});
+        m_following->push_back({rowid, columns, before, after, version});
         return;
     }
     const std::optional<JobState> then = std::exchange(m_beforeEdit, std::nullopt);
@@ -196,7 +199,7 @@ void JobDocument::recordRowStore(qint64 rowid, const QStringList& columns,
     // The edits of one row, one after the other, are one step.
     m_undo.push(new db::RowValuesCommand(QStringLiteral("Eingabe"), m_working->database(),
                                          m_working->table(), m_working->rowKey(),
-                                         {{rowid, columns, before, after}}, m_working,
+                                         {{rowid, columns, before, after, version}}, m_working,
                                          QLatin1String(col::Nr), undoTold(then, state()), true));
 }
 
@@ -514,17 +517,14 @@ bool JobDocument::addPointRow() {
     return true;
 }
 
-void JobDocument::enterTypedPoint(bool sketch) {
-    applyEntryRule(sketch);
-}
-
 void JobDocument::applyEntryRule(bool sketch) {
-    if (absolut() || !m_working->hasCurrent()) return;
+    if (absolut()) return;
     std::vector<int> order;
     std::array<double, 3> end{0, 0, 0};
     const std::vector<EnteredPoint> rows =
         enteredPoints(pointsInNrOrder(*m_working, order), false, std::nullopt, end);
     m_runningAbs = end;
+    if (!m_working->hasCurrent()) return; // no row, or none to be typed into
     const int abs[3] = {m_working->columnIndex(QLatin1String(col::XA)),
                         m_working->columnIndex(QLatin1String(col::YA)),
                         m_working->columnIndex(QLatin1String(col::ZA))};
@@ -844,7 +844,6 @@ void JobDocument::finishJobSave(const QString& name, bool saved, const QString& 
             m_jobs->requery();
             m_jobs->moveLast();
         } else {
-            if (!jobStore()->isServer()) m_jobs->requery();
             m_jobs->moveFirst();
         }
         emit entryModeChanged();
