@@ -16,8 +16,8 @@ constexpr int kTubeLines = 60544;
 
 // Moves the whole tube built so far, as the tube builder does between its pieces.
 inline void moveAll(EngineState& s, const Matrix& m) {
-    for (int i = 1; i <= s.num_points; ++i)
-        s.world_points[i] = transform_vertex(s.object_points[i], m);
+    for (int i = 1; i <= s.scene.num_points; ++i)
+        s.frame.world_points[i] = transform_vertex(s.scene.object_points[i], m);
     bake_world_points(s);
 }
 
@@ -46,7 +46,7 @@ inline void buildTube(EngineState& s, int rows = kRows) {
         const double twist = -120 + rnd.next() * 240;  // degrees
         const double bend = 30 + rnd.next() * 120;     // degrees
         moveAll(s, translation_matrix(-half, 0, 0));
-        const int base = s.num_points + 2;
+        const int base = s.scene.num_points + 2;
         engine_add_point(s, 0, 0, half);
         engine_add_point(s, 0, 0, -half);
         const double r = std::nearbyint(diameter / 2);
@@ -74,8 +74,8 @@ inline void buildTube(EngineState& s, int rows = kRows) {
                                1};
                 const Vertex q = transform_vertex(p, sweep);
                 engine_add_point(s, q.x + t, q.y, q.z - radius);
-                if (j > 0) engine_add_line(s, s.num_points, s.num_points - 1);
-                if (step > 0) engine_add_line(s, s.num_points, s.num_points - 26);
+                if (j > 0) engine_add_line(s, s.scene.num_points, s.scene.num_points - 1);
+                if (step > 0) engine_add_line(s, s.scene.num_points, s.scene.num_points - 26);
             }
         }
         moveAll(s, translation_matrix(-t, 0, 0));

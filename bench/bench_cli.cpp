@@ -86,6 +86,18 @@ void BM_program_run_per_tube(benchmark::State& state) {
 }
 BENCHMARK(BM_program_run_per_tube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
+// The same run with the table on standard output: no file to bring onto the disk, which the
+// run above waits for (a table is written whole or not at all) and the bare program never does.
+void BM_program_run_per_tube_to_standard_output(benchmark::State& state) {
+    QStringList args = arguments();
+    args.resize(args.size() - 2); // without -o
+    runProgram(state, args);
+}
+BENCHMARK(BM_program_run_per_tube_to_standard_output)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+
 // Start and end alone: loading the program and its libraries, one line of output.
 void BM_program_start_alone(benchmark::State& state) {
     runProgram(state, {QStringLiteral("--version")});
@@ -208,6 +220,11 @@ int main(int argc, char** argv) {
                     "(goal: at most 2x, %s)\n",
                     bare->second, startRatio, startRatio <= 1.5 ? "met" : "NOT met", runRatio,
                     runRatio <= 2.0 ? "met" : "NOT met");
+        if (const auto piped = m.find("BM_program_run_per_tube_to_standard_output");
+            piped != m.end())
+            std::printf("the same run with the table on standard output instead of a file "
+                        "synced to the disk: %.1f ms, %.2fx the bare program\n",
+                        piped->second, piped->second / bare->second);
         if (bareGui != m.end())
             std::printf("the bare program with Qt Gui among its libraries: %.1f ms, %.2fx the "
                         "bare program\n",

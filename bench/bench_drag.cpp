@@ -37,7 +37,8 @@ QPoint cursorAt(long k) {
 }
 
 void BM_DragFrame(benchmark::State& st) {
-    if (gState.num_points != bench::kTubePoints || gState.num_lines != bench::kTubeLines) {
+    if (gState.scene.num_points != bench::kTubePoints ||
+        gState.scene.num_lines != bench::kTubeLines) {
         st.SkipWithError("scene does not have the size of a 44-row tube");
         return;
     }
@@ -49,7 +50,7 @@ void BM_DragFrame(benchmark::State& st) {
         sendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton); // turn, project, draw, copy
     }
     sendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-    st.counters["lines"] = gState.num_lines;
+    st.counters["lines"] = gState.scene.num_lines;
 }
 
 // Baseline: the renderer alone, drawing the same scene turned the same way, with no event,

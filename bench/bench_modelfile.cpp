@@ -56,7 +56,7 @@ const Tube& tube(int rows) {
     if (t.records == 0) {
         bench::buildTube(t.scene, rows);
         t.text = *buildModelText(snapshotModel(t.scene)) + "\r\n";
-        t.records = qint64(t.scene.num_points) + t.scene.num_lines;
+        t.records = qint64(t.scene.scene.num_points) + t.scene.scene.num_lines;
     }
     return t;
 }
@@ -81,9 +81,10 @@ void BM_read_text(benchmark::State& st) {
     options.letInputThrough = [] { QCoreApplication::processEvents(); };
     for (auto _ : st) {
         load_model_text(s, t.text, options);
-        benchmark::DoNotOptimize(s.object_points.data());
+        benchmark::DoNotOptimize(s.scene.object_points.data());
     }
-    if (s.num_points != t.scene.num_points || s.num_lines != t.scene.num_lines)
+    if (s.scene.num_points != t.scene.scene.num_points ||
+        s.scene.num_lines != t.scene.scene.num_lines)
         st.SkipWithError("the text did not read back to the scene");
     perRecord(st, t.records);
 }
@@ -165,7 +166,7 @@ void BM_refuse_long_count(benchmark::State& st) {
         longestQuietMs = std::max(longestQuietMs, double(quiet.nsecsElapsed()) / 1e6);
         peakMb = std::max(peakMb, double(peakKb(false) - before) / 1024.0);
     }
-    if (s.num_points != 1) st.SkipWithError("the point after the count was not read");
+    if (s.scene.num_points != 1) st.SkipWithError("the point after the count was not read");
     st.counters["file_MB"] = double(text->size()) / (1024.0 * 1024.0);
     st.counters["peak_MB"] = peakMb;          // above the text already read
     st.counters["quiet_ms"] = longestQuietMs; // longest stretch without input let through
@@ -191,8 +192,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const Tube& big = tube(bench::kRows);
-    std::printf("44-row tube: %d points, %d lines, model text %lld bytes\n", big.scene.num_points,
-                big.scene.num_lines, static_cast<long long>(big.text.size()));
+    std::printf("44-row tube: %d points, %d lines, model text %lld bytes\n",
+                big.scene.scene.num_points, big.scene.scene.num_lines,
+                static_cast<long long>(big.text.size()));
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

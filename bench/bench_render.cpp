@@ -60,10 +60,10 @@ void renderFrameQpainter(EngineState& s, QImage& image) {
     const auto line = [&](const Vertex& a, const Vertex& b, double scale) {
         p.drawLine(px(scale, a.x), px(scale, a.y), px(scale, b.x), px(scale, b.y));
     };
-    if (s.num_lines != 0 && s.num_points != 0 && !s.suppress_lines)
-        for (int i = 1; i <= s.num_lines; ++i)
-            line(s.screen_points[s.line_list[i].a], s.screen_points[s.line_list[i].b],
-                 s.view_scale);
+    if (s.scene.num_lines != 0 && s.scene.num_points != 0 && !s.suppress_lines)
+        for (int i = 1; i <= s.scene.num_lines; ++i)
+            line(s.frame.screen_points[s.scene.line_list[i].a],
+                 s.frame.screen_points[s.scene.line_list[i].b], s.view_scale);
     for (int k = 1; k <= 3; ++k) {
         p.setPen(QPen(QColor::fromRgb(s.axis_pens[k - 1]), 1));
         line(s.axis_world_points[s.axis_lines[k].a], s.axis_world_points[s.axis_lines[k].b], 1);
@@ -83,7 +83,7 @@ void BM_frame_own(benchmark::State& state) {
         benchmark::DoNotOptimize(s.back_buffer.constBits());
         benchmark::ClobberMemory();
     }
-    state.counters["lines"] = s.num_lines;
+    state.counters["lines"] = s.scene.num_lines;
 }
 
 void BM_frame_qpainter(benchmark::State& state) {
@@ -94,7 +94,7 @@ void BM_frame_qpainter(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();
     }
-    state.counters["lines"] = s.num_lines;
+    state.counters["lines"] = s.scene.num_lines;
 }
 
 constexpr int kRepetitions = 15;
@@ -112,18 +112,19 @@ SceneFigures sceneFigures(EngineState& s) {
     int inside = 0;
     double pixels = 0;
     const auto at = [&](int idx) {
-        return QPointF(raster::roundPixel(s.view_scale * s.screen_points[idx].x + s.centre_offset),
-                       raster::roundPixel(s.view_scale * s.screen_points[idx].y + s.centre_offset));
+        return QPointF(
+            raster::roundPixel(s.view_scale * s.frame.screen_points[idx].x + s.centre_offset),
+            raster::roundPixel(s.view_scale * s.frame.screen_points[idx].y + s.centre_offset));
     };
-    for (int i = 1; i <= s.num_lines; ++i) {
-        const QPointF a = at(s.line_list[i].a), b = at(s.line_list[i].b);
+    for (int i = 1; i <= s.scene.num_lines; ++i) {
+        const QPointF a = at(s.scene.line_list[i].a), b = at(s.scene.line_list[i].b);
         const auto in = [](QPointF p) {
             return p.x() >= 0 && p.x() < kWidth && p.y() >= 0 && p.y() < kHeight;
         };
         if (in(a) || in(b)) ++inside;
         pixels += 1 + std::max(std::fabs(a.x() - b.x()), std::fabs(a.y() - b.y()));
     }
-    return {double(inside) / s.num_lines, pixels / s.num_lines};
+    return {double(inside) / s.scene.num_lines, pixels / s.scene.num_lines};
 }
 
 } // namespace
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     const SceneFigures figures = sceneFigures(s);
     std::printf(
         "scene: %d points, %d lines, %.0f%% of the lines on screen, %.1f pixels long on average\n",
-        s.num_points, s.num_lines, 100 * figures.visibleShare, figures.pixelsPerLine);
+        s.scene.num_points, s.scene.num_lines, 100 * figures.visibleShare, figures.pixelsPerLine);
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // Saving and opening a job of 1,000 and of 10,000 rows: in the station's own file against a
-// PostgreSQL server on this machine, in the same run, each ratio against its goal. Without a
-// server that can run here it says why and ends.
+// PostgreSQL server on this machine, in the same run, each ratio against its goal, both stores
+// keeping what they commit through a power cut. Without a server that can run here it says why
+// and ends.
 #include "bench/MedianReporter.h"
 #include "bend/JobDocument.h"
 #include "platform/Cursor.h"
@@ -12,11 +13,13 @@
 #include "workshop/Jobs.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,29 @@ void BM_save(benchmark::State& state, bool onServer) {
         if (!s.saveNext()) state.SkipWithError("the job was not saved");
 }
 
+// One value a store reports about itself, as text; "?" when it does not answer.
+QString setting(db::Database& store, const QString& query) {
+    QSqlQuery q(store.handle());
+    return store.exec(q, query) && q.next() ? q.value(0).toString() : QStringLiteral("?");
+}
+
+// What each store guarantees for a commit, read from the stores themselves: a save opens the
+// file anew, so a new connection to it shows what the save's has.
+void printDurability() {
+    Station& file = station(false, kSizes[0]);
+    db::Database probe;
+    if (!probe.open(file.file.path(), db::Database::OpenMode::ExistingOnly)) return;
+    db::Database& onServer = file.serverConnection.isOpen()
+                                 ? file.serverConnection
+                                 : station(true, kSizes[0]).serverConnection;
+    std::printf("the file: journal_mode %s, synchronous %s (2: synced at every commit); the "
+                "server: fsync %s, synchronous_commit %s\n",
+                qPrintable(setting(probe, QStringLiteral("PRAGMA journal_mode"))),
+                qPrintable(setting(probe, QStringLiteral("PRAGMA synchronous"))),
+                qPrintable(setting(onServer, QStringLiteral("SHOW fsync"))),
+                qPrintable(setting(onServer, QStringLiteral("SHOW synchronous_commit"))));
+}
+
 void BM_open(benchmark::State& state, bool onServer) {
     Station& s = station(onServer, static_cast<int>(state.range(0)));
     QString name;
@@ -159,12 +185,20 @@ int main(int argc, char** argv) {
         return support::PgServer::required() ? 1 : 0;
     }
     g_server = std::make_unique<support::PgServer>();
+    // The file syncs each commit to disk: the server, to be compared with it, does too.
+    g_server->setDurable(true);
     if (!server().start()) {
         std::fprintf(stderr, "the server did not start: %s\n", qPrintable(server().lastError()));
         g_server.reset();
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of file and server taken in turn, in a mixed order: a machine busy with
+    // other work, or a disk slow to sync for a while, then meets both alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -174,6 +208,7 @@ int main(int argc, char** argv) {
         const auto found = reporter.medians.find(name);
         return found == reporter.medians.end() ? -1.0 : found->second;
     };
+    printDurability();
     bool allMet = true;
     for (const int rows : kSizes) {
         const std::string n = "/" + std::to_string(rows);

@@ -94,10 +94,10 @@ class BenchView : public ViewPort {
         const auto line = [&](const Vertex& a, const Vertex& b, double scale) {
             p.drawLine(px(scale, a.x), px(scale, a.y), px(scale, b.x), px(scale, b.y));
         };
-        if (m_s.num_lines != 0 && m_s.num_points != 0 && !m_s.suppress_lines)
-            for (int i = 1; i <= m_s.num_lines; ++i)
-                line(m_s.screen_points[m_s.line_list[i].a], m_s.screen_points[m_s.line_list[i].b],
-                     m_s.view_scale);
+        if (m_s.scene.num_lines != 0 && m_s.scene.num_points != 0 && !m_s.suppress_lines)
+            for (int i = 1; i <= m_s.scene.num_lines; ++i)
+                line(m_s.frame.screen_points[m_s.scene.line_list[i].a],
+                     m_s.frame.screen_points[m_s.scene.line_list[i].b], m_s.view_scale);
         for (int k = 1; k <= 3; ++k) {
             p.setPen(QPen(QColor::fromRgb(m_s.axis_pens[k - 1]), 1));
             line(m_s.axis_world_points[m_s.axis_lines[k].a],
@@ -128,6 +128,7 @@ Job& coil() {
 void placeMachine(EngineState& s) {
     const double x[2] = {-60, 60}, y[2] = {3, 40}, z[2] = {-60, -5};
     s.machine_points[1] = Vertex{0, 0, 0, 1};
+    s.outline_built = true;
     const int corner[8][3] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
                               {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     for (int k = 0; k < 8; ++k)
@@ -149,7 +150,7 @@ void buildWholeTube(benchmark::State& state, bool painter, bool machine = false,
         benchmark::DoNotOptimize(s.back_buffer.constBits());
     }
     state.counters["frames"] = frames;
-    state.counters["points"] = s.num_points;
+    state.counters["points"] = s.scene.num_points;
     if (machine) state.counters["bends_hitting"] = contacts;
 }
 
@@ -185,8 +186,8 @@ void buildModel(benchmark::State& state, Job& j) {
     int points = 0;
     for (auto _ : state) {
         const simulation::BuiltTube tube = simulation::buildTube(rows, j.main);
-        points = tube.state.num_points;
-        benchmark::DoNotOptimize(tube.state.object_points.data());
+        points = tube.state.scene.num_points;
+        benchmark::DoNotOptimize(tube.state.scene.object_points.data());
     }
     state.counters["points"] = points;
 }
@@ -212,7 +213,7 @@ void BM_step_43_to_44(benchmark::State& state) {
         while (next)
             next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view);
     }
-    state.counters["points"] = s.num_points;
+    state.counters["points"] = s.scene.num_points;
 }
 
 // The same "->" with the model after every row kept by "3-D Ansicht" before: the model after
@@ -232,7 +233,7 @@ void BM_step_43_to_44_kept(benchmark::State& state) {
         while (next)
             next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view, &kept);
     }
-    state.counters["points"] = s.num_points;
+    state.counters["points"] = s.scene.num_points;
     state.counters["kept_states"] = kept.count();
     state.counters["kept_MB"] = kept.bytes() / (1024.0 * 1024.0);
     keptMegabytes() = kept.bytes() / (1024.0 * 1024.0);
@@ -288,7 +289,7 @@ void BM_step_199_to_200_kept(benchmark::State& state) {
         while (next)
             next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view, &kept);
     }
-    state.counters["points"] = s.num_points;
+    state.counters["points"] = s.scene.num_points;
     state.counters["kept_states"] = kept.count();
     state.counters["kept_MB"] = kept.bytes() / (1024.0 * 1024.0);
     coilKeptMegabytes() = kept.bytes() / (1024.0 * 1024.0);

@@ -120,6 +120,12 @@ BENCHMARK(BM_bare_window)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::printf("bench_window_start skipped: it needs an X server (DISPLAY set); "
+                    "scripts/bench_xcb.sh runs it under Xvfb\n");
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (argc > 1) g_program = argv[1];

@@ -838,12 +838,15 @@ void JobDocument::finishJobSave(const QString& name, bool saved, const QString& 
     if (saved) {
         // The view reads rows in row-id order and SQLite gives a new row the highest id.
         // From now on "Absolutwerte" is the flag of this job's row. A job saved in a shared
-        // store has its entry there; the file's first row stays the one shown.
-        m_jobs->requery();
-        if (entriesInJobView())
+        // store has its entry there; the file's first row stays the one shown. A server's
+        // entry leaves the file's entries as they were: they are not read again.
+        if (entriesInJobView()) {
+            m_jobs->requery();
             m_jobs->moveLast();
-        else
+        } else {
+            if (!jobStore()->isServer()) m_jobs->requery();
             m_jobs->moveFirst();
+        }
         emit entryModeChanged();
     }
     emit jobSaveFinished(name, saved, reason);

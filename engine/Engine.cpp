@@ -55,51 +55,54 @@ const Matrix& addRotation(EngineState& s, double a, double b) {
 } // namespace
 
 int pointsPresent(const EngineState& s) {
-    const auto top = std::min(s.object_points.size(), s.world_points.size());
-    return static_cast<int>(std::min<std::size_t>(std::max(s.num_points, 0), top ? top - 1 : 0));
+    const auto top = std::min(s.scene.object_points.size(), s.frame.world_points.size());
+    return static_cast<int>(
+        std::min<std::size_t>(std::max(s.scene.num_points, 0), top ? top - 1 : 0));
 }
 
 void engine_add_point(EngineState& s, double x, double y, double z) {
-    s.num_points += 1;
+    s.scene.num_points += 1;
     // Exactly num_points + 2 slots; std::vector keeps its capacity, so growth stays amortised.
-    const std::size_t slotCount = static_cast<std::size_t>(s.num_points) + 2;
-    s.object_points.resize(slotCount);
-    s.world_points.resize(slotCount);
+    const std::size_t slotCount = static_cast<std::size_t>(s.scene.num_points) + 2;
+    s.scene.object_points.resize(slotCount);
+    s.frame.world_points.resize(slotCount);
     s.add_matrix = addRotation(s, s.acc_x, s.acc_y);
-    s.object_points[s.num_points] = Vertex{x, -y, z, 1.0};
-    s.world_points[s.num_points] = transform_vertex(s.object_points[s.num_points], s.add_matrix);
-    s.lines_before_point.resize(static_cast<std::size_t>(s.num_points) + 1, 0);
-    s.lines_before_point[static_cast<std::size_t>(s.num_points)] = s.num_lines;
+    s.scene.object_points[s.scene.num_points] = Vertex{x, -y, z, 1.0};
+    s.frame.world_points[s.scene.num_points] =
+        transform_vertex(s.scene.object_points[s.scene.num_points], s.add_matrix);
+    s.scene.lines_before_point.resize(static_cast<std::size_t>(s.scene.num_points) + 1, 0);
+    s.scene.lines_before_point[static_cast<std::size_t>(s.scene.num_points)] = s.scene.num_lines;
 }
 
 void engine_add_line(EngineState& s, int a, int b) {
     // A line may name point 0 (the all-zero slot) up to the last point added.
-    const int top = s.num_points;
+    const int top = s.scene.num_points;
     if (a < 0 || a > top || b < 0 || b > top) return;
-    s.num_lines += 1;
-    s.line_list.resize(static_cast<std::size_t>(s.num_lines) + 2); // with a spare, as the points
-    s.line_list[s.num_lines] = Line{a, b};
-    if (s.point_used.size() <= static_cast<std::size_t>(std::max(a, b)))
-        s.point_used.resize(static_cast<std::size_t>(std::max(a, b)) + 1, 0);
-    s.point_used[static_cast<std::size_t>(a)] = 1;
-    s.point_used[static_cast<std::size_t>(b)] = 1;
-    if (s.num_points >= 1) {
-        const auto run = static_cast<std::size_t>((s.num_points - 1) / kPointRun);
-        if (s.line_reach.size() <= run)
-            s.line_reach.resize(run + 1, std::numeric_limits<std::int32_t>::max());
-        s.line_reach[run] = std::min<std::int32_t>(s.line_reach[run], std::min(a, b));
+    s.scene.num_lines += 1;
+    s.scene.line_list.resize(static_cast<std::size_t>(s.scene.num_lines) +
+                             2); // with a spare, as the points
+    s.scene.line_list[s.scene.num_lines] = Line{a, b};
+    if (s.scene.point_used.size() <= static_cast<std::size_t>(std::max(a, b)))
+        s.scene.point_used.resize(static_cast<std::size_t>(std::max(a, b)) + 1, 0);
+    s.scene.point_used[static_cast<std::size_t>(a)] = 1;
+    s.scene.point_used[static_cast<std::size_t>(b)] = 1;
+    if (s.scene.num_points >= 1) {
+        const auto run = static_cast<std::size_t>((s.scene.num_points - 1) / kPointRun);
+        if (s.scene.line_reach.size() <= run)
+            s.scene.line_reach.resize(run + 1, std::numeric_limits<std::int32_t>::max());
+        s.scene.line_reach[run] = std::min<std::int32_t>(s.scene.line_reach[run], std::min(a, b));
     }
 }
 
 void restore_world_points(EngineState& s) {
     const int n = pointsPresent(s);
     for (int i = 1; i <= n; ++i)
-        s.world_points[i] = s.object_points[i];
+        s.frame.world_points[i] = s.scene.object_points[i];
 }
 
 void moveModel(EngineState& s, const Matrix& m) {
     const int n = pointsPresent(s);
-    Vertex* points = s.object_points.data();
+    Vertex* points = s.scene.object_points.data();
     for (int i = 1; i <= n; ++i)
         points[i] = transform_vertex(points[i], m);
 }
@@ -107,7 +110,7 @@ void moveModel(EngineState& s, const Matrix& m) {
 void bake_world_points(EngineState& s) {
     const int n = pointsPresent(s);
     for (int i = 1; i <= n; ++i)
-        s.object_points[i] = s.world_points[i];
+        s.scene.object_points[i] = s.frame.world_points[i];
 }
 
 void engine_reset_view(EngineState& s) {
@@ -136,14 +139,14 @@ void engine_refresh_view(EngineState& s) {
 
 void engine_clear_scene(EngineState& s) {
     // object_points keeps its slots: the next additions overwrite them from slot 1.
-    s.num_points = 0;
-    s.num_lines = 0;
-    s.line_list.assign(2, Line{});
-    s.world_points.assign(2, Vertex{});
-    s.contact_lines.clear(); // they were lines of the scene gone
-    s.point_used.clear();
-    s.lines_before_point.clear();
-    s.line_reach.clear();
+    s.scene.num_points = 0;
+    s.scene.num_lines = 0;
+    s.scene.line_list.assign(2, Line{});
+    s.frame.world_points.assign(2, Vertex{});
+    s.scene.contact_lines.clear(); // they were lines of the scene gone
+    s.scene.point_used.clear();
+    s.scene.lines_before_point.clear();
+    s.scene.line_reach.clear();
 }
 
 void fillAxes(EngineState& s) {
@@ -176,17 +179,18 @@ void engine_start_view(EngineState& s, int width, int height) {
     s.camera_pos = {0, 0, -700};
     s.centre_offset = static_cast<std::int32_t>(num::roundToWhole(width / 2.0));
     // Room for the first line; a scene that already has lines keeps them.
-    s.line_list.resize(std::max<std::size_t>(3, static_cast<std::size_t>(s.num_lines) + 2));
+    s.scene.line_list.resize(
+        std::max<std::size_t>(3, static_cast<std::size_t>(s.scene.num_lines) + 2));
 }
 
 void copyWorldIntoObject(EngineState& s) {
-    const std::size_t top = std::min({static_cast<std::size_t>(std::max(s.num_points, 0)) + 1,
-                                      s.world_points.size(), s.object_points.size()});
-    std::copy_n(s.world_points.begin(), top, s.object_points.begin());
+    const std::size_t top = std::min({static_cast<std::size_t>(std::max(s.scene.num_points, 0)) + 1,
+                                      s.frame.world_points.size(), s.scene.object_points.size()});
+    std::copy_n(s.frame.world_points.begin(), top, s.scene.object_points.begin());
 }
 
 bool engine_mouse_down(EngineState& s, const DragOptions& options) {
-    if (s.mouse_down) return false;
+    if (s.drag.mouse_down) return false;
     s.view_scale = options.view_scale;
     s.object_mode = options.object_mode;
     s.rotXY = options.rotXY;
@@ -197,16 +201,17 @@ bool engine_mouse_down(EngineState& s, const DragOptions& options) {
 }
 
 void engine_drag_started(EngineState& s, ScreenPos down) {
-    s.mouse_down = true;
-    s.down_pos = down;
+    s.drag.mouse_down = true;
+    s.drag.down_pos = down;
 }
 
 bool engine_mouse_move(EngineState& s, ScreenPos cursor) {
-    if (!s.mouse_down || s.move_busy) return false; // no drag, or the last move still drawing
-    s.move_busy = true;
-    s.cur_pos = cursor;
-    const double dx = double(s.cur_pos.x) - s.down_pos.x;
-    const double dy = double(s.cur_pos.y) - s.down_pos.y;
+    if (!s.drag.mouse_down || s.drag.move_busy)
+        return false; // no drag, or the last move still drawing
+    s.drag.move_busy = true;
+    s.drag.cur_pos = cursor;
+    const double dx = double(s.drag.cur_pos.x) - s.drag.down_pos.x;
+    const double dy = double(s.drag.cur_pos.y) - s.drag.down_pos.y;
     const bool perspective = !s.object_mode;
 
     if (s.rotXY) {
@@ -234,11 +239,11 @@ bool engine_mouse_move(EngineState& s, ScreenPos cursor) {
 }
 
 void engine_move_done(EngineState& s) {
-    s.move_busy = false;
+    s.drag.move_busy = false;
 }
 
 void engine_mouse_up(EngineState& s) {
-    s.mouse_down = false;
+    s.drag.mouse_down = false;
     s.acc_x = s.disp_x;
     s.acc_y = s.disp_y;
     s.acc_z = s.disp_z;

@@ -66,15 +66,67 @@ struct MachineContact {
     double depth = 0;       // the deepest a point lay inside in this row, in model units
 };
 
-struct EngineState {
-    // Scene: points 1..num_points, lines 1..num_lines; slot 0 of the point arrays is the
-    // all-zero vertex and the slot above the top is a spare.
+// The tube model (or a model read from a file): the mesh in model coordinates, which the tube
+// builder makes move by move and which the machine check, the kept bends, the stepper, the
+// worksheet's picture and the model file read. Nothing in it depends on a frame.
+struct Scene {
+    // Points 1..num_points, lines 1..num_lines; slot 0 of the point array is the all-zero
+    // vertex and the slot above the top is a spare.
     std::vector<Vertex> object_points = std::vector<Vertex>(2);
-    std::vector<Vertex> world_points = std::vector<Vertex>(2);
-    std::vector<Vertex> screen_points = std::vector<Vertex>(1); // slots 0..num_points
     std::vector<Line> line_list = std::vector<Line>(2);
     std::int32_t num_points = 0;
     std::int32_t num_lines = 0;
+    // For each point 0..: whether a line uses it, kept up to date by engine_add_line (the
+    // machine check asks after every move of a build); points beyond its end are unused.
+    std::vector<char> point_used;
+    // For each point 0..: how many lines the scene had when engine_add_point added it. A line
+    // names only points that existed before it, so the lines of a point come after that.
+    std::vector<std::int32_t> lines_before_point;
+    // For each run of points (kPointRun): the lowest point named by a line added while the
+    // newest point lay in that run; INT32_MAX while there is none. Such a line names no point
+    // above the run's last, so the box round the runs from this point's to that one holds it.
+    std::vector<std::int32_t> line_reach;
+    // What the machine check found of the model as it lies: its lines with a point inside the
+    // machine body (the renderer draws them once more in contact_pen over the model's lines),
+    // and what the row built last met.
+    std::vector<Line> contact_lines;
+    MachineContact row_contact;
+};
+
+// A mouse drag on the picture as it goes: the window's events and the drag arithmetic own it.
+struct DragState {
+    bool mouse_down = false, move_busy = false;
+    ScreenPos down_pos, cur_pos;
+};
+
+// What the last frame drew into back_buffer beneath the overlays. A build draws most
+// pictures of the model twice (as a move is made and once it has been checked, with only the
+// axes elsewhere): a frame whose model lines land on the same pixels takes the overlays
+// away again and draws its own over the model already there.
+struct DrawnFrame {
+    qint64 bufferKey = 0;          // back_buffer.cacheKey() after drawing; 0: nothing kept
+    std::vector<ScreenPos> pixels; // the model's pixels, slots 0..num_points
+    std::vector<Line> lines;       // the model's lines as drawn (none when suppressed)
+    QRgb forePen = 0, backBrush = 0;
+    bool modelLines = false;
+    QRect modelArea;                   // where the model's lines lie within the image
+    raster::SavedPixels underOverlays; // what the overlays drew over
+};
+
+// The renderer's own: what each frame writes anew (the model's points turned by the view and
+// projected; a drag in object mode takes the model from the turned ones) and what it keeps of
+// the frame before. Nothing else depends on it but the view's picture.
+struct FrameCache {
+    std::vector<Vertex> world_points = std::vector<Vertex>(2);
+    std::vector<Vertex> screen_points = std::vector<Vertex>(1); // slots 0..num_points
+    std::vector<ScreenPos> linePixels;                          // per-frame pixel scratch
+    DrawnFrame drawn;
+};
+
+// Everything the 3D view works on, by owner: the scene, the overlays, the view state, the drag,
+// the picture and its pens, and the renderer's frame cache.
+struct EngineState {
+    Scene scene;
 
     // Overlays: the axes and the machine outline, slots 0..99, never resized.
     std::array<Vertex, kOverlaySlots> axis_points{};
@@ -83,6 +135,9 @@ struct EngineState {
     std::array<Vertex, kOverlaySlots> machine_points{};
     std::array<Vertex, kOverlaySlots> machine_world_points{};
     std::array<Line, kOverlaySlots> machine_lines{};
+    // The machine outline has been built ("OK" in the machine window, or a check of its own):
+    // until then its slots are all zero and there is no machine to check the tube against.
+    bool outline_built = false;
 
     // View state; all zero and false until the 3D view starts up.
     Matrix view_matrix{};
@@ -99,54 +154,25 @@ struct EngineState {
     // The model's points already lie where view_matrix moves them (the tube builder moved the
     // model itself): a frame draws them as they are, and only the overlays through the matrix.
     bool model_moved = false;
-    bool mouse_down = false, move_busy = false;
-    ScreenPos down_pos, cur_pos;
+    // Texts of the view's two figures, written by show_stats and reset_stats.
+    QString figureX, figureY;
 
-    // Drawing objects: the back buffer of the picture's size and the pen colours.
+    DragState drag;
+
+    // The picture: the back buffer of the picture's size and the pen colours.
     QImage back_buffer;
     QRgb fore_pen = kForePen;
     QRgb back_brush = kBackBrush;
     std::array<QRgb, 3> axis_pens = kAxisPens;
     QRgb machine_pen = kMachinePen;
-    // Lines of the model with a point inside the machine body in the state the next frame
-    // shows; the renderer draws them once more in contact_pen over the model's lines.
-    std::vector<Line> contact_lines;
-    // For each point 0..: whether a line uses it, kept up to date by engine_add_line (the
-    // machine check asks after every move of a build); points beyond its end are unused.
-    std::vector<char> point_used;
-    // For each point 0..: how many lines the scene had when engine_add_point added it. A line
-    // names only points that existed before it, so the lines of a point come after that.
-    std::vector<std::int32_t> lines_before_point;
-    // For each run of points (kPointRun): the lowest point named by a line added while the
-    // newest point lay in that run; INT32_MAX while there is none. Such a line names no point
-    // above the run's last, so the box round the runs from this point's to that one holds it.
-    std::vector<std::int32_t> line_reach;
     QRgb contact_pen = kContactPen;
-    MachineContact row_contact;
 
-    // Texts of the view's two figures, written by show_stats and reset_stats.
-    QString figureX, figureY;
-
-    // Caches of the heavy paths, kept with the state they belong to.
-    // rotation_matrix(add_a, add_b): a model build adds thousands of points at the same
+    // rotation_matrix(add_a, add_b), cached: a model build adds thousands of points at the same
     // committed angles, and the ten sines and cosines would dominate it.
     double addA = 0, addB = 0;
     Matrix addRotation = identityMatrix();
-    std::vector<ScreenPos> linePixels; // the renderer's per-frame pixel scratch
 
-    // What the last frame drew into back_buffer beneath the overlays. A build draws most
-    // pictures of the model twice (before and after a move is baked into it, with only the
-    // axes elsewhere): a frame whose model lines land on the same pixels takes the overlays
-    // away again and draws its own over the model already there.
-    struct DrawnFrame {
-        qint64 bufferKey = 0;          // back_buffer.cacheKey() after drawing; 0: nothing kept
-        std::vector<ScreenPos> pixels; // the model's pixels, slots 0..num_points
-        std::vector<Line> lines;       // the model's lines as drawn (none when suppressed)
-        QRgb forePen = 0, backBrush = 0;
-        bool modelLines = false;
-        QRect modelArea;                   // where the model's lines lie within the image
-        raster::SavedPixels underOverlays; // what the overlays drew over
-    } drawnFrame;
+    FrameCache frame;
 };
 
 void engine_add_point(EngineState& s, double x, double y, double z); // stores (x, -y, z, 1)

@@ -36,12 +36,16 @@ ModelSnapshot snapshotModel(const EngineState& s) {
     ModelSnapshot m;
     m.suppress_lines = s.suppress_lines;
     const auto points = std::clamp<std::size_t>(
-        std::max(s.num_points, 0), 0, s.object_points.empty() ? 0 : s.object_points.size() - 1);
-    const auto lines = std::clamp<std::size_t>(std::max(s.num_lines, 0), 0,
-                                               s.line_list.empty() ? 0 : s.line_list.size() - 1);
+        std::max(s.scene.num_points, 0), 0,
+        s.scene.object_points.empty() ? 0 : s.scene.object_points.size() - 1);
+    const auto lines =
+        std::clamp<std::size_t>(std::max(s.scene.num_lines, 0), 0,
+                                s.scene.line_list.empty() ? 0 : s.scene.line_list.size() - 1);
     if (points > 0)
-        m.points.assign(s.object_points.begin() + 1, s.object_points.begin() + 1 + points);
-    if (lines > 0) m.lines.assign(s.line_list.begin() + 1, s.line_list.begin() + 1 + lines);
+        m.points.assign(s.scene.object_points.begin() + 1,
+                        s.scene.object_points.begin() + 1 + points);
+    if (lines > 0)
+        m.lines.assign(s.scene.line_list.begin() + 1, s.scene.line_list.begin() + 1 + lines);
     return m;
 }
 
@@ -256,15 +260,15 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
 
     // Cleared, and not sized from the counts: the arrays grow with the records actually read.
     // From here on the scene is an empty one, as input let through during the searches sees it.
-    s.num_lines = 0;
-    s.num_points = 0;
-    s.world_points.assign(2, Vertex{});
-    s.object_points.resize(2);
-    s.line_list.assign(2, Line{});
-    s.contact_lines.clear(); // a read model is not checked against the machine
-    s.point_used.clear();
-    s.lines_before_point.clear();
-    s.line_reach.clear();
+    s.scene.num_lines = 0;
+    s.scene.num_points = 0;
+    s.frame.world_points.assign(2, Vertex{});
+    s.scene.object_points.resize(2);
+    s.scene.line_list.assign(2, Line{});
+    s.scene.contact_lines.clear(); // a read model is not checked against the machine
+    s.scene.point_used.clear();
+    s.scene.lines_before_point.clear();
+    s.scene.line_reach.clear();
 
     // Lines flag; without both tags it stays as it was.
     if (const auto p = text.find(kFlagOpen, 0); p != npos)

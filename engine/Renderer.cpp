@@ -218,9 +218,9 @@ void projectRange(EngineState& s, Pixel* pixels, int first, int last) {
     const double scale = s.view_scale, offset = s.centre_offset;
     const PairTransform turn(s.view_matrix);
     const std::array<double, 3> eye = s.camera_pos;
-    const Vertex* object = s.object_points.data();
-    Vertex* world = s.world_points.data();
-    Vertex* screen = s.screen_points.data();
+    const Vertex* object = s.scene.object_points.data();
+    Vertex* world = s.frame.world_points.data();
+    Vertex* screen = s.frame.screen_points.data();
     const bool moved = s.model_moved;
     int i = first;
 #ifdef TORVELIN_AVX2_PROJECTION
@@ -244,9 +244,9 @@ void projectRange(EngineState& s, Pixel* pixels, int first, int last) {
 // each point's pixel too: a big scene is then read from memory once per frame instead of three
 // times.
 void projectModel(EngineState& s, std::vector<Pixel>* pixels) {
-    const int n = std::max(s.num_points, 0);
-    s.screen_points.resize(static_cast<std::size_t>(n) + 1);
-    s.screen_points[0] = Vertex{};
+    const int n = std::max(s.scene.num_points, 0);
+    s.frame.screen_points.resize(static_cast<std::size_t>(n) + 1);
+    s.frame.screen_points[0] = Vertex{};
     Pixel* px = nullptr;
     if (pixels) {
         pixels->resize(static_cast<std::size_t>(n) + 1);
@@ -287,10 +287,10 @@ void drawBetween(raster::Canvas& canvas, const Vertex& a, const Vertex& b, doubl
 template <bool Plain>
 bool drawLinesWith(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& inside,
                    raster::Canvas& canvas, const Line* lines, int count, QRgb pen) {
-    // Points 0..num_points; a negative count has no points (and pixels holds only slot 0).
-    const unsigned top = static_cast<unsigned>(std::max(s.num_points, 0));
+    // Points 0..scene.num_points; a negative count has no points (and pixels holds only slot 0).
+    const unsigned top = static_cast<unsigned>(std::max(s.scene.num_points, 0));
     const Pixel* px = pixels.data();
-    const Vertex* sp = s.screen_points.data();
+    const Vertex* sp = s.frame.screen_points.data();
     bool near = true;
     for (int i = 0; i < count; ++i) {
         // A negative index turns huge here, so one test refuses both kinds of stray index.
@@ -322,8 +322,9 @@ bool drawLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::C
 // The model's lines from `first` on.
 bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels, raster::Canvas& canvas,
                     int first = 1) {
-    const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
-    return drawLines(s, pixels, canvas, s.line_list.data() + first, n - first + 1, s.fore_pen);
+    const int n = std::min<int>(s.scene.num_lines, static_cast<int>(s.scene.line_list.size()) - 1);
+    return drawLines(s, pixels, canvas, s.scene.line_list.data() + first, n - first + 1,
+                     s.fore_pen);
 }
 
 // The smallest rectangle of the image holding every pixel a line between two of `pixels` can
@@ -347,10 +348,10 @@ QRect lineArea(const std::vector<Pixel>& pixels, const QImage& image) {
     return QRect(QPoint(left, top), QPoint(right, bottom)).intersected(image.rect());
 }
 
-// The lines 1..num_lines a frame draws (num_lines may be set beyond the list by hand).
+// The lines 1..scene.num_lines a frame draws (num_lines may be set beyond the list by hand).
 std::pair<const Line*, std::size_t> modelLineRange(const EngineState& s) {
-    const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
-    return {s.line_list.data() + 1, static_cast<std::size_t>(std::max(n, 0))};
+    const int n = std::min<int>(s.scene.num_lines, static_cast<int>(s.scene.line_list.size()) - 1);
+    return {s.scene.line_list.data() + 1, static_cast<std::size_t>(std::max(n, 0))};
 }
 
 template <typename T> bool sameBytes(const T* a, const T* b, std::size_t count) {
@@ -360,7 +361,7 @@ template <typename T> bool sameBytes(const T* a, const T* b, std::size_t count) 
 // Whether back_buffer still holds what the last frame drew (nothing has written into it since:
 // any write changes its cache key) on the same background.
 bool bufferAsDrawn(const EngineState& s) {
-    const EngineState::DrawnFrame& d = s.drawnFrame;
+    const DrawnFrame& d = s.frame.drawn;
     return d.bufferKey != 0 && s.back_buffer.cacheKey() == d.bufferKey &&
            d.backBrush == s.back_brush;
 }
@@ -369,7 +370,7 @@ bool bufferAsDrawn(const EngineState& s) {
 // this frame draws them: the same pen, and the lines drawn then are the first ones now, with
 // the same pixels at their ends (a build adds lines and points at the end). -1: none.
 int linesAlreadyDrawn(const EngineState& s, bool lines, const std::vector<Pixel>& pixels) {
-    const EngineState::DrawnFrame& d = s.drawnFrame;
+    const DrawnFrame& d = s.frame.drawn;
     if (d.modelLines != lines || d.forePen != s.fore_pen) return -1;
     if (!lines) return 0;
     const auto [first, count] = modelLineRange(s);
@@ -382,12 +383,12 @@ int linesAlreadyDrawn(const EngineState& s, bool lines, const std::vector<Pixel>
 
 // Notes what the model drawn beneath the overlays was made of.
 void rememberModel(EngineState& s, bool lines) {
-    EngineState::DrawnFrame& d = s.drawnFrame;
+    DrawnFrame& d = s.frame.drawn;
     d.modelLines = lines;
     d.forePen = s.fore_pen;
     d.backBrush = s.back_brush;
     if (lines) {
-        std::swap(d.pixels, s.linePixels); // the scratch is written anew by the next frame
+        std::swap(d.pixels, s.frame.linePixels); // the scratch is written anew by the next frame
         const auto [first, count] = modelLineRange(s);
         d.lines.assign(first, first + count);
     } else {
@@ -399,8 +400,8 @@ void rememberModel(EngineState& s, bool lines) {
 // The lines that run into the machine, drawn over the model's own in their own pen.
 void drawContactLines(const EngineState& s, const std::vector<Pixel>& pixels,
                       raster::Canvas& canvas) {
-    drawLines(s, pixels, canvas, s.contact_lines.data(), static_cast<int>(s.contact_lines.size()),
-              s.contact_pen);
+    drawLines(s, pixels, canvas, s.scene.contact_lines.data(),
+              static_cast<int>(s.scene.contact_lines.size()), s.contact_pen);
 }
 
 void drawOverlayLine(const EngineState& s, raster::Canvas& canvas,
@@ -431,7 +432,7 @@ QString figureText(double value, bool degrees) {
 } // namespace
 
 void projectFrame(EngineState& s) {
-    if (s.num_lines != 0 && s.num_points != 0) projectModel(s, nullptr);
+    if (s.scene.num_lines != 0 && s.scene.num_points != 0) projectModel(s, nullptr);
     placeOverlays(s);
 }
 
@@ -439,16 +440,16 @@ void renderFrame(EngineState& s) {
     // The projection runs before the background is filled: that changes nothing in the
     // picture, but the freshly filled buffer is then still in the cache when the lines come.
     clear_avx_upper_state();
-    const bool model = s.num_lines != 0 && s.num_points != 0;
+    const bool model = s.scene.num_lines != 0 && s.scene.num_points != 0;
     const bool lines = model && !s.suppress_lines;
-    std::vector<Pixel>& pixels = s.linePixels; // scratch, reused from frame to frame
+    std::vector<Pixel>& pixels = s.frame.linePixels; // scratch, reused from frame to frame
     if (model) projectModel(s, lines ? &pixels : nullptr);
     placeOverlays(s);
 
     // Most frames of a build redraw a picture whose background and outline are already in
     // the buffer: the overlays are taken away again, and the model either stays (the same
     // lines on the same pixels, perhaps with new lines to add) or is cleared where it was.
-    EngineState::DrawnFrame& drawn = s.drawnFrame;
+    DrawnFrame& drawn = s.frame.drawn;
     const bool asDrawn = bufferAsDrawn(s);
     if (asDrawn)
         raster::Canvas(s.back_buffer).restore(drawn.underOverlays);
@@ -484,7 +485,7 @@ void renderFrame(EngineState& s) {
     raster::Canvas canvas(s.back_buffer, &drawn.underOverlays);
     // The lines that run into the machine come and go from frame to frame, so they are drawn
     // over the model like the overlays, before the axes.
-    if (lines && !s.contact_lines.empty()) drawContactLines(s, framePixels, canvas);
+    if (lines && !s.scene.contact_lines.empty()) drawContactLines(s, framePixels, canvas);
     // The axes keep their size at every scale; the machine outline grows with the model.
     for (int k = 1; k <= 3; ++k)
         drawOverlayLine(s, canvas, s.axis_world_points, s.axis_lines[k], 1.0, s.axis_pens[k - 1]);

@@ -20,10 +20,10 @@ std::vector<Vertex> drawnPoints(const EngineState& s) {
     std::vector<Vertex> points;
     const int n = pointsPresent(s);
     for (int i = 1; i <= n; ++i) {
-        const bool used = static_cast<std::size_t>(i) < s.point_used.size()
-                              ? s.point_used[static_cast<std::size_t>(i)] != 0
+        const bool used = static_cast<std::size_t>(i) < s.scene.point_used.size()
+                              ? s.scene.point_used[static_cast<std::size_t>(i)] != 0
                               : true;
-        if (used) points.push_back(transform_vertex(s.object_points[i], s.view_matrix));
+        if (used) points.push_back(transform_vertex(s.scene.object_points[i], s.view_matrix));
     }
     if (s.show_machine && !s.object_mode)
         for (int i = 1; i < kOverlaySlots; ++i) {

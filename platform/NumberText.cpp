@@ -13,7 +13,12 @@ namespace num {
 
 namespace {
 
-QLocale g_locale = QLocale(QLocale::German, QLocale::Germany);
+// Made on first use: numbers are read while other files' statics are still being made (a job
+// held in a namespace-scope constant), before a namespace-scope locale here would exist.
+QLocale& theLocale() {
+    static QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
 
 // A finite, non-zero value as 15 significant decimal digits d0.d1...d14 times 10^exp.
 struct Decimal {
@@ -99,12 +104,12 @@ QLocale chooseUserLocale() {
 }
 
 void setUserLocale(const QLocale& locale) {
-    g_locale = locale;
-    g_locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    theLocale() = locale;
+    theLocale().setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
 }
 
 const QLocale& userLocale() {
-    return g_locale;
+    return theLocale();
 }
 
 char decimalPoint(const QLocale& locale) {
@@ -121,7 +126,7 @@ QString toGroupedText(double value, int decimals) {
 }
 
 QString toText(double value) {
-    return toText(value, g_locale);
+    return toText(value, theLocale());
 }
 
 QString toText(double value, const QLocale& locale) {
@@ -134,7 +139,7 @@ QString toText(double value, const QLocale& locale) {
 std::optional<double> fromText(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
-    QLocale l = g_locale;
+    QLocale l = theLocale();
     l.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     const double v = l.toDouble(t, &ok);

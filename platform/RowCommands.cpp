@@ -41,9 +41,62 @@ RowsCommand::RowsCommand(const QString& text, Database* database, TableRows rows
       m_database(database), m_rows(std::move(rows)), m_change(change), m_view(view),
       m_sortColumn(std::move(sortColumn)), m_told(std::move(told)) {}
 
+namespace {
+
+// Later changes merged into earlier ones, row by row: for each column the value before stays
+// the first one, the value after is the latest.
+void mergeChanges(QVector<RowChange>& mine, const QVector<RowChange>& later, qsizetype from) {
+    for (qsizetype k = from; k < later.size(); ++k) {
+        const RowChange* theirs = &later[k];
+        const auto same = [theirs](const RowChange& row) { return row.rowid == theirs->rowid; };
+        const auto found = std::find_if(mine.begin(), mine.end(), same);
+        if (found == mine.end()) {
+            mine << *theirs;
+            continue;
+        }
+        for (int i = 0; i < theirs->columns.size(); ++i) {
+            const int at = static_cast<int>(found->columns.indexOf(theirs->columns[i]));
+            if (at >= 0) {
+                found->after[at] = theirs->after[i];
+            } else {
+                found->columns << theirs->columns[i];
+                found->before << theirs->before[i];
+                found->after << theirs->after[i];
+            }
+        }
+    }
+}
+
+// The values before or after the changes written in one transaction; a row without columns
+// writes nothing.
+bool writeChanges(Database* database, const QString& table, const RowKey& key,
+                  const QVector<RowChange>& rows, bool after) {
+    if (!database || !isSafeTableName(table) || !key.isValid()) return false;
+    Transaction transaction(database);
+    bool ok = transaction.isActive();
+    for (const RowChange& row : rows) {
+        if (!ok) break;
+        if (row.columns.isEmpty()) continue;
+        QStringList sets;
+        QVariantList values;
+        for (int i = 0; i < row.columns.size(); ++i) {
+            sets << quotedIdentifier(row.columns[i]) + QStringLiteral(" = ?");
+            values << (after ? row.after[i] : row.before[i]);
+        }
+        values << row.rowid;
+        ok = database->exec(QStringLiteral("UPDATE ") + database->table(table) +
+                                QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                                QStringLiteral(" WHERE ") + key.sql + QStringLiteral(" = ?"),
+                            values);
+    }
+    return ok && transaction.commit();
+}
+
+} // namespace
+
 bool RowsCommand::mergeWith(const undo::Command* other) {
     const auto* edit = dynamic_cast<const RowValuesCommand*>(other);
-    if (!edit || !m_mergeEdits || m_failed || m_rows.rows.size() != 1 || edit->rows().size() != 1 ||
+    if (!edit || !m_mergeEdits || m_failed || m_rows.rows.size() != 1 || edit->rows().isEmpty() ||
         edit->database() != m_database ||
         edit->table().compare(m_rows.table, Qt::CaseInsensitive) != 0 ||
         edit->rows().first().rowid != m_rows.rows.first().rowid)
@@ -55,6 +108,7 @@ bool RowsCommand::mergeWith(const undo::Command* other) {
         const int c = indexOfColumn(m_rows.columns, typed.columns[i]);
         if (c >= 0 && c < row.values.size()) row.values[c] = typed.after[i];
     }
+    mergeChanges(m_moved, edit->rows(), 1);
     return true;
 }
 
@@ -71,8 +125,15 @@ void RowsCommand::apply(bool remove) {
     if (m_failed) return;
     ApplyingStep applying;
     if (m_view && m_view->isDirty()) m_view->update(); // a field typed into goes first
-    const bool ok =
-        m_database && (remove ? deleteRows(*m_database, m_rows) : insertRows(*m_database, m_rows));
+    // The rows the added row's edits moved go back before it goes, and move again after it
+    // came.
+    const bool moved = !m_moved.isEmpty() && m_change == Change::Add;
+    bool ok = m_database != nullptr;
+    if (ok && moved && remove)
+        ok = writeChanges(m_database, m_rows.table, m_rows.key, m_moved, false);
+    ok = ok && (remove ? deleteRows(*m_database, m_rows) : insertRows(*m_database, m_rows));
+    if (ok && moved && !remove)
+        ok = writeChanges(m_database, m_rows.table, m_rows.key, m_moved, true);
     // What the file holds now is what stays; the step leaves the stack.
     m_failed = !ok;
     if (!ok) setObsolete(true);
@@ -106,26 +167,7 @@ bool RowValuesCommand::mergeWith(const undo::Command* other) {
         next->m_rows.isEmpty() || next->m_database != m_database || next->m_table != m_table ||
         next->m_rows.first().rowid != m_rows.first().rowid)
         return false;
-    // For each row the value before stays the first one; the value after is the latest.
-    for (const Row& theirs : next->m_rows) {
-        const auto same = [&theirs](const Row& row) { return row.rowid == theirs.rowid; };
-        const auto found = std::find_if(m_rows.begin(), m_rows.end(), same);
-        if (found == m_rows.end()) {
-            m_rows << theirs;
-            continue;
-        }
-        Row& mine = *found;
-        for (int i = 0; i < theirs.columns.size(); ++i) {
-            const int at = static_cast<int>(mine.columns.indexOf(theirs.columns[i]));
-            if (at >= 0) {
-                mine.after[at] = theirs.after[i];
-            } else {
-                mine.columns << theirs.columns[i];
-                mine.before << theirs.before[i];
-                mine.after << theirs.after[i];
-            }
-        }
-    }
+    mergeChanges(m_rows, next->m_rows, 0);
     return true;
 }
 
@@ -133,28 +175,7 @@ void RowValuesCommand::apply(bool after) {
     if (m_failed) return;
     ApplyingStep applying;
     if (m_view && m_view->isDirty()) m_view->update();
-    bool ok = m_database && isSafeTableName(m_table) && m_key.isValid();
-    if (ok) {
-        Transaction transaction(m_database);
-        ok = transaction.isActive();
-        for (const Row& row : m_rows) {
-            if (!ok) break;
-            if (row.columns.isEmpty()) continue;
-            QStringList sets;
-            QVariantList values;
-            for (int i = 0; i < row.columns.size(); ++i) {
-                sets << quotedIdentifier(row.columns[i]) + QStringLiteral(" = ?");
-                values << (after ? row.after[i] : row.before[i]);
-            }
-            values << row.rowid;
-            ok =
-                m_database->exec(QStringLiteral("UPDATE ") + m_database->table(m_table) +
-                                     QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                                     QStringLiteral(" WHERE ") + m_key.sql + QStringLiteral(" = ?"),
-                                 values);
-        }
-        ok = ok && transaction.commit();
-    }
+    const bool ok = writeChanges(m_database, m_table, m_key, m_rows, after);
     m_failed = !ok;
     if (!ok) setObsolete(true);
     std::optional<qint64> current;

@@ -28,6 +28,14 @@ class ApplyingStep {
 
 enum class Change { Remove, Add };
 
+// The values of one row's columns before and after a change.
+struct RowChange {
+    qint64 rowid = 0;
+    QStringList columns;
+    QVariantList before;
+    QVariantList after;
+};
+
 // Rows that leave a table (delete) or come into it (paste, "&neu"), as one step of an undo
 // stack. Undo puts removed rows back under their own ids and removes added ones; redo the
 // reverse. The view showing the table, while it still shows it, is read again afterwards,
@@ -39,7 +47,8 @@ class RowsCommand : public undo::Command {
     // change is made already when the command is pushed (through the view, as the window
     // always made it): the first redo does nothing.
     // `mergeEdits`: one row added that takes in the edits of that row which follow it ("&neu"
-    // and what is typed into the new row are one step).
+    // and what is typed into the new row are one step), with the other rows those edits
+    // moved: taken back before the row goes, done again after it came.
     RowsCommand(const QString& text, Database* database, TableRows rows, Change change,
                 Cursor* view, QString sortColumn, UndoTold told, undo::Command* parent = nullptr,
                 bool mergeEdits = false);
@@ -60,7 +69,8 @@ class RowsCommand : public undo::Command {
     QString m_sortColumn;
     UndoTold m_told;
     bool m_first = true;
-    bool m_failed = false; // the file refused it once: it does nothing any more
+    bool m_failed = false;      // the file refused it once: it does nothing any more
+    QVector<RowChange> m_moved; // other rows the edits of the added row moved
 };
 
 // Values of rows changed (a field typed, a computation): undo writes the values before, redo
@@ -70,12 +80,7 @@ class RowsCommand : public undo::Command {
 // view is left on that first row.
 class RowValuesCommand : public undo::Command {
   public:
-    struct Row {
-        qint64 rowid = 0;
-        QStringList columns;
-        QVariantList before;
-        QVariantList after;
-    };
+    using Row = RowChange;
     RowValuesCommand(const QString& text, Database* database, QString table, RowKey key,
                      QVector<Row> rows, Cursor* view, QString sortColumn, UndoTold told,
                      bool mergeRows = false, undo::Command* parent = nullptr);

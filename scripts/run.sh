@@ -9,7 +9,7 @@ launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 echo "run: configuring build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-echo "run: building the program (build/app/torvelin and its STEP module)"
+echo "run: building the program (build/app/torvelin and its modules: the windows, the worksheet, STEP)"
 log=build/run-build.log
 if ! cmake --build build -j"$(nproc)" --target torvelin >"$log" 2>&1; then
   cat "$log"

@@ -15,6 +15,7 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
     engine::EngineState s;
     engine::engine_start_view(s, 2, 2);
     s.machine_points[1] = engine::Vertex{0, 0, 0, 1};
+    s.outline_built = true;
     for (int k = 0; k < 8; ++k)
         s.machine_points[k + 2] = corners[k];
     s.show_machine = true;
@@ -26,7 +27,7 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
         engine::EngineState before = s;
         if (!add_bend_segment(s, *next)) break; // the model is full: the view stops too
         input = *next;
-        const QString notice = contactNotice(next->zaehler, s.row_contact, main.fakt);
+        const QString notice = contactNotice(next->zaehler, s.scene.row_contact, main.fakt);
         if (notice.isEmpty()) continue;
 
         BendContact bend{row, next->zaehler, notice, false};
@@ -34,7 +35,7 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
         other.rotation += 180;
         other.Biegung = -other.Biegung;
         if (add_bend_segment(before, other))
-            bend.otherWayFree = before.row_contact.step == engine::MachineContact::Step::None;
+            bend.otherWayFree = before.scene.row_contact.step == engine::MachineContact::Step::None;
         report.bends.push_back(bend);
     }
     return report;
@@ -73,12 +74,12 @@ BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& ma
     for (const bend::TubeRow& row : rows) {
         const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next) continue;
-        if (!add_bend_segment(s, *next)) {
+        if (!add_bend_segment(s, *next, &tube.moves)) {
             tube.whole = false;
             break;
         }
         input = *next;
-        const int first = s.num_points - kRowPoints + 1;
+        const int first = s.scene.num_points - kRowPoints + 1;
         if (first == 1 && !tube.rows.empty()) { // a new model: the rows before are gone
             tube.rows.clear();
             tube.whole = false;

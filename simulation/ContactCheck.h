@@ -5,6 +5,7 @@
 #include "platform/Cursor.h"
 #include "simulation/HandOver.h"
 #include "simulation/MachineContact.h"
+#include "simulation/TubeBuilder.h"
 
 #include <QString>
 #include <optional>
@@ -38,10 +39,12 @@ struct BuiltRow {
     double bend = 0;    // its bend angle in degrees (0: a straight piece only)
 };
 
-// A whole tube built as the 3D view builds it, without machine and without drawing.
+// A whole tube built as the 3D view builds it, without machine and without drawing: the tube
+// as data, which the worksheet's picture and any export read.
 struct BuiltTube {
     engine::EngineState state;  // the model in object_points and line_list
     std::vector<BuiltRow> rows; // the rows of the model, in building order
+    MoveLog moves;              // every move of the model's build, in order
     // Every readable row is in the model: false when the model ran full or a later row started
     // it anew, so that the model shows only a part of the tube.
     bool whole = true;

@@ -13,31 +13,25 @@ using engine::EngineState;
 
 namespace {
 
-// The big arrays of a state, moved out while the rest is copied or replaced.
+// The big arrays of a state, moved out while the rest is copied or replaced: the model's
+// points and lines, the picture, and the renderer's frame cache, which stays with the picture.
 struct BigArrays {
-    std::vector<engine::Vertex> object, world, screen;
+    std::vector<engine::Vertex> object;
     std::vector<engine::Line> lines;
-    std::vector<engine::ScreenPos> pixels;
     QImage buffer;
-    EngineState::DrawnFrame drawn; // stays with the buffer it describes
+    engine::FrameCache frame;
 
     void takeFrom(EngineState& s) {
-        object = std::move(s.object_points);
-        world = std::move(s.world_points);
-        screen = std::move(s.screen_points);
-        lines = std::move(s.line_list);
-        pixels = std::move(s.linePixels);
+        object = std::move(s.scene.object_points);
+        lines = std::move(s.scene.line_list);
         buffer = std::move(s.back_buffer);
-        drawn = std::move(s.drawnFrame);
+        frame = std::move(s.frame);
     }
     void giveTo(EngineState& s) {
-        s.object_points = std::move(object);
-        s.world_points = std::move(world);
-        s.screen_points = std::move(screen);
-        s.line_list = std::move(lines);
-        s.linePixels = std::move(pixels);
+        s.scene.object_points = std::move(object);
+        s.scene.line_list = std::move(lines);
         s.back_buffer = std::move(buffer);
-        s.drawnFrame = std::move(drawn);
+        s.frame = std::move(frame);
     }
 };
 
@@ -86,6 +80,7 @@ std::uint64_t mixViewSettings(std::uint64_t hash, const EngineState& s) {
     hash = mixValue(hash, s.axis_points);
     hash = mixValue(hash, s.axis_lines);
     hash = mixValue(hash, s.machine_points);
+    hash = mixValue(hash, s.outline_built);
     hash = mixValue(hash, s.machine_lines);
     hash = mixValue(hash, s.fore_pen);
     hash = mixValue(hash, s.back_brush);
@@ -152,14 +147,14 @@ std::size_t KeptBends::bytes() const {
                 total += counted->capacity() * sizeof(engine::Line);
             }
             total += state->objectPoints.capacity() * sizeof(engine::Vertex) +
-                     state->scalars.object_points.capacity() * sizeof(engine::Vertex) +
-                     state->scalars.world_points.capacity() * sizeof(engine::Vertex) +
-                     state->scalars.screen_points.capacity() * sizeof(engine::Vertex) +
-                     state->scalars.line_list.capacity() * sizeof(engine::Line) +
-                     state->scalars.contact_lines.capacity() * sizeof(engine::Line) +
-                     state->scalars.point_used.capacity() * sizeof(char) +
-                     state->scalars.lines_before_point.capacity() * sizeof(std::int32_t) +
-                     state->scalars.line_reach.capacity() * sizeof(std::int32_t);
+                     state->scalars.scene.object_points.capacity() * sizeof(engine::Vertex) +
+                     state->scalars.frame.world_points.capacity() * sizeof(engine::Vertex) +
+                     state->scalars.frame.screen_points.capacity() * sizeof(engine::Vertex) +
+                     state->scalars.scene.line_list.capacity() * sizeof(engine::Line) +
+                     state->scalars.scene.contact_lines.capacity() * sizeof(engine::Line) +
+                     state->scalars.scene.point_used.capacity() * sizeof(char) +
+                     state->scalars.scene.lines_before_point.capacity() * sizeof(std::int32_t) +
+                     state->scalars.scene.line_reach.capacity() * sizeof(std::int32_t);
         }
     return total;
 }
@@ -178,10 +173,10 @@ void KeptBends::keep(int row, std::uint64_t fingerprint, EngineState& s, const W
     big.takeFrom(s);
     state.scalars = s; // the small vectors of a default state, nothing else of size
     big.giveTo(s);
-    state.objectPoints = s.object_points; // exactly num_points + 2 slots after a row
-    state.lines = sharedLines(s.line_list);
-    state.lineSlots = s.line_list.size();
-    if (!s.line_list.empty()) state.spare = s.line_list.back();
+    state.objectPoints = s.scene.object_points; // exactly num_points + 2 slots after a row
+    state.lines = sharedLines(s.scene.line_list);
+    state.lineSlots = s.scene.line_list.size();
+    if (!s.scene.line_list.empty()) state.spare = s.scene.line_list.back();
     state.walk = walk;
     m_states[row] = std::move(state);
     keepWithinBudget(row);
@@ -229,7 +224,7 @@ WalkSoFar KeptBends::restore(int row, EngineState& s) const {
         big.lines.clear();
     }
     // The next frame turns every model point into its world point; only the count must fit.
-    big.world.resize(big.object.size());
+    big.frame.world_points.resize(big.object.size());
     big.giveTo(s);
     return state.walk;
 }

@@ -514,9 +514,8 @@ std::optional<MachineBody> machineBody(const MachineCorners& corners, QString* r
 }
 
 std::optional<MachineCorners> outlineCorners(const engine::EngineState& s) {
-    // Slot 1 is the origin with w = 1 once "OK" has built the outline; before, all is zero. In
-    // object mode the model is turned under an outline that is not, so they do not meet.
-    if (!s.show_machine || s.object_mode || s.machine_points[1].w != 1) return std::nullopt;
+    // In object mode the model is turned under an outline that is not, so they do not meet.
+    if (!s.show_machine || s.object_mode || !s.outline_built) return std::nullopt;
     MachineCorners corners;
     for (int k = 0; k < 8; ++k)
         corners[k] = s.machine_points[k + 2];
@@ -679,11 +678,11 @@ InsidePoints insidePoints(const MachineBody& body, const std::vector<Vertex>& po
 }
 
 std::vector<char> linedPoints(const engine::EngineState& s) {
-    const int top = std::max(s.num_points, 0);
+    const int top = std::max(s.scene.num_points, 0);
     std::vector<char> lined(static_cast<std::size_t>(top) + 1, 0);
-    const int n = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
+    const int n = std::min<int>(s.scene.num_lines, static_cast<int>(s.scene.line_list.size()) - 1);
     for (int i = 1; i <= n; ++i) {
-        const engine::Line& l = s.line_list[i];
+        const engine::Line& l = s.scene.line_list[i];
         if (l.a >= 0 && l.a <= top) lined[l.a] = 1;
         if (l.b >= 0 && l.b <= top) lined[l.b] = 1;
     }
@@ -836,10 +835,11 @@ BlockBox pathBox(const Vertex& p, const Move& move, const PlaneTurn& turn, doubl
 template <typename Box, typename Away, typename Visit>
 void forLineRuns(const engine::EngineState& s, int n, Box box, Away away, int firstLine,
                  Visit visit) {
-    const int lines = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
+    const int lines =
+        std::min<int>(s.scene.num_lines, static_cast<int>(s.scene.line_list.size()) - 1);
     firstLine = std::max(firstLine, 1);
-    const std::vector<std::int32_t>& before = s.lines_before_point;
-    if (n <= 0 || s.num_points != n || before.size() != static_cast<std::size_t>(n) + 1) {
+    const std::vector<std::int32_t>& before = s.scene.lines_before_point;
+    if (n <= 0 || s.scene.num_points != n || before.size() != static_cast<std::size_t>(n) + 1) {
         for (int l = firstLine; l <= lines; ++l)
             visit(l);
         return;
@@ -854,10 +854,10 @@ void forLineRuns(const engine::EngineState& s, int n, Box box, Away away, int fi
                            ? std::min(lines, before[static_cast<std::size_t>(start + kBlock)])
                            : lines;
         if (from > to) continue;
-        const bool known =
-            run < static_cast<int>(s.line_reach.size()) &&
-            s.line_reach[static_cast<std::size_t>(run)] != std::numeric_limits<std::int32_t>::max();
-        const std::int32_t reach = known ? s.line_reach[static_cast<std::size_t>(run)] : 0;
+        const bool known = run < static_cast<int>(s.scene.line_reach.size()) &&
+                           s.scene.line_reach[static_cast<std::size_t>(run)] !=
+                               std::numeric_limits<std::int32_t>::max();
+        const std::int32_t reach = known ? s.scene.line_reach[static_cast<std::size_t>(run)] : 0;
         if (known && reach >= std::max(start - kBlock, 1)) {
             BlockBox b = box(run);
             if (reach < start) b = unite(b, box(run - 1));
@@ -869,7 +869,8 @@ void forLineRuns(const engine::EngineState& s, int n, Box box, Away away, int fi
 }
 
 int modelTop(const engine::EngineState& s) {
-    return std::max(0, std::min<int>(s.num_points, static_cast<int>(s.object_points.size()) - 1));
+    return std::max(
+        0, std::min<int>(s.scene.num_points, static_cast<int>(s.scene.object_points.size()) - 1));
 }
 
 bool lineNamesPoints(const engine::Line& line, int top) {
@@ -1104,7 +1105,7 @@ ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const
                     const PointBlocks* known, bool keepBlocks, AtStart start) {
     const bool startsInside = start == AtStart::Inside;
     ModelHit out;
-    const std::vector<Vertex>& points = s.object_points;
+    const std::vector<Vertex>& points = s.scene.object_points;
     const int n = modelTop(s);
     // The boxes of the blocks of points as the move starts, and where it leaves them.
     std::vector<BlockBox> boxes;
@@ -1145,13 +1146,13 @@ ModelHit sweepModel(const MachineBody& body, const engine::EngineState& s, const
         },
         1,
         [&](int l) {
-            const engine::Line& line = s.line_list[static_cast<std::size_t>(l)];
+            const engine::Line& line = s.scene.line_list[static_cast<std::size_t>(l)];
             if (!lineNamesPoints(line, n) || (sidesOf(line.a) & sidesOf(line.b)) != 0) return;
             out.lines.push_back(l);
         });
 
     const auto ends = [&](int l) {
-        const engine::Line& line = s.line_list[static_cast<std::size_t>(l)];
+        const engine::Line& line = s.scene.line_list[static_cast<std::size_t>(l)];
         return std::pair<const Vertex&, const Vertex&>{points[static_cast<std::size_t>(line.a)],
                                                        points[static_cast<std::size_t>(line.b)]};
     };
@@ -1202,7 +1203,7 @@ InsideLines insideLines(const MachineBody& body, const engine::EngineState& s, i
                         const PointBlocks* known) {
     InsideLines inside;
     const int n = modelTop(s);
-    const std::vector<Vertex>& points = s.object_points;
+    const std::vector<Vertex>& points = s.scene.object_points;
     std::vector<BlockBox> boxes(static_cast<std::size_t>((n + kBlock - 1) / kBlock));
     std::vector<char> made(boxes.size(), 0);
     if (known && known->first == 1)
@@ -1229,7 +1230,7 @@ InsideLines insideLines(const MachineBody& body, const engine::EngineState& s, i
     forLineRuns(
         s, n, box, [&](const BlockBox& b) { return blockOutsideBox(body, b); }, firstLine,
         [&](int l) {
-            const engine::Line& line = s.line_list[static_cast<std::size_t>(l)];
+            const engine::Line& line = s.scene.line_list[static_cast<std::size_t>(l)];
             if (!lineNamesPoints(line, n) || (sidesOf(line.a) & sidesOf(line.b)) != 0) return;
             if (const std::optional<double> d =
                     lineDepthAbove(body, points[static_cast<std::size_t>(line.a)],
@@ -1245,20 +1246,22 @@ InsideLines insideLines(const MachineBody& body, const engine::EngineState& s,
                         const std::vector<int>& among) {
     InsideLines inside;
     const int n = modelTop(s);
-    const int lines = std::min<int>(s.num_lines, static_cast<int>(s.line_list.size()) - 1);
+    const int lines =
+        std::min<int>(s.scene.num_lines, static_cast<int>(s.scene.line_list.size()) - 1);
     thread_local PointSides sides;
     sides.start(n);
     const auto sidesOf = [&](int i) {
-        return sides.of(
-            i, [&] { return sidesOfPoint(body, s.object_points[static_cast<std::size_t>(i)]); });
+        return sides.of(i, [&] {
+            return sidesOfPoint(body, s.scene.object_points[static_cast<std::size_t>(i)]);
+        });
     };
     for (const int l : among) {
         if (l < 1 || l > lines) continue;
-        const engine::Line& line = s.line_list[static_cast<std::size_t>(l)];
+        const engine::Line& line = s.scene.line_list[static_cast<std::size_t>(l)];
         if (!lineNamesPoints(line, n) || (sidesOf(line.a) & sidesOf(line.b)) != 0) continue;
-        if (const std::optional<double> d =
-                lineDepthAbove(body, s.object_points[static_cast<std::size_t>(line.a)],
-                               s.object_points[static_cast<std::size_t>(line.b)], inside.depth)) {
+        if (const std::optional<double> d = lineDepthAbove(
+                body, s.scene.object_points[static_cast<std::size_t>(line.a)],
+                s.scene.object_points[static_cast<std::size_t>(line.b)], inside.depth)) {
             inside.lines.push_back(l);
             inside.depth = std::max(inside.depth, *d);
         }
@@ -1270,8 +1273,8 @@ std::vector<engine::Line> linesOf(const engine::EngineState& s, const std::vecto
     std::vector<engine::Line> out;
     out.reserve(lines.size());
     for (const int l : lines)
-        if (l >= 1 && l < static_cast<int>(s.line_list.size()))
-            out.push_back(s.line_list[static_cast<std::size_t>(l)]);
+        if (l >= 1 && l < static_cast<int>(s.scene.line_list.size()))
+            out.push_back(s.scene.line_list[static_cast<std::size_t>(l)]);
     return out;
 }
 

@@ -155,7 +155,7 @@ InsidePoints insidePoints(const MachineBody& body, const std::vector<engine::Ver
 InsidePoints insidePoints(const MachineBody& body, const std::vector<engine::Vertex>& points,
                           const std::vector<int>& among);
 
-// For each point 0..num_points: whether a line of the model uses it.
+// For each point 0..scene.num_points: whether a line of the model uses it.
 std::vector<char> linedPoints(const engine::EngineState& s);
 
 // The model's lines that lie in the body (lineDepthInside), by their index in line_list, and

@@ -20,6 +20,20 @@ constexpr double kRingStep = 14.4; // 360 / 25 degrees between two rings
 
 using Step = MachineContact::Step;
 
+// Where a build goes besides the model: the view that draws each move, the log of the moves.
+struct Sink {
+    ViewPort* port = nullptr;
+    MoveLog* log = nullptr;
+};
+
+// The move in the log, with the pose it leaves.
+void logMove(const Sink& view, const EngineState& s, const Move& move, Step step) {
+    if (!view.log) return;
+    const Matrix m = move.matrix();
+    view.log->push_back(TubeMove{step, move, s.scene.num_points, s.scene.num_lines,
+                                 view.log->empty() ? m : multiply(m, view.log->back().pose)});
+}
+
 // The body the model is checked against now; none while there is nothing to check.
 std::optional<MachineBody> bodyToCheck(const EngineState& s) {
     const std::optional<MachineCorners> corners = outlineCorners(s);
@@ -28,7 +42,7 @@ std::optional<MachineBody> bodyToCheck(const EngineState& s) {
 }
 
 void noteContact(EngineState& s, Step step, double angle, double depth) {
-    MachineContact& c = s.row_contact;
+    MachineContact& c = s.scene.row_contact;
     if (c.step == Step::None) {
         c.step = step;
         c.angle = angle;
@@ -37,7 +51,7 @@ void noteContact(EngineState& s, Step step, double angle, double depth) {
 }
 
 void markContact(EngineState& s, const MachineBody& body) {
-    s.contact_lines = linesOf(s, insideLines(body, s).lines);
+    s.scene.contact_lines = linesOf(s, insideLines(body, s).lines);
 }
 
 // What a checked move leaves for the next look at the same points: the lines inside the
@@ -47,32 +61,33 @@ struct Moved {
     PointBlocks blocks;
 };
 
-void commitMatrix(EngineState& s, ViewPort* view, const Matrix& m, bool translation);
+void commitMatrix(EngineState& s, const Sink& view, const Matrix& m, bool translation);
 
 // The frame of a move made: the model where the move has taken it, the overlays (axes,
 // machine) turned by the move, as if the view had moved the model.
-void drawMoved(EngineState& s, ViewPort* view, const Matrix& m) {
-    if (!view) return;
+void drawMoved(EngineState& s, const Sink& view, const Matrix& m) {
+    if (!view.port) return;
     s.view_matrix = m;
     s.model_moved = true;
-    view->renderWithStats();
+    view.port->renderWithStats();
     s.model_moved = false;
 }
 
-void draw(ViewPort* view) {
-    if (view) view->renderWithStats();
+void draw(const Sink& view) {
+    if (view.port) view.port->renderWithStats();
 }
 
 // A move of the whole tube, checked against the machine all the way, then made and drawn as
 // commit_matrix does; the red lines follow the model to where it has moved. `before`: what
 // the move before left, when nothing else has moved the points since; `handOn`: whether the
 // next move takes the blocks. Nothing is left while nothing is checked.
-std::optional<Moved> commitMove(EngineState& s, ViewPort* view, const Move& move, Step step,
+std::optional<Moved> commitMove(EngineState& s, const Sink& view, const Move& move, Step step,
                                 const std::optional<Moved>& before = std::nullopt,
                                 bool handOn = false) {
+    logMove(view, s, move, step);
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
-        s.contact_lines.clear();
+        s.scene.contact_lines.clear();
         commitMatrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
         return std::nullopt;
     }
@@ -85,7 +100,7 @@ std::optional<Moved> commitMove(EngineState& s, ViewPort* view, const Move& move
     const Matrix m = move.matrix();
     moveModel(s, m);
     drawMoved(s, view, m);
-    if (move.kind == Move::Kind::Shift) s.mouse_down = false;
+    if (move.kind == Move::Kind::Shift) s.drag.mouse_down = false;
     engine_reset_view(s);
     // A line the move cannot have brought near the body is not inside it now.
     InsideLines inside = hit.linesFollowed ? insideLines(*body, s, hit.lines)
@@ -96,7 +111,7 @@ std::optional<Moved> commitMove(EngineState& s, ViewPort* view, const Move& move
         noteContact(s, step, step == Step::Feed ? 0 : from * move.angle,
                     std::max(hit.depth, inside.depth));
     }
-    s.contact_lines = linesOf(s, inside.lines);
+    s.scene.contact_lines = linesOf(s, inside.lines);
     draw(view);
     return Moved{std::move(inside.lines), std::move(hit.blocks)};
 }
@@ -114,7 +129,7 @@ Move turn(Move::Kind kind, double angle) {
     return m;
 }
 
-// Lines added by a step (firstLine..num_lines) that lie inside the machine, counted for the
+// Lines added by a step (firstLine..scene.num_lines) that lie inside the machine, counted for the
 // row. `before`: the lines before firstLine that lie inside, as the last move found them (the
 // points have not moved since), which then takes the added ones too; without it all are
 // looked at again.
@@ -122,7 +137,7 @@ void checkAdded(EngineState& s, int firstLine, Step step, double angle,
                 std::optional<Moved>& before) {
     const std::optional<MachineBody> body = bodyToCheck(s);
     if (!body) {
-        s.contact_lines.clear();
+        s.scene.contact_lines.clear();
         return;
     }
     const InsideLines lines = insideLines(*body, s, firstLine);
@@ -132,15 +147,15 @@ void checkAdded(EngineState& s, int firstLine, Step step, double angle,
         return;
     }
     before->inside.insert(before->inside.end(), lines.lines.begin(), lines.lines.end());
-    s.contact_lines = linesOf(s, before->inside);
+    s.scene.contact_lines = linesOf(s, before->inside);
 }
 
 } // namespace
 
 void markContact(EngineState& s) {
-    s.contact_lines.clear();
+    s.scene.contact_lines.clear();
     const std::optional<MachineBody> body = bodyToCheck(s);
-    if (!body || s.num_points <= 0) return;
+    if (!body || s.scene.num_points <= 0) return;
     markContact(s, *body);
 }
 
@@ -151,31 +166,31 @@ double bendAngleFor(double Biegung) {
 }
 
 bool rowFits(const EngineState& s, bool newModel) {
-    const int start = newModel ? 0 : std::max(s.num_points, 0);
+    const int start = newModel ? 0 : std::max(s.scene.num_points, 0);
     return start + kRowPoints <= kMaxPoints;
 }
 
 namespace {
 
-void resetTubeModel(EngineState& s, ViewPort* view) {
+void resetTubeModel(EngineState& s, const Sink& view) {
     engine_clear_scene(s);
     s.rotXY = true;
     s.movXY = false;
     s.movXZ = false;
-    if (!view) { // what the view's reset and restore leave in the state
+    if (!view.port) { // what the view's reset and restore leave in the state
         engine_reset_view(s);
         return;
     }
-    view->reset_stats();
-    view->restore();
+    view.port->reset_stats();
+    view.port->restore();
     if (!s.back_buffer.isNull()) s.back_buffer.fill(s.back_brush);
-    view->engine_render();
+    view.port->engine_render();
 }
 
-void commitMatrix(EngineState& s, ViewPort* view, const Matrix& m, bool translation) {
+void commitMatrix(EngineState& s, const Sink& view, const Matrix& m, bool translation) {
     moveModel(s, m);
     drawMoved(s, view, m);
-    if (translation) s.mouse_down = false;
+    if (translation) s.drag.mouse_down = false;
     engine_reset_view(s);
     simulation::markContact(s); // the lines inside the machine as the model now lies
     draw(view);
@@ -184,20 +199,20 @@ void commitMatrix(EngineState& s, ViewPort* view, const Matrix& m, bool translat
 // A view's reapply_view turns the model itself in object mode only, where nothing is checked:
 // what a step's last move found inside holds for the next step of the row. Only then it is
 // handed on.
-std::optional<Moved> afterReapplying(EngineState& s, ViewPort* view, std::optional<Moved> moved) {
-    if (!view) return moved;
-    view->reapply_view();
+std::optional<Moved> afterReapplying(EngineState& s, const Sink& view, std::optional<Moved> moved) {
+    if (!view.port) return moved;
+    view.port->reapply_view();
     if (s.object_mode) return std::nullopt;
     return moved;
 }
 
-std::optional<Moved> feedStep(EngineState& s, ViewPort* view, double halfFeed, double diameter) {
+std::optional<Moved> feedStep(EngineState& s, const Sink& view, double halfFeed, double diameter) {
     const double L = halfFeed;
     std::optional<Moved> fed = commitMove(s, view, shiftX(-L), Step::Feed, std::nullopt, true);
 
-    const int addedLines = s.num_lines + 1;
+    const int addedLines = s.scene.num_lines + 1;
     const double R = static_cast<double>(num::roundToWhole(diameter / 2)); // halves to even
-    const int base = s.num_points + 2;
+    const int base = s.scene.num_points + 2;
     // The centres of the two end circles, as placed: beside the tube, on no line, so the
     // machine check leaves them out.
     engine_add_point(s, 0, 0, L);
@@ -221,21 +236,21 @@ std::optional<Moved> feedStep(EngineState& s, ViewPort* view, double halfFeed, d
     return afterReapplying(s, view, commitMove(s, view, shiftX(-L), Step::Feed, fed, true));
 }
 
-std::optional<Moved> twistStep(EngineState& s, ViewPort* view, double angle,
+std::optional<Moved> twistStep(EngineState& s, const Sink& view, double angle,
                                const std::optional<Moved>& fed) {
     // About the last piece's axis.
     return afterReapplying(
         s, view, commitMove(s, view, turn(Move::Kind::TurnX, angle), Step::Twist, fed, true));
 }
 
-void bendStep(EngineState& s, ViewPort* view, double theta, double radius, double diameter,
+void bendStep(EngineState& s, const Sink& view, double theta, double radius, double diameter,
               const std::optional<Moved>& twisted) {
     // Distance from the corner of the bend to where the arc meets the straight pieces.
     const double T = radius / std::tan((180 - theta) / 2 * num::kPi / 180);
     const std::optional<Moved> along = commitMove(s, view, shiftX(-T), Step::Bend, twisted, true);
     std::optional<Moved> turned =
         commitMove(s, view, turn(Move::Kind::TurnY, theta), Step::Bend, along, true);
-    const int addedLines = s.num_lines + 1;
+    const int addedLines = s.scene.num_lines + 1;
 
     // The arc: a ring of the tube's radius swept about the centre of the bend (T, 0, -radius),
     // from the plane x = T (where the tube leaves the bend) back to the end placed above.
@@ -247,8 +262,10 @@ void bendStep(EngineState& s, ViewPort* view, double theta, double radius, doubl
             const Vertex p{0, tube * std::sin(a), radius + tube * std::cos(a), 1};
             const Vertex q = transform_vertex(p, sweep);
             engine_add_point(s, q.x + T, q.y, q.z - radius);
-            if (j > 0) engine_add_line(s, s.num_points, s.num_points - 1); // around the ring
-            if (step > 0) engine_add_line(s, s.num_points, s.num_points - kRings); // along
+            if (j > 0)
+                engine_add_line(s, s.scene.num_points, s.scene.num_points - 1); // around the ring
+            if (step > 0)
+                engine_add_line(s, s.scene.num_points, s.scene.num_points - kRings); // along
         }
     }
     checkAdded(s, addedLines, Step::Bend, theta, turned); // the arc stands as at the bend's end
@@ -256,17 +273,20 @@ void bendStep(EngineState& s, ViewPort* view, double theta, double radius, doubl
     draw(view);
 
     commitMove(s, view, shiftX(-T), Step::Bend, turned); // the arc's end to the origin
-    if (view) view->reapply_view();
+    if (view.port) view.port->reapply_view();
 }
 
-bool buildRow(EngineState& s, ViewPort* view, const BendInput& input) {
+bool buildRow(EngineState& s, const Sink& view, const BendInput& input) {
     const std::optional<double> counter = num::fromText(input.zaehler);
     if (!counter) return false;
     const bool newModel = *counter <= 1;
     if (!rowFits(s, newModel)) return false;
 
-    if (newModel) resetTubeModel(s, view);
-    s.row_contact = MachineContact{};
+    if (newModel) {
+        resetTubeModel(s, view);
+        if (view.log) view.log->clear(); // the moves of a model gone
+    }
+    s.scene.row_contact = MachineContact{};
     const double theta = bendAngleFor(input.Biegung);
     const std::optional<Moved> fed = feedStep(s, view, input.laenge, input.Durchm);
     const std::optional<Moved> twisted = twistStep(s, view, input.rotation, fed);
@@ -277,11 +297,20 @@ bool buildRow(EngineState& s, ViewPort* view, const BendInput& input) {
 } // namespace
 
 bool add_bend_segment(EngineState& s, ViewPort& view, const BendInput& input) {
-    return buildRow(s, &view, input);
+    return buildRow(s, Sink{&view, nullptr}, input);
 }
 
-bool add_bend_segment(EngineState& s, const BendInput& input) {
-    return buildRow(s, nullptr, input);
+bool add_bend_segment(EngineState& s, const BendInput& input, MoveLog* moves) {
+    return buildRow(s, Sink{nullptr, moves}, input);
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+    Matrix m{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                m[r][c] += a[r][k] * b[k][c];
+    return m;
 }
 
 } // namespace simulation

@@ -4,6 +4,9 @@
 #include "engine/Engine.h"
 #include "engine/ViewPort.h"
 #include "simulation/BendInput.h"
+#include "simulation/MachineContact.h"
+
+#include <vector>
 
 namespace simulation {
 
@@ -30,8 +33,25 @@ constexpr int kMaxPoints = kMaxRows * kRowPoints;
 // Returns false, and changes nothing, when the counter is not a number or when the row's
 // model would have more than kMaxPoints points.
 bool add_bend_segment(engine::EngineState& s, engine::ViewPort& view, const BendInput& input);
+// One move of a build: what the builder did, the model's points and lines after it (a piece is
+// added between two moves, in the frame the moves before have left), and the pose after it:
+// where this move and every one before it since the model began have taken the frame the
+// model's first piece was placed in (the product of their matrices; the model's points
+// themselves are moved one move at a time).
+struct TubeMove {
+    engine::MachineContact::Step step = engine::MachineContact::Step::Feed;
+    Move move;
+    int points = 0, lines = 0;
+    engine::Matrix pose = engine::identityMatrix();
+};
+using MoveLog = std::vector<TubeMove>;
+
 // The same row without a view: the same model and the same machine check, no frame drawn.
-bool add_bend_segment(engine::EngineState& s, const BendInput& input);
+// With `moves`, each move is added there (a row that starts a new model clears it first).
+bool add_bend_segment(engine::EngineState& s, const BendInput& input, MoveLog* moves = nullptr);
+
+// a * b, each entry summed over k in order.
+engine::Matrix multiply(const engine::Matrix& a, const engine::Matrix& b);
 
 // True when one more row fits into the model (a new model always fits).
 bool rowFits(const engine::EngineState& s, bool newModel);

@@ -24,7 +24,7 @@ HandOver handOverCounted(db::Cursor& view, const MainValues& main, BendInput& in
     switch (outcome) {
     case HandOver::Built: {
         ++walk.built;
-        const QString contact = contactNotice(input.zaehler, s.row_contact, main.fakt);
+        const QString contact = contactNotice(input.zaehler, s.scene.row_contact, main.fakt);
         if (!contact.isEmpty() && ++walk.contacts == 1) walk.contact = contact;
         break;
     }
@@ -76,7 +76,7 @@ std::vector<RowPlan> planWalk(const db::Cursor& view, const MainValues& main,
     const std::uint64_t settings = viewPort.settingsKey();
     hash = mixBytes(hash, &settings, sizeof settings);
     BendInput previous = input;
-    int points = std::max(s.num_points, 0);
+    int points = std::max(s.scene.num_points, 0);
     bool started = false, fresh = false;
     for (int row = 0; row < view.count(); ++row) {
         RowPlan step;
@@ -237,7 +237,7 @@ std::optional<QString> step_to_bend(const QString& bno, db::Cursor& view, const 
                 walk.overlap = bend::overlapNotice(
                     input.zaehler, bend::numberOf(view.value(QLatin1String(schema::col::mzb))));
                 // The stepper speaks of the bend it shows, not of those on the way there.
-                walk.contact = contactNotice(input.zaehler, s.row_contact, main.fakt);
+                walk.contact = contactNotice(input.zaehler, s.scene.row_contact, main.fakt);
                 walk.contacts = walk.contact.isEmpty() ? 0 : 1;
             }
             keepRow(kept, plan, row, s, input, walk);

@@ -25,6 +25,7 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
                            std::optional<double> radius) {
     s.suppress_lines = false;
     s.machine_points[1] = engine::Vertex{0, 0, 0, 1};
+    s.outline_built = true;
 
     for (int k = 1; k <= kMachineCorners; ++k) {
         engine::Vertex& p = s.machine_points[k + 1];

@@ -25,8 +25,8 @@ engine::Vertex centreOf(const engine::EngineState& s, int first, int count, int 
     int n = 0;
     for (int i = 0; i < count; ++i) {
         const int index = first + i * stride;
-        if (index < 1 || index > s.num_points) continue;
-        const engine::Vertex& p = s.object_points[index];
+        if (index < 1 || index > s.scene.num_points) continue;
+        const engine::Vertex& p = s.scene.object_points[index];
         c.x += p.x;
         c.y += p.y;
         c.z += p.z;
@@ -55,7 +55,7 @@ QPointF isometric(const engine::Vertex& p) {
 
 QImage tubePicture(const simulation::BuiltTube& tube, const QSizeF& sizeMm) {
     const engine::EngineState& s = tube.state;
-    const int points = std::min<int>(s.num_points, int(s.object_points.size()) - 1);
+    const int points = std::min<int>(s.scene.num_points, int(s.scene.object_points.size()) - 1);
     if (points <= 0 || tube.rows.empty()) return {};
     const double perMm = kPictureDpi / 25.4;
     const int width = qRound(sizeMm.width() * perMm), height = qRound(sizeMm.height() * perMm);
@@ -67,17 +67,17 @@ QImage tubePicture(const simulation::BuiltTube& tube, const QSizeF& sizeMm) {
     double left = std::numeric_limits<double>::max(), top = left;
     double right = std::numeric_limits<double>::lowest(), bottom = right;
     // Only the points that lines join are the tube's: each piece keeps two more on its axis.
-    const int lines = std::min<int>(s.num_lines, int(s.line_list.size()) - 1);
+    const int lines = std::min<int>(s.scene.num_lines, int(s.scene.line_list.size()) - 1);
     std::vector<QPointF> at(points + 1);
     std::vector<char> used(points + 1, 0);
     for (int i = 1; i <= lines; ++i) {
-        const engine::Line& l = s.line_list[i];
+        const engine::Line& l = s.scene.line_list[i];
         if (l.a < 1 || l.b < 1 || l.a > points || l.b > points) continue;
         used[l.a] = used[l.b] = 1;
     }
     for (int i = 1; i <= points; ++i) {
         if (!used[i]) continue;
-        at[i] = isometric(s.object_points[i]);
+        at[i] = isometric(s.scene.object_points[i]);
         left = std::min(left, at[i].x());
         right = std::max(right, at[i].x());
         top = std::min(top, at[i].y());
@@ -95,7 +95,7 @@ QImage tubePicture(const simulation::BuiltTube& tube, const QSizeF& sizeMm) {
     {
         raster::Canvas canvas(image);
         for (int i = 1; i <= lines; ++i) {
-            const engine::Line& l = s.line_list[i];
+            const engine::Line& l = s.scene.line_list[i];
             if (l.a < 1 || l.b < 1 || l.a > points || l.b > points) continue;
             const QPointF a = place(at[l.a]), b = place(at[l.b]);
             canvas.line(a.x(), a.y(), b.x(), b.y(), kTubeInk);

@@ -342,12 +342,12 @@ void Form1::showViewAngles() {
 }
 
 void Form1::fitToPicture() {
-    if (m_state.mouse_down) return;
+    if (m_state.drag.mouse_down) return;
     if (engine_fit_view(m_state, m_picture->width(), m_picture->height())) renderWithStats();
 }
 
 void Form1::showStandardView(int which) {
-    if (m_state.mouse_down || m_option1->isChecked()) return;
+    if (m_state.drag.mouse_down || m_option1->isChecked()) return;
     const ViewAngles angles = standardViewAngles(static_cast<StandardView>(which));
     engine_set_view_angles(m_state, angles.x, angles.y);
     engine_fit_view(m_state, m_picture->width(), m_picture->height());

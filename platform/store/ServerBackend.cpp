@@ -238,17 +238,19 @@ std::optional<QString> ServerBackend::tableName(Database& db, const QString& nam
     // fold umlauts.
     static const QString kUpper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     static const QString kLower = kUpper.toLower();
-    QSqlQuery q(db.handle());
-    if (!db.exec(q,
-                 QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
-                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                                "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
-                                "AND translate(c.relname, ?, ?) = translate(?, ?, ?) "
-                                "ORDER BY c.relname = ? DESC, c.relname LIMIT 1"),
-                 {kUpper, kLower, name, kUpper, kLower, name}) ||
-        !q.next())
-        return std::nullopt;
-    return q.value(0).toString();
+    // Kept prepared: a save asks it more than once, and each round trip counts.
+    QSqlQuery* q =
+        db.keptExec(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
+                                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                                   "AND translate(c.relname, ?, ?) = translate(?, ?, ?) "
+                                   "ORDER BY c.relname = ? DESC, c.relname LIMIT 1"),
+                    {kUpper, kLower, name, kUpper, kLower, name});
+    if (!q) return std::nullopt;
+    std::optional<QString> found;
+    if (q->next()) found = q->value(0).toString();
+    q->finish(); // no statement left running on the connection
+    return found;
 }
 
 bool ServerBackend::copyTable(Database& db, const QString& source, const QString& target) {
@@ -340,8 +342,9 @@ bool ServerBackend::copyBegin(Database& db, const QString& sql) {
 
 bool ServerBackend::copyPut(const char* data, qsizetype size) {
     if (!m_copying || m_copyFailed) return false;
-    // In pieces the socket takes at once.
-    constexpr qsizetype kPiece = 1 << 18;
+    // In messages the socket takes at once: the server reads each message whole before it
+    // stores a row of it.
+    constexpr qsizetype kPiece = 1 << 15;
     for (qsizetype at = 0; at < size && !m_copyFailed; at += kPiece)
         m_copyFailed = pq().putCopyData(m_copying, data + at,
                                         static_cast<int>(std::min(kPiece, size - at))) != 1;

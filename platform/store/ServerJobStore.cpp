@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -41,6 +43,15 @@ class CopyBuffer {
         char* p = room(sizeof v);
         qToBigEndian(v, p);
         m_at += sizeof v;
+    }
+    // A cell of eight bytes: its length and its value, one room made for both.
+    void putEight(double v) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        char* p = room(12);
+        qToBigEndian(std::uint32_t{8}, p);
+        qToBigEndian(bits, p + 4);
+        m_at += 12;
     }
     void put(const char* bytes, qsizetype n) {
         std::memcpy(room(n), bytes, static_cast<size_t>(n));
@@ -91,6 +102,58 @@ QString columnText(const TablePlan::Column& c) {
     return text;
 }
 
+// Folded as the file folds letter case in names: from A to Z only, not umlauts.
+QString foldedName(const QString& name) {
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
+    return folded;
+}
+
+// The columns the server has of each of `tables`, each table found as a table is looked up
+// anywhere (letter case folded, the exact spelling first); a missing table has no entry. One
+// round trip, kept prepared: every save asks it. Nothing when the server did not answer.
+std::optional<std::map<QString, QStringList>> serverColumns(db::Database& server,
+                                                            const QStringList& tables) {
+    static const QString kUpper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    static const QString kLower = kUpper.toLower();
+    QStringList marks;
+    QVariantList values{kUpper, kLower};
+    for (const QString& t : tables) {
+        marks << QStringLiteral("?");
+        values << foldedName(t);
+    }
+    QSqlQuery* q = server.keptExec(
+        QStringLiteral("SELECT c.relname, a.attname FROM pg_catalog.pg_class c "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                       "AND a.attnum > 0 AND NOT a.attisdropped "
+                       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                       "AND translate(c.relname, ?, ?) IN (") +
+            marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY c.relname, a.attnum"),
+        values);
+    if (!q) return std::nullopt;
+    std::map<QString, QStringList> byName; // as the server spells them
+    while (q->next()) {
+        QStringList& columns = byName[q->value(0).toString()];
+        if (!q->value(1).isNull()) columns << q->value(1).toString();
+    }
+    q->finish(); // no statement left running on the connection
+    std::map<QString, QStringList> found;
+    for (const QString& t : tables) {
+        if (const auto exact = byName.find(t); exact != byName.end()) {
+            found[t] = exact->second;
+            continue;
+        }
+        for (const auto& [spelled, columns] : byName)
+            if (foldedName(spelled) == foldedName(t)) {
+                found[t] = columns;
+                break;
+            }
+    }
+    return found;
+}
+
 // Two stations saving one name at once: the second waits here until the first has committed
 // or given up, and then finds the name taken. The key folds letter case as the names are
 // matched.
@@ -108,10 +171,16 @@ bool ServerJobStore::prepare(const QVector<TablePlan>& tables) {
     };
     std::vector<Need> needs;
     bool complete = true;
+    QStringList names;
+    for (const TablePlan& plan : tables)
+        names << plan.table;
+    const std::optional<std::map<QString, QStringList>> present = serverColumns(server, names);
+    if (!present) return false;
     for (const TablePlan& plan : tables) {
-        Need need{&plan, !server.tableExists(plan.table), plan.later};
+        const auto found = present->find(plan.table);
+        Need need{&plan, found == present->end(), plan.later};
         if (!need.missing) {
-            const QStringList have = server.columns(plan.table);
+            const QStringList& have = found->second;
             need.lacking.removeIf([&](const TablePlan::Column& c) {
                 return have.contains(c.name, Qt::CaseInsensitive);
             });
@@ -158,9 +227,7 @@ QString ServerJobStore::deletionQuestion(const QString& name) const {
 }
 
 bool ServerJobStore::holdName(const QString& name) {
-    QString folded = name;
-    for (QChar& c : folded)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
+    const QString folded = foldedName(name);
     // Kept prepared: a save's every round trip to the server counts.
     return database().keptExec(QStringLiteral("SELECT pg_advisory_xact_lock(?, hashtext(?))"),
                                {kNameLockSpace, folded}) != nullptr;
@@ -248,7 +315,10 @@ bool ServerJobStore::copyWorkingTable(db::Database& local, const QString& workin
     rows.put("PGCOPY\n\377\r\n\0", 11);
     rows.put(std::uint32_t{0}); // flags
     rows.put(std::uint32_t{0}); // no header extension
-    constexpr qsizetype kPiece = 1 << 18;
+    // The server reads a piece whole before it stores any of its rows, and the station waits
+    // while a piece does not fit the socket: small pieces keep both sides busy at once, where
+    // large ones make each wait for the other in turn.
+    constexpr qsizetype kPiece = 1 << 15;
     qsizetype count = 0;
     const int nr = db::indexOfColumn(names, numberColumn);
     int step = SQLITE_ROW;
@@ -265,6 +335,10 @@ bool ServerJobStore::copyWorkingTable(db::Database& local, const QString& workin
             }
             const Kind kind = as[static_cast<size_t>(c)];
             const bool number = stored == SQLITE_INTEGER || stored == SQLITE_FLOAT;
+            if (kind == Kind::Double && number) { // nearly every cell of a job
+                rows.putEight(sqlite3_column_double(q, c));
+                continue;
+            }
             const double d = sqlite3_column_double(q, c);
             const bool whole = stored == SQLITE_INTEGER ||
                                (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18);
@@ -283,12 +357,7 @@ bool ServerJobStore::copyWorkingTable(db::Database& local, const QString& workin
                 if (refusedValue) *refusedValue = server.lastError().text;
                 return false;
             }
-            if (kind == Kind::Double) {
-                std::uint64_t bits;
-                std::memcpy(&bits, &d, sizeof bits);
-                rows.put(std::uint32_t{8});
-                rows.put(bits);
-            } else if (kind == Kind::Whole) {
+            if (kind == Kind::Whole) {
                 const auto v = stored == SQLITE_INTEGER ? sqlite3_column_int64(q, c)
                                                         : static_cast<sqlite3_int64>(d);
                 rows.put(std::uint32_t{8});

@@ -134,8 +134,8 @@ class TstJobDocument : public QObject {
         QCOMPARE(walk.built, 3);
         QCOMPARE(input.radius, 2.5 * 50);
         QCOMPARE(input.Durchm, 2.5 * 20);
-        QVERIFY(engine.num_points > 0);
-        const int wholeTube = engine.num_points;
+        QVERIFY(engine.scene.num_points > 0);
+        const int wholeTube = engine.scene.num_points;
 
         // A new radius in the document reaches the next build without any field.
         m_job->setRadiusText(QStringLiteral("40"));
@@ -144,7 +144,7 @@ class TstJobDocument : public QObject {
         QVERIFY(!shown);
         QCOMPARE(input.zaehler, QStringLiteral("2"));
         QCOMPARE(input.radius, 2.5 * 40);
-        QVERIFY(engine.num_points < wholeTube);
+        QVERIFY(engine.scene.num_points < wholeTube);
     }
 
     // "Druck": the worksheet's header is the document's job and tube data as typed.

@@ -429,8 +429,9 @@ class TstPrintedJob : public QObject {
         const auto picture = [this] {
             const engine::EngineState& s = m_windows->engine();
             QList<double> out;
-            for (int i = 1; i <= s.num_points; ++i)
-                out << s.object_points[i].x << s.object_points[i].y << s.object_points[i].z;
+            for (int i = 1; i <= s.scene.num_points; ++i)
+                out << s.scene.object_points[i].x << s.scene.object_points[i].y
+                    << s.scene.object_points[i].z;
             return out;
         };
         const QList<double> before = picture();

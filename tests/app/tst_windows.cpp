@@ -158,7 +158,7 @@ class TstWindows : public QObject {
         QVERIFY(first);
         QCOMPARE(m_windows->view(), first.data());
         QVERIFY(first->isVisible());
-        QCOMPARE(first->state().num_points, 1);
+        QCOMPARE(first->state().scene.num_points, 1);
         const QWidgetList tops = QApplication::topLevelWidgets();
         QCOMPARE(int(std::count_if(tops.begin(), tops.end(),
                                    [](QWidget* w) { return qobject_cast<engine::Form1*>(w); })),
@@ -177,7 +177,7 @@ class TstWindows : public QObject {
         menu("menuAnsicht")->trigger();
         engine::Form1* view = m_windows->view();
         QVERIFY(view && view->isVisible());
-        QCOMPARE(m_windows->engine().num_points, 3 * 730);
+        QCOMPARE(m_windows->engine().scene.num_points, 3 * 730);
         QCOMPARE(m_windows->bendInput().zaehler, QStringLiteral("3"));
         QCOMPARE(m_windows->bendInput().radius, 125.0); // 2.5 x 50
         QCOMPARE(erfass.workingView()->position(), 0);
@@ -187,9 +187,9 @@ class TstWindows : public QObject {
         QCOMPARE(stepper->bno()->text(), QStringLiteral("0")); // the whole tube, field untouched
         stepper->Command5()->click();
         QCOMPARE(stepper->bno()->text(), QStringLiteral("1"));
-        QCOMPARE(m_windows->engine().num_points, 730);
+        QCOMPARE(m_windows->engine().scene.num_points, 730);
         stepper->Command5()->click();
-        QCOMPARE(m_windows->engine().num_points, 2 * 730);
+        QCOMPARE(m_windows->engine().scene.num_points, 2 * 730);
         QCOMPARE(erfass.workingView()->position(), 2); // the row after the last one built
 
         // The main window was put away behind the view (minimised); closing the view brings
@@ -204,7 +204,7 @@ class TstWindows : public QObject {
         menu("menuAnsicht")->trigger(); // shown again: the same window and stepper
         QCOMPARE(m_windows->view(), view);
         QCOMPARE(m_windows->stepper(), stepper);
-        QCOMPARE(m_windows->engine().num_points, 3 * 730);
+        QCOMPARE(m_windows->engine().scene.num_points, 3 * 730);
     }
 
     // Beside the count, what is done at the machine for the bend built last: its row's feed,
@@ -243,11 +243,11 @@ class TstWindows : public QObject {
         // Another job, of two bends: the count is 0 again, nothing is built for it, and the
         // first step is its own bend 1.
         QVERIFY(m_db->exec("CREATE TABLE [Auftrag 7] AS SELECT * FROM Koordinaten WHERE Nr <= 2"));
-        const int points = m_windows->engine().num_points;
+        const int points = m_windows->engine().scene.num_points;
         QVERIFY(workshop::openJob(QStringLiteral("Auftrag 7"), erfass.document()));
         QCOMPARE(stepper->bno()->text(), QStringLiteral("0"));
         QVERIFY(view->stepLine()->text().isEmpty());
-        QCOMPARE(m_windows->engine().num_points, points); // the reset built nothing
+        QCOMPARE(m_windows->engine().scene.num_points, points); // the reset built nothing
         stepper->Command5()->click();
         QCOMPARE(stepper->bno()->text(), QStringLiteral("1"));
         QVERIFY(view->stepLine()->text().startsWith(QString::fromUtf8("Vorschub ")));
@@ -262,14 +262,14 @@ class TstWindows : public QObject {
         menu("menuAnsicht")->trigger();
         QLineEdit* bno = m_windows->stepper()->bno();
         bno->setText(QStringLiteral("2"));
-        const int points = m_windows->engine().num_points;
+        const int points = m_windows->engine().scene.num_points;
         const QString stepLine = m_windows->view()->stepLine()->text();
         QVERIFY(!stepLine.isEmpty());
         // "2x": no step to any bend, the text stays, framed, and the line under the picture
         // names it.
         bno->setText(QStringLiteral("2x"));
         QCOMPARE(bno->text(), QStringLiteral("2x"));
-        QCOMPARE(m_windows->engine().num_points, points);
+        QCOMPARE(m_windows->engine().scene.num_points, points);
         QVERIFY(bno->property("notANumber").toBool());
         QCOMPARE(m_windows->view()->stepLine()->text(),
                  QStringLiteral("Biegung: „2x“ ist keine Zahl."));
@@ -299,7 +299,7 @@ class TstWindows : public QObject {
         QCOMPARE(kept.count(), 0);
 
         m_windows->stepper()->bno()->setText(QStringLiteral("2"));
-        QCOMPARE(m_windows->engine().num_points, 2 * 730);
+        QCOMPARE(m_windows->engine().scene.num_points, 2 * 730);
         QCOMPARE(kept.count(), 2);
         // Computed while the view is closed (shown, it would build the picture again).
         m_windows->view()->close();

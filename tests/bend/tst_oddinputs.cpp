@@ -68,8 +68,8 @@ engine::EngineState frameState(int numPoints, int numLines) {
     engine::engine_add_point(s, -10, 5, 0);
     engine::engine_add_line(s, 1, 2);
     engine::engine_add_line(s, 2, 3);
-    s.num_points = numPoints;
-    s.num_lines = numLines;
+    s.scene.num_points = numPoints;
+    s.scene.num_lines = numLines;
     return s;
 }
 

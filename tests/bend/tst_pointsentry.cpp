@@ -273,24 +273,36 @@ class TstPointsEntry : public QObject {
         QVERIFY(m_dialogs.calls.isEmpty());
     }
 
-    // A step typed over in an earlier row moves the absolutes of the rows after it; one
-    // Strg+Z takes back the typing and what it moved, Strg+Y does both again.
-    void typingOverAnEarlierRowIsOneStep() {
+    // A step typed over in an earlier row, or a new row typed in front of the others, moves
+    // the absolutes of the rows after it; one Strg+Z takes back the typing and what it moved,
+    // Strg+Y does both again.
+    void typingThatMovesOtherRowsIsOneStep_data() {
+        QTest::addColumn<bool>("newRow"); // otherwise row 1's X typed over
+        QTest::addColumn<QList<double>>("movedXA");
+        QTest::newRow("an earlier row typed over") << false << QList<double>{40, 40, 40};
+        QTest::newRow("a new row in front") << true << QList<double>{10, 110, 110, 110};
+    }
+    void typingThatMovesOtherRowsIsOneStep() {
+        QFETCH(bool, newRow);
+        QFETCH(QList<double>, movedXA);
         openWindow();
         typePoint("1", "100", "0", "0");
         typePoint("2", "0", "100", "0");
         typePoint("3", "0", "0", "100");
         QVERIFY(m_w->document().commitPendingEdit());
         const QList<QVariantList> typed = sqlPoints();
-        typeOver(1, "bx", "40");
+        if (newRow)
+            typePoint("0,5", "10", "0", "0");
+        else
+            typeOver(1, "bx", "40");
         QVERIFY(m_w->document().commitPendingEdit());
-        QCOMPARE(sqlNumbers("XA"), (QList<double>{40, 40, 40}));
-        const QList<QVariantList> over = sqlPoints();
+        QCOMPARE(sqlNumbers("XA"), movedXA);
+        const QList<QVariantList> moved = sqlPoints();
 
         m_w->document().undoStack()->undo();
         QCOMPARE(sqlPoints(), typed);
         m_w->document().undoStack()->redo();
-        QCOMPARE(sqlPoints(), over);
+        QCOMPARE(sqlPoints(), moved);
     }
 
     // A table with its own numbers keeps them in an empty job; appended after points already

@@ -194,15 +194,20 @@ QString pictureDifference(const QImage& picture, const QString& expectedPath,
                 where |= QRect(x, y, 1, 1);
             }
         }
-    if (differing == 0 && expected.size() == actual.size()) return {};
+    const QString actualPath = QDir(outFolder).filePath(stem + QStringLiteral("-ist.png"));
+    const QString diffPath = QDir(outFolder).filePath(stem + QStringLiteral("-unterschied.png"));
+    if (differing == 0 && expected.size() == actual.size()) {
+        // Pictures of an earlier failure would tell of a difference that is gone.
+        QFile::remove(actualPath);
+        QFile::remove(diffPath);
+        return {};
+    }
     if (!where.isNull()) { // a frame around them, so that a single pixel is found at a glance
         QPainter frame(&diff);
         frame.setPen(QPen(Qt::red, 1));
         frame.drawRect(where.adjusted(-4, -4, 4, 4));
     }
     QDir().mkpath(outFolder);
-    const QString actualPath = QDir(outFolder).filePath(stem + QStringLiteral("-ist.png"));
-    const QString diffPath = QDir(outFolder).filePath(stem + QStringLiteral("-unterschied.png"));
     const bool written = actual.save(actualPath) && diff.save(diffPath);
     QString text = QStringLiteral("%1 pixels differ from %2").arg(differing).arg(expectedPath);
     if (expected.size() != actual.size())
@@ -470,6 +475,7 @@ class TstCases : public QObject {
         const QString out = QDir(dir.path()).filePath(QStringLiteral("unterschiede"));
         QCOMPARE(pictureDifference(picture, path, out, QStringLiteral("fall")), QString());
         QVERIFY(!QDir(out).exists());
+        const QImage same = picture;
 
         picture.setPixel(17, 9, qRgb(255, 255, 255));
         const QString why = pictureDifference(picture, path, out, QStringLiteral("fall"));
@@ -482,6 +488,10 @@ class TstCases : public QObject {
         const QImage marked = QImage(diff).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(marked.pixel(17, 9), qRgb(255, 0, 0));
         QVERIFY(marked.pixel(16, 9) != qRgb(255, 0, 0));
+
+        // Once the pictures agree again, those of the failure go.
+        QCOMPARE(pictureDifference(same, path, out, QStringLiteral("fall")), QString());
+        QVERIFY(!QFile::exists(actual) && !QFile::exists(diff));
     }
 
     void workedCase_data() {

@@ -131,13 +131,13 @@ class TstEngineMath : public QObject {
     void addPointStoresNegatedY() {
         EngineState& s = *m_state;
         engine_add_point(s, 1, 2, 3);
-        QCOMPARE(s.num_points, 1);
-        QVERIFY(same(s.object_points[1], Vertex{1, -2, 3, 1}));
-        QVERIFY(same(s.world_points[1], Vertex{1, -2, 3, 1}));
-        QVERIFY(same(s.object_points[0], Vertex{}));
-        QVERIFY(same(s.world_points[0], Vertex{}));
-        QCOMPARE(s.object_points.size(), std::size_t(3));
-        QCOMPARE(s.world_points.size(), std::size_t(3));
+        QCOMPARE(s.scene.num_points, 1);
+        QVERIFY(same(s.scene.object_points[1], Vertex{1, -2, 3, 1}));
+        QVERIFY(same(s.frame.world_points[1], Vertex{1, -2, 3, 1}));
+        QVERIFY(same(s.scene.object_points[0], Vertex{}));
+        QVERIFY(same(s.frame.world_points[0], Vertex{}));
+        QCOMPARE(s.scene.object_points.size(), std::size_t(3));
+        QCOMPARE(s.frame.world_points.size(), std::size_t(3));
     }
 
     void addPointTurnsByCommittedAngles() {
@@ -146,40 +146,41 @@ class TstEngineMath : public QObject {
         s.acc_x = 90;
         s.movXY = true;
         engine_add_point(s, 1, 2, 3); // stored (1, -2, 3): y' = 3, z' = 2
-        QVERIFY(same(s.object_points[1], Vertex{1, -2, 3, 1}));
-        QVERIFY2(near(s.world_points[1], Vertex{1, 3, 2, 1}), qPrintable(text(s.world_points[1])));
+        QVERIFY(same(s.scene.object_points[1], Vertex{1, -2, 3, 1}));
+        QVERIFY2(near(s.frame.world_points[1], Vertex{1, 3, 2, 1}),
+                 qPrintable(text(s.frame.world_points[1])));
         QVERIFY(same(s.add_matrix, rotation_matrix(90, 0)));
 
         // New angles take effect at once, and the rest position gives the model point again.
         s.acc_x = 0;
         s.acc_y = 180;
         engine_add_point(s, 1, 0, 0);
-        QVERIFY(near(s.world_points[2], Vertex{-1, 0, 0, 1}));
+        QVERIFY(near(s.frame.world_points[2], Vertex{-1, 0, 0, 1}));
         s.acc_y = 0;
         engine_add_point(s, 4, 5, 6);
-        QVERIFY(same(s.world_points[3], Vertex{4, -5, 6, 1}));
+        QVERIFY(same(s.frame.world_points[3], Vertex{4, -5, 6, 1}));
         // Translations of the move options are not applied to new points.
         s.view_matrix = translation_matrix(100, 100, 100);
         engine_add_point(s, 4, 5, 6);
-        QVERIFY(same(s.world_points[4], Vertex{4, -5, 6, 1}));
+        QVERIFY(same(s.frame.world_points[4], Vertex{4, -5, 6, 1}));
     }
 
     void addPointSizesArraysExactly() {
         EngineState& s = *m_state;
         for (int i = 1; i <= 1000; ++i)
             engine_add_point(s, i, i, i);
-        QCOMPARE(s.num_points, 1000);
-        QCOMPARE(s.object_points.size(), std::size_t(1002));
-        QCOMPARE(s.world_points.size(), std::size_t(1002));
-        QVERIFY(same(s.object_points[500], Vertex{500, -500, 500, 1}));
+        QCOMPARE(s.scene.num_points, 1000);
+        QCOMPARE(s.scene.object_points.size(), std::size_t(1002));
+        QCOMPARE(s.frame.world_points.size(), std::size_t(1002));
+        QVERIFY(same(s.scene.object_points[500], Vertex{500, -500, 500, 1}));
         // Arrays sized ahead (as by a model reader) are cut back to the count by the next point.
         engine_clear_scene(s);
-        s.object_points.resize(5000);
-        s.world_points.resize(5000);
+        s.scene.object_points.resize(5000);
+        s.frame.world_points.resize(5000);
         engine_add_point(s, 7, 8, 9);
-        QCOMPARE(s.object_points.size(), std::size_t(3));
-        QCOMPARE(s.world_points.size(), std::size_t(3));
-        QVERIFY(same(s.object_points[1], Vertex{7, -8, 9, 1}));
+        QCOMPARE(s.scene.object_points.size(), std::size_t(3));
+        QCOMPARE(s.frame.world_points.size(), std::size_t(3));
+        QVERIFY(same(s.scene.object_points[1], Vertex{7, -8, 9, 1}));
     }
 
     void addLine_data() {
@@ -207,13 +208,13 @@ class TstEngineMath : public QObject {
             engine_add_point(s, i, i, i);
         engine_add_line(s, 1, 3);
         engine_add_line(s, a, b);
-        QCOMPARE(s.num_lines, accepted ? 2 : 1);
-        QCOMPARE(s.line_list.size(), std::size_t(s.num_lines + 2));
-        QCOMPARE(s.line_list[1].a, std::int32_t(1));
-        QCOMPARE(s.line_list[1].b, std::int32_t(3));
+        QCOMPARE(s.scene.num_lines, accepted ? 2 : 1);
+        QCOMPARE(s.scene.line_list.size(), std::size_t(s.scene.num_lines + 2));
+        QCOMPARE(s.scene.line_list[1].a, std::int32_t(1));
+        QCOMPARE(s.scene.line_list[1].b, std::int32_t(3));
         if (accepted) {
-            QCOMPARE(int(s.line_list[2].a), a);
-            QCOMPARE(int(s.line_list[2].b), b);
+            QCOMPARE(int(s.scene.line_list[2].a), a);
+            QCOMPARE(int(s.scene.line_list[2].b), b);
         }
     }
 
@@ -226,10 +227,10 @@ class TstEngineMath : public QObject {
         engine_add_line(s, 1, 32768);
         engine_add_line(s, 145999, 146000);
         engine_add_line(s, 1, 146001); // no such point yet
-        QCOMPARE(s.num_lines, 3);
-        QCOMPARE(s.line_list[2].b, std::int32_t(32768));
-        QCOMPARE(s.line_list[3].a, std::int32_t(145999));
-        QCOMPARE(s.line_list[3].b, std::int32_t(146000));
+        QCOMPARE(s.scene.num_lines, 3);
+        QCOMPARE(s.scene.line_list[2].b, std::int32_t(32768));
+        QCOMPARE(s.scene.line_list[3].a, std::int32_t(145999));
+        QCOMPARE(s.scene.line_list[3].b, std::int32_t(146000));
     }
 
     void refreshView_data() {
@@ -315,15 +316,15 @@ class TstEngineMath : public QObject {
         EngineState& s = *m_state;
         engine_add_point(s, 1, 2, 3);
         engine_add_point(s, 4, 5, 6);
-        s.world_points[1] = point(9, 9, 9);
-        s.world_points[2] = point(8, 8, 8);
+        s.frame.world_points[1] = point(9, 9, 9);
+        s.frame.world_points[2] = point(8, 8, 8);
         bake_world_points(s);
-        QVERIFY(same(s.object_points[1], point(9, 9, 9)));
-        QVERIFY(same(s.object_points[2], point(8, 8, 8)));
-        s.world_points[1] = point(0, 0, 0);
+        QVERIFY(same(s.scene.object_points[1], point(9, 9, 9)));
+        QVERIFY(same(s.scene.object_points[2], point(8, 8, 8)));
+        s.frame.world_points[1] = point(0, 0, 0);
         restore_world_points(s);
-        QVERIFY(same(s.world_points[1], point(9, 9, 9)));
-        QVERIFY(same(s.world_points[0], Vertex{})); // slot 0 is never touched
+        QVERIFY(same(s.frame.world_points[1], point(9, 9, 9)));
+        QVERIFY(same(s.frame.world_points[0], Vertex{})); // slot 0 is never touched
     }
 
     void clearScene() {
@@ -332,18 +333,18 @@ class TstEngineMath : public QObject {
             engine_add_point(s, i, i, i);
         engine_add_line(s, 1, 2);
         engine_clear_scene(s);
-        QCOMPARE(s.num_points, 0);
-        QCOMPARE(s.num_lines, 0);
-        QCOMPARE(s.line_list.size(), std::size_t(2));
-        QCOMPARE(s.world_points.size(), std::size_t(2));
-        QVERIFY(same(s.world_points[1], Vertex{}));
-        QCOMPARE(s.line_list[1].a, std::int32_t(0));
+        QCOMPARE(s.scene.num_points, 0);
+        QCOMPARE(s.scene.num_lines, 0);
+        QCOMPARE(s.scene.line_list.size(), std::size_t(2));
+        QCOMPARE(s.frame.world_points.size(), std::size_t(2));
+        QVERIFY(same(s.frame.world_points[1], Vertex{}));
+        QCOMPARE(s.scene.line_list[1].a, std::int32_t(0));
         // The next point is point 1 again.
         engine_add_point(s, 5, 5, 5);
-        QCOMPARE(s.num_points, 1);
-        QVERIFY(same(s.object_points[1], point(5, -5, 5)));
+        QCOMPARE(s.scene.num_points, 1);
+        QVERIFY(same(s.scene.object_points[1], point(5, -5, 5)));
         engine_add_line(s, 0, 2);
-        QCOMPARE(s.num_lines, 0);
+        QCOMPARE(s.scene.num_lines, 0);
     }
 };
 

@@ -96,8 +96,8 @@ int pointsInPicture(QRectF* box = nullptr) {
     const EngineState& s = state();
     int inside = 0;
     double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (int i = 1; i <= s.num_points; ++i) {
-        const QPointF p = pixelOf(s.object_points[i]);
+    for (int i = 1; i <= s.scene.num_points; ++i) {
+        const QPointF p = pixelOf(s.scene.object_points[i]);
         if (p.x() >= 0 && p.x() < 569 && p.y() >= 0 && p.y() < 449) ++inside;
         left = std::min(left, p.x());
         right = std::max(right, p.x());
@@ -120,7 +120,7 @@ QRect whiteBox() {
 
 std::vector<Vertex> modelPoints() {
     const auto& s = state();
-    return {s.object_points.begin(), s.object_points.begin() + s.num_points + 1};
+    return {s.scene.object_points.begin(), s.scene.object_points.begin() + s.scene.num_points + 1};
 }
 
 class PaintCounter : public QObject {
@@ -270,17 +270,18 @@ class TstForm1 : public QObject {
         QCOMPARE(m_form->figureX()->text(), s.figureX);
 
         release();
-        QVERIFY(!s.mouse_down);
+        QVERIFY(!s.drag.mouse_down);
         QCOMPARE(s.acc_x, s.disp_x);
         QCOMPARE(s.acc_y, s.disp_y);
         QCOMPARE(s.acc_z, s.disp_z);
         // Only object mode moves the model itself.
-        for (int i = 1; i <= s.num_points; ++i) {
+        for (int i = 1; i <= s.scene.num_points; ++i) {
             const Vertex expected =
                 objectMode ? engine::transform_vertex(before[i], shown) : before[i];
-            QVERIFY2(verticesClose(s.object_points[i], expected), qPrintable(QString::number(i)));
+            QVERIFY2(verticesClose(s.scene.object_points[i], expected),
+                     qPrintable(QString::number(i)));
         }
-        QVERIFY(verticesClose(s.object_points[0], Vertex{}));
+        QVERIFY(verticesClose(s.scene.object_points[0], Vertex{}));
     }
 
     void objectDragStartsAgainFromTheIdentity() {
@@ -297,8 +298,8 @@ class TstForm1 : public QObject {
         moveTo(QPoint(10, 40)); // a second turn works on the baked model
         release();
         const Matrix second = engine::rotation_matrix(-30.0 / 15 * kDragPi, 0);
-        for (int i = 1; i <= state().num_points; ++i)
-            QVERIFY(verticesClose(state().object_points[i],
+        for (int i = 1; i <= state().scene.num_points; ++i)
+            QVERIFY(verticesClose(state().scene.object_points[i],
                                   engine::transform_vertex(baked[i], second)));
     }
 
@@ -313,8 +314,8 @@ class TstForm1 : public QObject {
         QCOMPARE(s.acc_y, committed.acc_y);
         QCOMPARE(s.acc_z, committed.acc_z);
         QVERIFY(s.view_matrix == engine::rotation_matrix(committed.acc_x, committed.acc_y));
-        for (int i = 0; i <= s.num_points; ++i)
-            QVERIFY(verticesClose(s.object_points[i], committed.object_points[i]));
+        for (int i = 0; i <= s.scene.num_points; ++i)
+            QVERIFY(verticesClose(s.scene.object_points[i], committed.scene.object_points[i]));
     }
 
     void movementOptionsTakeEffectAtMouseDown() {
@@ -337,17 +338,17 @@ class TstForm1 : public QObject {
         press(QPoint(100, 100));
         const double restY = state().disp_y;
         const int paints = m_paintCounter.paints;
-        state().move_busy = true; // a move arriving while the previous one still draws
+        state().drag.move_busy = true; // a move arriving while the previous one still draws
         moveTo(QPoint(160, 100));
         QCOMPARE(state().disp_y, restY);
         QCOMPARE(m_paintCounter.paints, paints);
-        QVERIFY(state().move_busy);
+        QVERIFY(state().drag.move_busy);
 
-        state().move_busy = false;
+        state().drag.move_busy = false;
         moveTo(QPoint(160, 100));
         QVERIFY(nearlyEqual(state().disp_y, restY + 60.0 / 30 * 2 * kDragPi));
         QCOMPARE(m_paintCounter.paints, paints + 1);
-        QVERIFY(!state().move_busy);
+        QVERIFY(!state().drag.move_busy);
         release();
     }
 
@@ -383,8 +384,8 @@ class TstForm1 : public QObject {
         QCOMPARE(state().acc_y, accY);
         QVERIFY(matricesClose(state().view_matrix, engine::rotation_matrix(accX, accY)));
         QVERIFY(m_paintCounter.paints > paints);
-        for (int i = 1; i <= state().num_points; ++i) // perspective: the model stays
-            QVERIFY(verticesClose(state().object_points[i], model[i]));
+        for (int i = 1; i <= state().scene.num_points; ++i) // perspective: the model stays
+            QVERIFY(verticesClose(state().scene.object_points[i], model[i]));
     }
 
     void dialogKeepsItsTextAndCancelChangesNothing() {
@@ -416,9 +417,9 @@ class TstForm1 : public QObject {
         const Matrix turn = engine::rotation_matrix(90, 0);
         QVERIFY(state().view_matrix == turn);
         QCOMPARE(state().acc_x, 0.0); // the committed view stays at rest
-        for (int i = 1; i <= state().num_points; ++i)
-            QVERIFY(
-                verticesClose(state().object_points[i], engine::transform_vertex(model[i], turn)));
+        for (int i = 1; i <= state().scene.num_points; ++i)
+            QVERIFY(verticesClose(state().scene.object_points[i],
+                                  engine::transform_vertex(model[i], turn)));
     }
 
     void angleFieldsTakeOnlyNumberKeys_data() {
@@ -500,9 +501,9 @@ class TstForm1 : public QObject {
         QCOMPARE(s.disp_x, 0.0);
         QCOMPARE(m_form->figureY()->text(), QStringLiteral(" 0°"));
         QVERIFY(m_paintCounter.paints > paints);
-        for (int i = 1; i <= s.num_points; ++i) {
-            QVERIFY(verticesClose(s.object_points[i], model[i]));
-            QVERIFY(verticesClose(s.world_points[i], model[i]));
+        for (int i = 1; i <= s.scene.num_points; ++i) {
+            QVERIFY(verticesClose(s.scene.object_points[i], model[i]));
+            QVERIFY(verticesClose(s.frame.world_points[i], model[i]));
         }
     }
 
@@ -512,7 +513,7 @@ class TstForm1 : public QObject {
         addOffTube();
         m_form->actionRestore()->trigger();
         drag(QPoint(100, 100), QPoint(160, 70));
-        QVERIFY(pointsInPicture() < state().num_points); // some of it out of the picture
+        QVERIFY(pointsInPicture() < state().scene.num_points); // some of it out of the picture
         const Matrix turned = state().view_matrix;
         const double accX = state().acc_x, accY = state().acc_y;
         const int paints = m_paintCounter.paints;
@@ -525,7 +526,7 @@ class TstForm1 : public QObject {
         QCOMPARE(state().acc_y, accY);
         QCOMPARE(state().view_scale, 1.0);
         QRectF box;
-        QCOMPARE(pointsInPicture(&box), state().num_points);
+        QCOMPARE(pointsInPicture(&box), state().scene.num_points);
         QVERIFY2(std::max(box.width(), box.height()) >= 0.8 * 449,
                  qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
         const QRect drawn = whiteBox(); // what the picture shows, clipped to it
@@ -542,7 +543,7 @@ class TstForm1 : public QObject {
         const auto eye = state().camera_pos;
         drag(QPoint(100, 100), QPoint(103, 100));
         QVERIFY(state().camera_pos == eye);
-        QVERIFY(pointsInPicture() > state().num_points / 2);
+        QVERIFY(pointsInPicture() > state().scene.num_points / 2);
     }
 
     // The machine outline, while it is shown, is fitted in with the tube.
@@ -558,7 +559,7 @@ class TstForm1 : public QObject {
             QVERIFY2(QRectF(0, 0, 569, 449).contains(p),
                      qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
         }
-        QCOMPARE(pointsInPicture(), s.num_points);
+        QCOMPARE(pointsInPicture(), s.scene.num_points);
     }
 
     // Each standard view looks along its axis (that axis shrinks to a point), the isometric one
@@ -604,7 +605,7 @@ class TstForm1 : public QObject {
             QVERIFY(std::abs(length[1] - length[2]) < 1e-9);
             QVERIFY(up[2] > 0.5); // Z upwards
         }
-        QCOMPARE(pointsInPicture(), s.num_points);
+        QCOMPARE(pointsInPicture(), s.scene.num_points);
         QCOMPARE(m_form->figureX()->text().trimmed(),
                  QString::number(s.acc_x) + QString::fromUtf8("°"));
 

@@ -102,11 +102,11 @@ class TestModelFile : public QObject {
         EngineState s;
         s.view_matrix = rotation_matrix(10, 20);
         QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
-        QCOMPARE(s.num_points, 2);
-        QCOMPARE(s.num_lines, 2);
+        QCOMPARE(s.scene.num_points, 2);
+        QCOMPARE(s.scene.num_lines, 2);
         QVERIFY(s.suppress_lines);
-        const Vertex& a = s.object_points[1];
-        const Vertex& b = s.object_points[2];
+        const Vertex& a = s.scene.object_points[1];
+        const Vertex& b = s.scene.object_points[2];
         QCOMPARE(a.x, 0.5);
         QCOMPARE(a.y, -0.25); // the file holds the stored form: no second negation
         QCOMPARE(a.z, 1e15);
@@ -114,10 +114,10 @@ class TestModelFile : public QObject {
         QCOMPARE(b.x, -3.0);
         QCOMPARE(b.y, 1e-5);
         QCOMPARE(b.z, 0.0);
-        QCOMPARE(s.line_list[1].a, std::int32_t(1));
-        QCOMPARE(s.line_list[1].b, std::int32_t(2));
-        QCOMPARE(s.line_list[2].a, std::int32_t(2));
-        QCOMPARE(s.line_list[2].b, std::int32_t(0));
+        QCOMPARE(s.scene.line_list[1].a, std::int32_t(1));
+        QCOMPARE(s.scene.line_list[1].b, std::int32_t(2));
+        QCOMPARE(s.scene.line_list[2].a, std::int32_t(2));
+        QCOMPARE(s.scene.line_list[2].b, std::int32_t(0));
         QCOMPARE(s.view_matrix, identityMatrix());
     }
 
@@ -145,20 +145,20 @@ class TestModelFile : public QObject {
         QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
 
         QCOMPARE(s.suppress_lines, suppress);
-        QCOMPARE(s.num_points, original.num_points);
-        QCOMPARE(s.num_lines, original.num_lines);
-        for (int i = 1; i <= s.num_points; ++i) {
-            const Vertex& got = s.object_points[i];
-            const Vertex& want = original.object_points[i];
+        QCOMPARE(s.scene.num_points, original.scene.num_points);
+        QCOMPARE(s.scene.num_lines, original.scene.num_lines);
+        for (int i = 1; i <= s.scene.num_points; ++i) {
+            const Vertex& got = s.scene.object_points[i];
+            const Vertex& want = original.scene.object_points[i];
             QVERIFY2(same15(got.x, want.x) && same15(got.y, want.y) && same15(got.z, want.z),
                      qPrintable(QString::number(i)));
             QCOMPARE(got.w, 1.0);
             // Read with the view at rest: the world point is the model point.
-            QCOMPARE(s.world_points[i].y, got.y);
+            QCOMPARE(s.frame.world_points[i].y, got.y);
         }
-        for (int i = 1; i <= s.num_lines; ++i) {
-            QCOMPARE(s.line_list[i].a, original.line_list[i].a);
-            QCOMPARE(s.line_list[i].b, original.line_list[i].b);
+        for (int i = 1; i <= s.scene.num_lines; ++i) {
+            QCOMPARE(s.scene.line_list[i].a, original.scene.line_list[i].a);
+            QCOMPARE(s.scene.line_list[i].b, original.scene.line_list[i].b);
         }
         QCOMPARE(s.acc_x, 0.0);
         QCOMPARE(s.acc_y, 0.0);
@@ -187,13 +187,13 @@ class TestModelFile : public QObject {
         QVERIFY(text->contains("NUM_POINTS = 146000 NUM_LINES = 48667"));
         EngineState s;
         QCOMPARE(load_model_text(s, *text), LoadResult::Loaded);
-        QCOMPARE(s.num_points, kPoints);
-        QCOMPARE(s.num_lines, original.num_lines);
-        for (int i = 1; i <= s.num_lines; ++i) {
-            QCOMPARE(s.line_list[i].a, original.line_list[i].a);
-            QCOMPARE(s.line_list[i].b, original.line_list[i].b);
+        QCOMPARE(s.scene.num_points, kPoints);
+        QCOMPARE(s.scene.num_lines, original.scene.num_lines);
+        for (int i = 1; i <= s.scene.num_lines; ++i) {
+            QCOMPARE(s.scene.line_list[i].a, original.scene.line_list[i].a);
+            QCOMPARE(s.scene.line_list[i].b, original.scene.line_list[i].b);
         }
-        QCOMPARE(s.object_points[kPoints].x, original.object_points[kPoints].x);
+        QCOMPARE(s.scene.object_points[kPoints].x, original.scene.object_points[kPoints].x);
     }
 
     void refusesTextsWithoutTheMagic_data() {
@@ -211,9 +211,9 @@ class TestModelFile : public QObject {
         otherScene(s);
         const Matrix turned = s.view_matrix;
         QCOMPARE(load_model_text(s, text), LoadResult::NotAModel);
-        QCOMPARE(s.num_points, 2);
-        QCOMPARE(s.num_lines, 1);
-        QCOMPARE(s.object_points[1].x, 7.0);
+        QCOMPARE(s.scene.num_points, 2);
+        QCOMPARE(s.scene.num_lines, 1);
+        QCOMPARE(s.scene.object_points[1].x, 7.0);
         QCOMPARE(s.view_matrix, turned);
         // The X and Y values are already back at 0 when the magic is checked.
         QCOMPARE(s.acc_x, 0.0);
@@ -299,17 +299,18 @@ class TestModelFile : public QObject {
         otherScene(s);
         s.suppress_lines = true; // kept when the flag cannot be read
         QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
-        QCOMPARE(s.num_points, points);
-        QCOMPARE(s.num_lines, lines);
+        QCOMPARE(s.scene.num_points, points);
+        QCOMPARE(s.scene.num_lines, lines);
         QCOMPARE(s.suppress_lines, suppress);
         // Arrays hold what the counts say, and nothing was reserved from a count alone.
-        QVERIFY(s.object_points.size() >= std::size_t(points) + 2);
-        QCOMPARE(s.world_points.size(), std::size_t(points) + 2);
-        QCOMPARE(s.line_list.size(), std::size_t(lines) + 2);
-        QVERIFY(s.object_points.capacity() < 100);
-        QVERIFY(s.line_list.capacity() < 100);
-        for (int i = 1; i <= s.num_lines; ++i)
-            QVERIFY(s.line_list[i].a <= s.num_points && s.line_list[i].b <= s.num_points);
+        QVERIFY(s.scene.object_points.size() >= std::size_t(points) + 2);
+        QCOMPARE(s.frame.world_points.size(), std::size_t(points) + 2);
+        QCOMPARE(s.scene.line_list.size(), std::size_t(lines) + 2);
+        QVERIFY(s.scene.object_points.capacity() < 100);
+        QVERIFY(s.scene.line_list.capacity() < 100);
+        for (int i = 1; i <= s.scene.num_lines; ++i)
+            QVERIFY(s.scene.line_list[i].a <= s.scene.num_points &&
+                    s.scene.line_list[i].b <= s.scene.num_points);
     }
 
     void roundsLineIndicesHalfToEven() {
@@ -318,9 +319,9 @@ class TestModelFile : public QObject {
                                 " <L> 1.5, 2.5</L>";
         EngineState s;
         load_model_text(s, text);
-        QCOMPARE(s.num_lines, 1);
-        QCOMPARE(s.line_list[1].a, std::int32_t(2));
-        QCOMPARE(s.line_list[1].b, std::int32_t(2));
+        QCOMPARE(s.scene.num_lines, 1);
+        QCOMPARE(s.scene.line_list[1].a, std::int32_t(2));
+        QCOMPARE(s.scene.line_list[1].b, std::int32_t(2));
     }
 
     void letsInputThroughWithTheSceneConsistent() {
@@ -332,9 +333,9 @@ class TestModelFile : public QObject {
         LoadOptions options;
         options.interval = std::chrono::milliseconds(0); // after every record
         options.letInputThrough = [&] {
-            QVERIFY(s.object_points.size() == std::size_t(s.num_points) + 2);
-            QVERIFY(s.line_list.size() == std::size_t(s.num_lines) + 2);
-            seen << qMakePair(s.num_points, s.num_lines);
+            QVERIFY(s.scene.object_points.size() == std::size_t(s.scene.num_points) + 2);
+            QVERIFY(s.scene.line_list.size() == std::size_t(s.scene.num_lines) + 2);
+            seen << qMakePair(s.scene.num_points, s.scene.num_lines);
         };
         load_model_text(s, text, options);
         QCOMPARE(seen, (QList<QPair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}}));
@@ -351,13 +352,13 @@ class TestModelFile : public QObject {
         LoadOptions options;
         options.interval = std::chrono::milliseconds(0);
         options.letInputThrough = [&] {
-            QVERIFY(s.object_points.size() == std::size_t(s.num_points) + 2);
-            QVERIFY(s.world_points.size() == std::size_t(s.num_points) + 2);
-            QVERIFY(s.line_list.size() == std::size_t(s.num_lines) + 2);
-            if (s.num_points == 0) ++beforeTheFirstRecord;
+            QVERIFY(s.scene.object_points.size() == std::size_t(s.scene.num_points) + 2);
+            QVERIFY(s.frame.world_points.size() == std::size_t(s.scene.num_points) + 2);
+            QVERIFY(s.scene.line_list.size() == std::size_t(s.scene.num_lines) + 2);
+            if (s.scene.num_points == 0) ++beforeTheFirstRecord;
         };
         QCOMPARE(load_model_text(s, text, options), LoadResult::Loaded);
-        QCOMPARE(s.num_points, 1);
+        QCOMPARE(s.scene.num_points, 1);
         QVERIFY2(beforeTheFirstRecord >= 2, qPrintable(QString::number(beforeTheFirstRecord)));
     }
 
@@ -414,9 +415,9 @@ class TestModelFile : public QObject {
         QVERIFY(text && text->size() > 100'000'000);
         EngineState s;
         QCOMPARE(load_model_text(s, *text), LoadResult::Loaded);
-        QCOMPARE(s.num_points, 2);
-        QCOMPARE(s.num_lines, 0);
-        QVERIFY(s.object_points.capacity() < 100);
+        QCOMPARE(s.scene.num_points, 2);
+        QCOMPARE(s.scene.num_lines, 0);
+        QVERIFY(s.scene.object_points.capacity() < 100);
     }
 };
 

@@ -117,11 +117,11 @@ class TestModelFileCommands : public QObject {
         m_form->showNotice(
             QStringLiteral("Es werden nur 44 von 50 Biegungen gezeigt.")); // left from a tube build
         m_form->actionNew()->trigger();
-        QCOMPARE(state().num_points, 0);
+        QCOMPARE(state().scene.num_points, 0);
         QVERIFY(m_form->notice()->isHidden()); // about a tube no longer shown
         m_form->showNotice(QStringLiteral("Es werden nur 44 von 50 Biegungen gezeigt."));
         m_form->actionOpen()->trigger();
-        QCOMPARE(state().num_points, 3);
+        QCOMPARE(state().scene.num_points, 3);
         QVERIFY(m_form->notice()->isHidden());
         m_form->actionExportPicture()->trigger();
         QCOMPARE(asked().last(), FileDialogKind::SavePicture);
@@ -137,7 +137,7 @@ class TestModelFileCommands : public QObject {
         state().acc_y = 40;
         state().view_matrix = rotation_matrix(30, 40);
         m_form->engine_render();
-        QVERIFY(state().world_points[1].x != state().object_points[1].x);
+        QVERIFY(state().frame.world_points[1].x != state().scene.object_points[1].x);
 
         const QString path = m_dir->filePath("scene.3df");
         bool progressDoneFirst = false;
@@ -156,8 +156,8 @@ class TestModelFileCommands : public QObject {
         QCOMPARE(state().view_matrix, identityMatrix());
         QCOMPARE(state().acc_x, 0.0);
         QCOMPARE(state().acc_y, 0.0);
-        QCOMPARE(state().world_points[1].x, state().object_points[1].x);
-        QCOMPARE(state().object_points[1].y, -2.0);
+        QCOMPARE(state().frame.world_points[1].x, state().scene.object_points[1].x);
+        QCOMPARE(state().scene.object_points[1].y, -2.0);
         QCOMPARE(commands().lastFolder(), QFileInfo(path).absolutePath());
     }
 
@@ -181,8 +181,8 @@ class TestModelFileCommands : public QObject {
         }
         QCOMPARE(m_dialogs->unexpected(), 0);
         QCOMPARE(filesInDir(), QStringList());
-        QCOMPARE(state().num_points, 3);
-        QCOMPARE(state().num_lines, 2);
+        QCOMPARE(state().scene.num_points, 3);
+        QCOMPARE(state().scene.num_lines, 2);
         QVERIFY(commands().lastFolder().isEmpty());
     }
 
@@ -269,10 +269,10 @@ class TestModelFileCommands : public QObject {
         // "&Neu" arrives while the text is being built; it must not cut the scene short.
         QTimer::singleShot(0, m_form.get(), [this] { m_form->actionNew()->trigger(); });
         commands().save();
-        QCOMPARE(state().num_points, 500);
+        QCOMPARE(state().scene.num_points, 500);
         EngineState back;
         QCOMPARE(load_model_text(back, fileBytes(path)), LoadResult::Loaded);
-        QCOMPARE(back.num_points, 500);
+        QCOMPARE(back.scene.num_points, 500);
     }
 
     void failedWriteKeepsTheOldFile_data() {
@@ -356,9 +356,9 @@ class TestModelFileCommands : public QObject {
         state().disp_x = 12;
         answerDialogsWith(path);
         commands().open();
-        QCOMPARE(state().num_points, 3);
-        QCOMPARE(state().num_lines, 2);
-        QCOMPARE(state().object_points[3].z, 1.0 / 3.0);
+        QCOMPARE(state().scene.num_points, 3);
+        QCOMPARE(state().scene.num_lines, 2);
+        QCOMPARE(state().scene.object_points[3].z, 1.0 / 3.0);
         QCOMPARE(state().view_matrix, identityMatrix());
         QCOMPARE(m_form->figureX()->text(), QStringLiteral(" 0°"));
         QCOMPARE(commands().lastFolder(), m_dir->path());
@@ -398,7 +398,7 @@ class TestModelFileCommands : public QObject {
         QCOMPARE(told[0].caption, title);
         QVERIFY2(told[0].text.endsWith(message), qPrintable(told[0].text));
         QCOMPARE(told[0].icon, widgets::MessageIcon::Warning);
-        QCOMPARE(state().num_points, 3);
+        QCOMPARE(state().scene.num_points, 3);
         QCOMPARE(state().view_matrix, before);
     }
 
@@ -413,10 +413,10 @@ class TestModelFileCommands : public QObject {
         m_form->engine_render();
 
         commands().newScene();
-        QCOMPARE(state().num_points, 0);
-        QCOMPARE(state().num_lines, 0);
-        QCOMPARE(state().line_list.size(), std::size_t(2));
-        QCOMPARE(state().world_points.size(), std::size_t(2));
+        QCOMPARE(state().scene.num_points, 0);
+        QCOMPARE(state().scene.num_lines, 0);
+        QCOMPARE(state().scene.line_list.size(), std::size_t(2));
+        QCOMPARE(state().frame.world_points.size(), std::size_t(2));
         QVERIFY(state().rotXY && !state().movXY && !state().movXZ);
         QVERIFY(m_form->opt_movXY()->isChecked());       // the option buttons are left alone
         QCOMPARE(state().view_matrix, identityMatrix()); // restore follows reset_stats
@@ -502,7 +502,7 @@ class TestModelFileCommands : public QObject {
         m_form->actionNew()->trigger();
         answerDialogsWith(m_dir->filePath("rohr7.3df"));
         commands().open();
-        QCOMPARE(state().num_points, 3);
+        QCOMPARE(state().scene.num_points, 3);
         QVERIFY(m_dialogs->told().isEmpty());
     }
 };

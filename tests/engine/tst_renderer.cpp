@@ -41,7 +41,7 @@ QImage emptyFrame() {
 
 // A piece of tube as the builder adds one: two rings of 26 points, 26 lines along it.
 void addTubePiece(EngineState& s, double half, double radius) {
-    const int base = s.num_points + 2;
+    const int base = s.scene.num_points + 2;
     engine_add_point(s, 0, 0, half);
     engine_add_point(s, 0, 0, -half);
     for (int i = 0; i <= 25; ++i) {
@@ -284,7 +284,7 @@ class TstRenderer : public QObject {
         engine_add_point(s, 0, 0, -699.5); // dz = 0.5
         engine_add_line(s, 1, 2);
         renderFrame(s);
-        QVERIFY(same(s.screen_points[2], Vertex{}));
+        QVERIFY(same(s.frame.screen_points[2], Vertex{}));
         QCOMPARE(s.back_buffer.pixel(onLine), kWhite);
         QCOMPARE(s.back_buffer.pixel(onLine + QPoint(1, 0)), kBlack);
         QCOMPARE(s.back_buffer.pixel(kCentre + 1, kCentre - 1), kWhite);
@@ -309,17 +309,17 @@ class TstRenderer : public QObject {
         QFETCH(double, sx);
         QFETCH(double, sy);
         EngineState& s = *m_state;
-        s.screen_points.assign(10, Vertex{9, 9, 9, 9}); // stale slots from a bigger scene
+        s.frame.screen_points.assign(10, Vertex{9, 9, 9, 9}); // stale slots from a bigger scene
         s.view_matrix = identityMatrix();
         engine_add_point(s, 3, 3, 3);
         engine_add_point(s, 0, 0, 0);
         engine_add_line(s, 1, 2);
-        s.object_points[1] = Vertex{x, y, z, 1};
+        s.scene.object_points[1] = Vertex{x, y, z, 1};
         projectFrame(s);
-        QCOMPARE(s.screen_points.size(), std::size_t(3));
-        QVERIFY(same(s.screen_points[0], Vertex{}));
-        QVERIFY(same(s.screen_points[1], Vertex{sx, sy, 0, 0}));
-        QVERIFY(same(s.screen_points[2], Vertex{}));
+        QCOMPARE(s.frame.screen_points.size(), std::size_t(3));
+        QVERIFY(same(s.frame.screen_points[0], Vertex{}));
+        QVERIFY(same(s.frame.screen_points[1], Vertex{sx, sy, 0, 0}));
+        QVERIFY(same(s.frame.screen_points[2], Vertex{}));
     }
 
     // An overlay point projects wherever dz > 0, also when dz <= 1; otherwise it stays turned.
@@ -347,20 +347,20 @@ class TstRenderer : public QObject {
         s.view_matrix[3][0] = 1e-3; // and a bottom row that is not (0, 0, 0, 1)
         renderFrame(s);
         EngineState check = s;
-        check.screen_points.assign(s.screen_points.size(), Vertex{});
-        for (int i = 1; i <= s.num_points; ++i) {
-            const Vertex w = transform_vertex(s.object_points[i], s.view_matrix);
-            check.world_points[i] = w;
+        check.frame.screen_points.assign(s.frame.screen_points.size(), Vertex{});
+        for (int i = 1; i <= s.scene.num_points; ++i) {
+            const Vertex w = transform_vertex(s.scene.object_points[i], s.view_matrix);
+            check.frame.world_points[i] = w;
             const double dz = w.z - s.camera_pos[2];
             if (dz > 1) {
-                check.screen_points[i].x = kFocal / dz * (w.x - s.camera_pos[0]);
-                check.screen_points[i].y = kFocal / dz * (w.y - s.camera_pos[1]);
+                check.frame.screen_points[i].x = kFocal / dz * (w.x - s.camera_pos[0]);
+                check.frame.screen_points[i].y = kFocal / dz * (w.y - s.camera_pos[1]);
             }
         }
-        for (int i = 0; i <= s.num_points; ++i) {
-            QVERIFY2(same(s.world_points[i], check.world_points[i]),
+        for (int i = 0; i <= s.scene.num_points; ++i) {
+            QVERIFY2(same(s.frame.world_points[i], check.frame.world_points[i]),
                      qPrintable(QString::number(i)));
-            QVERIFY2(same(s.screen_points[i], check.screen_points[i]),
+            QVERIFY2(same(s.frame.screen_points[i], check.frame.screen_points[i]),
                      qPrintable(QString::number(i)));
         }
     }
@@ -388,7 +388,7 @@ class TstRenderer : public QObject {
             else
                 engine_add_point(s, v.x, -v.y, v.z); // engine_add_point stores -y
         }
-        for (int i = 1; i < s.num_points; ++i)
+        for (int i = 1; i < s.scene.num_points; ++i)
             engine_add_line(s, i, i + 1);
         for (int k = 1; k <= 3; ++k)
             s.axis_lines[k] = Line{}; // each axis a dot at the centre
@@ -399,9 +399,9 @@ class TstRenderer : public QObject {
         expected.fill(kBlack);
         raster::outlineRect(expected, 0, 0, kWidth, kHeight, kWhite);
         const auto pixel = [&](double v) { return s.view_scale * v + s.centre_offset; };
-        for (int i = 1; i <= s.num_points; ++i) {
-            const Vertex& w = s.world_points[i];
-            QVERIFY2(sameBits(w, transform_vertex(s.object_points[i], s.view_matrix)),
+        for (int i = 1; i <= s.scene.num_points; ++i) {
+            const Vertex& w = s.frame.world_points[i];
+            QVERIFY2(sameBits(w, transform_vertex(s.scene.object_points[i], s.view_matrix)),
                      qPrintable(QString::number(i)));
             Vertex screen;
             const double dz = w.z - eyeZ;
@@ -409,9 +409,9 @@ class TstRenderer : public QObject {
                 screen.x = kFocal / dz * (w.x - s.camera_pos[0]);
                 screen.y = kFocal / dz * (w.y - s.camera_pos[1]);
             }
-            QVERIFY2(sameBits(s.screen_points[i], screen), qPrintable(QString::number(i)));
+            QVERIFY2(sameBits(s.frame.screen_points[i], screen), qPrintable(QString::number(i)));
             if (i > 1) {
-                const Vertex& a = s.screen_points[i - 1];
+                const Vertex& a = s.frame.screen_points[i - 1];
                 raster::drawLine(expected, pixel(a.x), pixel(a.y), pixel(screen.x), pixel(screen.y),
                                  kWhite);
             }
@@ -443,7 +443,7 @@ class TstRenderer : public QObject {
         addMachineBox(s, 60, 30, 20);
         s.show_machine = true;
         s.view_matrix = rotation_matrix(20, 150);
-        if (change == 15) s.contact_lines = {s.line_list[3], s.line_list[40]};
+        if (change == 15) s.scene.contact_lines = {s.scene.line_list[3], s.scene.line_list[40]};
         renderFrame(s);
         switch (change) {
         case 1:
@@ -456,13 +456,13 @@ class TstRenderer : public QObject {
             s.axis_points[1].x += 20;
             break;
         case 4:
-            s.object_points[3].x += 1e-9;
+            s.scene.object_points[3].x += 1e-9;
             break;
         case 5:
-            s.line_list[5].b = 1; // into the tube to the centre of an end
+            s.scene.line_list[5].b = 1; // into the tube to the centre of an end
             break;
         case 6:
-            s.num_lines -= 10;
+            s.scene.num_lines -= 10;
             break;
         case 7:
             s.fore_pen = qRgb(1, 2, 3);
@@ -481,17 +481,17 @@ class TstRenderer : public QObject {
             break;
         case 12:
             engine_add_point(s, 1e300, 0, 0);
-            engine_add_line(s, 1, s.num_points);
+            engine_add_line(s, 1, s.scene.num_points);
             break;
         case 13:
             s.suppress_lines = true;
             break;
         case 14: // and the model moves with them
-            s.contact_lines = {s.line_list[3], s.line_list[40]};
+            s.scene.contact_lines = {s.scene.line_list[3], s.scene.line_list[40]};
             s.view_matrix[0][3] += 7;
             break;
         case 15:
-            s.contact_lines.clear();
+            s.scene.contact_lines.clear();
             break;
         case 16:
             addTubePiece(s, 90, 25); // lines and points added at the end
@@ -500,7 +500,7 @@ class TstRenderer : public QObject {
         for (int round = 0; round < 2; ++round) {
             EngineState fresh = s;
             fresh.back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
-            fresh.drawnFrame = EngineState::DrawnFrame{};
+            fresh.frame.drawn = DrawnFrame{};
             renderFrame(s);
             renderFrame(fresh);
             QCOMPARE(s.back_buffer, fresh.back_buffer);
@@ -523,10 +523,10 @@ class TstRenderer : public QObject {
                     if (i > 1) engine_add_line(s, i - 1, i);
                 }
                 renderFrame(s);
-                s.object_points[spike] = s.object_points[spike == 1 ? 2 : 1];
+                s.scene.object_points[spike] = s.scene.object_points[spike == 1 ? 2 : 1];
                 EngineState fresh = s;
                 fresh.back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
-                fresh.drawnFrame = EngineState::DrawnFrame{};
+                fresh.frame.drawn = DrawnFrame{};
                 renderFrame(s);
                 renderFrame(fresh);
                 QVERIFY2(s.back_buffer == fresh.back_buffer,
@@ -579,8 +579,8 @@ class TstRenderer : public QObject {
         engine_add_line(s, 1, 2);
         engine_add_line(s, 3, 1);
         renderFrame(s);
-        QVERIFY(same(s.screen_points[2], Vertex{}));
-        QVERIFY(same(s.screen_points[3], Vertex{}));
+        QVERIFY(same(s.frame.screen_points[2], Vertex{}));
+        QVERIFY(same(s.frame.screen_points[3], Vertex{}));
         QCOMPARE(s.back_buffer.pixel(250, 318), kWhite); // (213 + 37, 355 - 37)
         QCOMPARE(s.back_buffer.pixel(kCentre - 1, kCentre + 1), kWhite);
     }
@@ -592,9 +592,10 @@ class TstRenderer : public QObject {
         s.suppress_lines = true;
         renderFrame(s);
         QCOMPARE(s.back_buffer, emptyFrame());
-        QVERIFY(same(s.world_points[5], transform_vertex(s.object_points[5], s.view_matrix)));
-        QCOMPARE(s.screen_points.size(), std::size_t(s.num_points + 1));
-        QVERIFY(s.screen_points[5].x != 0);
+        QVERIFY(same(s.frame.world_points[5],
+                     transform_vertex(s.scene.object_points[5], s.view_matrix)));
+        QCOMPARE(s.frame.screen_points.size(), std::size_t(s.scene.num_points + 1));
+        QVERIFY(s.frame.screen_points[5].x != 0);
     }
 
     void noModelWithoutPointsOrLines() {
@@ -602,15 +603,15 @@ class TstRenderer : public QObject {
         s.acc_y = 0;
         engine_add_point(s, 100, 0, 0);
         engine_add_point(s, 0, 100, 0);
-        s.world_points[1] = Vertex{1, 2, 3, 4}; // untouched while no line exists
+        s.frame.world_points[1] = Vertex{1, 2, 3, 4}; // untouched while no line exists
         renderFrame(s);
-        QVERIFY(same(s.world_points[1], Vertex{1, 2, 3, 4}));
+        QVERIFY(same(s.frame.world_points[1], Vertex{1, 2, 3, 4}));
         QCOMPARE(s.back_buffer, emptyFrame());
 
         EngineState t;
         startUp(t);
         engine_add_line(t, 0, 0); // a line, but no points
-        QCOMPARE(t.num_lines, 1);
+        QCOMPARE(t.scene.num_lines, 1);
         renderFrame(t);
         QCOMPARE(t.back_buffer, emptyFrame());
     }
@@ -620,8 +621,8 @@ class TstRenderer : public QObject {
         s.acc_y = 0;
         engine_add_point(s, 10, 10, 0);
         // Lines as a broken model file could leave them, around one good line.
-        s.line_list = {Line{}, Line{-5, 1}, Line{0, 1}, Line{1, 30000}, Line{}};
-        s.num_lines = 3;
+        s.scene.line_list = {Line{}, Line{-5, 1}, Line{0, 1}, Line{1, 30000}, Line{}};
+        s.scene.num_lines = 3;
         s.machine_lines[1] = Line{-1, 200};
         renderFrame(s);
         QCOMPARE(s.back_buffer.pixel(277, 277), kWhite);

@@ -29,7 +29,7 @@ class TstBendStepper : public QObject {
     std::unique_ptr<BendStepper> m_stepper;
     QStringList m_runs; // the texts the step was run with
 
-    int modelRows() const { return m_state->num_points / kRowPoints; }
+    int modelRows() const { return m_state->scene.num_points / kRowPoints; }
 
   private slots:
     void initTestCase() { num::setUserLocale(QLocale(QLocale::German, QLocale::Germany)); }

@@ -35,9 +35,9 @@ struct Shot {
 };
 
 Shot shot(const engine::EngineState& s, const BendInput& input) {
-    return Shot{s.back_buffer.copy(), s.num_points,  s.num_lines, s.object_points,
-                s.world_points,       s.line_list,   s.figureX,   s.figureY,
-                input.zaehler,        s.view_matrix, s.acc_x,     s.acc_y};
+    return Shot{s.back_buffer.copy(), s.scene.num_points, s.scene.num_lines, s.scene.object_points,
+                s.frame.world_points, s.scene.line_list,  s.figureX,         s.figureY,
+                input.zaehler,        s.view_matrix,      s.acc_x,           s.acc_y};
 }
 
 template <typename T> bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
@@ -285,7 +285,7 @@ class TstKeptBends : public QObject {
         while (next)
             next = step_to_bend(*next, *m_view, m_main, input, s, form, &kept);
         QCOMPARE(picture->frameShown(), picture->framesDrawn());
-        QCOMPARE(s.num_points, 31 * kRowPoints);
+        QCOMPARE(s.scene.num_points, 31 * kRowPoints);
     }
 };
 

@@ -33,19 +33,20 @@ MachineCorners boxCorners(double x0, double x1, double y0, double y1, double z0,
 // What a build keeps up as it goes equals a look at the whole model from scratch: the points
 // the lines use, and the lines inside the machine, each line tested on its own.
 bool marksMatchAFullLook(const EngineState& s) {
-    std::vector<char> used = s.point_used;
-    used.resize(static_cast<std::size_t>(s.num_points) + 1, 0);
+    std::vector<char> used = s.scene.point_used;
+    used.resize(static_cast<std::size_t>(s.scene.num_points) + 1, 0);
     if (used != linedPoints(s)) return false;
     const MachineBody body = *machineBody(*outlineCorners(s));
     std::vector<engine::Line> expected;
-    for (int i = 1; i <= s.num_lines; ++i) {
-        const engine::Line& l = s.line_list[i];
-        if (lineDepthInside(body, s.object_points[l.a], s.object_points[l.b]))
+    for (int i = 1; i <= s.scene.num_lines; ++i) {
+        const engine::Line& l = s.scene.line_list[i];
+        if (lineDepthInside(body, s.scene.object_points[l.a], s.scene.object_points[l.b]))
             expected.push_back(l);
     }
-    if (s.contact_lines.size() != expected.size()) return false;
+    if (s.scene.contact_lines.size() != expected.size()) return false;
     for (std::size_t i = 0; i < expected.size(); ++i)
-        if (s.contact_lines[i].a != expected[i].a || s.contact_lines[i].b != expected[i].b)
+        if (s.scene.contact_lines[i].a != expected[i].a ||
+            s.scene.contact_lines[i].b != expected[i].b)
             return false;
     return true;
 }
@@ -58,7 +59,7 @@ class CheckingView : public CountingView {
     explicit CheckingView(EngineState& s) : CountingView(s), m_state(s) {}
     void engine_render() override {
         CountingView::engine_render();
-        if (outlineCorners(m_state) && m_state.num_points > 0 && !m_state.model_moved) {
+        if (outlineCorners(m_state) && m_state.scene.num_points > 0 && !m_state.model_moved) {
             ++checked;
             if (!marksMatchAFullLook(m_state)) ++mismatches;
         }
@@ -74,6 +75,7 @@ void placeOutline(EngineState& s, const MachineCorners& corners) {
     s.machine_points[1] = Vertex{0, 0, 0, 1};
     for (int k = 0; k < 8; ++k)
         s.machine_points[k + 2] = corners[k];
+    s.outline_built = true;
     s.show_machine = true;
 }
 
@@ -248,7 +250,7 @@ class TestMachineContact : public QObject {
         CountingView view(s);
         placeOutline(s, boxCorners(-100, -90, -5, 5, -60, -40));
         QVERIFY(add_bend_segment(s, view, row("1", 100, 0, 90)));
-        QCOMPARE(s.row_contact.step, Step::Bend);
+        QCOMPARE(s.scene.row_contact.step, Step::Bend);
         QVERIFY(marksMatchAFullLook(s));
         double outside = 40.01 / 99.99, inside = 1; // tan(phi), halved down to the entry
         for (int k = 0; k < 100; ++k) {
@@ -256,13 +258,13 @@ class TestMachineContact : public QObject {
             ((99.99 * t - 40.01) * std::sqrt(1 + 1 / (t * t)) > 0.01 ? inside : outside) = t;
         }
         QVERIFY(degrees(std::atan(inside)) < degrees(std::acos(99.99 / 110)) - 1);
-        QVERIFY2(std::abs(s.row_contact.angle - degrees(std::atan(inside))) < 1e-6,
-                 qPrintable(QString::number(s.row_contact.angle, 'g', 12)));
-        QVERIFY(s.contact_lines.empty()); // the finished bend lies outside again
+        QVERIFY2(std::abs(s.scene.row_contact.angle - degrees(std::atan(inside))) < 1e-6,
+                 qPrintable(QString::number(s.scene.row_contact.angle, 'g', 12)));
+        QVERIFY(s.scene.contact_lines.empty()); // the finished bend lies outside again
 
         // The same move checked at its end only would find nothing.
         const MachineBody body = *machineBody(boxCorners(-100, -90, -5, 5, -60, -40));
-        QVERIFY(insidePoints(body, s.object_points, 1, s.num_points).points.empty());
+        QVERIFY(insidePoints(body, s.scene.object_points, 1, s.scene.num_points).points.empty());
     }
 
     // Three pieces of 100, bends of 90, the second twisted by 90: the twist turns the first
@@ -283,25 +285,26 @@ class TestMachineContact : public QObject {
         CountingView view(s);
         placeOutline(s, boxCorners(-80, -60, -120 + shift, -109 + shift, -110, -90));
         QVERIFY(add_bend_segment(s, view, row("1", 100, 0, 90)));
-        QCOMPARE(s.row_contact.step, Step::None);
+        QCOMPARE(s.scene.row_contact.step, Step::None);
         QVERIFY(add_bend_segment(s, view, row("2", 100, 90, 90)));
         if (!hits) {
-            QCOMPARE(s.row_contact.step, Step::None);
-            QVERIFY(s.contact_lines.empty());
+            QCOMPARE(s.scene.row_contact.step, Step::None);
+            QVERIFY(s.scene.contact_lines.empty());
             return;
         }
-        QCOMPARE(s.row_contact.step, Step::Bend);
+        QCOMPARE(s.scene.row_contact.step, Step::Bend);
         QVERIFY(marksMatchAFullLook(s));
-        QVERIFY2(std::abs(s.row_contact.angle - degrees(std::asin(90.01 / 120))) < 1e-6,
-                 qPrintable(QString::number(s.row_contact.angle)));
-        QVERIFY(std::abs(s.row_contact.depth - 1) < 1e-6);
-        QCOMPARE(contactNotice(QStringLiteral("2"), s.row_contact, 1.0),
+        QVERIFY2(std::abs(s.scene.row_contact.angle - degrees(std::asin(90.01 / 120))) < 1e-6,
+                 qPrintable(QString::number(s.scene.row_contact.angle)));
+        QVERIFY(std::abs(s.scene.row_contact.depth - 1) < 1e-6);
+        QCOMPARE(contactNotice(QStringLiteral("2"), s.scene.row_contact, 1.0),
                  QStringLiteral("Kollision: Biegung 2 trifft die Maschine ab 49° (1 mm tief)."));
         // The depth is told in millimetres: at a display factor of 0.5 the 1 is 2 mm.
-        QVERIFY(contactNotice(QStringLiteral("2"), s.row_contact, 0.5).contains(u"(2 mm tief)"));
+        QVERIFY(
+            contactNotice(QStringLiteral("2"), s.scene.row_contact, 0.5).contains(u"(2 mm tief)"));
         // The next row starts clean: what the next bend meets is its own.
         QVERIFY(add_bend_segment(s, view, row("3", 100, 0, 0)));
-        QCOMPARE(s.row_contact.step, Step::None);
+        QCOMPARE(s.scene.row_contact.step, Step::None);
     }
 
     // A point whose arc only grazes the machine: both ends lie well outside the box round the
@@ -487,7 +490,7 @@ class TestMachineContact : public QObject {
         QVERIFY(add_bend_segment(s, view, straight));
         straight.zaehler = QStringLiteral("2");
         QVERIFY(add_bend_segment(s, view, straight));
-        QCOMPARE(s.row_contact.step, Step::Feed);
+        QCOMPARE(s.scene.row_contact.step, Step::Feed);
         QVERIFY(view.checked > 10);
         QCOMPARE(view.mismatches, 0);
     }
@@ -606,34 +609,35 @@ class TestMachineContact : public QObject {
         QVERIFY(add_bend_segment(s, view, longStraight()));
         QCOMPARE(view.mismatches, 0);
         // No point, rings nor centres, lies inside at the end nor on its way through the bend.
-        QVERIFY(insidePoints(body, s.object_points, 1, s.num_points).points.empty());
+        QVERIFY(insidePoints(body, s.scene.object_points, 1, s.scene.num_points).points.empty());
         EngineState again;
         CountingView againView(again);
         QVERIFY(add_bend_segment(again, againView, longStraight())); // unchecked: no outline
-        QVERIFY(!sweepPoints(body, again.object_points, 1, again.num_points,
+        QVERIFY(!sweepPoints(body, again.scene.object_points, 1, again.scene.num_points,
                              turnMove(Move::Kind::TurnY, -90))
                      .hit);
         if (!hits) {
-            QCOMPARE(s.row_contact.step, Step::None);
-            QVERIFY(s.contact_lines.empty());
+            QCOMPARE(s.scene.row_contact.step, Step::None);
+            QVERIFY(s.scene.contact_lines.empty());
             return;
         }
-        QCOMPARE(s.row_contact.step, Step::Bend);
+        QCOMPARE(s.scene.row_contact.step, Step::Bend);
         const double z0 = 5 * std::sin(273.6 * std::acos(-1.0) / 180), edge = -(x0 + 0.01);
         const double entry =
             degrees(std::atan2(507.51, edge) + std::asin(z0 / std::hypot(edge, 507.51)));
-        QVERIFY2(s.row_contact.angle > entry && s.row_contact.angle < entry + 0.01,
-                 qPrintable(QStringLiteral("%1 against %2").arg(s.row_contact.angle).arg(entry)));
-        QVERIFY2(std::abs(s.row_contact.depth - 2.5) < 1e-3,
-                 qPrintable(QString::number(s.row_contact.depth, 'g', 10)));
-        QCOMPARE(contactNotice(QStringLiteral("1"), s.row_contact, 1.0),
+        QVERIFY2(
+            s.scene.row_contact.angle > entry && s.scene.row_contact.angle < entry + 0.01,
+            qPrintable(QStringLiteral("%1 against %2").arg(s.scene.row_contact.angle).arg(entry)));
+        QVERIFY2(std::abs(s.scene.row_contact.depth - 2.5) < 1e-3,
+                 qPrintable(QString::number(s.scene.row_contact.depth, 'g', 10)));
+        QCOMPARE(contactNotice(QStringLiteral("1"), s.scene.row_contact, 1.0),
                  QStringLiteral("Kollision: Biegung 1 trifft die Maschine ab %1° (3 mm tief).")
                      .arg(degree));
         // Red: the 26 lines along the straight, nothing of its rings or of the arc.
-        QCOMPARE(s.contact_lines.size(), static_cast<std::size_t>(red));
-        for (const engine::Line& l : s.contact_lines) {
-            const Vertex& a = s.object_points[l.a];
-            const Vertex& b = s.object_points[l.b];
+        QCOMPARE(s.scene.contact_lines.size(), static_cast<std::size_t>(red));
+        for (const engine::Line& l : s.scene.contact_lines) {
+            const Vertex& a = s.scene.object_points[l.a];
+            const Vertex& b = s.scene.object_points[l.b];
             QVERIFY(std::abs(std::abs(a.z - b.z) - 1000) < 1e-6);
         }
         if (red == 0) return;
@@ -644,12 +648,12 @@ class TestMachineContact : public QObject {
         BendInput first = row("1", 50, 0, 0);
         first.Durchm = 10;
         QVERIFY(add_bend_segment(two, twoView, first));
-        QCOMPARE(two.row_contact.step, Step::None);
+        QCOMPARE(two.scene.row_contact.step, Step::None);
         BendInput second = longStraight();
         second.zaehler = QStringLiteral("2");
         QVERIFY(add_bend_segment(two, twoView, second));
-        QCOMPARE(two.row_contact.step, Step::Bend);
-        QVERIFY(contactNotice(second.zaehler, two.row_contact, 1.0)
+        QCOMPARE(two.scene.row_contact.step, Step::Bend);
+        QVERIFY(contactNotice(second.zaehler, two.scene.row_contact, 1.0)
                     .startsWith(QStringLiteral("Kollision: Biegung 2 trifft die Maschine ab 84°")));
     }
 
@@ -664,10 +668,11 @@ class TestMachineContact : public QObject {
         BendInput straight = row("1", 100, 0, 0);
         straight.Durchm = 4;
         QVERIFY(add_bend_segment(s, view, straight));
-        QCOMPARE(insidePoints(*machineBody(box), s.object_points, 1, s.num_points).points.size(),
+        QCOMPARE(insidePoints(*machineBody(box), s.scene.object_points, 1, s.scene.num_points)
+                     .points.size(),
                  std::size_t{1});
-        QCOMPARE(s.row_contact.step, Step::None);
-        QVERIFY(s.contact_lines.empty());
+        QCOMPARE(s.scene.row_contact.step, Step::None);
+        QVERIFY(s.scene.contact_lines.empty());
     }
 
     // A line's entry into the body in a move, against the move made in 2000 steps by its own
@@ -728,7 +733,7 @@ class TestMachineContact : public QObject {
                                       : Vertex{run % 3 == 0 ? -60.0 : 80.0, 15, -25, 1};
             engine::engine_add_point(s, centre.x + near(rng), -(centre.y + near(rng)),
                                      centre.z + near(rng));
-            const int n = s.num_points;
+            const int n = s.scene.num_points;
             if (n > 1) engine::engine_add_line(s, n, n - 1);
             if (n > 30) engine::engine_add_line(s, n, n - 30);
             if (n % 97 == 0) engine::engine_add_line(s, n, n / 7); // far back
@@ -737,9 +742,9 @@ class TestMachineContact : public QObject {
         for (const Move& move : someMoves()) {
             const ModelHit hit = sweepModel(body, s, move);
             double from = 2;
-            for (int l = 1; l <= s.num_lines; ++l) {
-                const Vertex& a = s.object_points[s.line_list[l].a];
-                const Vertex& b = s.object_points[s.line_list[l].b];
+            for (int l = 1; l <= s.scene.num_lines; ++l) {
+                const Vertex& a = s.scene.object_points[s.scene.line_list[l].a];
+                const Vertex& b = s.scene.object_points[s.scene.line_list[l].b];
                 from = std::min(from, lineEntry(body, a, b, move));
                 if (firstSeenInside(body, a, b, move))
                     QVERIFY2(std::find(hit.lines.begin(), hit.lines.end(), l) != hit.lines.end(),
@@ -753,9 +758,9 @@ class TestMachineContact : public QObject {
         QVERIFY(hits >= 5);
         // And standing still: the lines inside are those each line's own test finds.
         std::vector<int> each;
-        for (int l = 1; l <= s.num_lines; ++l)
-            if (lineDepthInside(body, s.object_points[s.line_list[l].a],
-                                s.object_points[s.line_list[l].b]))
+        for (int l = 1; l <= s.scene.num_lines; ++l)
+            if (lineDepthInside(body, s.scene.object_points[s.scene.line_list[l].a],
+                                s.scene.object_points[s.scene.line_list[l].b]))
                 each.push_back(l);
         QVERIFY(!each.empty());
         QCOMPARE(insideLines(body, s).lines, each);
@@ -770,8 +775,8 @@ class TestMachineContact : public QObject {
         BendInput straight = row("1", 100, 0, 0);
         straight.Durchm = 4;
         QVERIFY(add_bend_segment(s, view, straight));
-        QCOMPARE(s.row_contact.step, Step::Feed);
-        QVERIFY(!s.contact_lines.empty());
+        QCOMPARE(s.scene.row_contact.step, Step::Feed);
+        QVERIFY(!s.scene.contact_lines.empty());
         QVERIFY(marksMatchAFullLook(s));
         int red = 0;
         for (int y = 0; y < s.back_buffer.height(); ++y)
@@ -784,13 +789,13 @@ class TestMachineContact : public QObject {
         placeOutline(off, boxCorners(-105, -95, -5, 5, -5, 5));
         off.show_machine = false; // "zeige Maschine" switched off
         QVERIFY(add_bend_segment(off, offView, straight));
-        QCOMPARE(off.row_contact.step, Step::None);
-        QVERIFY(off.contact_lines.empty());
+        QCOMPARE(off.scene.row_contact.step, Step::None);
+        QVERIFY(off.scene.contact_lines.empty());
 
-        EngineState never; // "OK" never pressed: slot 1 still all zero
+        EngineState never; // "OK" never pressed: no outline built
         CountingView neverView(never);
         QVERIFY(add_bend_segment(never, neverView, straight));
-        QCOMPARE(never.row_contact.step, Step::None);
+        QCOMPARE(never.scene.row_contact.step, Step::None);
     }
 };
 

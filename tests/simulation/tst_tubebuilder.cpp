@@ -3,6 +3,7 @@
 
 #include "bend/BendTable.h"
 #include "platform/NumberText.h"
+#include "simulation/ContactCheck.h"
 #include "simulation/HandOver.h"
 #include "simulation/TubeBuilder.h"
 
@@ -107,8 +108,8 @@ std::vector<Vec> modelPieceEnds(const EngineState& s, int rows) {
         const int b = k * kRowPoints;
         Vec back{0, 0, 0}, front{0, 0, 0};
         for (int i = 0; i < 25; ++i) {
-            const Vertex& f = s.object_points[b + 3 + 2 * i]; // ring at +L, the forward end
-            const Vertex& r = s.object_points[b + 4 + 2 * i]; // ring at -L
+            const Vertex& f = s.scene.object_points[b + 3 + 2 * i]; // ring at +L, the forward end
+            const Vertex& r = s.scene.object_points[b + 4 + 2 * i]; // ring at -L
             front = add(front, {f.x, f.y, f.z}, 1.0 / 25);
             back = add(back, {r.x, r.y, r.z}, 1.0 / 25);
         }
@@ -173,15 +174,15 @@ class MoveCheckingView : public CountingView {
     void engine_render() override {
         CountingView::engine_render();
         if (!m_state.model_moved) {
-            m_before = m_state.object_points;
+            m_before = m_state.scene.object_points;
             return;
         }
         ++moves;
         EngineState built = m_state, turned = m_state;
-        turned.object_points = m_before;
+        turned.scene.object_points = m_before;
         turned.model_moved = false;
         for (EngineState* s : {&built, &turned}) {
-            s->drawnFrame = {};
+            s->frame.drawn = {};
             s->back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
             engine::renderFrame(*s);
         }
@@ -255,12 +256,12 @@ class TstTubeBuilder : public QObject {
 
         init();
         build(table.rows, mainValues(table.fakt, 30, 10, true), right, *m_state, *m_view);
-        QCOMPARE(m_state->num_points, left.num_points);
-        QCOMPARE(m_state->num_lines, left.num_lines);
-        for (int i = 1; i <= left.num_points; ++i) {
+        QCOMPARE(m_state->scene.num_points, left.scene.num_points);
+        QCOMPARE(m_state->scene.num_lines, left.scene.num_lines);
+        for (int i = 1; i <= left.scene.num_points; ++i) {
             if (i % kRowPoints == 1 || i % kRowPoints == 2) continue; // the two unconnected
-            const Vertex& a = left.object_points[i];
-            const Vertex& b = m_state->object_points[i];
+            const Vertex& a = left.scene.object_points[i];
+            const Vertex& b = m_state->scene.object_points[i];
             QVERIFY(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z));
             if (std::fabs(a.x + b.x) > 1e-9 || std::fabs(a.y - b.y) > 1e-9 ||
                 std::fabs(a.z - b.z) > 1e-9)
@@ -296,8 +297,8 @@ class TstTubeBuilder : public QObject {
         const double gap = distance(ends[1], ends[2]);
         QVERIFY2(std::fabs(gap - 40) < 0.1, qPrintable(QString::number(gap)));
         QVERIFY(std::fabs(distance(ends[0], ends[3]) - 40) < 0.5);
-        for (int i = 1; i <= m_state->num_points; ++i) {
-            const Vertex& p = m_state->object_points[i];
+        for (int i = 1; i <= m_state->scene.num_points; ++i) {
+            const Vertex& p = m_state->scene.object_points[i];
             QVERIFY(std::fabs(p.x) < 1e3 && std::fabs(p.y) < 1e3 && std::fabs(p.z) < 1e3);
         }
     }
@@ -318,13 +319,13 @@ class TstTubeBuilder : public QObject {
                              i == rows ? QStringLiteral("0") : QStringLiteral("75")});
         BendInput input;
         QCOMPARE(build(table, mainValues(0.5, 30, 10), input, *m_state, *m_view), rows);
-        QCOMPARE(m_state->num_points, rows * 730);
-        QCOMPARE(m_state->num_lines, rows * 1376);
+        QCOMPARE(m_state->scene.num_points, rows * 730);
+        QCOMPARE(m_state->scene.num_lines, rows * 1376);
         QCOMPARE(m_view->frames, 19 + 17 * (rows - 1));
-        for (int i = 1; i <= m_state->num_lines; ++i) {
-            const engine::Line l = m_state->line_list[i];
-            QVERIFY(l.a >= 0 && l.a <= m_state->num_points && l.b >= 0 &&
-                    l.b <= m_state->num_points);
+        for (int i = 1; i <= m_state->scene.num_lines; ++i) {
+            const engine::Line l = m_state->scene.line_list[i];
+            QVERIFY(l.a >= 0 && l.a <= m_state->scene.num_points && l.b >= 0 &&
+                    l.b <= m_state->scene.num_points);
         }
         QCOMPARE(input.zaehler, QString::number(rows));
     }
@@ -349,6 +350,48 @@ class TstTubeBuilder : public QObject {
         QCOMPARE(view.different, 0);
     }
 
+    // The tube as data: each move of the build in order, the model's size after it, and the
+    // pose that carries the frame the first piece was placed in to where the moves took it.
+    void modelLogsEveryMoveWithItsPose() {
+        const auto t = [](const char* text) { return QString::fromLatin1(text); };
+        const std::vector<RowTexts> texts{{t("1"), t("80"), t("0"), t("90")},
+                                          {t("2"), t("60"), t("35"), t("70")},
+                                          {t("3"), t("40"), t("-120"), t("0")}};
+        std::vector<bend::TubeRow> rows;
+        for (const RowTexts& row : texts)
+            rows.push_back(rowOf(row));
+        const BuiltTube tube = buildTube(rows, mainValues(1, 30, 10));
+        QVERIFY(tube.whole);
+        QCOMPARE(int(tube.moves.size()), 3 * 6);
+        using S = engine::MachineContact::Step;
+        const S order[6] = {S::Feed, S::Feed, S::Twist, S::Bend, S::Bend, S::Bend};
+        for (int i = 0; i < 18; ++i) {
+            QCOMPARE(tube.moves[i].step, order[i % 6]);
+            // Pieces are added after the first feed and the second bend move of a row.
+            const int row = i / 6, after = i % 6;
+            const int points = row * kRowPoints + (after >= 1 ? 54 : 0) + (after >= 5 ? 676 : 0);
+            QCOMPARE(tube.moves[i].points, points);
+        }
+        QCOMPARE(tube.moves.back().points, tube.state.scene.num_points);
+
+        // The first point, placed after the first move at (0, -0, L): before that move it lay
+        // at (L, 0, L). The last pose carries it to where the model has it now.
+        const double L = tube.moves.front().move.tx * -1;
+        const engine::Vertex placed{L, 0, L, 1};
+        const engine::Vertex now = engine::transform_vertex(placed, tube.moves.back().pose);
+        const engine::Vertex& want = tube.state.scene.object_points[1];
+        QVERIFY2(std::fabs(now.x - want.x) + std::fabs(now.y - want.y) + std::fabs(now.z - want.z) <
+                     1e-9,
+                 qPrintable(QStringLiteral("%1 %2 %3 / %4 %5 %6")
+                                .arg(now.x)
+                                .arg(now.y)
+                                .arg(now.z)
+                                .arg(want.x)
+                                .arg(want.y)
+                                .arg(want.z)));
+        QVERIFY(std::fabs(want.x - L) > 1); // the model has really moved since
+    }
+
     // A first row numbered above 1 is appended; a row numbered 0 or 1 starts a new model.
     void counterDecidesNewModelOrAppend_data() {
         QTest::addColumn<QString>("nr");
@@ -371,7 +414,7 @@ class TstTubeBuilder : public QObject {
         m_view->frames = 0;
         build({{nr, QStringLiteral("50"), QStringLiteral("0"), QStringLiteral("90")}}, main, input,
               *m_state, *m_view);
-        QCOMPARE(m_state->num_points, points);
+        QCOMPARE(m_state->scene.num_points, points);
         QCOMPARE(m_view->frames, frames);
     }
 
@@ -384,25 +427,25 @@ class TstTubeBuilder : public QObject {
                              QStringLiteral("10")});
         BendInput input;
         QCOMPARE(build(table, mainValues(1, 5, 2), input, *m_state, *m_view), 46);
-        QCOMPARE(m_state->num_points, 46 * kRowPoints);
-        const engine::Line last = m_state->line_list[m_state->num_lines];
-        QCOMPARE(last.a, m_state->num_points); // the last ring's last point, far beyond 32767
+        QCOMPARE(m_state->scene.num_points, 46 * kRowPoints);
+        const engine::Line last = m_state->scene.line_list[m_state->scene.num_lines];
+        QCOMPARE(last.a, m_state->scene.num_points); // the last ring's last point, far beyond 32767
 
         // The rows up to the limit, as points without lines (they cost no frame).
-        while (m_state->num_points < kMaxPoints - kRowPoints)
+        while (m_state->scene.num_points < kMaxPoints - kRowPoints)
             engine::engine_add_point(*m_state, 0, 0, 0);
         QVERIFY(rowFits(*m_state, false));
         engine::engine_add_point(*m_state, 0, 0, 0);
         QVERIFY(!rowFits(*m_state, false));
         QVERIFY(rowFits(*m_state, true));
-        const int points = m_state->num_points, lines = m_state->num_lines;
+        const int points = m_state->scene.num_points, lines = m_state->scene.num_lines;
         QVERIFY(add_bend_segment(*m_state, *m_view, input) == false); // "46" appends: no room
-        QCOMPARE(m_state->num_points, points);
-        QCOMPARE(m_state->num_lines, lines);
+        QCOMPARE(m_state->scene.num_points, points);
+        QCOMPARE(m_state->scene.num_lines, lines);
         BendInput first = input;
         first.zaehler = QStringLiteral("1");
         QVERIFY(add_bend_segment(*m_state, *m_view, first));
-        QCOMPARE(m_state->num_points, 730);
+        QCOMPARE(m_state->scene.num_points, 730);
     }
 
     // What a row's texts and the main window's values give the builder.

@@ -34,7 +34,7 @@ class TstTubeWalk : public QObject {
         QVERIFY(m_view->sortBy(QStringLiteral("Nr")));
     }
 
-    int modelRows() const { return m_state->num_points / kRowPoints; }
+    int modelRows() const { return m_state->scene.num_points / kRowPoints; }
 
     // Puts a text into the stepper's field as the field does: every change of the text runs
     // the stepper, which may set the text again. Returns what the field ends up showing.
@@ -106,13 +106,13 @@ class TstTubeWalk : public QObject {
         const WalkResult walk = show_tube(*m_view, m_main, m_input, *m_state, *m_port);
         QCOMPARE(walk.built, 200);
         QVERIFY(!walk.modelFull);
-        QCOMPARE(m_state->num_points, 200 * kRowPoints);
-        QCOMPARE(m_state->num_lines, 200 * kRowLines);
+        QCOMPARE(m_state->scene.num_points, 200 * kRowPoints);
+        QCOMPARE(m_state->scene.num_lines, 200 * kRowLines);
         int highest = 0;
-        for (int i = 1; i <= m_state->num_lines; ++i) {
-            const engine::Line l = m_state->line_list[i];
-            QVERIFY(l.a >= 0 && l.b >= 0 && l.a <= m_state->num_points &&
-                    l.b <= m_state->num_points);
+        for (int i = 1; i <= m_state->scene.num_lines; ++i) {
+            const engine::Line l = m_state->scene.line_list[i];
+            QVERIFY(l.a >= 0 && l.b >= 0 && l.a <= m_state->scene.num_points &&
+                    l.b <= m_state->scene.num_points);
             highest = std::max({highest, l.a, l.b});
         }
         QCOMPARE(highest, 200 * kRowPoints);
@@ -122,7 +122,7 @@ class TstTubeWalk : public QObject {
         m_port->frames = 0;
         QCOMPARE(type(QStringLiteral("199")), QStringLiteral("199"));
         QCOMPARE(m_port->frames, 19 + 198 * 17);
-        QCOMPARE(m_state->num_points, 199 * kRowPoints);
+        QCOMPARE(m_state->scene.num_points, 199 * kRowPoints);
     }
 
     // Rows beyond what the model holds: the walk stops before the first of them, the view
@@ -134,12 +134,12 @@ class TstTubeWalk : public QObject {
         QVERIFY(m_view->requery());
         QVERIFY(m_view->sortBy(QStringLiteral("Nr")));
         // A model all but one row short of the limit, as points without lines.
-        while (m_state->num_points < kMaxPoints - kRowPoints)
+        while (m_state->scene.num_points < kMaxPoints - kRowPoints)
             engine::engine_add_point(*m_state, 0, 0, 0);
         const WalkResult walk = show_tube(*m_view, m_main, m_input, *m_state, *m_port);
         QCOMPARE(walk.built, 1);
         QVERIFY(walk.modelFull);
-        QCOMPARE(m_state->num_points, kMaxPoints);
+        QCOMPARE(m_state->scene.num_points, kMaxPoints);
         QCOMPARE(m_port->notice, QStringLiteral("Es werden nur 1 von 3 Biegungen gezeigt: Das "
                                                 "3D-Modell fasst höchstens 1000 Biegungen."));
         QCOMPARE(m_view->position(), 0);
@@ -150,7 +150,7 @@ class TstTubeWalk : public QObject {
         const WalkResult walk = show_tube(*m_view, m_main, m_input, *m_state, *m_port);
         QCOMPARE(walk.built, 0);
         QCOMPARE(m_port->frames, 0);
-        QCOMPARE(m_state->num_points, 0);
+        QCOMPARE(m_state->scene.num_points, 0);
         m_input.zaehler = QStringLiteral("7");
         QCOMPARE(type(QStringLiteral("3")), QStringLiteral("7"));
         QCOMPARE(m_port->frames, 0);

@@ -249,8 +249,10 @@ void PgServer::endOrphans(const QString& base) {
 bool PgServer::startServer() {
     // pg_ctl hands these to a shell: the folder is quoted, and '' is the empty list of TCP
     // addresses. Without fsync a test loses nothing but a crash of the whole machine.
-    const QString options =
-        QStringLiteral("-k '%1' -c listen_addresses='' -p %2 -c fsync=off").arg(host()).arg(m_port);
+    const QString options = QStringLiteral("-k '%1' -c listen_addresses='' -p %2 -c fsync=%3")
+                                .arg(host())
+                                .arg(m_port)
+                                .arg(m_durable ? QStringLiteral("on") : QStringLiteral("off"));
     // The log file keeps the server's output away from our pipe, which it would hold open.
     const bool started =
         run(QStringLiteral("pg_ctl"),

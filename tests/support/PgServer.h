@@ -31,6 +31,10 @@ class PgServer {
     // False with lastError() set when the cluster could not be made or the server does not
     // answer. Only once per object.
     bool start();
+    // Before start(): the server syncs what it commits to disk (fsync on), as a workshop's
+    // server does. Tests go without, which loses nothing but what a crash of the whole machine
+    // takes; a benchmark against the station's file, which syncs each commit, needs it.
+    void setDurable(bool durable) { m_durable = durable; }
     // The server ended normally (pg_ctl stop -m fast); false when it was not running or did
     // not stop.
     bool stop();
@@ -60,6 +64,7 @@ class PgServer {
     std::unique_ptr<QTemporaryDir> m_dir;
     int m_port = 0;
     bool m_running = false;
+    bool m_durable = false;
     QString m_error;
 };
 

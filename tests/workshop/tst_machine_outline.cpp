@@ -84,8 +84,9 @@ class TestMachineOutline : public QObject {
     void zeroBoxRestsOnTheTube() {
         EngineState s;
         s.suppress_lines = true;
+        QVERIFY(!s.outline_built);
         workshop::build_machine_outline(s, allZero(), kFakt, kD, kR);
-
+        QVERIFY(s.outline_built);   // from now on the tube is checked against it
         QVERIFY(!s.suppress_lines); // the tube's lines show again
         QVERIFY(sameVertex(s.machine_points[1], Vertex{0, 0, 0, 1}));
         // Half the diameter for P1..P3, the whole diameter from P4 on.

@@ -529,7 +529,7 @@ class TstWorksheet : public QObject {
         const auto centre = [&](int first, int count, int stride) {
             QPointF sum;
             for (int i = 0; i < count; ++i)
-                sum += ownIsometric(s.object_points[first + i * stride]);
+                sum += ownIsometric(s.scene.object_points[first + i * stride]);
             return sum / count;
         };
         // The picture's fit: the surface (all but each piece's two axis points) centred and as
@@ -537,7 +537,7 @@ class TstWorksheet : public QObject {
         double left = std::numeric_limits<double>::max(), top = left, right = -left, bottom = -left;
         for (const simulation::BuiltRow& row : tube.rows)
             for (int i = row.firstPoint + 2; i < row.firstPoint + simulation::kRowPoints; ++i) {
-                const QPointF p = ownIsometric(s.object_points[i]);
+                const QPointF p = ownIsometric(s.scene.object_points[i]);
                 left = std::min(left, p.x());
                 right = std::max(right, p.x());
                 top = std::min(top, p.y());
