@@ -514,17 +514,14 @@ bool JobDocument::addPointRow() {
     return true;
 }
 
-void JobDocument::enterTypedPoint(bool sketch) {
-    applyEntryRule(sketch);
-}
-
 void JobDocument::applyEntryRule(bool sketch) {
-    if (absolut() || !m_working->hasCurrent()) return;
+    if (absolut()) return;
     std::vector<int> order;
     std::array<double, 3> end{0, 0, 0};
     const std::vector<EnteredPoint> rows =
         enteredPoints(pointsInNrOrder(*m_working, order), false, std::nullopt, end);
     m_runningAbs = end;
+    if (!m_working->hasCurrent()) return; // no row, or none to be typed into
     const int abs[3] = {m_working->columnIndex(QLatin1String(col::XA)),
                         m_working->columnIndex(QLatin1String(col::YA)),
                         m_working->columnIndex(QLatin1String(col::ZA))};

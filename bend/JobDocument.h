@@ -193,13 +193,13 @@ class JobDocument : public QObject {
     // A number or a step typed into the current row: every row stores what the rule gives
     // for the rows as they stand (enteredPoints over them in Nr order, a row still without a
     // number last, from the origin), whatever order they were typed in: the absolutes in
-    // incremental entry, and with `sketch` (its X was typed) the current row's sketch
+    // incremental entry, and with `sketch` (its X field was left) the current row's sketch
     // offsets, that row then stored at once. Other rows whose absolutes move are stored in
     // one transaction and belong to the step of the typing on the undo stack. Also sets the
     // running position to the rows' end. Nothing in absolute entry.
-    void enterTypedPoint(bool sketch);
-    // The same for the rows as they stand after a change of their own (a row deleted), the
-    // current row not stored.
+    void enterTypedPoint(bool sketch) { applyEntryRule(sketch); }
+    // The same for the rows as they stand after a change of their own (a row deleted),
+    // without the sketch offsets.
     void followAbsolutes() { applyEntryRule(false); }
     // What a point appended after the rows would store (its Nr left to the rule): the fields
     // show it while no row holds them.
@@ -215,7 +215,6 @@ class JobDocument : public QObject {
     std::optional<double> highestPointNumber() const;
     // The row other than `exceptRow` whose Nr is `nr`, or -1.
     int rowNumbered(double nr, int exceptRow) const;
-    void setRunningAbs(const std::array<double, 3>& position) { m_runningAbs = position; }
     JobValues jobValues() const;
 
     // The program's start: the working table emptied, the tube data "0", the display factor

@@ -40,23 +40,30 @@ bool isNotANumber(const QString& text);
 QString notANumberText(const QString& field, const QString& text);
 
 // A number as it was typed: its text, shown as it stands, and its value, read once with the
-// user's locale when the text came. Whoever computes takes the value; a text that is no
-// number ("5O") keeps its text, so that the field can still show and name it.
+// user's locale, the first time it is asked for, and kept. Whoever computes takes the value;
+// a text that is no number ("5O") keeps its text, so that the field can still show and name
+// it. Made before the user's locale is chosen (a constant), it reads nothing until used.
 class TypedNumber {
   public:
     TypedNumber() = default;
     // Implicit: a field's text is the number it types.
-    TypedNumber(const QString& text) // NOLINT(google-explicit-constructor)
-        : m_text(text), m_value(fromText(text)) {}
+    TypedNumber(const QString& text) : m_text(text) {} // NOLINT(google-explicit-constructor)
     const QString& text() const { return m_text; }
-    std::optional<double> value() const { return m_value; }
+    std::optional<double> value() const {
+        if (!m_read) {
+            m_value = fromText(m_text);
+            m_read = true;
+        }
+        return m_value;
+    }
     // A text, but no number: nothing may be computed from it (isNotANumber).
-    bool isNotANumber() const { return !m_value && !m_text.trimmed().isEmpty(); }
+    bool isNotANumber() const { return !value() && !m_text.trimmed().isEmpty(); }
     bool operator==(const TypedNumber& other) const { return m_text == other.m_text; }
 
   private:
     QString m_text;
-    std::optional<double> m_value;
+    mutable std::optional<double> m_value;
+    mutable bool m_read = false;
 };
 
 // Rounds to n decimals (n >= 0), halves to the even neighbour. The value is taken as
