@@ -689,6 +689,10 @@ std::optional<Failure> Command::arbeitsblatt() {
     workshop::openJob(name, job);
     if (const std::optional<QString> stale = job.computeIfStale())
         return Failure{kBadInput, *stale};
+    if (const QString empty = bend::nothingToPrint(*job.workingView()); !empty.isEmpty())
+        return Failure{kBadInput,
+                       QStringLiteral("Kein Arbeitsblatt für den Auftrag %1: ").arg(quoted(name)) +
+                           empty};
     // The machine as its "OK" in the 3D view would check the job: the same lines under the
     // same bends as "Druck" prints.
     WorksheetOrder order;

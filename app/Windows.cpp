@@ -3,6 +3,7 @@
 
 #include "app/StepImport.h"
 #include "bend/Schema.h"
+#include "bend/TableExport.h"
 #include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
 #include "platform/Database.h"
@@ -358,6 +359,18 @@ workshop::WorksheetPreview* Windows::showWorksheet() {
     // Rows printed under a header whose tube data did not give them would be bent wrong.
     if (!tableComputed(m_erfass.get())) return nullptr;
     workshop::WorksheetJob job = workshop::worksheetJob(*m_document, m_contacts, m_machineName);
+    // A sheet with headings and no bend would look as if the job had none to bend. The rows
+    // are those the sheet prints, as the database holds them now.
+    if (const std::optional<report::RowSource> rows =
+            workshop::worksheetRows(jobStoreLocation(), job.auftragnr)) {
+        if (const QString empty = bend::nothingToPrint(rows->columns, rows->rows);
+            !empty.isEmpty()) {
+            m_document->tellStatus(QStringLiteral("Kein Arbeitsblatt gedruckt: ") + empty +
+                                   QStringLiteral(" Bitte zuerst Punkte eingeben und "
+                                                  "„berechnen“ drücken."));
+            return nullptr;
+        }
+    }
     job.springback = m_erfass->springback();
     job.corrections = m_erfass->corrections();
     job.limitLines = m_limitLines;

@@ -643,6 +643,20 @@ class TstCommandLine : public QObject {
         QVERIFY2(withAngles.contains(QRegularExpression(QStringLiteral("Maschine:\\s+140,25"))),
                  qPrintable(withAngles));
 
+        // A job whose table holds no rows writes no sheet of headings alone.
+        {
+            db::Database database;
+            QVERIFY(database.open(file));
+            QVERIFY(database.exec("DELETE FROM [A-1]"));
+        }
+        QVERIFY(QFile::remove(pdf));
+        run = runProgram({"arbeitsblatt", "A-1", "--datenbank", file, "-o", pdf});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Kein Arbeitsblatt für den Auftrag „A-1“: Die "
+                                                 "Biegetabelle hat keine Zeilen.")),
+                 qPrintable(run.err));
+        QVERIFY(!QFile::exists(pdf));
+
         run = runProgram(
             {"arbeitsblatt", "A-2", "--datenbank", file, "-o", path(QStringLiteral("A-2.pdf"))});
         QCOMPARE(run.code, 1);

@@ -342,7 +342,9 @@ class TstKeyboard : public QObject {
         QTRY_VERIFY(!m_windows->jobs());
         QCOMPARE(main().document().jobNumber(), QStringLiteral("KESTRALUX"));
 
-        // The worksheet preview closes.
+        // The worksheet preview closes (a computed row, so that there is a sheet to show).
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Koordinaten (Nr, mzb) VALUES (1, 10)")));
+        QVERIFY(main().workingView()->requery());
         workshop::WorksheetPreview* preview = m_windows->showWorksheet();
         QVERIFY(preview);
         QVERIFY(QTest::qWaitForWindowActive(preview));

@@ -327,6 +327,30 @@ class TstPrintedJob : public QObject {
                  qPrintable(m_dialogs->told().first()));
     }
 
+    // A sheet with headings and no bend is refused on the status line, with no message box:
+    // an empty table, then rows that no computation has filled.
+    void emptyTableIsNotPrinted() {
+        menu("menuDruck")->trigger();
+        QVERIFY(!m_windows->worksheet());
+        QVERIFY2(erfass().storeStatus().contains(u"Kein Arbeitsblatt gedruckt: Die Biegetabelle "
+                                                 u"hat keine Zeilen."),
+                 qPrintable(erfass().storeStatus()));
+
+        enterTube({{100, 0, 0}, {0, 100, 0}});
+        QVERIFY(!job().tableStale());
+        menu("menuDruck")->trigger();
+        QVERIFY(!m_windows->worksheet());
+        QVERIFY2(erfass().storeStatus().contains(u"Keine Zeile der Biegetabelle ist berechnet"),
+                 qPrintable(erfass().storeStatus()));
+        QVERIFY(m_dialogs->calls.isEmpty());
+
+        typeOnTab(1, "r", QStringLiteral("50"));
+        typeOnTab(1, "d", QStringLiteral("20"));
+        compute();
+        QVERIFY(printed().contains(u"Biegeradius:50"));
+        QCOMPARE(erfass().storeStatus(), QString());
+    }
+
     // A table typed as lengths, twists and bends is computed on its own route: a stale one is
     // not computed from its coordinates (all 0 here) over the lengths typed.
     void ybcTableIsComputedOnItsOwnRoute() {
