@@ -841,7 +841,6 @@ void JobDocument::finishJobSave(const QString& name, bool saved, const QString& 
             m_jobs->requery();
             m_jobs->moveLast();
         } else {
-            if (!jobStore()->isServer()) m_jobs->requery();
             m_jobs->moveFirst();
         }
         emit entryModeChanged();
