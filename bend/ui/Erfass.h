@@ -139,6 +139,7 @@ class Erfass : public QMainWindow {
     void buildBendingGridExtras();
     void showStale(bool stale);
     void refreshBendingGrid();
+    static void refreshGrid(QTableView* grid); // every cell drawn again
     QString runExportDialog(const QString& suggested);
     void buildPointsActions();
     void bindFields();
