@@ -119,11 +119,11 @@ void Erfass::rebuildBendingColumns() {
     for (const GridColumn& c : kBendingGrid) {
         columns.append({QString::fromUtf8(c.caption), QLatin1String(c.column)});
         if (corrected && std::strcmp(c.column, schema::col::mzb) == 0)
-            columns.append({QStringLiteral("Vorschub Maschine"), kMachineFeedColumn});
+            columns.append({QStringLiteral("Vorschub\nMaschine"), kMachineFeedColumn});
         if (!m_springback.empty() && std::strcmp(c.column, schema::col::bw) == 0)
             columns.append({QString::fromUtf8(kMachineAngleCaption), kMachineAngleColumn});
         if (corrected && std::strcmp(c.column, schema::col::vw) == 0)
-            columns.append({QStringLiteral("Rotation Maschine"), kMachineTwistColumn});
+            columns.append({QStringLiteral("Rotation\nMaschine"), kMachineTwistColumn});
     }
     const std::vector<SpringbackPoint> law = m_springback;
     model->setDerivedColumn(kMachineAngleColumn, QLatin1String(schema::col::bw),
