@@ -47,7 +47,7 @@ bool Windows::compareMeasurement() {
     if (!tableComputed(m_erfass.get())) return false;
     QWidget* over = m_messung ? static_cast<QWidget*>(m_messung) : m_erfass.get();
     const QString path = m_dialogs.openFileName(
-        over, QStringLiteral("Messung vergleichen"), QString(),
+        over, QStringLiteral("Messung öffnen"), QString(),
         QStringLiteral("Messungen (*.csv *.txt *.step *.stp *.STEP *.STP);;Alle Dateien (*)"));
     if (path.isEmpty()) return false;
 
@@ -105,9 +105,8 @@ bool Windows::takeMeasuredCorrection() {
         m_messung->comparison(), workshop::springbackPoints(*store, m_machineName, material),
         workshop::jobCorrections(*store, job));
     const db::UndoTold told = [this](bool, const db::Error&, const QString&, bool) {
-        followSpringback();
+        springbackStoreChanged();
         followCorrections();
-        if (m_springbackWindow) m_springbackWindow->view()->requery();
     };
     auto* step = new undo::Command(QStringLiteral("Korrektur übernehmen"));
     QString why;

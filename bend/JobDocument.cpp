@@ -187,8 +187,11 @@ bool JobDocument::recording() const {
 
 void JobDocument::recordRowStore(qint64 rowid, const QStringList& columns,
                                  const QVariantList& before, const QVariantList& after) {
+    // The version the row has now that this station wrote it: a step taken back writes over
+    // only that.
+    const QString version = m_working->versionOf(rowid);
     if (m_following) {
-        m_following->push_back({rowid, columns, before, after});
+        m_following->push_back({rowid, columns, before, after, version});
         return;
     }
     const std::optional<JobState> then = std::exchange(m_beforeEdit, std::nullopt);
@@ -196,7 +199,7 @@ void JobDocument::recordRowStore(qint64 rowid, const QStringList& columns,
     // The edits of one row, one after the other, are one step.
     m_undo.push(new db::RowValuesCommand(QStringLiteral("Eingabe"), m_working->database(),
                                          m_working->table(), m_working->rowKey(),
-                                         {{rowid, columns, before, after}}, m_working,
+                                         {{rowid, columns, before, after, version}}, m_working,
                                          QLatin1String(col::Nr), undoTold(then, state()), true));
 }
 
@@ -841,7 +844,6 @@ void JobDocument::finishJobSave(const QString& name, bool saved, const QString& 
             m_jobs->requery();
             m_jobs->moveLast();
         } else {
-            if (!jobStore()->isServer()) m_jobs->requery();
             m_jobs->moveFirst();
         }
         emit entryModeChanged();

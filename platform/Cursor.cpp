@@ -182,11 +182,7 @@ bool Cursor::load() {
 }
 
 bool Cursor::conflict(Row& row, const QString& what, const QString& unsaved) {
-    m_error = {-1,
-               QStringLiteral("Die Zeile wurde inzwischen an einem anderen Arbeitsplatz %1; "
-                              "sie wird neu gelesen.")
-                   .arg(what),
-               Error::Kind::Conflict, unsaved};
+    m_error = conflictError(what, unsaved);
     reread(row);
     emit rowChanged(m_pos);
     emit rowReread(m_pos);
@@ -252,6 +248,13 @@ bool Cursor::moveTo(int row) {
     leaveRow();
     setPos(row);
     return true;
+}
+
+QString Cursor::versionOf(qint64 rowid) const {
+    if (hasCurrent() && m_rows[m_pos].rowid == rowid) return m_rows[m_pos].version;
+    for (const Row& row : m_rows)
+        if (row.rowid == rowid) return row.version;
+    return {};
 }
 
 bool Cursor::moveToRowId(qint64 rowid) {

@@ -78,6 +78,9 @@ class Cursor : public QObject {
     // How this view names its rows in statements, and the id of a row (0 without one): what a
     // change that is taken back needs to find the row again.
     RowKey rowKey() const { return {m_rowId, m_rowIdColumn}; }
+    // Where others write too: the version of the row with that id as this cursor last read or
+    // wrote it; empty in a file, or for a row it does not hold.
+    QString versionOf(qint64 rowid) const;
     qint64 rowIdAt(int row) const { return row >= 0 && row < count() ? m_rows[row].rowid : 0; }
     // Makes the row of that id current; false when the view has none.
     bool moveToRowId(qint64 rowid);

@@ -136,6 +136,14 @@ bool Database::isValidDatabase() const {
     return q.exec(m_backend->probeStatement());
 }
 
+Error conflictError(const QString& what, const QString& unsaved) {
+    return {-1,
+            QStringLiteral("Die Zeile wurde inzwischen an einem anderen Arbeitsplatz %1; sie wird "
+                           "neu gelesen.")
+                .arg(what),
+            Error::Kind::Conflict, unsaved};
+}
+
 void Database::setError(int number, const QString& text) {
     m_error.number = number;
     m_error.text = text;

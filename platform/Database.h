@@ -180,6 +180,7 @@ class Database {
     QString additionOrder(const QString& table);
 
     void setError(int number, const QString& text);
+    void setError(const Error& error) { m_error = error; }
     // A statement run past the driver failed: its error is taken as any statement's (a lost
     // connection noted, an open transaction spoilt).
     void statementFailed(const Error& error, bool lost);
@@ -216,6 +217,11 @@ class Database {
 
 // One transaction for a pass over many rows: stored by commit(), rolled back when it goes
 // out of scope without one, so a pass that stops half-way leaves the file as it was.
+// A write on a server that met its row no more as it was read: another station changed or
+// deleted it since (`what`: "geändert", "geändert oder gelöscht"). `unsaved`: the values not
+// written, as "column = value".
+Error conflictError(const QString& what, const QString& unsaved = {});
+
 class Transaction {
   public:
     explicit Transaction(Database* db) : m_db(db) { m_active = m_db && m_db->begin(); }

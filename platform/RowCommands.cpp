@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "platform/store/Backend.h"
+
 #include <QHash>
+#include <QSqlQuery>
 #include <utility>
 
 namespace db {
@@ -54,6 +57,8 @@ void mergeChanges(QVector<RowChange>& mine, const QVector<RowChange>& later, qsi
             mine << *theirs;
             continue;
         }
+        // The later write is the one the row has; a row without columns only names the row.
+        if (!theirs->columns.isEmpty()) found->version = theirs->version;
         for (int i = 0; i < theirs->columns.size(); ++i) {
             const int at = static_cast<int>(found->columns.indexOf(theirs->columns[i]));
             if (at >= 0) {
@@ -68,13 +73,16 @@ void mergeChanges(QVector<RowChange>& mine, const QVector<RowChange>& later, qsi
 }
 
 // The values before or after the changes written in one transaction; a row without columns
-// writes nothing.
+// writes nothing. Where others write too, as a typed change is written: over a row only as
+// this station left it, each row then holding its new version; one that another station
+// changed or deleted since fails them all as a conflict, naming what was not written.
 bool writeChanges(Database* database, const QString& table, const RowKey& key,
-                  const QVector<RowChange>& rows, bool after) {
+                  QVector<RowChange>& rows, bool after) {
     if (!database || !isSafeTableName(table) || !key.isValid()) return false;
+    const QString version = database->backend().rowVersion();
     Transaction transaction(database);
     bool ok = transaction.isActive();
-    for (const RowChange& row : rows) {
+    for (RowChange& row : rows) {
         if (!ok) break;
         if (row.columns.isEmpty()) continue;
         QStringList sets;
@@ -84,10 +92,28 @@ bool writeChanges(Database* database, const QString& table, const RowKey& key,
             values << (after ? row.after[i] : row.before[i]);
         }
         values << row.rowid;
-        ok = database->exec(QStringLiteral("UPDATE ") + database->table(table) +
-                                QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                                QStringLiteral(" WHERE ") + key.sql + QStringLiteral(" = ?"),
-                            values);
+        QString sql = QStringLiteral("UPDATE ") + database->table(table) + QStringLiteral(" SET ") +
+                      sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + key.sql +
+                      QStringLiteral(" = ?");
+        const bool checked = !version.isEmpty() && !row.version.isEmpty();
+        if (!checked) {
+            ok = database->exec(sql, values);
+            continue;
+        }
+        sql += QStringLiteral(" AND ") + version + QStringLiteral(" = ? RETURNING ") + version;
+        values << row.version;
+        QSqlQuery q(database->handle());
+        ok = database->exec(q, sql, values);
+        if (ok && !q.next()) {
+            QStringList unsaved;
+            for (int i = 0; i < row.columns.size(); ++i)
+                unsaved << row.columns[i] + QStringLiteral(" = ") + valueText(values[i]);
+            database->setError(conflictError(QStringLiteral("geändert oder gelöscht"),
+                                             unsaved.join(QStringLiteral(", "))));
+            ok = false;
+        } else if (ok) {
+            row.version = q.value(0).toString();
+        }
     }
     return ok && transaction.commit();
 }
@@ -104,6 +130,7 @@ bool RowsCommand::mergeWith(const undo::Command* other) {
     // Done again, the row comes back as it was last typed.
     StoredRow& row = m_rows.rows.first();
     const RowValuesCommand::Row& typed = edit->rows().first();
+    if (!typed.columns.isEmpty()) row.version = typed.version;
     for (int i = 0; i < typed.columns.size(); ++i) {
         const int c = indexOfColumn(m_rows.columns, typed.columns[i]);
         if (c >= 0 && c < row.values.size()) row.values[c] = typed.after[i];
@@ -204,7 +231,7 @@ int addChangeSteps(const QString& text, Database* database, const TableRows& bef
         }
         seen.insert(row.rowid);
         const StoredRow& now = after.rows[*found];
-        RowValuesCommand::Row change{row.rowid, {}, {}, {}};
+        RowValuesCommand::Row change{row.rowid, {}, {}, {}, now.version};
         for (int c = 0; c < before.columns.size() && c < now.values.size(); ++c) {
             if (c == before.key.column || row.values[c] == now.values[c]) continue;
             change.columns << before.columns[c];
@@ -274,7 +301,8 @@ void recordRowSteps(Cursor* view, undo::Stack* stack, QObject* context, const QS
                          if (applyingStep()) return;
                          stack->push(new RowValuesCommand(
                              changed, view->database(), view->table(), view->rowKey(),
-                             {{rowid, columns, before, after}}, view, {}, {}, true));
+                             {{rowid, columns, before, after, view->versionOf(rowid)}}, view, {},
+                             {}, true));
                      });
 }
 

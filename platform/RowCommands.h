@@ -34,6 +34,9 @@ struct RowChange {
     QStringList columns;
     QVariantList before;
     QVariantList after;
+    // Where others write too: the row's version as the change (or its last undo or redo) left
+    // it. A row that is no more so is not written over: the step fails as a conflict.
+    QString version{};
 };
 
 // Rows that leave a table (delete) or come into it (paste, "&neu"), as one step of an undo

@@ -18,14 +18,16 @@ QVariant normalized(const QVariant& v) {
 bool readInto(Database& database, const QString& table, const QString& where,
               const QVariantList& values, TableRows& out) {
     const bool ownId = out.key.column < 0;
+    const QString version = database.backend().rowVersion();
     QSqlQuery q(database.handle());
     q.setForwardOnly(true);
     const QString sql = QStringLiteral("SELECT ") +
                         (ownId ? out.key.sql + QStringLiteral(", ") : QString()) +
+                        (version.isEmpty() ? QString() : version + QStringLiteral(", ")) +
                         QStringLiteral("* FROM ") + database.table(table) + where +
                         QStringLiteral(" ORDER BY ") + out.key.sql;
     if (!database.exec(q, sql, values)) return false;
-    const int first = ownId ? 1 : 0;
+    const int first = (ownId ? 1 : 0) + (version.isEmpty() ? 0 : 1);
     const int n = static_cast<int>(out.columns.size());
     while (q.next()) {
         StoredRow row;
@@ -33,6 +35,7 @@ bool readInto(Database& database, const QString& table, const QString& where,
         for (int i = 0; i < n; ++i)
             row.values[i] = normalized(q.value(i + first));
         row.rowid = ownId ? q.value(0).toLongLong() : row.values[out.key.column].toLongLong();
+        if (!version.isEmpty()) row.version = q.value(ownId ? 1 : 0).toString();
         out.rows.push_back(std::move(row));
     }
     return true;
@@ -72,18 +75,26 @@ bool idTaken(Database& database, const TableRows& rows, qint64 id) {
 }
 
 bool insertAll(Database& database, TableRows& rows) {
+    const QString version = database.backend().rowVersion();
     for (StoredRow& row : rows.rows) {
         const bool withId = !idTaken(database, rows, row.rowid);
         QSqlQuery q(database.handle());
-        const QString returning =
-            withId ? QString() : database.backend().returningKey(rows.key.sql);
+        QString returning = withId ? QString() : database.backend().returningKey(rows.key.sql);
+        // The version the row has now, so that taking it away again finds it as it was left.
+        if (!version.isEmpty())
+            returning +=
+                (returning.isEmpty() ? QStringLiteral(" RETURNING ") : QStringLiteral(", ")) +
+                version;
         if (!database.exec(q, insertStatement(database, rows, withId) + returning,
                            insertValues(rows, row, withId)))
             return false;
+        const bool answered = !returning.isEmpty() && q.next();
+        if (!version.isEmpty())
+            row.version = answered ? q.value(withId ? 0 : 1).toString() : QString();
         if (withId) continue;
         // Under the id it has now, so that doing the change again finds this row.
         row.rowid = returning.isEmpty() ? q.lastInsertId().toLongLong()
-                                        : (q.next() ? q.value(0).toLongLong() : 0);
+                                        : (answered ? q.value(0).toLongLong() : 0);
         if (rows.key.column >= 0) row.values[rows.key.column] = row.rowid;
     }
     return true;
@@ -128,11 +139,24 @@ bool deleteRows(Database& database, const TableRows& rows) {
     if (!isSafeTableName(rows.table) || !rows.key.isValid()) return false;
     Transaction transaction(&database);
     bool ok = transaction.isActive();
+    const QString version = database.backend().rowVersion();
     const QString sql = QStringLiteral("DELETE FROM ") + database.table(rows.table) +
                         QStringLiteral(" WHERE ") + rows.key.sql + QStringLiteral(" = ?");
+    // Where others write too, only the row as it was left here goes.
+    const QString checked =
+        sql + QStringLiteral(" AND ") + version + QStringLiteral(" = ? RETURNING 1");
     for (const StoredRow& row : rows.rows) {
         if (!ok) break;
-        ok = database.exec(sql, {row.rowid});
+        if (version.isEmpty() || row.version.isEmpty()) {
+            ok = database.exec(sql, {row.rowid});
+            continue;
+        }
+        QSqlQuery q(database.handle());
+        ok = database.exec(q, checked, {row.rowid, row.version});
+        if (ok && !q.next()) {
+            database.setError(conflictError(QStringLiteral("geändert oder gelöscht")));
+            ok = false;
+        }
     }
     return ok && transaction.commit();
 }

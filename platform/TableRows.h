@@ -21,6 +21,9 @@ struct RowKey {
 struct StoredRow {
     qint64 rowid = 0;
     QVector<QVariant> values; // in the order of TableRows::columns
+    // Where others write too: the row's version as read or last written here, so that a step
+    // taken back removes it only as it was; empty in a file.
+    QString version{};
 };
 
 // Some or all rows of one table as the file held them.
@@ -40,9 +43,10 @@ bool readRows(Database& database, const QString& table, const RowKey& key,
 
 // Puts the rows back under their own ids, all or none (one transaction unless one is open).
 // A row whose id has been taken since is added under a new one, so nothing is lost; `rows`
-// then holds that id.
+// then holds that id, and each row the version it now has.
 bool insertRows(Database& database, TableRows& rows);
-// Deletes the rows of `rows` by their ids, all or none.
+// Deletes the rows of `rows` by their ids, all or none. Where others write too, a row that is
+// no more as `rows` has its version fails them all as a conflict (Error::Kind::Conflict).
 bool deleteRows(Database& database, const TableRows& rows);
 // Makes the table again with its own statement and puts its rows back, all or none. False
 // when the table exists again meanwhile (nothing is then changed).

@@ -422,8 +422,18 @@ QString Erfass::fieldStatus() const {
 }
 
 void Erfass::showStoreResult(bool stored, const db::Error& error) {
+    db::Cursor* const view = workingView();
+    if (!stored && error.kind == db::Error::Kind::Conflict) {
+        // A step taken back or done again that met another station's change: told as a typed
+        // change's conflict is, until that row (the one the view now shows) is stored again.
+        m_conflict = KeptConflict{storeFailureText(error), view->rowKey(view->position()),
+                                  view->table(), view->database()};
+        m_latestStore.clear();
+        showStoreLine();
+        return;
+    }
     // A job opened from a server has no file that could be gone: its path is empty.
-    const db::Database* where = workingView()->database();
+    const db::Database* where = view->database();
     m_latestStore = stored ? QString() : storeFailureText(error, where ? where->path() : QString());
     showStoreLine();
 }

@@ -104,7 +104,7 @@ class Erfass : public QMainWindow {
     void setSpringback(std::vector<SpringbackPoint> points);
     const std::vector<SpringbackPoint>& springback() const { return m_springback; }
     // The job's measured corrections: with any, the bending grid shows the feed and twist to
-    // set on the machine ("Vorschub Maschine" after "Vorschub", "Rotation Maschine" after
+    // set on the machine ("Vorschub" over "Maschine" after "Vorschub", the same of "Rotation" after
     // "Rotation"), the table's own with each row's correction added.
     void setCorrections(std::vector<RowCorrection> corrections);
     const std::vector<RowCorrection>& corrections() const { return m_corrections; }
@@ -139,6 +139,7 @@ class Erfass : public QMainWindow {
     void buildBendingGridExtras();
     void showStale(bool stale);
     void refreshBendingGrid();
+    static void refreshGrid(QTableView* grid); // every cell drawn again
     QString runExportDialog(const QString& suggested);
     void buildPointsActions();
     void bindFields();

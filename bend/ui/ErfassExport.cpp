@@ -71,6 +71,18 @@ void Erfass::buildBendingGridExtras() {
             return overlapMark(column, value, role);
         });
 
+    // The length on the coordinates grid is computed with the rest of the table, so an old one
+    // is grey there too. On the Y-B-C route the length is typed: input, never stale.
+    if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_coordinatesGrid->model()))
+        model->setCellRole([this](const QString& column, const QVariant&, int role) {
+            if (!m_document.tableStale() || m_document.route() == JobDocument::Route::Ybc ||
+                column.compare(QLatin1String(schema::col::blxyz), Qt::CaseInsensitive) != 0)
+                return QVariant();
+            if (role == Qt::ForegroundRole) return QVariant(QColor(Qt::gray));
+            if (role == Qt::ToolTipRole) return QVariant(kStaleCell);
+            return QVariant();
+        });
+
     auto* exportAction = new QAction(QStringLiteral("Biegetabelle exportieren..."), m_bendingGrid);
     exportAction->setObjectName(QStringLiteral("actBiegetabelleExportieren"));
     connect(exportAction, &QAction::triggered, this, &Erfass::exportBendingTable);
@@ -107,11 +119,11 @@ void Erfass::rebuildBendingColumns() {
     for (const GridColumn& c : kBendingGrid) {
         columns.append({QString::fromUtf8(c.caption), QLatin1String(c.column)});
         if (corrected && std::strcmp(c.column, schema::col::mzb) == 0)
-            columns.append({QStringLiteral("Vorschub Maschine"), kMachineFeedColumn});
+            columns.append({QStringLiteral("Vorschub\nMaschine"), kMachineFeedColumn});
         if (!m_springback.empty() && std::strcmp(c.column, schema::col::bw) == 0)
             columns.append({QString::fromUtf8(kMachineAngleCaption), kMachineAngleColumn});
         if (corrected && std::strcmp(c.column, schema::col::vw) == 0)
-            columns.append({QStringLiteral("Rotation Maschine"), kMachineTwistColumn});
+            columns.append({QStringLiteral("Rotation\nMaschine"), kMachineTwistColumn});
     }
     const std::vector<SpringbackPoint> law = m_springback;
     model->setDerivedColumn(kMachineAngleColumn, QLatin1String(schema::col::bw),
@@ -141,10 +153,15 @@ void Erfass::rebuildBendingColumns() {
 void Erfass::showStale(bool stale) {
     m_staleNote->setVisible(stale);
     refreshBendingGrid();
+    refreshGrid(m_coordinatesGrid);
 }
 
 void Erfass::refreshBendingGrid() {
-    if (auto* model = qobject_cast<widgets::CursorTableModel*>(m_bendingGrid->model());
+    refreshGrid(m_bendingGrid);
+}
+
+void Erfass::refreshGrid(QTableView* grid) {
+    if (auto* model = qobject_cast<widgets::CursorTableModel*>(grid->model());
         model && model->rowCount() > 0)
         emit model->dataChanged(model->index(0, 0),
                                 model->index(model->rowCount() - 1, model->columnCount() - 1));

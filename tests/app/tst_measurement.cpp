@@ -58,9 +58,9 @@ class TstMeasurement : public QObject {
     QString bendPartFromGrid() {
         const QList<double> nrs = gridNumbers(QStringLiteral("Nr"), {});
         const QList<double> feeds =
-            gridNumbers(QStringLiteral("Vorschub Maschine"), QStringLiteral("Vorschub"));
+            gridNumbers(QStringLiteral("Vorschub\nMaschine"), QStringLiteral("Vorschub"));
         const QList<double> twists =
-            gridNumbers(QStringLiteral("Rotation Maschine"), QStringLiteral("Rotation"));
+            gridNumbers(QStringLiteral("Rotation\nMaschine"), QStringLiteral("Rotation"));
         const QList<double> angles =
             gridNumbers(QStringLiteral("Maschine"), QStringLiteral("Biegung"));
         std::vector<bend::MachineRow> rows;
@@ -150,7 +150,7 @@ class TstMeasurement : public QObject {
                  qPrintable(w->verdict()->text() + m_dialogs->told().join(u'|')));
         QVERIFY(!w->correctionButton()->isEnabled()); // one part is counted once
         const QStringList after = support::captions(bendingGrid()->model());
-        for (const char* caption : {"Vorschub Maschine", "Maschine", "Rotation Maschine"})
+        for (const char* caption : {"Vorschub\nMaschine", "Maschine", "Rotation\nMaschine"})
             QVERIFY2(after.contains(QLatin1String(caption)) && !before.contains(caption), caption);
 
         w = measure(bendPartFromGrid());
@@ -168,9 +168,9 @@ class TstMeasurement : public QObject {
         QVERIFY(m_windows->worksheet()->savePdf(sheet));
         const QString printed = support::pdfText(sheet);
         const QString feed2 =
-            support::columnTexts(bendingGrid(), QStringLiteral("Vorschub Maschine"))[1];
+            support::columnTexts(bendingGrid(), QStringLiteral("Vorschub\nMaschine"))[1];
         const QString twist2 =
-            support::columnTexts(bendingGrid(), QStringLiteral("Rotation Maschine"))[1];
+            support::columnTexts(bendingGrid(), QStringLiteral("Rotation\nMaschine"))[1];
         QVERIFY2(
             printed.contains(QStringLiteral("Maschine mit Korrektur: Vorschub %1 mm, Rotation %2°")
                                  .arg(feed2, twist2)),

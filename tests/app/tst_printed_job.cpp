@@ -122,7 +122,10 @@ class TstPrintedJob : public QObject {
         return out;
     }
     QVariant bendingCell(int row, const QString& column, int role) {
-        auto* grid = erfass().findChild<QTableView*>(QStringLiteral("gridBiegedaten"));
+        return gridCell("gridBiegedaten", row, column, role);
+    }
+    QVariant gridCell(const char* name, int row, const QString& column, int role) {
+        auto* grid = erfass().findChild<QTableView*>(QLatin1String(name));
         auto* model = qobject_cast<widgets::CursorTableModel*>(grid->model());
         for (int c = 0; c < model->columnCount(); ++c)
             if (model->columnName(c).compare(column, Qt::CaseInsensitive) == 0)
@@ -224,11 +227,20 @@ class TstPrintedJob : public QObject {
                  QVariant(QColor(Qt::gray)));
         QCOMPARE(bendingCell(0, QStringLiteral("m"), Qt::ToolTipRole),
                  QVariant(QStringLiteral("nicht neu berechnet")));
+        // The length on the coordinates grid is computed too; the points typed are not.
+        QCOMPARE(gridCell("gridKoordinaten", 0, QStringLiteral("blxyz"), Qt::ForegroundRole),
+                 QVariant(QColor(Qt::gray)));
+        QCOMPARE(gridCell("gridKoordinaten", 0, QStringLiteral("blxyz"), Qt::ToolTipRole),
+                 QVariant(QStringLiteral("nicht neu berechnet")));
+        QCOMPARE(gridCell("gridKoordinaten", 0, QStringLiteral("X"), Qt::ForegroundRole),
+                 QVariant());
 
         const QString druck = printed(); // computes first
         QVERIFY(!job().tableStale());
         QVERIFY(erfass().staleNote()->isHidden());
         QCOMPARE(bendingCell(0, QStringLiteral("m"), Qt::ForegroundRole), QVariant());
+        QCOMPARE(gridCell("gridKoordinaten", 0, QStringLiteral("blxyz"), Qt::ForegroundRole),
+                 QVariant());
         compute();
         QCOMPARE(druck, printed());
         if (rowsChange) QVERIFY(druck != before);
@@ -367,6 +379,9 @@ class TstPrintedJob : public QObject {
 
         typeOnTab(1, "r", QStringLiteral("40"));
         QVERIFY(job().tableStale());
+        // Typed on this route, the length is input: not marked as an old result.
+        QCOMPARE(gridCell("gridKoordinaten", 0, QStringLiteral("blxyz"), Qt::ForegroundRole),
+                 QVariant());
         printed();
         QVERIFY(!job().tableStale());
         QCOMPARE(tableColumn(QStringLiteral("Koordinaten"), "blxyz"),

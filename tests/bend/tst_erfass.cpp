@@ -208,6 +208,24 @@ class TstErfass : public QObject {
         QCOMPARE(columnTexts(grid, 4), (QStringList{"0", "0", "2,5"}));
     }
 
+    // Before any row, the absolute field shows where the steps typed lead; leaving the same
+    // step twice shows the same place, not the step added twice.
+    void stepsWithoutARowShowWhereTheyLead() {
+        openWindow(m_db.get());
+        showTab(0);
+        for (int visit = 0; visit < 2; ++visit) {
+            click(child("bx"));
+            type("100");
+            tab();
+            QCOMPARE(child("bxa")->text(), QStringLiteral("100"));
+        }
+        type("2,5"); // into Y, which the Tab reached
+        tab();
+        QCOMPARE(child("bya")->text(), QStringLiteral("2,5"));
+        QCOMPARE(child("bxa")->text(), QStringLiteral("100"));
+        QCOMPARE(m_w->workingView()->count(), 0);
+    }
+
     void emptiedCoordinateFieldBecomesZero_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("column");

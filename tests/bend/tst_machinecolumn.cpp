@@ -92,15 +92,15 @@ class TstMachineColumn : public QObject {
         m_window->setCorrections({{2, 0.5, -1.25}, {4, -2, 3}});
         QStringList shown = plain;
         shown.insert(shown.indexOf(QStringLiteral("Vorschub")) + 1,
-                     QStringLiteral("Vorschub Maschine"));
+                     QStringLiteral("Vorschub\nMaschine"));
         shown.insert(shown.indexOf(QStringLiteral("Rotation")) + 1,
-                     QStringLiteral("Rotation Maschine"));
+                     QStringLiteral("Rotation\nMaschine"));
         QCOMPARE(support::captions(m_view->model()), shown);
         const QStringList nrs = support::columnTexts(m_view, QStringLiteral("Nr"));
         const QStringList machineFeeds =
-            support::columnTexts(m_view, QStringLiteral("Vorschub Maschine"));
+            support::columnTexts(m_view, QStringLiteral("Vorschub\nMaschine"));
         const QStringList machineTwists =
-            support::columnTexts(m_view, QStringLiteral("Rotation Maschine"));
+            support::columnTexts(m_view, QStringLiteral("Rotation\nMaschine"));
         for (int row = 0; row < nrs.size(); ++row) {
             const double feed = num::fromText(feeds[row]).value_or(0);
             const double twist = num::fromText(twists[row]).value_or(0);

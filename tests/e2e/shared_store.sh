@@ -233,6 +233,20 @@ xdotool key alt+b
     fail "the server holds Y = $(sq 'SELECT "Y" FROM "R4711" WHERE "Nr" = 1'), not the other's 7"
 "$probe" shot "$main_b" "$pictures/gemeinsam-konflikt.png"
 
+# Strg+Z of B's berechnen after another station changed a value of that step: the server keeps
+# the other's value, and B is told so.
+begin "station B: Strg+Z after a row changed elsewhere"
+sq 'UPDATE "R4711" SET "blxyz" = 999 WHERE "Nr" = 1' >/dev/null
+at "$b_pid" "$main_b"
+xdotool key ctrl+z
+[ "$(locate text "$main_b" "Arbeitsplatz" bold)" != none ] ||
+    fail "station B is not told that Strg+Z met another station's change"
+[ "$("$probe" text "$main_b" "Y = 99" bold || true)" = none ] ||
+    fail "the line still tells the earlier conflict instead of the undo's"
+[ "$(sq 'SELECT "blxyz" FROM "R4711" WHERE "Nr" = 1')" = 999 ] ||
+    fail "Strg+Z wrote over the other's value: blxyz = $(sq 'SELECT "blxyz" FROM "R4711" WHERE "Nr" = 1')"
+"$probe" shot "$main_b" "$pictures/gemeinsam-rueckgaengig.png"
+
 begin "ENDE on both"
 for pid_main in "$a_pid $main_a" "$b_pid $main_b"; do
     read -r pid main <<<"$pid_main"

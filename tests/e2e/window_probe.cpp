@@ -9,6 +9,7 @@
 //                                                  (k = 0: "x y x y ..." of all of them)
 //   window_probe shows <window id> <x> <y> <text>  -> "x y" of the text inside the entry field
 //                                                     at x y, so typed keys can be seen to land
+//   window_probe count <window id> <r,g,b>  -> how many pixels have exactly that colour
 // In place of a window id a picture file (.png) may be given: the same looks at a saved picture.
 // Prints "none" and ends with 1 when nothing is found.
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QScreen>
+#include <QStringList>
 #include <QVector>
 #include <algorithm>
 #include <cstdio>
@@ -219,6 +221,18 @@ int main(int argc, char** argv) {
 
     // Pictures are kept with the documentation: the strongest compression keeps them small.
     if (command == "shot") return shot.save(QString::fromLocal8Bit(argv[3]), "PNG", 0) ? 0 : 1;
+
+    if (command == "count") {
+        const QStringList parts = QString::fromUtf8(argv[3]).split(QLatin1Char(','));
+        if (parts.size() != 3) return 2;
+        const QRgb colour = qRgb(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+        long n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += shot.pixel(x, y) == colour;
+        std::printf("%ld\n", n);
+        return 0;
+    }
 
     const QString text = QString::fromUtf8(argv[3]);
     if (command == "text" || command == "lighttext") {

@@ -122,7 +122,7 @@ fill "$main" "Rohrdurchm. mm.:" "20"
 fill "$main" "Materialstreckung in %" "1,5"
 shot "$main" 01-rohrdaten
 guide_matches "$main" 01-rohrdaten "Biegeradius mm.:" "Materialstreckung in %" "Bearbeiten" \
-    "neuer Auftrag"
+    "neuer Auftrag" "Messung vergleichen..."
 
 begin "points on Koordinaten with neu"
 xdotool key alt+k
@@ -350,7 +350,8 @@ db_wait "SELECT DISTINCT biegeradius || ' ' || rohrdurch || ' ' || streckung FRO
 xdotool key alt+r
 shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
 shot "$main" 08-rohrdaten-kalibriert
-guide_matches "$main" 08-rohrdaten-kalibriert "Biegeradius mm.:" "Materialstreckung in %"
+guide_matches "$main" 08-rohrdaten-kalibriert "Biegeradius mm.:" "Materialstreckung in %" \
+    "Messung vergleichen..."
 
 begin "Druck to a PDF"
 click_text "$main" "Druck"
@@ -420,7 +421,8 @@ begin "the guide's pictures"
 guide="$docs_pictures/../Anleitung.md"
 shown=$(grep -o 'bilder/[^)]*\.png' "$guide" | sed 's|bilder/||; s|\.png$||' | sort -u)
 # springback.sh makes and checks the pictures of the springback points.
-ours=$(printf '%s\n' "${made[@]}" 20-biegedaten-maschine 21-rueckfederung | sort -u)
+ours=$(printf '%s\n' "${made[@]}" 20-biegedaten-maschine 21-rueckfederung 22-messung \
+    23-biegedaten-korrektur | sort -u)
 [ "$shown" = "$ours" ] || fail "the guide shows pictures this run does not make, or lacks some" \
     "it makes: $(diff <(echo "$shown") <(echo "$ours") | grep '^[<>]' | tr '\n' ' ')"
 if [ "${TORVELIN_E2E_DOCS:-}" = 1 ]; then

@@ -1,6 +1,6 @@
 // Writes the points of the tests' design and of its first part from the simulated bender, for
-// the fixtures made from them: "design" or "part" (as the measuring arm writes them), "corners"
-// (one "x y z" line a corner, for the STEP model's script).
+// the fixtures made from them: "design" or "part" (as the measuring arm writes them), "rows"
+// (the design as typed), "corners" (one "x y z" line a corner, for the STEP model's script).
 #include "support/MeasuredLoop.h"
 
 #include <QTextStream>
@@ -22,11 +22,24 @@ int main(int argc, char** argv) {
         out << support::armCsv(support::exactPart(kDesign, 40));
     } else if (std::strcmp(what, "part") == 0) {
         out << support::armCsv(part);
+    } else if (std::strcmp(what, "rows") == 0) {
+        // The design as typed on "Koordinaten": "Nr X Y Z" a line, each step from the point
+        // before, with decimal commas.
+        const std::vector<support::Point> design = support::exactPart(kDesign, 40);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        for (size_t i = 1; i < design.size(); ++i) {
+            out << i;
+            for (int a = 0; a < 3; ++a)
+                out << ' '
+                    << german.toString(design[i][a] - design[i - 1][a], 'f', 3)
+                           .remove(QLatin1Char('.'));
+            out << '\n';
+        }
     } else if (std::strcmp(what, "corners") == 0) {
         for (const support::Point& p : part)
             out << QString::asprintf("%.6f %.6f %.6f\n", p[0], p[1], p[2]);
     } else {
-        std::fprintf(stderr, "usage: measured_part design|part|corners\n");
+        std::fprintf(stderr, "usage: measured_part design|part|rows|corners\n");
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // Saved jobs on a PostgreSQL server of the test's own beside the same jobs in the file: save,
 // list, open, edit and delete on both; two stations editing one row; the server gone in the
 // middle of a save and while a station works.
+#include "bend/JobCommands.h"
 #include "bend/JobDocument.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
@@ -630,6 +631,84 @@ class TstSharedStore : public QObject {
         QCOMPARE(serverColumn(*other, a.name, col::blxyz), lengthsComputedInAFile(4, 2, 33));
         QVERIFY(a.goTo(2));
         QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 33.0);
+    }
+
+    // Strg+Z and its redo on a server write a row only as this station left it: a row that
+    // another station changed since keeps the other's values, the step is told as a typed
+    // change's conflict is, and the view shows what the server holds. Untouched by others, the
+    // same steps go through, again and again. (A typed Y moves the absolute values of every
+    // row: a step of it holds them all.)
+    void undoMeetsAnotherStationsChange() {
+        JobWindow a;
+        QVERIFY(a.make(where()));
+        auto other = look();
+        undo::Stack& steps = *a.station.job->undoStack();
+        const auto y = [&](int nr) { return serverColumn(*other, a.name, col::Y)[nr - 1]; };
+        const auto told = [&] {
+            return a.window->storeStatus().contains(QStringLiteral("anderen Arbeitsplatz"));
+        };
+
+        QVERIFY(a.goTo(3));
+        support::typeAndLeave(a.field("by"), QStringLiteral("55"));
+        QVERIFY(a.goTo(1));
+        QCOMPARE(y(3), 55.0);
+        for (int i = 0; i < 2; ++i) {
+            steps.undo();
+            QCOMPARE(y(3), -1.0);
+            steps.redo();
+            QCOMPARE(y(3), 55.0);
+        }
+        QVERIFY2(!told(), qPrintable(a.window->storeStatus()));
+
+        // Undo after the other station changed that row.
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 33 WHERE \"Nr\" = 3")));
+        steps.undo();
+        QCOMPARE(y(3), 33.0);
+        QVERIFY2(told(), qPrintable(a.window->storeStatus()));
+        QVERIFY(a.goTo(3));
+        QCOMPARE(a.view().value(QLatin1String(col::Y)).toDouble(), 33.0);
+        // Told until that row is stored again, whatever is stored in between.
+        QVERIFY(a.goTo(1));
+        support::typeAndLeave(a.field("bx"), QStringLiteral("12"));
+        QVERIFY(a.goTo(2));
+        QVERIFY2(told(), qPrintable(a.window->storeStatus()));
+
+        // Redo after the other station changed the row back in between.
+        QVERIFY(a.goTo(4));
+        support::typeAndLeave(a.field("by"), QStringLiteral("66"));
+        QVERIFY(a.goTo(1));
+        steps.undo();
+        QCOMPARE(y(4), -4.0 / 3);
+        QVERIFY(
+            other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 44 WHERE \"Nr\" = 4")));
+        steps.redo();
+        QCOMPARE(y(4), 44.0);
+        QVERIFY2(told(), qPrintable(a.window->storeStatus()));
+
+        // A row deleted, put back and deleted again, untouched by others: each step finds the
+        // rows as the one before left them.
+        const auto rows = [&] { return serverColumn(*other, a.name, col::Y).size(); };
+        QVERIFY(a.goTo(2));
+        QVERIFY(bend::deleteCurrentRow(*a.station.job));
+        QCOMPARE(rows(), 3);
+        steps.undo();
+        QCOMPARE(rows(), 4);
+        steps.redo();
+        QCOMPARE(rows(), 3);
+
+        // A row added here and changed there is not taken away by undoing its adding.
+        QVERIFY(a.view().addNew());
+        const qint64 added = a.view().rowKey(a.view().position());
+        QVERIFY(a.view().setValue(QLatin1String(col::Nr), 5));
+        QVERIFY(a.view().update());
+        QVERIFY(other->exec(QStringLiteral("UPDATE \"Gemeinsam\" SET \"Y\" = 77 WHERE "
+                                           "\"zeile_id\" = ?"),
+                            {added}));
+        steps.undo();
+        QCOMPARE(rows(), 4);
+        QCOMPARE(serverColumn(*other, a.name, col::Y).last(), 77.0);
+        QVERIFY2(told(), qPrintable(a.window->storeStatus()));
     }
 
     // Rows read again because another station changed them mark the table stale: a note

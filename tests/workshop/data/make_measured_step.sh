@@ -4,6 +4,7 @@
 # measured corners, arcs of radius 40 between them), and measured_part.csv, the same part as
 # the measuring arm writes it. Run from a build folder's tests/workshop after building
 # measured_part; needs the Debian package gmsh (not needed by the tests, which keep the files).
+# Also measured_design.txt, the design's points as the end-to-end run types them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tool=${1:-./measured_part}
@@ -11,6 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$tool" corners >"$work/corners.txt"
 "$tool" part >"$here/measured_part.csv"
+"$tool" rows >"$here/measured_design.txt"
 python3 - "$work/corners.txt" "$work/part.geo" <<'PY'
 import math, sys
 r, tube = 40.0, 10.0
@@ -58,4 +60,4 @@ gmsh "$work/part.geo" -0 -o "$here/measured_part.step" >"$work/gmsh.log" 2>&1 ||
     cat "$work/gmsh.log"
     exit 1
 }
-echo "made $here/measured_part.step and $here/measured_part.csv"
+echo "made measured_part.step, measured_part.csv and measured_design.txt in $here"
