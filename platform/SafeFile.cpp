@@ -1,6 +1,8 @@
 // Writes a file beside its final name and renames it into place, telling why when it fails.
 #include "platform/SafeFile.h"
 
+#include "platform/Parallel.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -160,20 +162,10 @@ std::vector<WholeFiles::Outcome> WholeFiles::commit() {
     };
     // Replacing a file frees the older one's blocks, for which the file system may wait on the
     // disk (a discard, on a disk that takes them): a few threads give the names, so that those
-    // waits overlap. Each file is named by one of them alone.
+    // waits overlap.
     const size_t count = m_pending.size();
-    const size_t helpers = std::min<size_t>(count / 64, 7);
-    std::atomic<size_t> next{0};
-    const auto nameSome = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            giveName(m_pending[i], i);
-    };
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(nameSome);
-    nameSome();
-    for (std::thread& t : threads)
-        t.join();
+    par::forEachIndex(
+        count, [&](size_t i) { giveName(m_pending[i], i); }, 64);
     std::vector<Outcome> outcomes;
     outcomes.reserve(count);
     for (const Pending& p : m_pending)
