@@ -105,9 +105,8 @@ bool Windows::takeMeasuredCorrection() {
         m_messung->comparison(), workshop::springbackPoints(*store, m_machineName, material),
         workshop::jobCorrections(*store, job));
     const db::UndoTold told = [this](bool, const db::Error&, const QString&, bool) {
-        followSpringback();
+        springbackStoreChanged();
         followCorrections();
-        if (m_springbackWindow) m_springbackWindow->view()->requery();
     };
     auto* step = new undo::Command(QStringLiteral("Korrektur übernehmen"));
     QString why;

@@ -150,7 +150,7 @@ void Windows::offerTestBendPoint(const bend::SpringbackPoint& point) {
     db::Cursor rows(store);
     if (!rows.setTable(QLatin1String(schema::kSpringbackTable))) return;
     const db::UndoTold told = [this](bool, const db::Error&, const QString&, bool) {
-        followSpringback();
+        springbackStoreChanged();
     };
     auto* step = new undo::Command(QStringLiteral("Rückfederungspunkt speichern"));
     // The old points for 90 degrees of this machine and material go, each taken whole first.
@@ -183,8 +183,7 @@ void Windows::offerTestBendPoint(const bend::SpringbackPoint& point) {
         m_document->undoStack()->push(step);
     else
         delete step;
-    if (m_springbackWindow) m_springbackWindow->view()->requery();
-    followSpringback();
+    springbackStoreChanged();
     if (!stored)
         m_dialogs.tell(m_erfass.get(), kProgramTitle,
                        QStringLiteral("Der Rückfederungspunkt %1 ließ sich nicht speichern: %2")
@@ -201,6 +200,11 @@ void Windows::checkLimits() {
     m_limitLines = limits ? workshop::limitLines(*m_document->workingView(), *limits)
                           : QHash<QString, QString>{};
     m_erfass->setLimitMarks(m_limitLines);
+}
+
+void Windows::springbackStoreChanged() {
+    followSpringback();
+    if (m_springbackWindow) m_springbackWindow->reread();
 }
 
 void Windows::followSpringback() {

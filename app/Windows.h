@@ -136,6 +136,9 @@ class Windows : public QObject {
     void restoreChosenMachine(); // the machine chosen last at this station, at the start
     // The chosen machine's springback points for the job's material, read again into the grid.
     void followSpringback();
+    // The springback table was changed here, or a step taken back or done again changed it:
+    // the grid's points and an open springback window follow.
+    void springbackStoreChanged();
     // The job's measured corrections read again into the grid (and so the worksheet).
     void followCorrections();
     // The rows that break the chosen machine's limits, marked on the grid and kept for the

@@ -87,11 +87,9 @@ bool writeChanges(Database* database, const QString& table, const RowKey& key,
         if (row.columns.isEmpty()) continue;
         QStringList sets;
         QVariantList values;
-        QStringList unsaved;
         for (int i = 0; i < row.columns.size(); ++i) {
             sets << quotedIdentifier(row.columns[i]) + QStringLiteral(" = ?");
             values << (after ? row.after[i] : row.before[i]);
-            unsaved << row.columns[i] + QStringLiteral(" = ") + valueText(values.last());
         }
         values << row.rowid;
         QString sql = QStringLiteral("UPDATE ") + database->table(table) + QStringLiteral(" SET ") +
@@ -107,6 +105,9 @@ bool writeChanges(Database* database, const QString& table, const RowKey& key,
         QSqlQuery q(database->handle());
         ok = database->exec(q, sql, values);
         if (ok && !q.next()) {
+            QStringList unsaved;
+            for (int i = 0; i < row.columns.size(); ++i)
+                unsaved << row.columns[i] + QStringLiteral(" = ") + valueText(values[i]);
             database->setError(conflictError(QStringLiteral("geändert oder gelöscht"),
                                              unsaved.join(QStringLiteral(", "))));
             ok = false;

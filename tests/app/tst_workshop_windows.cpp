@@ -16,6 +16,7 @@
 #include "workshop/JobStore.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
+#include "workshop/ui/Rueckfederung.h"
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
@@ -512,12 +513,32 @@ class TstWorkshopWindows : public QObject {
         QCOMPARE(points(), QStringList{"B|St37|90|93"});
         QCOMPARE(erfass().springback(), (std::vector<bend::SpringbackPoint>{{90, 93}}));
 
+        // The springback window, open all the while, shows the point as the table holds it:
+        // replaced, taken back, done again.
+        support::click(m_windows->machineWindow()->springbackButton());
+        workshop::Rueckfederung* list = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<workshop::Rueckfederung*>(top)) list = found;
+        QVERIFY(list && list->isVisible());
+        const auto listed = [list] {
+            QStringList out;
+            for (int row = 0; row < list->grid()->model()->rowCount(); ++row)
+                out << list->grid()->model()->index(row, 3).data().toString();
+            return out;
+        };
+        QCOMPARE(listed(), QStringList{"93"});
+
         m_dialogs->answers.enqueue(true);
         measure(QStringLiteral("88"));
         QCOMPARE(points(), QStringList{"B|St37|90|92"});
+        QCOMPARE(listed(), QStringList{"92"});
         erfass().document().undoStack()->undo();
         QCOMPARE(points(), QStringList{"B|St37|90|93"});
         QCOMPARE(erfass().springback(), (std::vector<bend::SpringbackPoint>{{90, 93}}));
+        QCOMPARE(listed(), QStringList{"93"});
+        erfass().document().undoStack()->redo();
+        QCOMPARE(listed(), QStringList{"92"});
+        erfass().document().undoStack()->undo();
 
         // "Nein": nothing changes.
         m_dialogs->answers.enqueue(false);

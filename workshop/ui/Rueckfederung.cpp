@@ -152,6 +152,13 @@ void Rueckfederung::neu() {
     m_fields[2]->selectAll();
 }
 
+void Rueckfederung::reread() {
+    if (m_view->isDirty()) m_view->update();
+    const qint64 current = m_view->hasCurrent() ? m_view->rowIdAt(m_view->position()) : 0;
+    m_view->requery();
+    if (current != 0) m_view->moveToRowId(current);
+}
+
 void Rueckfederung::loeschen() {
     if (!m_view->hasCurrent()) return;
     if (m_view->isDirty()) m_view->update();

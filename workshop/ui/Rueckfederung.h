@@ -44,6 +44,10 @@ class Rueckfederung : public QWidget {
     void setDefaults(const QString& machine, const QString& material);
     void neu();
     void loeschen(); // without a question; Strg+Z brings it back
+    // The points read again after another hand changed the table (a step taken back or done
+    // again included): an edit still pending is stored first, and the current point stays
+    // current while it is there.
+    void reread();
 
   signals:
     void pointsChanged(); // a point came, went or was stored otherwise
