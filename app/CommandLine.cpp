@@ -2,6 +2,8 @@
 #include "app/CommandLine.h"
 
 #include "app/Modules.h"
+#include "bend/CentreLine.h"
+#include "bend/ComputedTable.h"
 #include "bend/CoordinateEntry.h"
 #include "bend/JobDocument.h"
 #include "bend/PointsText.h"
@@ -358,15 +360,6 @@ std::optional<Failure> openForReading(db::Database& database, const QString& pat
     return std::nullopt;
 }
 
-// The program's tables in a database of SQLite's in memory, thrown away at the end: nothing
-// in it needs to outlast the command, so the disk is never waited for.
-bool openScratchDatabase(db::Database& database) {
-    return database.open(QStringLiteral(":memory:"), db::Database::OpenMode::CreateIfMissing) &&
-           database.exec(QStringLiteral("PRAGMA synchronous = OFF")) &&
-           database.exec(QStringLiteral("PRAGMA journal_mode = MEMORY")) &&
-           store::createTables(database);
-}
-
 // Where the jobs of the database at `path` are kept: the settings file beside it decides, as
 // it does for the windows. `jobs` is then the file's connection or the server's, opened.
 struct JobStore {
@@ -417,6 +410,8 @@ class Command {
                                       bend::MachineLimits& limits);
     // Every bend that breaks a limit, a line each on standard error.
     void tellLimits(db::Cursor& rows, const bend::MachineLimits& limits, const QString& tube);
+    void tellLimits(const std::vector<bend::TableRow>& rows, const bend::MachineLimits& limits,
+                    const QString& tube);
 
     const Arguments& m_args;
     QString m_programFolder;
@@ -454,20 +449,53 @@ size_t filesOpenAtOnce() {
     return std::clamp<size_t>(soft == RLIM_INFINITY ? 4096 : size_t(soft) / 2, 16, 4096);
 }
 
-// One tube's table in `job`: the points read, stored and computed as "&berechnen" does.
-std::optional<Failure> computeTube(bend::JobDocument& job, const QString& path,
-                                   const TubeOptions& tube) {
+// One tube's bending table from its file: the table "&berechnen" leaves in a working table that
+// held just these points with this tube data, which storePoints() would give it. Nothing
+// outlasts the command, so no table is kept for it: the rows are computed in memory, each value
+// as the table would give it back, and the export's bytes are the same.
+std::optional<Failure> computeTube(const QString& path, const TubeOptions& tube,
+                                   std::vector<bend::TableRow>& table) {
     Points points;
     if (auto f = readPoints(path, tube, points)) return f;
-    job.start();
-    if (auto f = storePoints(job, points, tube)) return f;
-    job.compute_bending_table();
+    bend::JobValues job;
+    job.bendRight = tube.bendRight;
+    job.twistCcw = tube.twistCcw;
+    std::vector<bend::FreshRow> rows;
+    const QString zero = QStringLiteral("0");
+    if (points.fromModel) {
+        rows = bend::freshRows(bend::centreLineRows(points.centreLine));
+        if (rows.empty())
+            return Failure{kBadInput, QDir::toNativeSeparators(path) +
+                                          QStringLiteral(": Das STEP-Modell hat keine "
+                                                         "Strecke, die sich biegen ließe.")};
+        // The model's tube data as the fields would show them; what the options name wins.
+        job.absolut = true;
+        job.r = num::fromText(
+            tube.radius.value_or(points.modelRadius ? num::toText(*points.modelRadius) : zero));
+        job.d = num::fromText(tube.diameter.value_or(num::toText(points.modelDiameter)));
+    } else {
+        if (const std::optional<double> twice = bend::repeatedNumber(points.lines))
+            return Failure{kBadInput, bend::repeatedNumberText(*twice)};
+        std::array<double, 3> running{0, 0, 0};
+        rows =
+            bend::freshRows(bend::enteredPoints(points.lines, tube.absolut, std::nullopt, running));
+        job.absolut = tube.absolut;
+        job.r = num::fromText(*tube.radius);
+        job.d = num::fromText(*tube.diameter);
+    }
+    job.s = num::fromText(tube.stretch.value_or(zero));
+    table = bend::computedTable(std::move(rows), job);
     return std::nullopt;
 }
 
 void Command::tellLimits(db::Cursor& rows, const bend::MachineLimits& limits, const QString& tube) {
+    if (limits.any()) tellLimits(bend::readTableRows(rows), limits, tube);
+}
+
+void Command::tellLimits(const std::vector<bend::TableRow>& rows, const bend::MachineLimits& limits,
+                         const QString& tube) {
     if (!limits.any()) return;
-    for (const auto& mark : bend::limitMarks(bend::readTableRows(rows), limits))
+    for (const auto& mark : bend::limitMarks(rows, limits))
         for (const QString& reason : mark.reason.split(QLatin1Char('\n')))
             tell(tube + QStringLiteral("Biegung %1: %2").arg(mark.nr, reason));
 }
@@ -519,40 +547,27 @@ std::optional<Failure> Command::berechnen() {
     std::vector<bend::SpringbackPoint> law;
     bend::MachineLimits limits;
     if (auto f = springback(law, limits)) return f;
-    Points points;
-    if (auto f = readPoints(m_args.words[1], tube, points)) return f;
+    std::vector<bend::TableRow> table;
+    if (auto f = computeTube(m_args.words[1], tube, table)) return f;
+    tellLimits(table, limits, {});
 
-    // The table is computed where the main window computes it: in the working table of a
-    // database, one of its own in memory that goes when the command ends.
-    db::Database database;
-    if (!openScratchDatabase(database))
-        return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
-                                                   "konnte nicht angelegt werden.")};
-    bend::JobDocument job(&database);
-    job.keepSteps(false); // no window takes a step back
-    job.start();
-    if (auto f = storePoints(job, points, tube)) return f;
-    job.compute_bending_table();
-    tellLimits(*job.workingView(), limits, {});
-
+    const QByteArray csv = bend::tableCsv(table, num::userLocale(), law);
     const std::optional<QString> output = m_args.value(QStringLiteral("-o"));
     if (!output) {
-        const QByteArray csv =
-            bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale(), law);
         if (m_out.write(csv) != csv.size())
             return Failure{kNotWritten, QStringLiteral("Die Biegetabelle konnte nicht "
                                                        "ausgegeben werden.")};
         return std::nullopt;
     }
     QString why;
-    if (!bend::exportBendingTable(*job.workingView(), num::userLocale(), *output, why, law))
+    if (!files::writeWhole(*output, csv, why))
         return Failure{kNotWritten, QStringLiteral("Die Biegetabelle konnte nicht als %1 "
                                                    "gespeichert werden. %2")
                                         .arg(shownPath(*output), why)};
     return std::nullopt;
 }
 
-// Every file through one working table, each table into `folder` under the file's name with
+// Every file computed on its own, each table into `folder` under the file's name with
 // .csv; a line per file on standard error. A file that fails does not stop the others.
 std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const QString& folder) {
     TubeOptions tube;
@@ -571,14 +586,6 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
         return Failure{kNotWritten, QStringLiteral("Den Ordner %1 kann das Programm nicht "
                                                    "anlegen.")
                                         .arg(shownPath(folder))};
-
-    // The working table in memory: a thousand tubes would each go through the disk otherwise.
-    db::Database database;
-    if (!openScratchDatabase(database))
-        return Failure{kNotWritten, QStringLiteral("Die Arbeitsdatenbank für die Berechnung "
-                                                   "konnte nicht angelegt werden.")};
-    bend::JobDocument job(&database);
-    job.keepSteps(false); // no window takes a step back
 
     // Each file's line waits until its table is in place (or known to have failed), so the
     // lines come in the order of the files.
@@ -629,15 +636,14 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
                              0});
             continue;
         }
-        if (auto f = computeTube(job, input, tube)) {
+        std::vector<bend::TableRow> rows;
+        if (auto f = computeTube(input, tube, rows)) {
             lines.push_back({input, f, 0});
             continue;
         }
         taken[key] = input;
-        tellLimits(*job.workingView(), limits,
-                   QDir::toNativeSeparators(input) + QStringLiteral(": "));
-        const QByteArray csv =
-            bend::tableCsv(bend::readTableRows(*job.workingView()), num::userLocale(), law);
+        tellLimits(rows, limits, QDir::toNativeSeparators(input) + QStringLiteral(": "));
+        const QByteArray csv = bend::tableCsv(rows, num::userLocale(), law);
         QString why;
         if (!files.add(table, csv, why)) {
             lines.push_back({input,
@@ -647,7 +653,7 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
                              0});
             continue;
         }
-        lines.push_back({input, std::nullopt, job.workingView()->count()});
+        lines.push_back({input, std::nullopt, int(rows.size())});
         // A wait for the disk now and then keeps the open files within what is allowed.
         if (files.pending() >= filesOpenAtOnce()) putInPlace();
     }

@@ -103,8 +103,25 @@ void restore_world_points(EngineState& s) {
 void moveModel(EngineState& s, const Matrix& m) {
     const int n = pointsPresent(s);
     Vertex* points = s.scene.object_points.data();
+#if defined(__GNUC__)
+    // Two rows at a time in one register: lane r computes ((m[r][0]x + m[r][1]y) + m[r][2]z)
+    // + m[r][3]w as transform_vertex does, so every result is the same to the last bit.
+    using Pair = double __attribute__((vector_size(16)));
+    Pair top[4], bottom[4];
+    for (int c = 0; c < 4; ++c) {
+        top[c] = Pair{m[0][c], m[1][c]};
+        bottom[c] = Pair{m[2][c], m[3][c]};
+    }
+    for (int i = 1; i <= n; ++i) {
+        const Vertex v = points[i];
+        const Pair xy = top[0] * v.x + top[1] * v.y + top[2] * v.z + top[3] * v.w;
+        const Pair zw = bottom[0] * v.x + bottom[1] * v.y + bottom[2] * v.z + bottom[3] * v.w;
+        points[i] = Vertex{xy[0], xy[1], zw[0], zw[1]};
+    }
+#else
     for (int i = 1; i <= n; ++i)
         points[i] = transform_vertex(points[i], m);
+#endif
 }
 
 void bake_world_points(EngineState& s) {

@@ -1,6 +1,7 @@
 // Saved jobs on a PostgreSQL server of the test's own beside the same jobs in the file: save,
 // list, open, edit and delete on both; two stations editing one row; the server gone in the
 // middle of a save and while a station works.
+#include "bend/JobCommands.h"
 #include "bend/JobDocument.h"
 #include "bend/Schema.h"
 #include "bend/StoreStatus.h"
@@ -685,6 +686,17 @@ class TstSharedStore : public QObject {
         QCOMPARE(y(4), 44.0);
         QVERIFY2(told(), qPrintable(a.window->storeStatus()));
 
+        // A row deleted, put back and deleted again, untouched by others: each step finds the
+        // rows as the one before left them.
+        const auto rows = [&] { return serverColumn(*other, a.name, col::Y).size(); };
+        QVERIFY(a.goTo(2));
+        QVERIFY(bend::deleteCurrentRow(*a.station.job));
+        QCOMPARE(rows(), 3);
+        steps.undo();
+        QCOMPARE(rows(), 4);
+        steps.redo();
+        QCOMPARE(rows(), 3);
+
         // A row added here and changed there is not taken away by undoing its adding.
         QVERIFY(a.view().addNew());
         const qint64 added = a.view().rowKey(a.view().position());
@@ -694,8 +706,8 @@ class TstSharedStore : public QObject {
                                            "\"zeile_id\" = ?"),
                             {added}));
         steps.undo();
-        QCOMPARE(serverColumn(*other, a.name, col::Y).size(), 5);
-        QCOMPARE(y(5), 77.0);
+        QCOMPARE(rows(), 4);
+        QCOMPARE(serverColumn(*other, a.name, col::Y).last(), 77.0);
         QVERIFY2(told(), qPrintable(a.window->storeStatus()));
     }
 
