@@ -22,6 +22,7 @@
 #include "platform/ProgramTitle.h"
 #include "platform/QuotedText.h"
 #include "platform/SafeFile.h"
+#include "workshop/CorrectionStore.h"
 #include "workshop/DataPlaces.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
@@ -764,6 +765,8 @@ std::optional<Failure> Command::arbeitsblatt() {
                 tellLimits(*job.workingView(), *order.limits, {});
             };
     }
+    // The feed and twist to set with the job's measured corrections, as the window prints them.
+    order.corrections = workshop::jobCorrections(*store.jobs, name);
     order.where = store.where;
     order.output = *output;
     order.title = QStringLiteral("Arbeitsblatt ") + name;

@@ -149,15 +149,29 @@ void BM_open(benchmark::State& state, bool onServer) {
 }
 
 // File and server of one size one after the other, so that both meet the machine alike.
+// Each save adds a job, and a store's save grows slower as it holds more: both stores save as
+// many times, so that each meets a store of the same size.
 BENCHMARK_CAPTURE(BM_save, file, false)
     ->Arg(1000)
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_save, file, false)
     ->Arg(10000)
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_save, server, true)
     ->Arg(1000)
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_save, server, true)
     ->Arg(10000)
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->UseRealTime();

@@ -85,6 +85,12 @@ bool storePartCorrection(db::Database& store, const QString& job, const QString&
         if (why) *why = reason;
         return false;
     };
+    // The unsaved job's name is every new job's: corrections kept under it would come to the
+    // next job begun.
+    if (job.trimmed().isEmpty() ||
+        job.compare(QLatin1String(schema::kDefaultJob), Qt::CaseInsensitive) == 0)
+        return refuse(QStringLiteral("Der Auftrag ist noch nicht gespeichert; Korrekturen gehören "
+                                     "zu einem gespeicherten Auftrag („Datei“, „speichern“)."));
     if (machine.isEmpty())
         return refuse(QStringLiteral("Es ist keine Maschine gewählt (im Maschinenfenster mit "
                                      "„OK“)."));

@@ -19,8 +19,8 @@ std::vector<bend::RowCorrection> jobCorrections(db::Database& store, const QStri
 // and `material`, each replacing the points these have for the same angle, and the job's row
 // corrections, replacing all the job had. Each change becomes a child of `step`, so that one
 // undo takes the whole back; `told` hears of each change taken back or done again. False, with
-// nothing changed and the reason in `why`, when the store refuses or machine or material is
-// empty.
+// nothing changed and the reason in `why`, when the store refuses, machine or material is
+// empty, or the job is the unsaved one (whose name every new job has).
 bool storePartCorrection(db::Database& store, const QString& job, const QString& machine,
                          const QString& material, const bend::PartCorrection& correction,
                          const db::UndoTold& told, undo::Command* step, QString* why = nullptr);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace bend {
 
@@ -70,6 +72,70 @@ template <size_t N> Columns columnsOf(const std::array<GridColumn, N>& grid) {
     return columns;
 }
 
+// Shares a grid's width among its columns. The point number keeps a narrow column; the others
+// share the rest evenly while every heading fits its share. When one does not (the machine's
+// column makes a seventh), each column first gets what its heading needs and what is left is
+// shared out, so that every heading shows whole. A grid too narrow for all its headings keeps
+// the even shares: every column stays in sight, which matters more than a whole heading.
+class ColumnFit : public QObject {
+  public:
+    ColumnFit(QTableView* view, widgets::CursorTableModel* model, int numberWidth)
+        : QObject(view), m_view(view), m_model(model), m_numberWidth(numberWidth) {
+        view->viewport()->installEventFilter(this);
+        connect(model, &QAbstractItemModel::modelReset, this, &ColumnFit::fit);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, &ColumnFit::fit);
+        fit();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void fit() {
+        if (m_fitting) return; // the grid's own answer to a width set here
+        m_fitting = true;
+        QHeaderView* header = m_view->horizontalHeader();
+        int room = m_view->viewport()->width();
+        std::vector<int> shared; // the sections that share the room
+        std::vector<int> need;
+        for (int section = 0; section < header->count(); ++section) {
+            header->setSectionResizeMode(section, QHeaderView::Fixed);
+            const int hint = std::max(header->sectionSizeHint(section), m_numberWidth);
+            if (m_model->columnName(section) == QLatin1String(col::Nr)) {
+                header->resizeSection(section, hint);
+                room -= hint;
+                continue;
+            }
+            shared.push_back(section);
+            need.push_back(hint);
+        }
+        if (!shared.empty()) {
+            const int count = static_cast<int>(shared.size());
+            const int even = std::max(room, 0) / count;
+            int needed = 0;
+            for (int n : need)
+                needed += n;
+            const bool byNeed = needed <= room && std::any_of(need.begin(), need.end(),
+                                                              [even](int n) { return n > even; });
+            const int base = byNeed ? needed : even * count;
+            // What is left over goes a pixel each to the first columns.
+            const int left = std::max(room - base, 0);
+            for (int i = 0; i < count; ++i)
+                header->resizeSection(shared[i], (byNeed ? need[i] : even) + left / count +
+                                                     (i < left % count ? 1 : 0));
+        }
+        m_fitting = false;
+    }
+
+    QTableView* m_view;
+    widgets::CursorTableModel* m_model;
+    int m_numberWidth;
+    bool m_fitting = false;
+};
+
 QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget* parent,
                  std::function<bool()> mayLeave) {
     auto* view = new QTableView(parent);
@@ -89,12 +155,7 @@ QTableView* grid(db::Cursor* cursor, Columns columns, const char* name, QWidget*
     header->setHighlightSections(false);
     const int numberWidth = widgets::cellWidth(view, kWidestNumber);
     header->setMinimumSectionSize(numberWidth);
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    for (int section = 0; section < model->columnCount(); ++section) {
-        if (model->columnName(section) != QLatin1String(col::Nr)) continue;
-        header->setSectionResizeMode(section, QHeaderView::Fixed);
-        header->resizeSection(section, std::max(header->sectionSizeHint(section), numberWidth));
-    }
+    new ColumnFit(view, model, numberWidth);
     return view;
 }
 

@@ -12,6 +12,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/Sql.h"
 #include "support/TempDatabase.h"
+#include "workshop/Jobs.h"
 #include "workshop/ui/Maschine.h"
 #include "workshop/ui/Messung.h"
 #include "workshop/ui/WorksheetPreview.h"
@@ -126,6 +127,10 @@ class TstMeasurement : public QObject {
         job.setMaterial(kSteel);
         erfass().compute_bending_table();
         m_parts = 0;
+        // Corrections belong to a saved job.
+        QCOMPARE(workshop::saveJobUndoable(kJob, job, m_windows->jobStoreLocation()).outcome,
+                 workshop::SaveOutcome::Saved);
+        QCOMPARE(job.jobNumber(), kJob);
     }
     void cleanup() {
         m_windows.reset();
@@ -197,8 +202,9 @@ class TstMeasurement : public QObject {
                  qPrintable(text));
         for (const QString& line :
              {QStringLiteral("TORVELIN - MESSUNG UND AUFTRAG"),
-              QStringLiteral("Messung: teil1.csv"), QStringLiteral("Maschine: M1"),
-              QStringLiteral(": Stahl"), w->verdict()->text(), // its "ff" is one letter there
+              QStringLiteral("Messung: teil1.csv"), QStringLiteral("Auftrag: A-4711"),
+              QStringLiteral("Maschine: M1"), QStringLiteral(": Stahl"),
+              w->verdict()->text(), // its "ff" is one letter there
               QStringLiteral("Toleranzen: Vorschub ± 0,5 mm")})
             QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral("\n") + text));
         QCOMPARE(text.count(QLatin1Char('*')), redGreen(*w).first / 2 + 1); // and the key's
@@ -208,6 +214,22 @@ class TstMeasurement : public QObject {
         QVERIFY(QFile::remove(pdf));
         support::click(w->reportButton());
         QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(m_dialogs->unexpected(), 0);
+    }
+
+    // A scan's STEP model goes the STEP import's way in and shows what the arm's points of the
+    // same part show.
+    void scannedModelIsCompared() {
+        const QString data = QStringLiteral(TORVELIN_MEASURED_DATA "/measured_part");
+        workshop::Messung* w = measure(data + QStringLiteral(".step"));
+        QVERIFY2(w, qPrintable(m_dialogs->told().join(u'|')));
+        QCOMPARE(w->grid()->rowCount(), 7);
+        const bend::PartComparison scanned = w->comparison();
+        w = measure(data + QStringLiteral(".csv"));
+        QVERIFY(w);
+        for (size_t i = 0; i < scanned.rows.size(); ++i)
+            QVERIFY(std::abs(scanned.rows[i].angleDifference() -
+                             w->comparison().rows[i].angleDifference()) < 0.05);
         QCOMPARE(m_dialogs->unexpected(), 0);
     }
 
@@ -228,6 +250,13 @@ class TstMeasurement : public QObject {
         QVERIFY(w);
         support::click(w->correctionButton());
         QVERIFY(m_dialogs->told().last().contains(QStringLiteral("keine Maschine gewählt")));
+        // Nor one of the unsaved job, whose name the next new job has too.
+        chooseMachine();
+        menu("menuNeuerAuftrag")->trigger();
+        QCOMPARE(m_windows->document().jobNumber(), QStringLiteral("KESTRALUX"));
+        support::click(w->correctionButton());
+        QVERIFY2(m_dialogs->told().last().contains(QStringLiteral("noch nicht gespeichert")),
+                 qPrintable(m_dialogs->told().last()));
         QCOMPARE(support::rowTexts(*m_db.get(), "SELECT count(*) FROM Messkorrektur"),
                  QStringList{"0"});
         QVERIFY(w->correctionButton()->isEnabled());

@@ -8,6 +8,7 @@
 #include "support/TempDatabase.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
@@ -111,6 +112,38 @@ class TstMachineColumn : public QObject {
         }
         m_window->setCorrections({});
         QCOMPARE(support::captions(m_view->model()), plain);
+    }
+
+    // At the window's own size every heading of the bending grid shows whole, with the
+    // machine's column too, and the columns fill the grid's width side by side. With the
+    // corrections as well they cannot all fit: every column stays in sight then.
+    void headingsShowWhole_data() {
+        QTest::addColumn<bool>("machine");
+        QTest::addColumn<bool>("corrected");
+        QTest::addColumn<bool>("whole"); // every heading whole
+        QTest::newRow("ohne Maschine") << false << false << true;
+        QTest::newRow("mit Maschine") << true << false << true;
+        QTest::newRow("mit Maschine und Korrekturen") << true << true << false;
+    }
+    void headingsShowWhole() {
+        QFETCH(bool, machine);
+        QFETCH(bool, corrected);
+        QFETCH(bool, whole);
+        compute();
+        if (machine) m_window->setSpringback({{90, 93}, {45, 46}});
+        if (corrected) m_window->setCorrections({{2, 0.5, -1.25}});
+        m_window->show();
+        m_window->tabs()->setCurrentWidget(m_view->parentWidget());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QHeaderView* header = m_view->horizontalHeader();
+        for (int section = 0; whole && section < header->count(); ++section)
+            QVERIFY2(
+                header->sectionSize(section) >= header->sectionSizeHint(section),
+                qPrintable(QStringLiteral("%1: %2 px of %3")
+                               .arg(m_view->model()->headerData(section, Qt::Horizontal).toString())
+                               .arg(header->sectionSize(section))
+                               .arg(header->sectionSizeHint(section))));
+        QCOMPARE(header->length(), m_view->viewport()->width());
     }
 
     // The export writes the machine angle as its last column, and only with points.

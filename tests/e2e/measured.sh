@@ -57,6 +57,17 @@ xdotool key alt+b
 db_wait "SELECT group_concat(bw, ' ') FROM (SELECT bw FROM Koordinaten ORDER BY Nr)" \
     "90.0 45.0 90.0 60.0 120.0 30.0 0.0"
 
+begin "job saved through Datei"
+# Corrections belong to a saved job.
+click_text "$main" "Datei"
+jobs=$(window "Auftrag")
+front "$jobs"
+xdotool type --delay 30 "M100" # the name field has the cursor
+shows "$jobs" "M100" "the job's name"
+click_text "$jobs" "speichern"
+gone "Auftrag"
+db_wait "SELECT count(*) FROM [M100]" "7"
+
 begin "machine chosen"
 q "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z, p3x, p3y, p3z, p4x, p4y, p4z,
     p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z)
@@ -112,7 +123,10 @@ answer_file_dialog "Bericht speichern" "$work/bericht.pdf"
 await "the report" test -s "$work/bericht.pdf"
 pdftotext -layout "$work/bericht.pdf" "$work/bericht.txt" || fail "pdftotext cannot read it"
 [ "$(pdfinfo "$work/bericht.pdf" | sed -n 's/^Pages: *//p')" = 1 ] || fail "not one page"
-for expected in "TORVELIN - MESSUNG UND AUFTRAG" "Messung: teil1.csv" "Maschine: Rollbieger" \
+pdftoppm -png -r 60 -singlefile "$work/bericht.pdf" "$pictures/messung-bericht" ||
+    fail "pdftoppm cannot draw the report"
+for expected in "TORVELIN - MESSUNG UND AUFTRAG" "Auftrag: M100" "Messung: teil1.csv" \
+    "Maschine: Rollbieger" \
     "Werte außerhalb der Toleranz."; do
     grep -qF -- "$expected" "$work/bericht.txt" ||
         fail "the report lacks \"$expected\": $(cat "$work/bericht.txt")"
@@ -153,15 +167,17 @@ lines=$(grep -c "Maschine mit Korrektur: Vorschub" "$work/arbeitsblatt.txt" || t
 [ "$lines" = 7 ] || fail "not 7 corrected lines: $(cat "$work/arbeitsblatt.txt")"
 # The second bend's values as the store gives them: its feed and twist with the corrections.
 german() { sed 's/\.0$//; s/\./,/'; }
-feed=$(q "SELECT round(k.Vorschub + c.mzb, 2) FROM Messkorrektur k JOIN Koordinaten c ON c.Nr = k.Nr
-    WHERE k.Nr = 2" | german)
-twist=$(q "SELECT round(k.Rotation + c.vw, 2) FROM Messkorrektur k JOIN Koordinaten c ON c.Nr = k.Nr
-    WHERE k.Nr = 2" | german)
+feed=$(q "SELECT round(k.Vorschub + c.mzb, 2) FROM Messkorrektur k JOIN [M100] c ON c.Nr = k.Nr
+    WHERE k.Nr = 2 AND k.Auftrag = 'M100'" | german)
+twist=$(q "SELECT round(k.Rotation + c.vw, 2) FROM Messkorrektur k JOIN [M100] c ON c.Nr = k.Nr
+    WHERE k.Nr = 2 AND k.Auftrag = 'M100'" | german)
 grep -qF "Maschine mit Korrektur: Vorschub $feed mm, Rotation $twist°" "$work/arbeitsblatt.txt" ||
     fail "the worksheet lacks bend 2's corrected values $feed / $twist: $(cat "$work/arbeitsblatt.txt")"
 grep -q "Maschine: 9[2-4]," "$work/arbeitsblatt.txt" ||
     fail "the worksheet has no machine angle for 90°: $(cat "$work/arbeitsblatt.txt")"
 echo "worksheet: bend 2 fed $feed mm, turned $twist°"
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$pictures/messung-arbeitsblatt" ||
+    fail "pdftoppm cannot draw the worksheet"
 front "$preview"
 xdotool key Escape
 gone "Arbeitsblatt - Druckvorschau"

@@ -245,7 +245,7 @@ for k in 1 2 3 4 5 6 7 8; do
     done
 done
 shot "$machine" 05-maschine
-guide_matches "$machine" 05-maschine "OK"
+guide_matches "$machine" 05-maschine "OK" "Rückfederung..."
 
 begin "machine OK"
 click_text "$machine" "OK"

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTest>
 #include <cmath>
+#include <tuple>
 
 using bend::ComparedRow;
 using bend::PartComparison;
@@ -257,21 +258,23 @@ class TstMeasuredPart : public QObject {
                     .error.contains(QStringLiteral("berechnen")));
     }
 
-    // Without a machine or a material the springback points have nowhere to go: nothing is
-    // stored at all.
+    // Without a machine or a material the springback points have nowhere to go, and the
+    // unsaved job's name is the next new job's too: nothing is stored at all.
     void correctionNeedsMachineAndMaterial() {
         const PartComparison c = bendAndCompare(machine());
         const bend::PartCorrection correction = bend::correctionFrom(c, {}, {});
-        for (const auto& [machineName, material] :
-             {std::pair{QString(), kSteel}, std::pair{kMachine, QStringLiteral("  ")}}) {
+        for (const auto& [jobName, machineName, material] :
+             {std::tuple{kJob, QString(), kSteel}, std::tuple{kJob, kMachine, QStringLiteral("  ")},
+              std::tuple{QStringLiteral("Kestralux"), kMachine, kSteel}}) {
             undo::Command step;
             QString why;
-            QVERIFY(!workshop::storePartCorrection(*m_db, kJob, machineName, material, correction,
-                                                   {}, &step, &why));
+            QVERIFY(!workshop::storePartCorrection(*m_db, jobName, machineName, material,
+                                                   correction, {}, &step, &why));
             QVERIFY(!why.isEmpty());
             QCOMPARE(step.childCount(), 0);
         }
         QVERIFY(workshop::jobCorrections(*m_db, kJob).empty());
+        QVERIFY(workshop::springbackPoints(*m_db, kMachine, kSteel).empty());
     }
 };
 
