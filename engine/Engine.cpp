@@ -101,8 +101,13 @@ void restore_world_points(EngineState& s) {
 }
 
 void moveModel(EngineState& s, const Matrix& m) {
-    const int n = pointsPresent(s);
+    movePoints(s, m, 1, pointsPresent(s));
+}
+
+void movePoints(EngineState& s, const Matrix& m, int first, int last) {
+    const int n = std::min(last, pointsPresent(s));
     Vertex* points = s.scene.object_points.data();
+    first = std::max(first, 1);
 #if defined(__GNUC__)
     // Two rows at a time in one register: lane r computes ((m[r][0]x + m[r][1]y) + m[r][2]z)
     // + m[r][3]w as transform_vertex does, so every result is the same to the last bit.
@@ -112,14 +117,14 @@ void moveModel(EngineState& s, const Matrix& m) {
         top[c] = Pair{m[0][c], m[1][c]};
         bottom[c] = Pair{m[2][c], m[3][c]};
     }
-    for (int i = 1; i <= n; ++i) {
+    for (int i = first; i <= n; ++i) {
         const Vertex v = points[i];
         const Pair xy = top[0] * v.x + top[1] * v.y + top[2] * v.z + top[3] * v.w;
         const Pair zw = bottom[0] * v.x + bottom[1] * v.y + bottom[2] * v.z + bottom[3] * v.w;
         points[i] = Vertex{xy[0], xy[1], zw[0], zw[1]};
     }
 #else
-    for (int i = 1; i <= n; ++i)
+    for (int i = first; i <= n; ++i)
         points[i] = transform_vertex(points[i], m);
 #endif
 }

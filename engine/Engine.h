@@ -184,6 +184,8 @@ void restore_world_points(EngineState& s); // world = object, 1..num_points
 // object = m * object, 1..num_points, each point as transform_vertex turns it (a frame's turn
 // gives the very same bits): a move of the whole model, made without drawing.
 void moveModel(EngineState& s, const Matrix& m);
+// The same for the points first..last only (clamped to those present).
+void movePoints(EngineState& s, const Matrix& m, int first, int last);
 void bake_world_points(EngineState& s); // object = world, 1..num_points
 void engine_reset_view(EngineState& s);
 void engine_refresh_view(EngineState& s);

@@ -5,6 +5,9 @@
 #include "simulation/TubeBuilder.h"
 #include "simulation/TubeWalk.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace simulation {
 
 ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
@@ -43,38 +46,54 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
 
 namespace {
 
-// Whether the rows, read as the builder reads them, run the model full: then nothing but a
-// part of the tube could be built, and a tube that large is not built in vain.
-bool runsFull(const std::vector<bend::TubeRow>& rows, const MainValues& main) {
+// The most points the rows, read as the builder reads them, give a model; none when they run
+// the model full: then nothing but a part of the tube could be built, and a tube that large
+// is not built in vain.
+std::optional<int> largestModel(const std::vector<bend::TubeRow>& rows, const MainValues& main) {
     BendInput input;
-    int points = 0;
+    int points = 0, largest = 0;
     for (const bend::TubeRow& row : rows) {
         const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next) continue;
         const std::optional<double> counter = num::fromText(next->zaehler);
         const bool newModel = counter && *counter <= 1;
         points = (newModel ? 0 : points) + kRowPoints;
-        if (points > kMaxPoints) return true;
+        if (points > kMaxPoints) return std::nullopt;
+        largest = std::max(largest, points);
         input = *next;
     }
-    return false;
+    return largest;
+}
+
+// Room for a model of that many points, taken once: a long tube otherwise copies its arrays
+// each time they double, and the fresh memory of every copy is faulted in anew.
+void reserveModel(engine::EngineState& s, int points) {
+    const auto pointSlots = static_cast<std::size_t>(points) + 2;
+    const auto lines = static_cast<std::size_t>(points / kRowPoints) * kRowLines + 2;
+    s.scene.object_points.reserve(pointSlots);
+    s.frame.world_points.reserve(pointSlots);
+    s.scene.lines_before_point.reserve(pointSlots);
+    s.scene.point_used.reserve(pointSlots);
+    s.scene.line_list.reserve(lines);
 }
 
 } // namespace
 
 BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& main) {
     BuiltTube tube;
-    if (runsFull(rows, main)) {
+    const std::optional<int> largest = largestModel(rows, main);
+    if (!largest) {
         tube.whole = false;
         return tube;
     }
     engine::EngineState& s = tube.state;
     engine::engine_start_view(s, 2, 2);
+    reserveModel(s, *largest);
     BendInput input;
     for (const bend::TubeRow& row : rows) {
         const std::optional<BendInput> next = bendInputFor(row, main, input);
         if (!next) continue;
-        if (!add_bend_segment(s, *next, &tube.moves)) {
+        if (!add_bend_segment(s, *next, &tube.moves, Placing::AtEnd)) {
             tube.whole = false;
             break;
         }
@@ -86,6 +105,7 @@ BuiltTube buildTube(const std::vector<bend::TubeRow>& rows, const MainValues& ma
         }
         tube.rows.push_back({row.nrText, first, next->Biegung});
     }
+    placeModel(s, tube.moves);
     return tube;
 }
 

@@ -40,7 +40,8 @@ struct BuiltRow {
 };
 
 // A whole tube built as the 3D view builds it, without machine and without drawing: the tube
-// as data, which the worksheet's picture and any export read.
+// as data, which the worksheet's picture and any export read. Its points are placed once at
+// the end (Placing::AtEnd), so they may differ from the view's model in the last bits.
 struct BuiltTube {
     engine::EngineState state;  // the model in object_points and line_list
     std::vector<BuiltRow> rows; // the rows of the model, in building order

@@ -24,14 +24,15 @@ using Step = MachineContact::Step;
 struct Sink {
     ViewPort* port = nullptr;
     MoveLog* log = nullptr;
+    bool placeLater = false; // the moves of an unchecked model wait in the log (Placing::AtEnd)
 };
 
 // The move in the log, with the pose it leaves.
-void logMove(const Sink& view, const EngineState& s, const Move& move, Step step) {
+void logMove(const Sink& view, const EngineState& s, const Move& move, Step step, bool made) {
     if (!view.log) return;
     const Matrix m = move.matrix();
     view.log->push_back(TubeMove{step, move, s.scene.num_points, s.scene.num_lines,
-                                 view.log->empty() ? m : multiply(m, view.log->back().pose)});
+                                 view.log->empty() ? m : multiply(m, view.log->back().pose), made});
 }
 
 // The body the model is checked against now; none while there is nothing to check.
@@ -84,8 +85,15 @@ void draw(const Sink& view) {
 std::optional<Moved> commitMove(EngineState& s, const Sink& view, const Move& move, Step step,
                                 const std::optional<Moved>& before = std::nullopt,
                                 bool handOn = false) {
-    logMove(view, s, move, step);
     const std::optional<MachineBody> body = bodyToCheck(s);
+    const bool later = !body && view.placeLater && !view.port;
+    logMove(view, s, move, step, !later);
+    if (later) { // what commitMatrix leaves, but the points where they are
+        if (move.kind == Move::Kind::Shift) s.drag.mouse_down = false;
+        engine_reset_view(s);
+        s.scene.contact_lines.clear();
+        return std::nullopt;
+    }
     if (!body) {
         s.scene.contact_lines.clear();
         commitMatrix(s, view, move.matrix(), move.kind == Move::Kind::Shift);
@@ -300,8 +308,26 @@ bool add_bend_segment(EngineState& s, ViewPort& view, const BendInput& input) {
     return buildRow(s, Sink{&view, nullptr}, input);
 }
 
-bool add_bend_segment(EngineState& s, const BendInput& input, MoveLog* moves) {
-    return buildRow(s, Sink{nullptr, moves}, input);
+bool add_bend_segment(EngineState& s, const BendInput& input, MoveLog* moves, Placing placing) {
+    return buildRow(s, Sink{nullptr, moves, moves && placing == Placing::AtEnd}, input);
+}
+
+void placeModel(EngineState& s, MoveLog& moves) {
+    // Walked from the last move back: `after` is the product of the waiting moves from this
+    // one to the last, and the points added just before this move are moved by all of them.
+    Matrix after = identityMatrix();
+    bool waiting = false;
+    for (std::size_t k = moves.size(); k-- > 0;) {
+        TubeMove& move = moves[k];
+        if (!move.made) {
+            after = waiting ? multiply(after, move.move.matrix()) : move.move.matrix();
+            waiting = true;
+            move.made = true;
+        }
+        if (!waiting) continue;
+        const int first = k > 0 ? moves[k - 1].points + 1 : 1;
+        movePoints(s, after, first, move.points);
+    }
 }
 
 Matrix multiply(const Matrix& a, const Matrix& b) {

@@ -37,18 +37,35 @@ bool add_bend_segment(engine::EngineState& s, engine::ViewPort& view, const Bend
 // added between two moves, in the frame the moves before have left), and the pose after it:
 // where this move and every one before it since the model began have taken the frame the
 // model's first piece was placed in (the product of their matrices; the model's points
-// themselves are moved one move at a time).
+// themselves are moved one move at a time, or all at the end: see Placing).
 struct TubeMove {
     engine::MachineContact::Step step = engine::MachineContact::Step::Feed;
     Move move;
     int points = 0, lines = 0;
     engine::Matrix pose = engine::identityMatrix();
+    // The move has been made on the model's points; false while it waits for placeModel.
+    bool made = true;
 };
 using MoveLog = std::vector<TubeMove>;
 
+// When a build without a view moves the points already made. Each move: every move of every
+// point as it is made, as the view and the machine check need them (the cost of a row grows
+// with the model before it). AtEnd: while there is no machine to check, each piece's points
+// stay in the frame they were made in and the moves are only logged; placeModel then puts
+// every point where the moves after it have taken it, one product of matrices per piece, so
+// that a long tube costs no more per row than a short one. The last bits of a point may differ
+// from those of the moves made one after the other.
+enum class Placing { EachMove, AtEnd };
+
 // The same row without a view: the same model and the same machine check, no frame drawn.
-// With `moves`, each move is added there (a row that starts a new model clears it first).
-bool add_bend_segment(engine::EngineState& s, const BendInput& input, MoveLog* moves = nullptr);
+// With `moves`, each move is added there (a row that starts a new model clears it first);
+// Placing::AtEnd needs them, and the model is whole only after placeModel.
+bool add_bend_segment(engine::EngineState& s, const BendInput& input, MoveLog* moves = nullptr,
+                      Placing placing = Placing::EachMove);
+
+// Makes the moves of the log not yet made on the model's points: each point is moved by the
+// product of those made after it was added, in their order.
+void placeModel(engine::EngineState& s, MoveLog& moves);
 
 // a * b, each entry summed over k in order.
 engine::Matrix multiply(const engine::Matrix& a, const engine::Matrix& b);
