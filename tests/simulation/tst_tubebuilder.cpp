@@ -204,6 +204,7 @@ const Increments kArbitrary{{150, 0, 0},    {60, 90, 20},   {-30, 40, 110},
 
 Q_DECLARE_METATYPE(Increments)
 Q_DECLARE_METATYPE(RowTexts)
+Q_DECLARE_METATYPE(std::vector<RowTexts>)
 
 class TstTubeBuilder : public QObject {
     Q_OBJECT
@@ -390,6 +391,62 @@ class TstTubeBuilder : public QObject {
                                 .arg(want.y)
                                 .arg(want.z)));
         QVERIFY(std::fabs(want.x - L) > 1); // the model has really moved since
+    }
+
+    // The tube as data places every point once, after the last move; the view's model has
+    // been moved move by move. Both must be the same tube to rounding, whatever the rows: a
+    // wrong range of points or product order puts whole pieces elsewhere.
+    void modelPlacedAtTheEndIsTheModelMovedEachMove_data() {
+        const auto t = [](const char* text) { return QString::fromLatin1(text); };
+        QTest::addColumn<std::vector<RowTexts>>("rows");
+        QTest::newRow("three rows") << std::vector<RowTexts>{{t("1"), t("80"), t("0"), t("90")},
+                                                             {t("2"), t("60"), t("35"), t("70")},
+                                                             {t("3"), t("40"), t("-120"), t("0")}};
+        // "1" starts the model anew: only the moves of the second model place its points.
+        QTest::newRow("new model, row left out") << std::vector<RowTexts>{
+            {t("1"), t("80"), t("0"), t("90")},    {t("2"), t("60"), t("35"), t("70")},
+            {t("1"), t("50"), t("10"), t("45")},   {t("x"), t("50"), t("10"), t("45")},
+            {t("2"), t("30"), t("-80"), t("180")}, {t("3"), t("70"), t("15"), t("-30")}};
+        std::vector<RowTexts> coil;
+        for (int i = 1; i <= 200; ++i)
+            coil.push_back({QString::number(i), QString::number(20 + i % 7 * 13),
+                            QString::number((i * 37) % 360 - 180), QString::number(10 + i % 17)});
+        QTest::newRow("200 rows") << coil;
+    }
+    void modelPlacedAtTheEndIsTheModelMovedEachMove() {
+        QFETCH(std::vector<RowTexts>, rows);
+        const MainValues main = mainValues(1, 30, 10);
+        std::vector<bend::TubeRow> tubeRows;
+        for (const RowTexts& row : rows)
+            tubeRows.push_back(rowOf(row));
+        const BuiltTube tube = buildTube(tubeRows, main);
+
+        EngineState moved;
+        engine::engine_start_view(moved, 2, 2);
+        BendInput input;
+        for (const bend::TubeRow& row : tubeRows) {
+            const std::optional<BendInput> next = bendInputFor(row, main, input);
+            if (!next) continue;
+            QVERIFY(add_bend_segment(moved, *next));
+            input = *next;
+        }
+        const engine::Scene& a = tube.state.scene;
+        const engine::Scene& b = moved.scene;
+        QCOMPARE(a.num_points, b.num_points);
+        QCOMPARE(a.num_lines, b.num_lines);
+        double worst = 0, size = 0;
+        for (int i = 1; i <= a.num_points; ++i) {
+            const Vertex &p = a.object_points[i], &q = b.object_points[i];
+            worst = std::max({worst, std::fabs(p.x - q.x), std::fabs(p.y - q.y),
+                              std::fabs(p.z - q.z), std::fabs(p.w - q.w)});
+            size = std::max({size, std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+        }
+        QVERIFY2(worst <= 1e-10 * std::max(size, 1.0),
+                 qPrintable(QStringLiteral("%1 apart in a model %2 across").arg(worst).arg(size)));
+        for (int i = 1; i <= a.num_lines; ++i)
+            QVERIFY(a.line_list[i].a == b.line_list[i].a && a.line_list[i].b == b.line_list[i].b);
+        QVERIFY(std::all_of(tube.moves.begin(), tube.moves.end(),
+                            [](const TubeMove& m) { return m.made; }));
     }
 
     // A first row numbered above 1 is appended; a row numbered 0 or 1 starts a new model.
