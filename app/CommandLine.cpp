@@ -18,9 +18,11 @@
 #include "exchange/StepTube.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "platform/Parallel.h"
 #include "platform/ProgramTitle.h"
 #include "platform/QuotedText.h"
 #include "platform/SafeFile.h"
+#include "workshop/CorrectionStore.h"
 #include "workshop/DataPlaces.h"
 #include "workshop/JobStore.h"
 #include "workshop/Jobs.h"
@@ -624,40 +626,69 @@ std::optional<Failure> Command::berechnenMany(const QStringList& inputs, const Q
         }
         lines.clear();
     };
-    for (const QString& input : inputs) {
-        const QString table =
-            QDir(folder).filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".csv"));
-        const QString key = QFileInfo(table).absoluteFilePath();
-        if (const auto it = taken.find(key); it != taken.end()) {
-            lines.push_back({input,
-                             Failure{kBadInput, QStringLiteral("Die Tabelle %1 käme schon aus %2; "
-                                                               "die Datei wird übersprungen.")
-                                                    .arg(shownPath(table), shownPath(it->second))},
-                             0});
-            continue;
+    // A share of the files at a time: their tables computed by a few threads at once, then
+    // written, brought onto the disk together and named, and their lines told.
+    const size_t share = filesOpenAtOnce();
+    for (qsizetype start = 0; start < inputs.size(); start += qsizetype(share)) {
+        const QStringList some = inputs.mid(start, qsizetype(share));
+        struct Computed {
+            bool done = false;
+            std::optional<Failure> failure;
+            std::vector<bend::TableRow> rows;
+            QByteArray csv;
+        };
+        std::vector<Computed> computed(size_t(some.size()));
+        const auto compute = [&](size_t i) {
+            Computed& c = computed[i];
+            c.failure = computeTube(some[qsizetype(i)], tube, c.rows);
+            if (!c.failure) c.csv = bend::tableCsv(c.rows, num::userLocale(), law);
+            c.done = true;
+        };
+        // A STEP model goes through the module loaded for it, one at a time, below.
+        par::forEachIndex(
+            computed.size(),
+            [&](size_t i) {
+                if (!isStepFile(some[qsizetype(i)])) compute(i);
+            },
+            16);
+        for (size_t i = 0; i < computed.size(); ++i) {
+            const QString& input = some[qsizetype(i)];
+            const QString table =
+                QDir(folder).filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".csv"));
+            const QString key = QFileInfo(table).absoluteFilePath();
+            if (const auto it = taken.find(key); it != taken.end()) {
+                lines.push_back(
+                    {input,
+                     Failure{kBadInput, QStringLiteral("Die Tabelle %1 käme schon aus %2; "
+                                                       "die Datei wird übersprungen.")
+                                            .arg(shownPath(table), shownPath(it->second))},
+                     0});
+                continue;
+            }
+            Computed& c = computed[i];
+            if (!c.done) compute(i);
+            if (c.failure) {
+                lines.push_back({input, c.failure, 0});
+                continue;
+            }
+            taken[key] = input;
+            tellLimits(c.rows, limits, QDir::toNativeSeparators(input) + QStringLiteral(": "));
+            // Written one after the other: new files in one folder wait for each other in the
+            // file system, so threads would only take turns.
+            QString why;
+            if (!files.add(table, c.csv, why)) {
+                lines.push_back({input,
+                                 Failure{kNotWritten, QStringLiteral("Die Tabelle %1 wurde nicht "
+                                                                     "gespeichert. %2")
+                                                          .arg(shownPath(table), why)},
+                                 0});
+                continue;
+            }
+            lines.push_back({input, std::nullopt, int(c.rows.size())});
         }
-        std::vector<bend::TableRow> rows;
-        if (auto f = computeTube(input, tube, rows)) {
-            lines.push_back({input, f, 0});
-            continue;
-        }
-        taken[key] = input;
-        tellLimits(rows, limits, QDir::toNativeSeparators(input) + QStringLiteral(": "));
-        const QByteArray csv = bend::tableCsv(rows, num::userLocale(), law);
-        QString why;
-        if (!files.add(table, csv, why)) {
-            lines.push_back({input,
-                             Failure{kNotWritten, QStringLiteral("Die Tabelle %1 wurde nicht "
-                                                                 "gespeichert. %2")
-                                                      .arg(shownPath(table), why)},
-                             0});
-            continue;
-        }
-        lines.push_back({input, std::nullopt, int(rows.size())});
-        // A wait for the disk now and then keeps the open files within what is allowed.
-        if (files.pending() >= filesOpenAtOnce()) putInPlace();
+        // A wait for the disk for each share keeps the open files within what is allowed.
+        putInPlace();
     }
-    putInPlace();
     if (failed.isEmpty()) return std::nullopt;
     return Failure{worst, QStringLiteral("%1 von %2 Dateien nicht berechnet: %3")
                               .arg(failed.size())
@@ -734,6 +765,8 @@ std::optional<Failure> Command::arbeitsblatt() {
                 tellLimits(*job.workingView(), *order.limits, {});
             };
     }
+    // The feed and twist to set with the job's measured corrections, as the window prints them.
+    order.corrections = workshop::jobCorrections(*store.jobs, name);
     order.where = store.where;
     order.output = *output;
     order.title = QStringLiteral("Arbeitsblatt ") + name;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bend/JobDocument.h"
+#include "bend/MeasuredPart.h"
 #include "bend/Springback.h"
 #include "platform/Database.h"
 #include "workshop/Machines.h"
@@ -57,6 +58,7 @@ struct WorksheetOrder {
     std::optional<workshop::CornerTexts> corners;
     bool machineNamed = false; // by --maschine: a machine that bounds no body is refused
     std::vector<bend::SpringbackPoint> springback;
+    std::vector<bend::RowCorrection> corrections; // the job's, from measured parts
     std::optional<bend::MachineLimits> limits;
     db::Location where;
     QString output; // the PDF file

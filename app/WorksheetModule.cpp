@@ -22,6 +22,7 @@ WorksheetWritten writeWorksheet(const WorksheetOrder& order) {
     workshop::WorksheetJob sheet =
         workshop::worksheetJob(job, contacts, order.machine.value_or(QString()));
     sheet.springback = order.springback;
+    sheet.corrections = order.corrections;
     if (order.limits) {
         sheet.limitLines = workshop::limitLines(*order.job->workingView(), *order.limits);
         if (order.tellLimits) order.tellLimits();

@@ -1,14 +1,18 @@
 // Writes a file beside its final name and renames it into place, telling why when it fails.
 #include "platform/SafeFile.h"
 
+#include "platform/Parallel.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace files {
@@ -133,31 +137,39 @@ std::vector<WholeFiles::Outcome> WholeFiles::commit() {
         }
         synced.push_back(info.st_dev);
     }
-    std::vector<Outcome> outcomes;
-    int n = 0;
-    for (Pending& p : m_pending) {
-        if (p.fd >= 0 && p.why.isEmpty()) {
-            // An older file of the name is replaced in one step: the new one gets a name of its
-            // own beside it first and is renamed over it.
+    // An older file of the name is replaced in one step: the new one gets a name of its own
+    // beside it first and is renamed over it. A new name takes the file at once.
+    const auto giveName = [](Pending& p, size_t n) {
+        if (p.fd < 0) return;
+        if (p.why.isEmpty()) {
             const QByteArray target = QFile::encodeName(p.path);
             const QByteArray beside =
-                target + "." + QByteArray::number(::getpid()) + "." + QByteArray::number(n++);
+                target + "." + QByteArray::number(::getpid()) + "." + QByteArray::number(n);
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(p.fd);
-            // A new name takes the file at once; an existing one is replaced by the rename.
             const bool fresh = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(),
                                         AT_SYMLINK_FOLLOW) == 0;
             if (!fresh && (errno != EEXIST ||
                            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, beside.constData(),
                                     AT_SYMLINK_FOLLOW) != 0 ||
                            ::rename(beside.constData(), target.constData()) != 0)) {
+                const int error = errno; // before the clean-up sets its own
                 ::unlink(beside.constData());
                 QSaveFile probe(p.path);
-                p.why = reasonFor(p.path, probe, errno);
+                p.why = reasonFor(p.path, probe, error);
             }
         }
-        if (p.fd >= 0) ::close(p.fd);
+        ::close(p.fd);
+    };
+    // Replacing a file frees the older one's blocks, for which the file system may wait on the
+    // disk (a discard, on a disk that takes them): a few threads give the names, so that those
+    // waits overlap.
+    const size_t count = m_pending.size();
+    par::forEachIndex(
+        count, [&](size_t i) { giveName(m_pending[i], i); }, 64);
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(count);
+    for (const Pending& p : m_pending)
         outcomes.push_back({p.path, p.why});
-    }
     m_pending.clear();
     return outcomes;
 }

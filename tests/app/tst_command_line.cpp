@@ -349,6 +349,54 @@ class TstCommandLine : public QObject {
         QVERIFY2(nowhere.err.contains(QStringLiteral("Ordner mit -o")), qPrintable(nowhere.err));
     }
 
+    // Enough tubes for the run to compute them side by side: each table still under its own
+    // file's name with the single run's bytes, the lines in the order of the files, the bad
+    // ones among them named, and of two files of one name the first that could be computed.
+    void many_tubes_computed_side_by_side() {
+        const QStringList tube{QStringLiteral("--radius"), QStringLiteral("30"),
+                               QStringLiteral("--durchmesser"), QStringLiteral("12")};
+        QVERIFY(QDir().mkpath(path(QStringLiteral("viele"))));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("zweite"))));
+        QStringList inputs;
+        QStringList bad;
+        for (int i = 0; i < 240; ++i) {
+            const QString name = QStringLiteral("viele/r%1.csv").arg(i, 3, 10, QLatin1Char('0'));
+            // Every tube its own: the second step's length and the third's direction vary.
+            const QByteArray points = i % 9 == 4
+                                          ? QByteArray("X;Y;Z\n10;zehn;0\n")
+                                          : QStringLiteral("X;Y;Z\n100;0;0\n0;%1;0\n%2;0;80\n")
+                                                .arg(50 + i)
+                                                .arg(i % 2 ? i : -i)
+                                                .toUtf8();
+            inputs << writeText(name, points);
+            if (i % 9 == 4) bad << inputs.last();
+        }
+        // r004 is bad in the first folder, so the second folder's r004 gives the table;
+        // r005 is good there, so the second r005 is skipped.
+        inputs << writeText(QStringLiteral("zweite/r004.csv"), "X;Y;Z\n70;0;0\n0;0;70\n");
+        inputs << writeText(QStringLiteral("zweite/r005.csv"), "X;Y;Z\n70;0;0\n0;0;70\n");
+        bad << inputs.last();
+        const QString out = path(QStringLiteral("viele_tabellen"));
+        const Run run = runProgram(QStringList{QStringLiteral("berechnen")} + inputs + tube +
+                                   QStringList{QStringLiteral("-o"), out});
+        QCOMPARE(run.code, 1);
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), inputs.size() + 1);
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            const QString& input = inputs[i];
+            QVERIFY2(lines[i].startsWith(QStringLiteral("torvelin: ") + input + QLatin1Char(':')),
+                     qPrintable(lines[i]));
+            QCOMPARE(lines[i].contains(QStringLiteral("berechnet")), !bad.contains(input));
+            if (bad.contains(input)) continue;
+            const Run one = runProgram(QStringList{QStringLiteral("berechnen"), input} + tube);
+            QCOMPARE(one.code, 0);
+            QCOMPARE(fileBytes(QDir(out).filePath(QFileInfo(input).fileName())), one.out);
+        }
+        QVERIFY2(
+            lines.last().contains(QStringLiteral("%1 von %2").arg(bad.size()).arg(inputs.size())),
+            qPrintable(lines.last()));
+    }
+
     // A program installed without the STEP module: a model is refused in German, naming where
     // the module was looked for, and a point table is computed as ever.
     void without_the_step_module() {

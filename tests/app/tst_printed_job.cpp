@@ -585,6 +585,31 @@ class TstPrintedJob : public QObject {
         QVERIFY2(err.contains(u"Eine Maschine „Z“ gibt es nicht."), qPrintable(err));
         QVERIFY(!QFile::exists(none));
     }
+
+    // A measured part's corrections of a saved job: under each bend on the window's sheet,
+    // and the command line's sheet of the job is the window's, line for line.
+    void correctionsReachBothWorksheets() {
+        enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}});
+        typeOnTab(1, "r", QStringLiteral("20"));
+        typeOnTab(1, "d", QStringLiteral("10"));
+        compute();
+        QVERIFY(m_db->exec("INSERT INTO Messkorrektur (Auftrag, Nr, Vorschub, Rotation) VALUES "
+                           "('K2', 1, -0.75, 0), ('K2', 2, 0.5, 1.25), ('K3', 2, 9, 9)"));
+        saveJob(QStringLiteral("K2"));
+        QCOMPARE(job().jobNumber(), QStringLiteral("K2"));
+        const QString window = printed();
+        QCOMPARE(window.count(u"Maschine mit Korrektur:"), 3);
+        QVERIFY2(window.contains(u"Maschine mit Korrektur: Vorschub 79,25 mm, Rotation 0°"),
+                 qPrintable(window));
+        QVERIFY2(window.contains(u"Maschine mit Korrektur: Vorschub 60,5 mm, Rotation 91,25°"),
+                 qPrintable(window));
+        const QString pdf = m_db.filePath(QStringLiteral("kommandozeile.pdf"));
+        QString err;
+        QCOMPARE(runProgram({"arbeitsblatt", "K2", "--datenbank", m_db->path(), "-o", pdf}, &err),
+                 0);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(support::pdfTextWithoutDate(pdf), window);
+    }
 };
 
 QTEST_MAIN(TstPrintedJob)

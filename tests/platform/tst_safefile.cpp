@@ -144,6 +144,33 @@ class TstSafeFile : public QObject {
         QCOMPARE(batch.pending(), size_t(0));
     }
 
+    // A group large enough to be named by several threads: every file once, with its own
+    // bytes, older files replaced, and nothing else left in the folder.
+    void aLargeGroupGetsEveryName() {
+        QTemporaryDir dir;
+        constexpr int kFiles = 500;
+        const auto name = [](int i) {
+            return QStringLiteral("t%1.csv").arg(i, 3, 10, QLatin1Char('0'));
+        };
+        QStringList expected;
+        for (int i = 0; i < kFiles; ++i) {
+            expected << name(i);
+            if (i % 2 == 0) QVERIFY(writeOlder(dir.filePath(name(i))));
+        }
+        files::WholeFiles batch;
+        QString why;
+        for (int i = 0; i < kFiles; ++i)
+            QVERIFY2(batch.add(dir.filePath(name(i)), name(i).toUtf8(), why), qPrintable(why));
+        const std::vector<files::WholeFiles::Outcome> done = batch.commit();
+        QCOMPARE(done.size(), size_t(kFiles));
+        for (int i = 0; i < kFiles; ++i) {
+            QCOMPARE(done[size_t(i)].path, dir.filePath(name(i)));
+            QVERIFY2(done[size_t(i)].why.isEmpty(), qPrintable(done[size_t(i)].why));
+            QCOMPARE(fileBytes(dir.filePath(name(i))), name(i).toUtf8());
+        }
+        QCOMPARE(entries(dir.path()), expected);
+    }
+
     // Files dropped before their commit leave nothing behind.
     void filesNotCommittedLeaveNothing() {
         QTemporaryDir dir;

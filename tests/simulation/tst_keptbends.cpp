@@ -165,6 +165,46 @@ class TstKeptBends : public QObject {
         }
     }
 
+    // A coil of 200 rows: its kept models stay within kKeptBytes, those of the first rows going
+    // first. A step near the end builds only its own row; a step back to a row whose model has
+    // gone builds from the first row. Either way it shows what a build from the first row shows.
+    void longCoilKeepsWithinTheBudget() {
+        support::TempDatabase db;
+        QVERIFY(db.make());
+        constexpr int kCoil = 200;
+        for (int i = 1; i <= kCoil; ++i)
+            QVERIFY(db->exec("insert into Koordinaten (Nr, mzb, vw, bw) values (?, ?, ?, ?)",
+                             {i, 25.0 + (i * 37) % 200, -120.0 + (i * 53) % 240,
+                              i == kCoil ? 0.0 : 30.0 + (i * 29) % 120}));
+        db::Cursor view(db.get());
+        QVERIFY(view.setTable(QStringLiteral("koordinaten")));
+        QVERIFY(view.sortBy(QStringLiteral("Nr")));
+        Stepper kept, plain;
+        for (Stepper* st : {&kept, &plain}) {
+            st->view = &view;
+            st->main = m_main;
+        }
+        kept.kept = std::make_unique<KeptBends>();
+        QCOMPARE(show_tube(view, m_main, kept.input, kept.s, kept.port, kept.kept.get()).built,
+                 kCoil);
+        QVERIFY2(kept.kept->bytes() <= kKeptBytes, qPrintable(QString::number(kept.kept->bytes())));
+        QVERIFY2(kept.kept->count() > 20 && kept.kept->count() < kCoil,
+                 qPrintable(QString::number(kept.kept->count())));
+
+        kept.port.frames = 0;
+        QCOMPARE(kept.type(QStringLiteral("199")), QStringLiteral("199"));
+        QCOMPARE(kept.port.frames, 17); // from the model kept after row 198
+        QCOMPARE(plain.type(QStringLiteral("199")), QStringLiteral("199"));
+        same(shot(kept.s, kept.input), shot(plain.s, plain.input));
+
+        kept.port.frames = 0;
+        QCOMPARE(kept.type(QStringLiteral("10")), QStringLiteral("10"));
+        QCOMPARE(kept.port.frames, 19 + 9 * 17); // the first rows' models are gone
+        QCOMPARE(plain.type(QStringLiteral("10")), QStringLiteral("10"));
+        same(shot(kept.s, kept.input), shot(plain.s, plain.input));
+        QVERIFY(kept.kept->bytes() <= kKeptBytes);
+    }
+
     // A build from the first row agrees with the one-row-at-a-time reference, so the reference
     // stands for what the stepper showed before it kept anything.
     void referenceIsWhatAStepShows() {
