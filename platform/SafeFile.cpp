@@ -122,7 +122,13 @@ bool WholeFiles::add(const QString& path, const QByteArray& bytes, QString& why)
 }
 
 std::vector<WholeFiles::Outcome> WholeFiles::commit() {
-    // One sync per disk brings every unnamed file's bytes onto it.
+    // One sync per disk brings every unnamed file's bytes onto it, and only then does any file
+    // get its name. That keeps the promise a sync of each file before its own rename keeps: a
+    // name that reaches the disk always comes after its file's bytes, so it stands for the
+    // whole file. A crash before the renames leaves the older files as they were (a file
+    // without a name does not outlast it); one among the renames leaves some names on the new
+    // files and the rest on the older ones, each of them whole. Only the number of waits for
+    // the disk differs: one for the group instead of one per file.
     std::vector<dev_t> synced;
     for (Pending& p : m_pending) {
         if (p.fd < 0) continue;
