@@ -88,6 +88,7 @@ bool Windows::compareMeasurement() {
         m_messung->adjustSize();
         widgets::placeOver(m_messung, m_erfass.get());
     }
+    m_measuredJob = m_document->jobNumber();
     m_messung->showComparison(comparison, path);
     m_messung->show();
     m_messung->raise();
@@ -101,6 +102,19 @@ bool Windows::takeMeasuredCorrection() {
     if (!store) return false;
     const QString job = m_document->jobNumber();
     const QString material = m_document->material().trimmed();
+    // A comparison with another job, or with this job's table before it changed, says nothing
+    // about what the machine needs now.
+    if (job != m_measuredJob || m_document->tableStale() ||
+        !bend::sameDesign(m_messung->comparison(),
+                          bend::readTableRows(*m_document->workingView()))) {
+        m_dialogs.tell(m_messung, kProgramTitle,
+                       QStringLiteral("Die Korrektur wurde nicht übernommen: Der Vergleich gehört "
+                                      "zum Auftrag %1, wie er beim Vergleichen berechnet war. "
+                                      "Bitte die Messung neu vergleichen.")
+                           .arg(QString::fromUtf8("„%1“").arg(text::quotable(m_measuredJob))),
+                       widgets::MessageIcon::Warning);
+        return false;
+    }
     const bend::PartCorrection correction = bend::correctionFrom(
         m_messung->comparison(), workshop::springbackPoints(*store, m_machineName, material),
         workshop::jobCorrections(*store, job));

@@ -181,6 +181,9 @@ class Windows : public QObject {
     QHash<QString, QString> m_limitLines; // by Nr
     QPointer<workshop::Rueckfederung> m_springbackWindow;
     QPointer<workshop::Messung> m_messung; // deletes itself when closed
+    // The job the comparison shown was made against, so that its corrections never reach
+    // another.
+    QString m_measuredJob;
     simulation::ContactReport m_contacts;
     bool m_tubeShown = false;           // the picture shows the job's tube, built or stepped
     bool m_buildingTube = false;        // a build or step computes first and then builds

@@ -153,6 +153,16 @@ PartComparison compareMeasuredPart(const std::vector<TableRow>& design,
     return out;
 }
 
+bool sameDesign(const PartComparison& comparison, const std::vector<TableRow>& design) {
+    const auto values = tableValues(design);
+    if (!comparison.ok() || !values || values->size() != comparison.rows.size()) return false;
+    for (size_t i = 0; i < design.size(); ++i)
+        if (comparison.rows[i].design != (*values)[i] ||
+            comparison.rows[i].nr != design[i].nr.value_or(double(i + 1)))
+            return false;
+    return true;
+}
+
 std::vector<MachineRow> machineRows(const std::vector<TableRow>& design,
                                     const std::vector<SpringbackPoint>& springback,
                                     const std::vector<RowCorrection>& corrections) {

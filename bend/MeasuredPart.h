@@ -69,6 +69,10 @@ PartComparison compareMeasuredPart(const std::vector<TableRow>& design,
                                    const std::vector<std::array<double, 3>>& measured,
                                    const JobValues& job);
 
+// Whether the design's table is still the one the comparison was made with: the same rows
+// with the same feeds, twists and bend angles.
+bool sameDesign(const PartComparison& comparison, const std::vector<TableRow>& design);
+
 // What the machine is set to for each row of the design (rows without a feed, twist or bend
 // are left out): feed and twist with the corrections of the row's Nr added, the bend angle
 // through the springback points.

@@ -122,21 +122,28 @@ bool WholeFiles::add(const QString& path, const QByteArray& bytes, QString& why)
 }
 
 std::vector<WholeFiles::Outcome> WholeFiles::commit() {
-    // One sync per disk brings every unnamed file's bytes onto it.
-    std::vector<dev_t> synced;
-    for (Pending& p : m_pending) {
-        if (p.fd < 0) continue;
-        struct stat info {};
-        if (::fstat(p.fd, &info) == 0 &&
-            std::find(synced.begin(), synced.end(), info.st_dev) != synced.end())
-            continue;
-        if (::syncfs(p.fd) != 0) {
-            p.why = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.")
-                        .arg(shown(p.path));
-            continue;
-        }
-        synced.push_back(info.st_dev);
-    }
+    // Every unnamed file's bytes onto the disk first, and only then does any file get its name.
+    // That keeps the promise a sync of each file before its own rename keeps: a name that
+    // reaches the disk always comes after its file's bytes, so it stands for the whole file. A
+    // crash before the renames leaves the older files as they were (a file without a name does
+    // not outlast it); one among the renames leaves some names on the new files and the rest
+    // on the older ones, each of them whole. Only the waits for the disk differ: the writeback
+    // of every file is started at once, and a few threads wait for the files, so the file
+    // system's journal takes many of them in one commit. Each file is waited for on its own
+    // rather than the whole disk synced, which would wait for every other program's writes
+    // too (on a busy disk, many times as long), and a file that fails says so with its reason.
+    for (const Pending& p : m_pending)
+        if (p.fd >= 0) ::sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    par::forEachIndex(
+        m_pending.size(),
+        [this](size_t i) {
+            Pending& p = m_pending[i];
+            if (p.fd < 0 || ::fdatasync(p.fd) == 0) return;
+            const int error = errno;
+            QSaveFile probe(p.path);
+            p.why = reasonFor(p.path, probe, error);
+        },
+        16);
     // An older file of the name is replaced in one step: the new one gets a name of its own
     // beside it first and is renamed over it. A new name takes the file at once.
     const auto giveName = [](Pending& p, size_t n) {

@@ -20,9 +20,9 @@ bool writeWhole(const QString& path, const std::function<bool(QIODevice&)>& fill
 // The same for bytes already at hand.
 bool writeWhole(const QString& path, const QByteArray& bytes, QString& why);
 
-// Many files written whole, with one wait for the disk for each group of them instead of one
-// per file: each is written unnamed in its folder, and commit() syncs the disk once and then
-// gives every file its name. Until then, and if the process is killed, no file of the group
+// Many files written whole, the disk waited for by the group instead of file after file: each
+// is written unnamed in its folder, and commit() brings all of them onto the disk together and
+// then gives every file its name. Until then, and if the process is killed, no file of the group
 // exists under its name and older files of those names are as they were. Where the folder
 // cannot hold an unnamed file, a file is written through writeWhole() at once.
 class WholeFiles {

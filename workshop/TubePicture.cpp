@@ -53,7 +53,8 @@ QPointF isometric(const engine::Vertex& p) {
     return QPointF(v.x, v.y);
 }
 
-QImage tubePicture(const simulation::BuiltTube& tube, const QSizeF& sizeMm) {
+QImage tubePicture(const simulation::BuiltTube& tube, const QSizeF& sizeMm,
+                   std::vector<PictureMark>* marks) {
     const engine::EngineState& s = tube.state;
     const int points = std::min<int>(s.scene.num_points, int(s.scene.object_points.size()) - 1);
     if (points <= 0 || tube.rows.empty()) return {};
@@ -115,14 +116,53 @@ QImage tubePicture(const simulation::BuiltTube& tube, const QSizeF& sizeMm) {
     painter.setFont(font);
     const QColor ink = QColor::fromRgb(kMarkInk);
     const double dot = 1.2 * perMm;
+    // The white grounds of the texts drawn so far: a later text laid over one would hide it.
+    std::vector<QRectF> taken;
     const auto mark = [&](const QPointF& p, const QString& text) {
         painter.setPen(QPen(ink, 0.35 * perMm));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(p, dot, dot);
-        QRectF box = painter.fontMetrics().boundingRect(text);
-        box.moveTopLeft(p + QPointF(dot * 1.2, -box.height() - dot * 0.6));
-        box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, width - box.width())));
-        box.moveTop(std::clamp(box.top(), 0.0, std::max(0.0, height - box.height())));
+        const QRectF size = painter.fontMetrics().boundingRect(text);
+        const double w = size.width(), h = size.height();
+        const auto at = [&](const QPointF& topLeft) {
+            QRectF box(topLeft, size.size());
+            box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, width - w)));
+            box.moveTop(std::clamp(box.top(), 0.0, std::max(0.0, height - h)));
+            return box;
+        };
+        const auto free = [&](const QRectF& box) {
+            const QRectF ground = box.adjusted(-2, 0, 2, 0);
+            return std::none_of(taken.begin(), taken.end(),
+                                [&](const QRectF& t) { return t.intersects(ground); });
+        };
+        // Up and to the right of the ring first, as every text stands where nothing is in its
+        // way; then the other corners, the sides, above and below; then the same one text's
+        // height further out. Further still it could be taken for another bend's number.
+        const double gapX = dot * 1.2, gapY = dot * 0.6;
+        QRectF box = at(p + QPointF(gapX, -h - gapY));
+        for (int step = 0; step < 2 && !free(box); ++step) {
+            const double out = step * h;
+            const QPointF places[] = {
+                {gapX + out, -h - gapY - out},
+                {gapX + out, gapY + out},
+                {-w - gapX - out, -h - gapY - out},
+                {-w - gapX - out, gapY + out},
+                {gapX + out, -h / 2},
+                {-w - gapX - out, -h / 2},
+                {-w / 2, -h - 2 * gapY - out},
+                {-w / 2, 2 * gapY + out},
+            };
+            for (const QPointF& offset : places) {
+                const QRectF tried = at(p + offset);
+                if (!free(tried)) continue;
+                box = tried;
+                break;
+            }
+        }
+        // With no free place near it, the text stands where it always would.
+        if (!free(box)) box = at(p + QPointF(gapX, -h - gapY));
+        taken.push_back(box.adjusted(-2, 0, 2, 0));
+        if (marks) marks->push_back({p, box, text});
         painter.fillRect(box.adjusted(-2, 0, 2, 0), Qt::white);
         painter.setPen(ink);
         painter.drawText(box, Qt::AlignCenter, text);

@@ -5,7 +5,10 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
+#include <QString>
+#include <vector>
 
 namespace workshop {
 
@@ -20,9 +23,20 @@ inline constexpr double kPictureMarginMm = 6; // free edge round the tube, for t
 // downwards, one model unit to one pixel; so paper and screen show the tube the same way round.
 QPointF isometric(const engine::Vertex& p);
 
+// A mark on the tube's picture: its ring's centre and the box of its text, in picture pixels.
+struct PictureMark {
+    QPointF at;
+    QRectF box;
+    QString text;
+};
+
 // The built tube drawn isometrically into a picture of `sizeMm` at kPictureDpi, fitted whole
 // into it (centred, as large as the free edge allows); each bend numbered by its Nr where its
 // arc lies, the start of the tube marked "Start". A null image when the tube has no points.
-QImage tubePicture(const simulation::BuiltTube& tube, const QSizeF& sizeMm);
+// Each text goes where it covers no text drawn before it: beside its ring, on the first side
+// that is free, one text's height further out only when none is, and where it always stands
+// when that is taken too. `marks`, when given, gets every mark in the order drawn.
+QImage tubePicture(const simulation::BuiltTube& tube, const QSizeF& sizeMm,
+                   std::vector<PictureMark>* marks = nullptr);
 
 } // namespace workshop

@@ -350,8 +350,9 @@ class TstCommandLine : public QObject {
     }
 
     // Enough tubes for the run to compute them side by side: each table still under its own
-    // file's name with the single run's bytes, the lines in the order of the files, the bad
-    // ones among them named, and of two files of one name the first that could be computed.
+    // file's name with the single run's bytes (a STEP model's too), the lines in the order of the
+    // files, the bad ones among them named, and of two files of one name the first that could be
+    // computed.
     void many_tubes_computed_side_by_side() {
         const QStringList tube{QStringLiteral("--radius"), QStringLiteral("30"),
                                QStringLiteral("--durchmesser"), QStringLiteral("12")};
@@ -371,6 +372,12 @@ class TstCommandLine : public QObject {
             inputs << writeText(name, points);
             if (i % 9 == 4) bad << inputs.last();
         }
+        // A STEP model among them, read through its module.
+        tubemodels::Tube model;
+        model.points = {{0, 0, 0}, {200, 0, 0}, {200, 150, 0}, {200, 150, 120}};
+        model.bendRadius = 40;
+        inputs.insert(100, path(QStringLiteral("viele/modell.step")));
+        QVERIFY(tubemodels::writeStep({model}, inputs[100]));
         // r004 is bad in the first folder, so the second folder's r004 gives the table;
         // r005 is good there, so the second r005 is skipped.
         inputs << writeText(QStringLiteral("zweite/r004.csv"), "X;Y;Z\n70;0;0\n0;0;70\n");
@@ -390,7 +397,9 @@ class TstCommandLine : public QObject {
             if (bad.contains(input)) continue;
             const Run one = runProgram(QStringList{QStringLiteral("berechnen"), input} + tube);
             QCOMPARE(one.code, 0);
-            QCOMPARE(fileBytes(QDir(out).filePath(QFileInfo(input).fileName())), one.out);
+            QCOMPARE(fileBytes(QDir(out).filePath(QFileInfo(input).completeBaseName() +
+                                                  QStringLiteral(".csv"))),
+                     one.out);
         }
         QVERIFY2(
             lines.last().contains(QStringLiteral("%1 von %2").arg(bad.size()).arg(inputs.size())),

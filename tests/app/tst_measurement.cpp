@@ -250,15 +250,26 @@ class TstMeasurement : public QObject {
         QVERIFY(w);
         support::click(w->correctionButton());
         QVERIFY(m_dialogs->told().last().contains(QStringLiteral("keine Maschine gewählt")));
-        // Nor one of the unsaved job, whose name the next new job has too.
-        chooseMachine();
-        menu("menuNeuerAuftrag")->trigger();
-        QCOMPARE(m_windows->document().jobNumber(), QStringLiteral("KESTRALUX"));
+        // Nor one made against the table before it changed: a point moved, computed again.
+        db::Cursor& rows = *erfass().workingView();
+        QVERIFY(rows.moveTo(3));
+        QVERIFY(
+            rows.setValue(QStringLiteral("ZA"), rows.value(QStringLiteral("ZA")).toDouble() + 5));
+        QVERIFY(rows.update());
+        erfass().compute_bending_table();
         support::click(w->correctionButton());
-        QVERIFY2(m_dialogs->told().last().contains(QStringLiteral("noch nicht gespeichert")),
+        QVERIFY2(m_dialogs->told().last().contains(QStringLiteral("neu vergleichen")),
                  qPrintable(m_dialogs->told().last()));
-        QCOMPARE(support::rowTexts(*m_db.get(), "SELECT count(*) FROM Messkorrektur"),
-                 QStringList{"0"});
+        // Nor against another job: a new one begun.
+        QVERIFY(measure(bendPartFromGrid()) == w);
+        menu("menuNeuerAuftrag")->trigger();
+        support::click(w->correctionButton());
+        QVERIFY2(m_dialogs->told().last().contains(QStringLiteral("„A-4711“")),
+                 qPrintable(m_dialogs->told().last()));
+        for (const char* table : {"Messkorrektur", "Rueckfederung"})
+            QCOMPARE(support::rowTexts(*m_db.get(),
+                                       QStringLiteral("SELECT count(*) FROM %1").arg(table)),
+                     QStringList{"0"});
         QVERIFY(w->correctionButton()->isEnabled());
         // A file dialog cancelled keeps the window as it was.
         m_dialogs->files.enqueue(QString());

@@ -2,8 +2,8 @@
 # A measured part in the real program under Xvfb, driven by keys and clicks: the design typed and
 # computed, a machine chosen, the measuring arm's CSV of the first part bent compared (red and
 # green), "Korrektur übernehmen", the grid's corrected columns, the report and the worksheet read
-# back with pdftotext; then the mistakes people make (a letter in a tolerance, the correction
-# taken twice, a file of another part).
+# back with pdftotext, Strg+Z, a scan's STEP model of the same part compared; and the mistakes
+# people make (a letter in a tolerance, the correction taken twice, a file of another part).
 # Usage: measured.sh <program> <window_probe> <fixtures folder> <pictures folder> <docs folder>
 # With TORVELIN_E2E_DOCS=1 the guide's pictures are also copied into the docs pictures folder.
 set -euo pipefail
@@ -188,6 +188,19 @@ xdotool key ctrl+z
 db_wait "SELECT count(*) FROM Messkorrektur" "0"
 db_wait "SELECT count(*) FROM Rueckfederung" "0"
 [ "$(locate text "$main" "Maschine")" = none ] || fail "the grid keeps the corrected columns"
+
+begin "a scan's STEP model compared"
+cp "$data/measured_part.step" "$work/scan.step"
+front "$main"
+xdotool key alt+r
+click_text "$main" "Messung vergleichen..."
+answer_file_dialog "Messung öffnen" "$work/scan.step"
+compare=$(window "Messung vergleichen")
+shows "$compare" "Messung: scan.step" "the scan's file name"
+says "$compare" "außerhalb der Toleranz" "the scan's verdict"
+front "$compare"
+xdotool key Escape
+gone "Messung vergleichen"
 
 begin "ENDE"
 click_text "$main" "ENDE"

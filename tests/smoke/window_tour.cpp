@@ -5,6 +5,7 @@
 #include "app/Windows.h"
 #include "bend/Schema.h"
 #include "bend/Store.h"
+#include "bend/TableExport.h"
 #include "bend/ui/Erfass.h"
 #include "engine/ui/Form1.h"
 #include "engine/ui/FrmProgress.h"
@@ -13,9 +14,11 @@
 #include "platform/Cursor.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/Placement.h"
 #include "workshop/ui/Auftrag.h"
 #include "workshop/ui/Einstellung.h"
 #include "workshop/ui/Maschine.h"
+#include "workshop/ui/Messung.h"
 #include "workshop/ui/WorksheetPreview.h"
 
 #include <QAction>
@@ -161,6 +164,30 @@ int main(int argc, char** argv) {
     calibration.im1()->setText(QStringLiteral("-1234,56")); // the widest measure a field holds
     lookAt("einstellung", &calibration, &main);
     calibration.close();
+
+    // The comparison of a measured part: the job's own corners, each a little off.
+    {
+        namespace col = schema::col;
+        std::vector<std::array<double, 3>> measured{{0.3, -0.2, 0.1}};
+        db::Cursor& rows = *main.workingView();
+        for (int r = 0; r < rows.count(); ++r) {
+            std::array<double, 3> p{};
+            for (int a = 0; a < 3; ++a)
+                p[a] = rows.valueAt(r, rows.columnIndex(
+                                           QLatin1String(std::array{col::XA, col::YA, col::ZA}[a])))
+                           .toDouble() +
+                       (r % 2 ? 0.4 : -0.3);
+            measured.push_back(p);
+        }
+        workshop::Messung comparison(&main);
+        comparison.showComparison(bend::compareMeasuredPart(bend::readTableRows(rows), measured,
+                                                            main.document().jobValues()),
+                                  QStringLiteral("teil1.csv"));
+        comparison.adjustSize();
+        widgets::placeOver(&comparison, &main);
+        comparison.show();
+        lookAt("messung", &comparison, &main);
+    }
 
     if (workshop::WorksheetPreview* preview = windows.showWorksheet())
         lookAt("arbeitsblatt", preview, &main);

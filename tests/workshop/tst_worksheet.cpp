@@ -615,6 +615,59 @@ class TstWorksheet : public QObject {
         QVERIFY(tubePixels > 1000);
     }
 
+    // Numbers of bends close together each keep a place of their own beside their ring: no
+    // text's box lies over another's (whose white ground would hide it), and each text is
+    // still drawn, near its bend.
+    void closeBendsKeepTheirNumbersApart_data() {
+        QTest::addColumn<QList<QList<double>>>("rows"); // Nr, feed, twist, bend
+        // Long legs, drawn small: the second bend, turned out of the first one's plane, lies
+        // just below and left of the first, so its number's usual place is the first's.
+        QTest::newRow("two close bends")
+            << QList<QList<double>>{{1, 1000, 0, 90}, {2, 4, 90, 90}, {3, 1000, 0, 0}};
+        QList<QList<double>> coil;
+        for (int nr = 1; nr <= 16; ++nr)
+            coil << QList<double>{double(nr), 5, nr == 1 ? 0.0 : 10.0, 90};
+        coil << QList<double>{17, 100, 0, 0};
+        QTest::newRow("coil") << coil;
+    }
+    void closeBendsKeepTheirNumbersApart() {
+        QFETCH(QList<QList<double>>, rows);
+        std::vector<bend::TubeRow> tubeRows;
+        for (const QList<double>& r : rows)
+            tubeRows.push_back(bend::tubeRowOf(r[0], r[1], r[2], r[3]));
+        simulation::MainValues main;
+        main.r = 20;
+        main.d = 10;
+        main.fakt = 1;
+        const simulation::BuiltTube tube = simulation::buildTube(tubeRows, main);
+        QVERIFY(tube.whole);
+        std::vector<workshop::PictureMark> marks;
+        const QImage picture = workshop::tubePicture(tube, QSizeF(150, 60), &marks);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(int(marks.size()), int(rows.size())); // "Start" and one for each bend
+        const double perMm = workshop::kPictureDpi / 25.4;
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const workshop::PictureMark& m = marks[i];
+            for (std::size_t j = 0; j < i; ++j)
+                QVERIFY2(
+                    !m.box.intersects(marks[j].box),
+                    qPrintable(QStringLiteral("„%1“ lies over „%2“").arg(m.text, marks[j].text)));
+            // Next to its ring: not more than a text's height beyond the ring's edge.
+            const double dx = std::max({m.box.left() - m.at.x(), 0.0, m.at.x() - m.box.right()});
+            const double dy = std::max({m.box.top() - m.at.y(), 0.0, m.at.y() - m.box.bottom()});
+            QVERIFY2(std::hypot(dx, dy) <= m.box.height() + 2 * perMm,
+                     qPrintable(QStringLiteral("„%1“ stands %2 px from its bend")
+                                    .arg(m.text)
+                                    .arg(std::hypot(dx, dy))));
+            int ink = 0;
+            for (int y = int(m.box.top()); y < int(m.box.bottom()); ++y)
+                for (int x = int(m.box.left()); x < int(m.box.right()); ++x)
+                    ink +=
+                        picture.rect().contains(x, y) && picture.pixel(x, y) == workshop::kMarkInk;
+            QVERIFY2(ink > 20, qPrintable(QStringLiteral("„%1“ is not drawn").arg(m.text)));
+        }
+    }
+
     // A tube the model cannot hold whole (more rows than it has room for, or a second row that
     // starts it anew) gets no picture rather than one of a part of it; the values stay.
     void noPictureOfAPartOfTheTube_data() {
