@@ -118,9 +118,17 @@ bool Windows::takeMeasuredCorrection() {
     const bend::PartCorrection correction = bend::correctionFrom(
         m_messung->comparison(), workshop::springbackPoints(*store, m_machineName, material),
         workshop::jobCorrections(*store, job));
-    const db::UndoTold told = [this](bool, const db::Error&, const QString&, bool) {
+    // Taken back or done again, the window's button follows while it shows this comparison.
+    const int comparison = m_messung->comparisonId();
+    const db::UndoTold told = [this, comparison](bool, const db::Error&, const QString&,
+                                                 bool undone) {
         springbackStoreChanged();
         followCorrections();
+        if (!m_messung || m_messung->comparisonId() != comparison) return;
+        if (undone)
+            m_messung->correctionTakenBack();
+        else
+            m_messung->correctionRedone();
     };
     auto* step = new undo::Command(QStringLiteral("Korrektur übernehmen"));
     QString why;
@@ -133,7 +141,8 @@ bool Windows::takeMeasuredCorrection() {
         return false;
     }
     m_document->undoStack()->push(step);
-    told(true, {}, {}, false);
+    springbackStoreChanged();
+    followCorrections();
     m_messung->correctionTaken(
         QStringLiteral("Korrektur übernommen: %1 Rückfederungspunkte für die Maschine „%2“ und "
                        "den Werkstoff „%3“, Vorschub und Rotation für %4 Zeilen des Auftrags "

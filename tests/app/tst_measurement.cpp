@@ -154,6 +154,13 @@ class TstMeasurement : public QObject {
                                                               "Rückfederungspunkte")),
                  qPrintable(w->verdict()->text() + m_dialogs->told().join(u'|')));
         QVERIFY(!w->correctionButton()->isEnabled()); // one part is counted once
+        // Taken back and done again, the button follows.
+        erfass().document().undoStack()->undo();
+        QVERIFY(w->correctionButton()->isEnabled());
+        QVERIFY(w->verdict()->text().contains(QStringLiteral("zurückgenommen")));
+        erfass().document().undoStack()->redo();
+        QVERIFY(!w->correctionButton()->isEnabled());
+        QVERIFY(w->verdict()->text().contains(QStringLiteral("Korrektur übernommen")));
         const QStringList after = support::captions(bendingGrid()->model());
         for (const char* caption : {"Vorschub\nMaschine", "Maschine", "Rotation\nMaschine"})
             QVERIFY2(after.contains(QLatin1String(caption)) && !before.contains(caption), caption);

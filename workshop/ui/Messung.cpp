@@ -131,6 +131,8 @@ void Messung::showComparison(const bend::PartComparison& comparison, const QStri
     m_comparison = comparison;
     m_source = source;
     m_taken.clear();
+    m_takenText.clear();
+    ++m_comparisonId;
     m_sourceLine->setText(QStringLiteral("Messung: %1").arg(QFileInfo(source).fileName()));
     m_correction->setEnabled(m_comparison.ok() && !m_comparison.rows.empty());
     fill();
@@ -138,8 +140,18 @@ void Messung::showComparison(const bend::PartComparison& comparison, const QStri
 
 void Messung::correctionTaken(const QString& what) {
     m_correction->setEnabled(false);
-    m_taken = what;
+    m_taken = m_takenText = what;
     fill();
+}
+
+void Messung::correctionTakenBack() {
+    m_correction->setEnabled(m_comparison.ok() && !m_comparison.rows.empty());
+    m_taken = QStringLiteral("Die Korrektur ist zurückgenommen.");
+    fill();
+}
+
+void Messung::correctionRedone() {
+    correctionTaken(m_takenText);
 }
 
 void Messung::fill() {

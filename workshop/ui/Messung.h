@@ -37,6 +37,12 @@ class Messung : public QWidget {
     // After "Korrektur übernehmen" was done: the line says so and the button rests until the
     // next measurement, so that one part is never counted twice.
     void correctionTaken(const QString& what);
+    // The correction of this comparison taken back (Strg+Z): offered again; done again (Strg+Y):
+    // resting as after "Korrektur übernehmen".
+    void correctionTakenBack();
+    void correctionRedone();
+    // Which measurement the window shows: a new one each showComparison.
+    int comparisonId() const { return m_comparisonId; }
 
     QTableWidget* grid() const { return m_grid; }
     QLineEdit* feedTolerance() const { return m_feedTolerance; }
@@ -54,7 +60,9 @@ class Messung : public QWidget {
 
     bend::PartComparison m_comparison;
     QString m_source;
-    QString m_taken; // what the last "Korrektur übernehmen" stored, told under the verdict
+    QString m_taken;     // what the last "Korrektur übernehmen" stored, told under the verdict
+    QString m_takenText; // the same, kept while it is taken back
+    int m_comparisonId = 0;
     QLabel* m_sourceLine = nullptr;
     QLineEdit* m_feedTolerance = nullptr;
     QLineEdit* m_angleTolerance = nullptr;
