@@ -65,6 +65,11 @@ QString valueText(const QVariant& value) {
     return isNumeric(value) ? num::toText(value.toDouble()) : value.toString();
 }
 
+QString shownText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return {};
+    return isNumeric(value) ? num::toShownText(value.toDouble()) : value.toString();
+}
+
 Cursor::Cursor(Database* db, QObject* parent) : QObject(parent), m_db(db) {}
 
 bool Cursor::fail(const Error& e) {

@@ -22,6 +22,9 @@ bool isNumeric(const QVariant& value);
 // A stored value as fields and grids show it: a number in the user's locale text, a text as
 // it is, nothing for an empty value.
 QString valueText(const QVariant& value);
+// A stored value as a grid's cell or a printed sheet shows it for reading only: a number
+// freed of its binary noise (num::toShownText), else as valueText. Never read back or written.
+QString shownText(const QVariant& value);
 
 // Behaves like a bound view: a current row, moves, a sort that lasts until the next
 // reload, and a changed field stored when the cursor leaves the row (or on update()).

@@ -129,6 +129,10 @@ QString toText(double value) {
     return toText(value, theLocale());
 }
 
+QString toShownText(double value) {
+    return toText(roundHalfEven(value, kShownDecimals));
+}
+
 QString toText(double value, const QLocale& locale) {
     if (!std::isfinite(value)) return nonFiniteText(value);
     std::string text = magnitudeText(std::fabs(value), decimalPoint(locale), true);

@@ -19,6 +19,14 @@ const QLocale& userLocale();
 // up to 15 significant digits ("128,5", "-35,36", "0,1"); exponent form from 1E+15
 // and at 1E-05 and below, as in the invariant text.
 QString toText(double value);
+// A stored value as a person reads it on a grid or a sheet: toText of the value rounded to
+// kShownDecimals decimals. Running sums carry binary noise ("11,1199999999999" for 11,12,
+// "-2,2210854715202E-14" for 0) that is no part of the value and would overrun a narrow
+// column; rounding there takes it away. A value with more decimals than that shows only the
+// first ten ("0,123456789012" shows "0,123456789"). The stored value, everything computed
+// from it and every file written keep all digits (toText).
+inline constexpr int kShownDecimals = 10;
+QString toShownText(double value);
 // A length for a person to read at a glance, as a heading prints it: rounded to `decimals`,
 // with the user's locale's thousands grouping ("1.273,6"). Never read back.
 QString toGroupedText(double value, int decimals);

@@ -112,7 +112,7 @@ Block build(const Context& ctx, const Section& section, Band band, int page, int
             item.column = e.text;
             const int column = band == Band::Detail ? ctx.fieldColumns.value(i, -1) : -1;
             if (values && column >= 0 && column < values->size())
-                item.text = db::valueText(values->at(column));
+                item.text = db::shownText(values->at(column));
         } else {
             item.text = normalisedBreaks(fill(e.text, r.title, ctx.date, page + 1));
         }

@@ -67,7 +67,7 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: // the whole text, also of a cell too narrow for it
-        return db::valueText(value);
+        return db::shownText(value);
     case Qt::TextAlignmentRole: {
         // Numbers line up on the right, as in the entry fields.
         const bool text = value.typeId() == QMetaType::QString;

@@ -22,6 +22,7 @@
 #include "platform/report/Painter.h"
 #include "simulation/ui/BendStepper.h"
 #include "support/Keys.h"
+#include "support/PdfText.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
 #include "workshop/ui/Auftrag.h"
@@ -37,6 +38,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -579,6 +581,14 @@ class TstCases : public QObject {
                  qPrintable(why));
         const QImage page = firstPage(pdf, &why);
         QVERIFY2(!page.isNull(), qPrintable(why));
+        // Sums of increments carry binary noise; the sheet shows the value without it
+        // ("0", not "-2,2210854715202E-14"), or its columns run into each other.
+        const QString printed = support::pdfText(pdf);
+        QVERIFY2(!printed.isEmpty(), "pdftotext read nothing from the worksheet");
+        const QRegularExpression noise(QStringLiteral(R"(\d,\d{11,}|E-(1[1-9]|[2-9]\d|\d{3}))"));
+        const QRegularExpressionMatch noisy = noise.match(printed);
+        QVERIFY2(!noisy.hasMatch(),
+                 qPrintable(QStringLiteral("the worksheet prints noise: ") + noisy.captured()));
         QVERIFY2(m_dialogs->told().isEmpty() && m_dialogs->unexpected() == 0,
                  qPrintable(m_dialogs->told().join(u'|')));
 

@@ -84,6 +84,28 @@ class TstCursorWidgets : public QObject {
         QCOMPARE(model->index(m_cursor->position(), 0).data().toString(), QStringLiteral("1"));
     }
 
+    // A running sum's noise is no part of what the cell shows; the row keeps every digit.
+    void gridShowsStoredNumbersWithoutTheirNoise() {
+        QTableView grid;
+        auto* model = new widgets::CursorTableModel(m_cursor.get(), {{"X-Wert", "x"}}, &grid);
+        grid.setModel(model);
+        const double nearZero = -2.2210854715202e-14;
+        const double nearTwoDecimals = 11.1199999999999;
+        QVERIFY(m_cursor->moveTo(0));
+        QVERIFY(m_cursor->setValue("X", nearZero));
+        QVERIFY(m_cursor->moveTo(2));
+        QVERIFY(m_cursor->setValue("X", nearTwoDecimals));
+        QVERIFY(m_cursor->moveTo(1));
+        QCOMPARE(column(&grid, 0), (QStringList{"0", "", "11,12"}));
+        QCOMPARE(model->index(2, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("11,12"));
+
+        QVERIFY(m_cursor->requery());
+        QVERIFY(m_cursor->valueAt(0, m_cursor->columnIndex("X")).toDouble() == nearZero);
+        QVERIFY(m_cursor->valueAt(2, m_cursor->columnIndex("X")).toDouble() == nearTwoDecimals);
+        QCOMPARE(db::valueText(m_cursor->valueAt(2, m_cursor->columnIndex("X"))),
+                 QStringLiteral("11,1199999999999"));
+    }
+
     // The grid moves its own current index when rows go; that must not drag the cursor along.
     void rowsComingAndGoingLeaveTheCursorWhereItPutsItself() {
         QTableView grid;

@@ -107,6 +107,33 @@ class TstNumberText : public QObject {
         QCOMPARE(num::toText(*back), expected);
     }
 
+    // What a grid or a sheet shows of a stored value: rounded to ten decimals, so a running
+    // sum's noise goes while every digit a person typed or a table computes stays.
+    void shownText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("noise above 0") << 7.105427357601e-15 << "0";
+        QTest::newRow("noise below 0, no minus") << -2.2210854715202e-14 << "0";
+        QTest::newRow("sum of tenths") << 0.1 + 0.2 - 0.3 << "0";
+        QTest::newRow("noise under 11,12") << 11.1199999999999 << "11,12";
+        QTest::newRow("noise over -35,36") << -35.3600000000001 << "-35,36";
+        QTest::newRow("large") << 98765.4321 << "98765,4321";
+        QTest::newRow("large whole") << 2500000.0 << "2500000";
+        QTest::newRow("negative") << -128.5 << "-128,5";
+        QTest::newRow("ten decimals kept") << 0.1234567891 << "0,1234567891";
+        // More than ten decimals are not noise there, but only ten are shown (halves to even).
+        QTest::newRow("twelve decimals: ten shown") << 0.123456789012 << "0,123456789";
+        QTest::newRow("twelve decimals round up") << 1.000000000051 << "1,0000000001";
+        QTest::newRow("below the tenth decimal") << 4e-11 << "0";
+        QTest::newRow("exponent form stays") << 1e15 << "1E+15";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "NaN";
+    }
+    void shownText() {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(num::toShownText(value), expected);
+    }
+
     void fromText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
