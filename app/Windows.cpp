@@ -457,7 +457,7 @@ void Windows::restoreChosenMachine() {
     checkLimits();
     workshop::build_machine_outline(m_engine, *m_machineCorners, *m_document);
     // Shown (and so checked) as the 3D view shows it from its start on.
-    m_engine.show_machine = true;
+    m_engine.view.show_machine = true;
 }
 
 void Windows::showSpringbackWindow(const QString& machine) {

@@ -37,7 +37,7 @@ struct Lcg {
 // that of a real 44-row job. Fewer rows give the first rows of the same tube.
 inline void buildTube(EngineState& s, int rows = kRows) {
     engine_clear_scene(s);
-    s.acc_x = s.acc_y = 0;
+    s.view.acc_x = s.view.acc_y = 0;
     Lcg rnd;
     const double radius = 20, diameter = 10;
     const double pi = 4 * std::atan(1.0);

@@ -60,10 +60,10 @@ void BM_RenderOnly(benchmark::State& st) {
     long k = 1;
     for (auto _ : st) {
         const QPoint p = cursorAt(k++);
-        s.view_matrix = engine::rotation_matrix(-(p.y() - 300) / 15.0 * 3.14159265358979,
-                                                (p.x() - 300) / 30.0 * 2 * 3.14159265358979);
+        s.view.view_matrix = engine::rotation_matrix(-(p.y() - 300) / 15.0 * 3.14159265358979,
+                                                     (p.x() - 300) / 30.0 * 2 * 3.14159265358979);
         engine::renderFrame(s);
-        benchmark::DoNotOptimize(s.back_buffer.constBits());
+        benchmark::DoNotOptimize(s.picture.back_buffer.constBits());
     }
 }
 

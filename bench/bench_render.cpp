@@ -27,15 +27,15 @@ EngineState makeScene() {
     EngineState s;
     engine_start_view(s, kWidth, kHeight);
     buildTube(s);
-    s.view_matrix = rotation_matrix(0, 180);
+    s.view.view_matrix = rotation_matrix(0, 180);
     const double corners[8][3] = {{-200, -60, -80}, {60, -60, -80}, {60, 60, -80}, {-200, 60, -80},
                                   {-200, -60, 80},  {60, -60, 80},  {60, 60, 80},  {-200, 60, 80}};
     for (int i = 0; i < 8; ++i)
-        s.machine_points[i + 1] = Vertex{corners[i][0], corners[i][1], corners[i][2], 1};
+        s.overlays.machine_points[i + 1] = Vertex{corners[i][0], corners[i][1], corners[i][2], 1};
     const int edges[12][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7},
                               {7, 8}, {8, 5}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
     for (int i = 0; i < 12; ++i)
-        s.machine_lines[i + 1] = Line{edges[i][0], edges[i][1]};
+        s.overlays.machine_lines[i + 1] = Line{edges[i][0], edges[i][1]};
     return s;
 }
 
@@ -49,30 +49,31 @@ EngineState& scene() {
 void renderFrameQpainter(EngineState& s, QImage& image) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(0, 0, kWidth, kHeight, QColor::fromRgb(s.back_brush));
-    p.setPen(QPen(QColor::fromRgb(s.fore_pen), 1));
+    p.fillRect(0, 0, kWidth, kHeight, QColor::fromRgb(s.picture.back_brush));
+    p.setPen(QPen(QColor::fromRgb(s.picture.fore_pen), 1));
     p.drawRect(0, 0, kWidth - 1, kHeight - 1);
     projectFrame(s);
-    const double off = s.centre_offset;
+    const double off = s.view.centre_offset;
     const auto px = [&](double scale, double v) {
         return static_cast<int>(std::clamp(raster::roundPixel(scale * v + off), -1e6, 1e6));
     };
     const auto line = [&](const Vertex& a, const Vertex& b, double scale) {
         p.drawLine(px(scale, a.x), px(scale, a.y), px(scale, b.x), px(scale, b.y));
     };
-    if (s.scene.num_lines != 0 && s.scene.num_points != 0 && !s.suppress_lines)
+    if (s.scene.num_lines != 0 && s.scene.num_points != 0 && !s.view.suppress_lines)
         for (int i = 1; i <= s.scene.num_lines; ++i)
             line(s.frame.screen_points[s.scene.line_list[i].a],
-                 s.frame.screen_points[s.scene.line_list[i].b], s.view_scale);
+                 s.frame.screen_points[s.scene.line_list[i].b], s.view.view_scale);
     for (int k = 1; k <= 3; ++k) {
-        p.setPen(QPen(QColor::fromRgb(s.axis_pens[k - 1]), 1));
-        line(s.axis_world_points[s.axis_lines[k].a], s.axis_world_points[s.axis_lines[k].b], 1);
+        p.setPen(QPen(QColor::fromRgb(s.picture.axis_pens[k - 1]), 1));
+        line(s.overlays.axis_world_points[s.overlays.axis_lines[k].a],
+             s.overlays.axis_world_points[s.overlays.axis_lines[k].b], 1);
     }
-    if (s.show_machine) {
-        p.setPen(QPen(QColor::fromRgb(s.machine_pen), 1));
+    if (s.view.show_machine) {
+        p.setPen(QPen(QColor::fromRgb(s.picture.machine_pen), 1));
         for (int i = 1; i < kOverlaySlots; ++i)
-            line(s.machine_world_points[s.machine_lines[i].a],
-                 s.machine_world_points[s.machine_lines[i].b], s.view_scale);
+            line(s.overlays.machine_world_points[s.overlays.machine_lines[i].a],
+                 s.overlays.machine_world_points[s.overlays.machine_lines[i].b], s.view.view_scale);
     }
 }
 
@@ -80,7 +81,7 @@ void BM_frame_own(benchmark::State& state) {
     EngineState& s = scene();
     for (auto _ : state) {
         renderFrame(s);
-        benchmark::DoNotOptimize(s.back_buffer.constBits());
+        benchmark::DoNotOptimize(s.picture.back_buffer.constBits());
         benchmark::ClobberMemory();
     }
     state.counters["lines"] = s.scene.num_lines;
@@ -112,9 +113,10 @@ SceneFigures sceneFigures(EngineState& s) {
     int inside = 0;
     double pixels = 0;
     const auto at = [&](int idx) {
-        return QPointF(
-            raster::roundPixel(s.view_scale * s.frame.screen_points[idx].x + s.centre_offset),
-            raster::roundPixel(s.view_scale * s.frame.screen_points[idx].y + s.centre_offset));
+        return QPointF(raster::roundPixel(s.view.view_scale * s.frame.screen_points[idx].x +
+                                          s.view.centre_offset),
+                       raster::roundPixel(s.view.view_scale * s.frame.screen_points[idx].y +
+                                          s.view.centre_offset));
     };
     for (int i = 1; i <= s.scene.num_lines; ++i) {
         const QPointF a = at(s.scene.line_list[i].a), b = at(s.scene.line_list[i].b);

@@ -51,7 +51,7 @@ class BenchView : public ViewPort {
         if (!summing) return;
         // Every frame's picture, mixed into one figure: a change of the model's numbers that
         // moves a single pixel of a single frame changes it.
-        const QImage& image = m_s.back_buffer;
+        const QImage& image = m_s.picture.back_buffer;
         for (int y = 0; y < image.height(); ++y) {
             const auto* line = image.constScanLine(y);
             for (qsizetype i = 0; i < image.bytesPerLine(); ++i)
@@ -80,28 +80,28 @@ class BenchView : public ViewPort {
     // The same frame with QPainter::drawLine: same projection and rounding, the painter's own
     // aliased one-pixel pens instead of the scanline writer.
     void paintWithQpainter() {
-        QImage& image = m_s.back_buffer;
+        QImage& image = m_s.picture.back_buffer;
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.fillRect(0, 0, kWidth, kHeight, QColor::fromRgb(m_s.back_brush));
-        p.setPen(QPen(QColor::fromRgb(m_s.fore_pen), 1));
+        p.fillRect(0, 0, kWidth, kHeight, QColor::fromRgb(m_s.picture.back_brush));
+        p.setPen(QPen(QColor::fromRgb(m_s.picture.fore_pen), 1));
         p.drawRect(0, 0, kWidth - 1, kHeight - 1);
         projectFrame(m_s);
-        const double off = m_s.centre_offset;
+        const double off = m_s.view.centre_offset;
         const auto px = [&](double scale, double v) {
             return static_cast<int>(std::clamp(raster::roundPixel(scale * v + off), -1e6, 1e6));
         };
         const auto line = [&](const Vertex& a, const Vertex& b, double scale) {
             p.drawLine(px(scale, a.x), px(scale, a.y), px(scale, b.x), px(scale, b.y));
         };
-        if (m_s.scene.num_lines != 0 && m_s.scene.num_points != 0 && !m_s.suppress_lines)
+        if (m_s.scene.num_lines != 0 && m_s.scene.num_points != 0 && !m_s.view.suppress_lines)
             for (int i = 1; i <= m_s.scene.num_lines; ++i)
                 line(m_s.frame.screen_points[m_s.scene.line_list[i].a],
-                     m_s.frame.screen_points[m_s.scene.line_list[i].b], m_s.view_scale);
+                     m_s.frame.screen_points[m_s.scene.line_list[i].b], m_s.view.view_scale);
         for (int k = 1; k <= 3; ++k) {
-            p.setPen(QPen(QColor::fromRgb(m_s.axis_pens[k - 1]), 1));
-            line(m_s.axis_world_points[m_s.axis_lines[k].a],
-                 m_s.axis_world_points[m_s.axis_lines[k].b], 1);
+            p.setPen(QPen(QColor::fromRgb(m_s.picture.axis_pens[k - 1]), 1));
+            line(m_s.overlays.axis_world_points[m_s.overlays.axis_lines[k].a],
+                 m_s.overlays.axis_world_points[m_s.overlays.axis_lines[k].b], 1);
         }
     }
 
@@ -127,14 +127,15 @@ Job& coil() {
 // the check's quick tests let little through at a distance, so a near box is the hard case.
 void placeMachine(EngineState& s) {
     const double x[2] = {-60, 60}, y[2] = {3, 40}, z[2] = {-60, -5};
-    s.machine_points[1] = Vertex{0, 0, 0, 1};
-    s.outline_built = true;
+    s.overlays.machine_points[1] = Vertex{0, 0, 0, 1};
+    s.overlays.outline_built = true;
     const int corner[8][3] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
                               {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     for (int k = 0; k < 8; ++k)
-        s.machine_points[k + 2] = Vertex{x[corner[k][0]], y[corner[k][1]], z[corner[k][2]], 1};
+        s.overlays.machine_points[k + 2] =
+            Vertex{x[corner[k][0]], y[corner[k][1]], z[corner[k][2]], 1};
     for (int i = 0; i < 22; ++i) // the box's edges, so that the frames draw it too
-        s.machine_lines[i + 1] = Line{2 + i % 8, 2 + (i + 1) % 8};
+        s.overlays.machine_lines[i + 1] = Line{2 + i % 8, 2 + (i + 1) % 8};
 }
 
 void buildWholeTube(benchmark::State& state, bool painter, bool machine = false, Job& j = job()) {
@@ -147,7 +148,7 @@ void buildWholeTube(benchmark::State& state, bool painter, bool machine = false,
         view.frames = 0;
         contacts = simulation::show_tube(*j.view, j.main, input, s, view).contacts;
         frames = view.frames;
-        benchmark::DoNotOptimize(s.back_buffer.constBits());
+        benchmark::DoNotOptimize(s.picture.back_buffer.constBits());
     }
     state.counters["frames"] = frames;
     state.counters["points"] = s.scene.num_points;

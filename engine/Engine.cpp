@@ -44,12 +44,13 @@ namespace {
 // rotation_matrix of the last angles engine_add_point saw, cached in the state.
 const Matrix& addRotation(EngineState& s, double a, double b) {
     // Compared bit for bit, so the result is always exactly what rotation_matrix(a, b) gives.
-    if (std::memcmp(&a, &s.addA, sizeof a) != 0 || std::memcmp(&b, &s.addB, sizeof b) != 0) {
-        s.addRotation = rotation_matrix(a, b);
-        s.addA = a;
-        s.addB = b;
+    if (std::memcmp(&a, &s.view.addA, sizeof a) != 0 ||
+        std::memcmp(&b, &s.view.addB, sizeof b) != 0) {
+        s.view.addRotation = rotation_matrix(a, b);
+        s.view.addA = a;
+        s.view.addB = b;
     }
-    return s.addRotation;
+    return s.view.addRotation;
 }
 
 } // namespace
@@ -66,10 +67,10 @@ void engine_add_point(EngineState& s, double x, double y, double z) {
     const std::size_t slotCount = static_cast<std::size_t>(s.scene.num_points) + 2;
     s.scene.object_points.resize(slotCount);
     s.frame.world_points.resize(slotCount);
-    s.add_matrix = addRotation(s, s.acc_x, s.acc_y);
+    s.view.add_matrix = addRotation(s, s.view.acc_x, s.view.acc_y);
     s.scene.object_points[s.scene.num_points] = Vertex{x, -y, z, 1.0};
     s.frame.world_points[s.scene.num_points] =
-        transform_vertex(s.scene.object_points[s.scene.num_points], s.add_matrix);
+        transform_vertex(s.scene.object_points[s.scene.num_points], s.view.add_matrix);
     s.scene.lines_before_point.resize(static_cast<std::size_t>(s.scene.num_points) + 1, 0);
     s.scene.lines_before_point[static_cast<std::size_t>(s.scene.num_points)] = s.scene.num_lines;
 }
@@ -136,26 +137,26 @@ void bake_world_points(EngineState& s) {
 }
 
 void engine_reset_view(EngineState& s) {
-    s.acc_x = 0;
-    s.acc_y = 0;
-    s.disp_x = 0;
-    s.disp_y = 0;
-    s.view_matrix = identityMatrix();
+    s.view.acc_x = 0;
+    s.view.acc_y = 0;
+    s.view.disp_x = 0;
+    s.view.disp_y = 0;
+    s.view.view_matrix = identityMatrix();
 }
 
 void engine_refresh_view(EngineState& s) {
-    if (s.rotXY) {
-        s.disp_x = s.object_mode ? 0.0 : s.acc_x;
-        s.disp_y = s.object_mode ? 0.0 : s.acc_y;
-        s.view_matrix = rotation_matrix(s.disp_x, s.disp_y);
-    } else if (s.movXY) {
-        s.disp_x = s.object_mode ? 0.0 : s.acc_x;
-        s.disp_y = s.object_mode ? 0.0 : s.acc_y;
-        s.view_matrix = translation_matrix(s.disp_x, s.disp_y, 0);
-    } else if (s.movXZ) {
-        s.disp_x = s.object_mode ? 0.0 : s.acc_x;
-        s.disp_z = s.object_mode ? 0.0 : s.acc_z;
-        s.view_matrix = translation_matrix(s.disp_x, 0, s.disp_z);
+    if (s.view.rotXY) {
+        s.view.disp_x = s.view.object_mode ? 0.0 : s.view.acc_x;
+        s.view.disp_y = s.view.object_mode ? 0.0 : s.view.acc_y;
+        s.view.view_matrix = rotation_matrix(s.view.disp_x, s.view.disp_y);
+    } else if (s.view.movXY) {
+        s.view.disp_x = s.view.object_mode ? 0.0 : s.view.acc_x;
+        s.view.disp_y = s.view.object_mode ? 0.0 : s.view.acc_y;
+        s.view.view_matrix = translation_matrix(s.view.disp_x, s.view.disp_y, 0);
+    } else if (s.view.movXZ) {
+        s.view.disp_x = s.view.object_mode ? 0.0 : s.view.acc_x;
+        s.view.disp_z = s.view.object_mode ? 0.0 : s.view.acc_z;
+        s.view.view_matrix = translation_matrix(s.view.disp_x, 0, s.view.disp_z);
     }
 }
 
@@ -172,34 +173,36 @@ void engine_clear_scene(EngineState& s) {
 }
 
 void fillAxes(EngineState& s) {
-    s.axis_points[1] = Vertex{0, 0, 0, 1};
-    s.axis_points[2] = Vertex{250, 0, 0, 1};
-    s.axis_points[3] = Vertex{0, -250, 0, 1}; // stored form: 250 above the origin on screen
-    s.axis_points[4] = Vertex{0, 0, 250, 1};
-    s.axis_lines[1] = Line{1, 2}; // X
-    s.axis_lines[2] = Line{1, 3}; // Y
-    s.axis_lines[3] = Line{1, 4}; // Z
+    s.overlays.axis_points[1] = Vertex{0, 0, 0, 1};
+    s.overlays.axis_points[2] = Vertex{250, 0, 0, 1};
+    s.overlays.axis_points[3] =
+        Vertex{0, -250, 0, 1}; // stored form: 250 above the origin on screen
+    s.overlays.axis_points[4] = Vertex{0, 0, 250, 1};
+    s.overlays.axis_lines[1] = Line{1, 2}; // X
+    s.overlays.axis_lines[2] = Line{1, 3}; // Y
+    s.overlays.axis_lines[3] = Line{1, 4}; // Z
 }
 
 void createDrawingResources(EngineState& s, int width, int height) {
-    s.back_buffer = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
-    if (!s.back_buffer.isNull()) s.back_buffer.fill(kBackBrush); // a fresh bitmap is black
-    s.axis_pens = kAxisPens;
-    s.machine_pen = kMachinePen;
-    s.fore_pen = kForePen;
-    s.back_brush = kBackBrush;
+    s.picture.back_buffer = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    if (!s.picture.back_buffer.isNull())
+        s.picture.back_buffer.fill(kBackBrush); // a fresh bitmap is black
+    s.picture.axis_pens = kAxisPens;
+    s.picture.machine_pen = kMachinePen;
+    s.picture.fore_pen = kForePen;
+    s.picture.back_brush = kBackBrush;
 }
 
 void engine_start_view(EngineState& s, int width, int height) {
-    s.suppress_lines = false;
+    s.view.suppress_lines = false;
     fillAxes(s);
-    s.rotXY = true;
-    s.movXY = s.movXZ = false;
-    s.show_machine = true;
-    s.view_scale = 1;
+    s.view.rotXY = true;
+    s.view.movXY = s.view.movXZ = false;
+    s.view.show_machine = true;
+    s.view.view_scale = 1;
     createDrawingResources(s, width, height);
-    s.camera_pos = {0, 0, -700};
-    s.centre_offset = static_cast<std::int32_t>(num::roundToWhole(width / 2.0));
+    s.view.camera_pos = {0, 0, -700};
+    s.view.centre_offset = static_cast<std::int32_t>(num::roundToWhole(width / 2.0));
     // Room for the first line; a scene that already has lines keeps them.
     s.scene.line_list.resize(
         std::max<std::size_t>(3, static_cast<std::size_t>(s.scene.num_lines) + 2));
@@ -213,11 +216,11 @@ void copyWorldIntoObject(EngineState& s) {
 
 bool engine_mouse_down(EngineState& s, const DragOptions& options) {
     if (s.drag.mouse_down) return false;
-    s.view_scale = options.view_scale;
-    s.object_mode = options.object_mode;
-    s.rotXY = options.rotXY;
-    s.movXY = options.movXY;
-    s.movXZ = options.movXZ;
+    s.view.view_scale = options.view_scale;
+    s.view.object_mode = options.object_mode;
+    s.view.rotXY = options.rotXY;
+    s.view.movXY = options.movXY;
+    s.view.movXZ = options.movXZ;
     engine_refresh_view(s); // object mode starts from the identity, perspective from acc
     return true;
 }
@@ -234,28 +237,28 @@ bool engine_mouse_move(EngineState& s, ScreenPos cursor) {
     s.drag.cur_pos = cursor;
     const double dx = double(s.drag.cur_pos.x) - s.drag.down_pos.x;
     const double dy = double(s.drag.cur_pos.y) - s.drag.down_pos.y;
-    const bool perspective = !s.object_mode;
+    const bool perspective = !s.view.object_mode;
 
-    if (s.rotXY) {
+    if (s.view.rotXY) {
         // About a fifth of a degree per pixel; moving up gives positive X angles.
-        s.disp_y = dx / 30 * 2 * num::kPiDecimal;
-        s.disp_x = -dy / 15 * num::kPiDecimal;
+        s.view.disp_y = dx / 30 * 2 * num::kPiDecimal;
+        s.view.disp_x = -dy / 15 * num::kPiDecimal;
         if (perspective) {
-            s.disp_y += s.acc_y;
-            s.disp_x += s.acc_x;
+            s.view.disp_y += s.view.acc_y;
+            s.view.disp_x += s.view.acc_x;
         }
-        s.view_matrix = rotation_matrix(s.disp_x, s.disp_y);
+        s.view.view_matrix = rotation_matrix(s.view.disp_x, s.view.disp_y);
     }
-    if (s.movXY) {
-        s.disp_x = perspective ? dx + s.acc_x : dx;
-        s.disp_y = perspective ? dy + s.acc_y : dy;
-        s.view_matrix = translation_matrix(s.disp_x, s.disp_y, 0);
+    if (s.view.movXY) {
+        s.view.disp_x = perspective ? dx + s.view.acc_x : dx;
+        s.view.disp_y = perspective ? dy + s.view.acc_y : dy;
+        s.view.view_matrix = translation_matrix(s.view.disp_x, s.view.disp_y, 0);
     }
-    if (s.movXZ) {
+    if (s.view.movXZ) {
         // Dragging down moves the model away in object mode, towards the eye in perspective.
-        s.disp_x = perspective ? dx + s.acc_x : dx;
-        s.disp_z = perspective ? -dy + s.acc_z : dy;
-        s.view_matrix = translation_matrix(s.disp_x, 0, s.disp_z);
+        s.view.disp_x = perspective ? dx + s.view.acc_x : dx;
+        s.view.disp_z = perspective ? -dy + s.view.acc_z : dy;
+        s.view.view_matrix = translation_matrix(s.view.disp_x, 0, s.view.disp_z);
     }
     return true;
 }
@@ -266,22 +269,22 @@ void engine_move_done(EngineState& s) {
 
 void engine_mouse_up(EngineState& s) {
     s.drag.mouse_down = false;
-    s.acc_x = s.disp_x;
-    s.acc_y = s.disp_y;
-    s.acc_z = s.disp_z;
-    if (s.object_mode) copyWorldIntoObject(s); // the dragged position becomes the model
+    s.view.acc_x = s.view.disp_x;
+    s.view.acc_y = s.view.disp_y;
+    s.view.acc_z = s.view.disp_z;
+    if (s.view.object_mode) copyWorldIntoObject(s); // the dragged position becomes the model
 }
 
 bool engine_apply_view_angles(EngineState& s, double rx, double ry) {
-    if (!s.object_mode) {
+    if (!s.view.object_mode) {
         // The angles turn the committed view further; they are not absolute.
-        s.view_matrix = rotation_matrix(s.acc_x + rx, s.acc_y + ry);
-        s.acc_x += rx;
-        s.acc_y += ry;
+        s.view.view_matrix = rotation_matrix(s.view.acc_x + rx, s.view.acc_y + ry);
+        s.view.acc_x += rx;
+        s.view.acc_y += ry;
         return false;
     }
     // The model itself turns once the frame is drawn; later steps work on the turned model.
-    s.view_matrix = rotation_matrix(rx, ry);
+    s.view.view_matrix = rotation_matrix(rx, ry);
     return true;
 }
 

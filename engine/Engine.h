@@ -123,12 +123,9 @@ struct FrameCache {
     DrawnFrame drawn;
 };
 
-// Everything the 3D view works on, by owner: the scene, the overlays, the view state, the drag,
-// the picture and its pens, and the renderer's frame cache.
-struct EngineState {
-    Scene scene;
-
-    // Overlays: the axes and the machine outline, slots 0..99, never resized.
+// The axes and the machine outline, slots 0..99, never resized: start-up and the machine
+// window build them, every frame turns and draws them over the model.
+struct Overlays {
     std::array<Vertex, kOverlaySlots> axis_points{};
     std::array<Vertex, kOverlaySlots> axis_world_points{};
     std::array<Line, kOverlaySlots> axis_lines{};
@@ -138,8 +135,11 @@ struct EngineState {
     // The machine outline has been built ("OK" in the machine window, or a check of its own):
     // until then its slots are all zero and there is no machine to check the tube against.
     bool outline_built = false;
+};
 
-    // View state; all zero and false until the 3D view starts up.
+// How the model is looked at, owned by the view's window and the view arithmetic (drag, view
+// angles, fit); all zero and false until the 3D view starts up.
+struct ViewState {
     Matrix view_matrix{};
     Matrix add_matrix{};
     double acc_x = 0, acc_y = 0, acc_z = 0; // committed: degrees when turning, pixels when moving
@@ -156,22 +156,31 @@ struct EngineState {
     bool model_moved = false;
     // Texts of the view's two figures, written by show_stats and reset_stats.
     QString figureX, figureY;
+    // rotation_matrix(addA, addB), cached: a model build adds thousands of points at the same
+    // committed angles, and the ten sines and cosines would dominate it.
+    double addA = 0, addB = 0;
+    Matrix addRotation = identityMatrix();
+};
 
-    DragState drag;
-
-    // The picture: the back buffer of the picture's size and the pen colours.
+// What the user sees, owned by the renderer that draws it and the window that shows it: the
+// back buffer of the picture's size and the pen colours.
+struct Picture {
     QImage back_buffer;
     QRgb fore_pen = kForePen;
     QRgb back_brush = kBackBrush;
     std::array<QRgb, 3> axis_pens = kAxisPens;
     QRgb machine_pen = kMachinePen;
     QRgb contact_pen = kContactPen;
+};
 
-    // rotation_matrix(add_a, add_b), cached: a model build adds thousands of points at the same
-    // committed angles, and the ten sines and cosines would dominate it.
-    double addA = 0, addB = 0;
-    Matrix addRotation = identityMatrix();
-
+// Everything the 3D view works on, by owner: the scene, the overlays, the view state, the drag,
+// the picture and its pens, and the renderer's frame cache.
+struct EngineState {
+    Scene scene;
+    Overlays overlays;
+    ViewState view;
+    DragState drag;
+    Picture picture;
     FrameCache frame;
 };
 

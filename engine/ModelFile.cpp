@@ -34,7 +34,7 @@ void append(QByteArray& text, std::string_view tag) {
 
 ModelSnapshot snapshotModel(const EngineState& s) {
     ModelSnapshot m;
-    m.suppress_lines = s.suppress_lines;
+    m.suppress_lines = s.view.suppress_lines;
     const auto points = std::clamp<std::size_t>(
         std::max(s.scene.num_points, 0), 0,
         s.scene.object_points.empty() ? 0 : s.scene.object_points.size() - 1);
@@ -252,8 +252,8 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
     Pacer pacer(options);
     const Reader text(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())),
                       pacer);
-    s.acc_x = s.acc_y = 0;
-    s.disp_x = s.disp_y = 0;
+    s.view.acc_x = s.view.acc_y = 0;
+    s.view.disp_x = s.view.disp_y = 0;
     if (!std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))
              .starts_with(kModelTag))
         return LoadResult::NotAModel;
@@ -273,7 +273,7 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
     // Lines flag; without both tags it stays as it was.
     if (const auto p = text.find(kFlagOpen, 0); p != npos)
         if (const auto q = text.find(kFlagClose, p); q != npos)
-            s.suppress_lines = text.number(p + kFlagOpen.size(), q) != 0;
+            s.view.suppress_lines = text.number(p + kFlagOpen.size(), q) != 0;
 
     // No count may claim more records than the bytes of the file could hold.
     const auto most = [&](std::size_t shortest) {
@@ -333,8 +333,8 @@ LoadResult load_model_text(EngineState& s, QByteArrayView bytes, const LoadOptio
         pacer.tick();
     }
 
-    s.view_matrix = identityMatrix();
-    s.disp_x = s.disp_y = 0;
+    s.view.view_matrix = identityMatrix();
+    s.view.disp_x = s.view.disp_y = 0;
     return LoadResult::Loaded;
 }
 

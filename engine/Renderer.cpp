@@ -215,19 +215,20 @@ __attribute__((target("avx2"))) std::size_t boundsFourAtATime(const Pixel* pixel
 // projectModel for the points first..last.
 void projectRange(EngineState& s, Pixel* pixels, int first, int last) {
     const int present = pointsPresent(s);
-    const double scale = s.view_scale, offset = s.centre_offset;
-    const PairTransform turn(s.view_matrix);
-    const std::array<double, 3> eye = s.camera_pos;
+    const double scale = s.view.view_scale, offset = s.view.centre_offset;
+    const PairTransform turn(s.view.view_matrix);
+    const std::array<double, 3> eye = s.view.camera_pos;
     const Vertex* object = s.scene.object_points.data();
     Vertex* world = s.frame.world_points.data();
     Vertex* screen = s.frame.screen_points.data();
-    const bool moved = s.model_moved;
+    const bool moved = s.view.model_moved;
     int i = first;
 #ifdef TORVELIN_AVX2_PROJECTION
     if (avx2Present())
         i = (moved ? projectFourAtATime<true>
-                   : projectFourAtATime<false>)(s.view_matrix, eye, object, world, screen, pixels,
-                                                first, std::min(last, present), scale, offset);
+                   : projectFourAtATime<false>)(s.view.view_matrix, eye, object, world, screen,
+                                                pixels, first, std::min(last, present), scale,
+                                                offset);
 #endif
     for (; i <= last; ++i) {
         Vertex out;
@@ -250,7 +251,7 @@ void projectModel(EngineState& s, std::vector<Pixel>* pixels) {
     Pixel* px = nullptr;
     if (pixels) {
         pixels->resize(static_cast<std::size_t>(n) + 1);
-        (*pixels)[0] = pixelOf(Vertex{}, s.view_scale, s.centre_offset);
+        (*pixels)[0] = pixelOf(Vertex{}, s.view.view_scale, s.view.centre_offset);
         px = pixels->data();
     }
     projectRange(s, px, 1, n);
@@ -260,19 +261,20 @@ void projectModel(EngineState& s, std::vector<Pixel>* pixels) {
 // as they are; otherwise turned by view_matrix and projected wherever dz > 0.
 void placeOverlay(const EngineState& s, const std::array<Vertex, kOverlaySlots>& model,
                   std::array<Vertex, kOverlaySlots>& world) {
-    if (s.object_mode) {
+    if (s.view.object_mode) {
         std::copy(model.begin() + 1, model.end(), world.begin() + 1);
         return;
     }
     for (int i = 1; i < kOverlaySlots; ++i)
-        world[i] = transform_vertex(model[i], s.view_matrix);
+        world[i] = transform_vertex(model[i], s.view.view_matrix);
     for (int i = 1; i < kOverlaySlots; ++i) // z and w stay as turned
-        perspective(world[i], s.camera_pos, kOverlayNear, world[i].x, world[i].y);
+        perspective(world[i], s.view.camera_pos, kOverlayNear, world[i].x, world[i].y);
 }
 
 void placeOverlays(EngineState& s) {
-    placeOverlay(s, s.axis_points, s.axis_world_points);
-    if (s.show_machine) placeOverlay(s, s.machine_points, s.machine_world_points);
+    placeOverlay(s, s.overlays.axis_points, s.overlays.axis_world_points);
+    if (s.view.show_machine)
+        placeOverlay(s, s.overlays.machine_points, s.overlays.machine_world_points);
 }
 
 void drawBetween(raster::Canvas& canvas, const Vertex& a, const Vertex& b, double scale,
@@ -304,7 +306,7 @@ bool drawLinesWith(const EngineState& s, const std::vector<Pixel>& pixels, raste
         if (pa.x != kFar && pb.x != kFar) {
             canvas.segmentNotInside(pa.x, pa.y, pb.x, pb.y, pen);
         } else {
-            drawBetween(canvas, sp[a], sp[b], s.view_scale, s.centre_offset, pen);
+            drawBetween(canvas, sp[a], sp[b], s.view.view_scale, s.view.centre_offset, pen);
             near = false;
         }
     }
@@ -324,7 +326,7 @@ bool drawModelLines(const EngineState& s, const std::vector<Pixel>& pixels, rast
                     int first = 1) {
     const int n = std::min<int>(s.scene.num_lines, static_cast<int>(s.scene.line_list.size()) - 1);
     return drawLines(s, pixels, canvas, s.scene.line_list.data() + first, n - first + 1,
-                     s.fore_pen);
+                     s.picture.fore_pen);
 }
 
 // The smallest rectangle of the image holding every pixel a line between two of `pixels` can
@@ -362,8 +364,8 @@ template <typename T> bool sameBytes(const T* a, const T* b, std::size_t count) 
 // any write changes its cache key) on the same background.
 bool bufferAsDrawn(const EngineState& s) {
     const DrawnFrame& d = s.frame.drawn;
-    return d.bufferKey != 0 && s.back_buffer.cacheKey() == d.bufferKey &&
-           d.backBrush == s.back_brush;
+    return d.bufferKey != 0 && s.picture.back_buffer.cacheKey() == d.bufferKey &&
+           d.backBrush == s.picture.back_brush;
 }
 
 // How many of the model's lines the buffer holds beneath the last frame's overlays, exactly as
@@ -371,7 +373,7 @@ bool bufferAsDrawn(const EngineState& s) {
 // the same pixels at their ends (a build adds lines and points at the end). -1: none.
 int linesAlreadyDrawn(const EngineState& s, bool lines, const std::vector<Pixel>& pixels) {
     const DrawnFrame& d = s.frame.drawn;
-    if (d.modelLines != lines || d.forePen != s.fore_pen) return -1;
+    if (d.modelLines != lines || d.forePen != s.picture.fore_pen) return -1;
     if (!lines) return 0;
     const auto [first, count] = modelLineRange(s);
     if (d.pixels.size() > pixels.size() || d.lines.size() > count ||
@@ -385,8 +387,8 @@ int linesAlreadyDrawn(const EngineState& s, bool lines, const std::vector<Pixel>
 void rememberModel(EngineState& s, bool lines) {
     DrawnFrame& d = s.frame.drawn;
     d.modelLines = lines;
-    d.forePen = s.fore_pen;
-    d.backBrush = s.back_brush;
+    d.forePen = s.picture.fore_pen;
+    d.backBrush = s.picture.back_brush;
     if (lines) {
         std::swap(d.pixels, s.frame.linePixels); // the scratch is written anew by the next frame
         const auto [first, count] = modelLineRange(s);
@@ -401,7 +403,7 @@ void rememberModel(EngineState& s, bool lines) {
 void drawContactLines(const EngineState& s, const std::vector<Pixel>& pixels,
                       raster::Canvas& canvas) {
     drawLines(s, pixels, canvas, s.scene.contact_lines.data(),
-              static_cast<int>(s.scene.contact_lines.size()), s.contact_pen);
+              static_cast<int>(s.scene.contact_lines.size()), s.picture.contact_pen);
 }
 
 void drawOverlayLine(const EngineState& s, raster::Canvas& canvas,
@@ -409,7 +411,7 @@ void drawOverlayLine(const EngineState& s, raster::Canvas& canvas,
                      QRgb pen) {
     const auto valid = [](int index) { return index >= 0 && index < kOverlaySlots; };
     if (!valid(l.a) || !valid(l.b)) return;
-    drawBetween(canvas, world[l.a], world[l.b], scale, s.centre_offset, pen);
+    drawBetween(canvas, world[l.a], world[l.b], scale, s.view.centre_offset, pen);
 }
 
 // Library code that leaves the upper halves of the AVX registers in use makes every SSE
@@ -441,7 +443,7 @@ void renderFrame(EngineState& s) {
     // picture, but the freshly filled buffer is then still in the cache when the lines come.
     clear_avx_upper_state();
     const bool model = s.scene.num_lines != 0 && s.scene.num_points != 0;
-    const bool lines = model && !s.suppress_lines;
+    const bool lines = model && !s.view.suppress_lines;
     std::vector<Pixel>& pixels = s.frame.linePixels; // scratch, reused from frame to frame
     if (model) projectModel(s, lines ? &pixels : nullptr);
     placeOverlays(s);
@@ -452,7 +454,7 @@ void renderFrame(EngineState& s) {
     DrawnFrame& drawn = s.frame.drawn;
     const bool asDrawn = bufferAsDrawn(s);
     if (asDrawn)
-        raster::Canvas(s.back_buffer).restore(drawn.underOverlays);
+        raster::Canvas(s.picture.back_buffer).restore(drawn.underOverlays);
     else
         drawn.underOverlays.under.clear();
     bool reusable = true, remembered = false;
@@ -462,49 +464,51 @@ void renderFrame(EngineState& s) {
                         pixels.size() != drawn.pixels.size());
     if (already < 0 || grown) {
         if (already < 0) {
-            const QRect all = s.back_buffer.rect();
+            const QRect all = s.picture.back_buffer.rect();
             const QRect clear = asDrawn ? drawn.modelArea : all;
             if (!clear.isEmpty())
-                raster::fillRect(s.back_buffer, clear.left(), clear.top(), clear.right() + 1,
-                                 clear.bottom() + 1, s.back_brush);
-            raster::outlineRect(s.back_buffer, 0, 0, all.width(), all.height(), s.fore_pen);
+                raster::fillRect(s.picture.back_buffer, clear.left(), clear.top(),
+                                 clear.right() + 1, clear.bottom() + 1, s.picture.back_brush);
+            raster::outlineRect(s.picture.back_buffer, 0, 0, all.width(), all.height(),
+                                s.picture.fore_pen);
         }
-        raster::Canvas canvas(s.back_buffer);
+        raster::Canvas canvas(s.picture.back_buffer);
         // A line with a far end is drawn from its floating-point ends, which neither the
         // pixels compared above nor the area below tell.
         reusable = !lines || drawModelLines(s, pixels, canvas, std::max(already, 0) + 1);
         if (reusable) {
             // The lines already there lie within the area of the points they had then.
-            drawn.modelArea = lines ? lineArea(pixels, s.back_buffer) : QRect();
+            drawn.modelArea = lines ? lineArea(pixels, s.picture.back_buffer) : QRect();
             rememberModel(s, lines);
             remembered = lines;
         }
     }
     // The frame's pixels (kept with what was drawn when the model was just remembered).
     const std::vector<Pixel>& framePixels = remembered ? drawn.pixels : pixels;
-    raster::Canvas canvas(s.back_buffer, &drawn.underOverlays);
+    raster::Canvas canvas(s.picture.back_buffer, &drawn.underOverlays);
     // The lines that run into the machine come and go from frame to frame, so they are drawn
     // over the model like the overlays, before the axes.
     if (lines && !s.scene.contact_lines.empty()) drawContactLines(s, framePixels, canvas);
     // The axes keep their size at every scale; the machine outline grows with the model.
     for (int k = 1; k <= 3; ++k)
-        drawOverlayLine(s, canvas, s.axis_world_points, s.axis_lines[k], 1.0, s.axis_pens[k - 1]);
-    if (s.show_machine)
+        drawOverlayLine(s, canvas, s.overlays.axis_world_points, s.overlays.axis_lines[k], 1.0,
+                        s.picture.axis_pens[k - 1]);
+    if (s.view.show_machine)
         for (int i = 1; i < kOverlaySlots; ++i)
-            drawOverlayLine(s, canvas, s.machine_world_points, s.machine_lines[i], s.view_scale,
-                            s.machine_pen);
-    drawn.bufferKey = reusable ? s.back_buffer.cacheKey() : 0;
+            drawOverlayLine(s, canvas, s.overlays.machine_world_points, s.overlays.machine_lines[i],
+                            s.view.view_scale, s.picture.machine_pen);
+    drawn.bufferKey = reusable ? s.picture.back_buffer.cacheKey() : 0;
 }
 
 void show_stats(EngineState& s) {
-    s.figureX = figureText(s.disp_x, s.rotXY);
-    s.figureY = figureText(s.disp_y, s.rotXY);
+    s.view.figureX = figureText(s.view.disp_x, s.view.rotXY);
+    s.view.figureY = figureText(s.view.disp_y, s.view.rotXY);
 }
 
 void reset_stats(EngineState& s) {
-    s.figureX = QStringLiteral("0");
-    s.figureY = QStringLiteral("0");
-    s.view_matrix = Matrix{};
+    s.view.figureX = QStringLiteral("0");
+    s.view.figureY = QStringLiteral("0");
+    s.view.view_matrix = Matrix{};
 }
 
 } // namespace engine

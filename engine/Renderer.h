@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// Draws one frame into s.back_buffer: background and border, the model through
+// Draws one frame into s.picture.back_buffer: background and border, the model through
 // view_matrix, the axes unscaled, the machine outline scaled while show_machine.
 // Copying the frame to the screen is the view's part.
 void renderFrame(EngineState& s);

@@ -23,15 +23,16 @@ std::vector<Vertex> drawnPoints(const EngineState& s) {
         const bool used = static_cast<std::size_t>(i) < s.scene.point_used.size()
                               ? s.scene.point_used[static_cast<std::size_t>(i)] != 0
                               : true;
-        if (used) points.push_back(transform_vertex(s.scene.object_points[i], s.view_matrix));
+        if (used) points.push_back(transform_vertex(s.scene.object_points[i], s.view.view_matrix));
     }
-    if (s.show_machine && !s.object_mode)
+    if (s.view.show_machine && !s.view.object_mode)
         for (int i = 1; i < kOverlaySlots; ++i) {
-            const Line& l = s.machine_lines[i];
+            const Line& l = s.overlays.machine_lines[i];
             if (l.a == 0 && l.b == 0) continue;
             for (int k : {int(l.a), int(l.b)})
                 if (k > 0 && k < kOverlaySlots)
-                    points.push_back(transform_vertex(s.machine_points[k], s.view_matrix));
+                    points.push_back(
+                        transform_vertex(s.overlays.machine_points[k], s.view.view_matrix));
         }
     return points;
 }
@@ -115,9 +116,9 @@ ViewAngles standardViewAngles(StandardView view) {
 }
 
 void engine_set_view_angles(EngineState& s, double ax, double ay) {
-    s.acc_x = s.disp_x = ax;
-    s.acc_y = s.disp_y = ay;
-    s.view_matrix = rotation_matrix(ax, ay);
+    s.view.acc_x = s.view.disp_x = ax;
+    s.view.acc_y = s.view.disp_y = ay;
+    s.view.view_matrix = rotation_matrix(ax, ay);
 }
 
 bool engine_fit_view(EngineState& s, int width, int height) {
@@ -132,10 +133,10 @@ bool engine_fit_view(EngineState& s, int width, int height) {
 
     // Pixel = view_scale * screen + centre_offset, on both axes: the picture's middle and its
     // room in screen units.
-    const double scale = s.view_scale > 0 ? s.view_scale : 1;
+    const double scale = s.view.view_scale > 0 ? s.view.view_scale : 1;
     const double margin = kMargin * std::min(width, height);
-    const double targetX = (width / 2.0 - s.centre_offset) / scale;
-    const double targetY = (height / 2.0 - s.centre_offset) / scale;
+    const double targetX = (width / 2.0 - s.view.centre_offset) / scale;
+    const double targetY = (height / 2.0 - s.view.centre_offset) / scale;
     const double roomX = (width - 2 * margin) / scale, roomY = (height - 2 * margin) / scale;
 
     double zNearest = INFINITY, size = 0;
@@ -177,7 +178,7 @@ bool engine_fit_view(EngineState& s, int width, int height) {
         eye = at(all, farD);
     }
     if (!eye.fits) return false;
-    s.camera_pos = {eye.x, eye.y, eye.z};
+    s.view.camera_pos = {eye.x, eye.y, eye.z};
     return true;
 }
 

@@ -17,11 +17,11 @@ ContactReport checkTubeContacts(const db::Cursor& view, const MainValues& main,
 
     engine::EngineState s;
     engine::engine_start_view(s, 2, 2);
-    s.machine_points[1] = engine::Vertex{0, 0, 0, 1};
-    s.outline_built = true;
+    s.overlays.machine_points[1] = engine::Vertex{0, 0, 0, 1};
+    s.overlays.outline_built = true;
     for (int k = 0; k < 8; ++k)
-        s.machine_points[k + 2] = corners[k];
-    s.show_machine = true;
+        s.overlays.machine_points[k + 2] = corners[k];
+    s.view.show_machine = true;
 
     BendInput input;
     for (int row = 0; row < view.count(); ++row) {

@@ -24,13 +24,13 @@ struct BigArrays {
     void takeFrom(EngineState& s) {
         object = std::move(s.scene.object_points);
         lines = std::move(s.scene.line_list);
-        buffer = std::move(s.back_buffer);
+        buffer = std::move(s.picture.back_buffer);
         frame = std::move(s.frame);
     }
     void giveTo(EngineState& s) {
         s.scene.object_points = std::move(object);
         s.scene.line_list = std::move(lines);
-        s.back_buffer = std::move(buffer);
+        s.picture.back_buffer = std::move(buffer);
         s.frame = std::move(frame);
     }
 };
@@ -69,25 +69,25 @@ std::uint64_t mixInput(std::uint64_t hash, const std::optional<BendInput>& input
 }
 
 std::uint64_t mixViewSettings(std::uint64_t hash, const EngineState& s) {
-    hash = mixValue(hash, s.view_scale);
-    hash = mixValue(hash, s.object_mode);
-    hash = mixValue(hash, s.suppress_lines);
-    hash = mixValue(hash, s.show_machine);
-    hash = mixValue(hash, s.acc_z);
-    hash = mixValue(hash, s.disp_z);
-    hash = mixValue(hash, s.camera_pos);
-    hash = mixValue(hash, s.centre_offset);
-    hash = mixValue(hash, s.axis_points);
-    hash = mixValue(hash, s.axis_lines);
-    hash = mixValue(hash, s.machine_points);
-    hash = mixValue(hash, s.outline_built);
-    hash = mixValue(hash, s.machine_lines);
-    hash = mixValue(hash, s.fore_pen);
-    hash = mixValue(hash, s.back_brush);
-    hash = mixValue(hash, s.axis_pens);
-    hash = mixValue(hash, s.machine_pen);
-    hash = mixValue(hash, s.back_buffer.width());
-    hash = mixValue(hash, s.back_buffer.height());
+    hash = mixValue(hash, s.view.view_scale);
+    hash = mixValue(hash, s.view.object_mode);
+    hash = mixValue(hash, s.view.suppress_lines);
+    hash = mixValue(hash, s.view.show_machine);
+    hash = mixValue(hash, s.view.acc_z);
+    hash = mixValue(hash, s.view.disp_z);
+    hash = mixValue(hash, s.view.camera_pos);
+    hash = mixValue(hash, s.view.centre_offset);
+    hash = mixValue(hash, s.overlays.axis_points);
+    hash = mixValue(hash, s.overlays.axis_lines);
+    hash = mixValue(hash, s.overlays.machine_points);
+    hash = mixValue(hash, s.overlays.outline_built);
+    hash = mixValue(hash, s.overlays.machine_lines);
+    hash = mixValue(hash, s.picture.fore_pen);
+    hash = mixValue(hash, s.picture.back_brush);
+    hash = mixValue(hash, s.picture.axis_pens);
+    hash = mixValue(hash, s.picture.machine_pen);
+    hash = mixValue(hash, s.picture.back_buffer.width());
+    hash = mixValue(hash, s.picture.back_buffer.height());
     return hash;
 }
 

@@ -515,10 +515,11 @@ std::optional<MachineBody> machineBody(const MachineCorners& corners, QString* r
 
 std::optional<MachineCorners> outlineCorners(const engine::EngineState& s) {
     // In object mode the model is turned under an outline that is not, so they do not meet.
-    if (!s.show_machine || s.object_mode || !s.outline_built) return std::nullopt;
+    if (!s.view.show_machine || s.view.object_mode || !s.overlays.outline_built)
+        return std::nullopt;
     MachineCorners corners;
     for (int k = 0; k < 8; ++k)
-        corners[k] = s.machine_points[k + 2];
+        corners[k] = s.overlays.machine_points[k + 2];
     return corners;
 }
 

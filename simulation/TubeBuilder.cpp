@@ -68,10 +68,10 @@ void commitMatrix(EngineState& s, const Sink& view, const Matrix& m, bool transl
 // machine) turned by the move, as if the view had moved the model.
 void drawMoved(EngineState& s, const Sink& view, const Matrix& m) {
     if (!view.port) return;
-    s.view_matrix = m;
-    s.model_moved = true;
+    s.view.view_matrix = m;
+    s.view.model_moved = true;
     view.port->renderWithStats();
-    s.model_moved = false;
+    s.view.model_moved = false;
 }
 
 void draw(const Sink& view) {
@@ -182,16 +182,16 @@ namespace {
 
 void resetTubeModel(EngineState& s, const Sink& view) {
     engine_clear_scene(s);
-    s.rotXY = true;
-    s.movXY = false;
-    s.movXZ = false;
+    s.view.rotXY = true;
+    s.view.movXY = false;
+    s.view.movXZ = false;
     if (!view.port) { // what the view's reset and restore leave in the state
         engine_reset_view(s);
         return;
     }
     view.port->reset_stats();
     view.port->restore();
-    if (!s.back_buffer.isNull()) s.back_buffer.fill(s.back_brush);
+    if (!s.picture.back_buffer.isNull()) s.picture.back_buffer.fill(s.picture.back_brush);
     view.port->engine_render();
 }
 
@@ -210,7 +210,7 @@ void commitMatrix(EngineState& s, const Sink& view, const Matrix& m, bool transl
 std::optional<Moved> afterReapplying(EngineState& s, const Sink& view, std::optional<Moved> moved) {
     if (!view.port) return moved;
     view.port->reapply_view();
-    if (s.object_mode) return std::nullopt;
+    if (s.view.object_mode) return std::nullopt;
     return moved;
 }
 
@@ -238,7 +238,7 @@ std::optional<Moved> feedStep(EngineState& s, const Sink& view, double halfFeed,
         }
     }
     checkAdded(s, addedLines, Step::Feed, 0, fed);
-    s.view_matrix = identityMatrix();
+    s.view.view_matrix = identityMatrix();
     draw(view);
 
     return afterReapplying(s, view, commitMove(s, view, shiftX(-L), Step::Feed, fed, true));
@@ -277,7 +277,7 @@ void bendStep(EngineState& s, const Sink& view, double theta, double radius, dou
         }
     }
     checkAdded(s, addedLines, Step::Bend, theta, turned); // the arc stands as at the bend's end
-    s.view_matrix = identityMatrix();
+    s.view.view_matrix = identityMatrix();
     draw(view);
 
     commitMove(s, view, shiftX(-T), Step::Bend, turned); // the arc's end to the origin

@@ -23,12 +23,12 @@ const std::array<engine::Line, kMachineLines> kMachineLineSlots = {{
 void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
                            std::optional<double> fakt, std::optional<double> diameter,
                            std::optional<double> radius) {
-    s.suppress_lines = false;
-    s.machine_points[1] = engine::Vertex{0, 0, 0, 1};
-    s.outline_built = true;
+    s.view.suppress_lines = false;
+    s.overlays.machine_points[1] = engine::Vertex{0, 0, 0, 1};
+    s.overlays.outline_built = true;
 
     for (int k = 1; k <= kMachineCorners; ++k) {
-        engine::Vertex& p = s.machine_points[k + 1];
+        engine::Vertex& p = s.overlays.machine_points[k + 1];
         const auto x = num::fromText(corners[k - 1][0]);
         const auto y = num::fromText(corners[k - 1][1]);
         const auto z = num::fromText(corners[k - 1][2]);
@@ -44,7 +44,7 @@ void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
     }
 
     for (int i = 0; i < kMachineLines; ++i)
-        s.machine_lines[i + 1] = kMachineLineSlots[i];
+        s.overlays.machine_lines[i + 1] = kMachineLineSlots[i];
 }
 
 void build_machine_outline(engine::EngineState& s, const CornerTexts& corners,
@@ -56,18 +56,18 @@ simulation::ContactReport checkJobAgainst(const bend::JobDocument& job,
                                           const CornerTexts& corners) {
     engine::EngineState s;
     build_machine_outline(s, corners, job);
-    s.show_machine = true;
+    s.view.show_machine = true;
     const std::optional<simulation::MachineCorners> body = simulation::outlineCorners(s);
     if (!body) return {};
     return simulation::checkTubeContacts(*job.workingView(), simulation::mainValues(job), *body);
 }
 
 bool switchMachineOutline(engine::EngineState& s, engine::ViewPort& view) {
-    s.show_machine = !s.show_machine;
+    s.view.show_machine = !s.view.show_machine;
     simulation::markContact(s); // red lines only while the machine shows
     engine::engine_refresh_view(s);
     view.renderWithStats();
-    return s.show_machine;
+    return s.view.show_machine;
 }
 
 } // namespace workshop

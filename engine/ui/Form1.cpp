@@ -53,7 +53,7 @@ PictureBox::PictureBox(const EngineState& state, QWidget* parent)
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QImage& frame = m_state.back_buffer;
+    const QImage& frame = m_state.picture.back_buffer;
     if (frame.isNull())
         painter.fillRect(rect(), Qt::white); // no frame drawn yet
     else
@@ -279,15 +279,15 @@ std::uint64_t Form1::settingsKey() const {
 void Form1::show_stats() {
     EngineState& s = m_state;
     engine::show_stats(s);
-    m_figureX->setText(s.figureX);
-    m_figureY->setText(s.figureY);
+    m_figureX->setText(s.view.figureX);
+    m_figureY->setText(s.view.figureY);
 }
 
 void Form1::reset_stats() {
     EngineState& s = m_state;
     engine::reset_stats(s);
-    m_figureX->setText(s.figureX);
-    m_figureY->setText(s.figureY);
+    m_figureX->setText(s.view.figureX);
+    m_figureY->setText(s.view.figureY);
 }
 
 void Form1::showNotice(const QString& text) {
@@ -393,7 +393,7 @@ void Form1::scaleChanged(int value) {
         m_scaleLabel->setText(num::toText(std::abs(value)) + QStringLiteral(":1"));
     else
         m_scaleLabel->setText(QStringLiteral("1:1"));
-    s.view_scale = scaleFor(value);
+    s.view.view_scale = scaleFor(value);
     renderWithStats();
 }
 

@@ -93,8 +93,8 @@ void ModelFileCommands::tell(const QString& message) {
 void ModelFileCommands::newScene() {
     if (m_busy) return;
     engine_clear_scene(m_state); // both counts 0; lines and world points cut to slots 0 and 1
-    m_state.rotXY = true;        // the option buttons stay as they are
-    m_state.movXY = m_state.movXZ = false;
+    m_state.view.rotXY = true;   // the option buttons stay as they are
+    m_state.view.movXY = m_state.view.movXZ = false;
     m_view.reset_stats();
     m_view.restore();
     m_view.engine_render();   // a frame starts with the filled and outlined background
@@ -189,8 +189,9 @@ void ModelFileCommands::exportPicture() {
     picture.fill(Qt::white);
     {
         QPainter painter(&picture);
-        painter.drawImage(QPoint(0, 0), m_state.back_buffer,
-                          QRect(QPoint(0, 0), size).intersected(m_state.back_buffer.rect()));
+        painter.drawImage(
+            QPoint(0, 0), m_state.picture.back_buffer,
+            QRect(QPoint(0, 0), size).intersected(m_state.picture.back_buffer.rect()));
     }
     // A PNG when the name says so, else the bitmap the command has always written.
     const char* format =

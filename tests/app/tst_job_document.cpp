@@ -190,15 +190,15 @@ class TstJobDocument : public QObject {
         workshop::build_machine_outline(engine, window.cornerTexts(), *m_job);
 
         // P2 = (200, 0, 300) with f = 0.1, D = 20, R = 50: (20, 1, 25); P6 lies 400 higher.
-        const engine::Vertex& p2 = engine.machine_points[3];
+        const engine::Vertex& p2 = engine.overlays.machine_points[3];
         QCOMPARE(p2.x, 20.0);
         QCOMPARE(p2.y, 1.0);
         QCOMPARE(p2.z, 25.0);
-        QCOMPARE(engine.machine_points[7].y, 2.0 + 40.0);
+        QCOMPARE(engine.overlays.machine_points[7].y, 2.0 + 40.0);
 
         m_job->setDiameterText(QStringLiteral("40"));
         workshop::build_machine_outline(engine, window.cornerTexts(), *m_job);
-        QCOMPARE(engine.machine_points[3].y, 2.0);
+        QCOMPARE(engine.overlays.machine_points[3].y, 2.0);
     }
 
     // "&?" on a document: the window starts from its radius and diameter, and "Korrektur"

@@ -235,7 +235,7 @@ class TstKeyboard : public QObject {
     void enterPressesTheDefaultButton() {
         // frm_Rotate: "OK" turns the view further and hides the dialog.
         engine::Form1& view = m_windows->showView();
-        const double accX = m_windows->engine().acc_x;
+        const double accX = m_windows->engine().view.acc_x;
         view.actionViewAngles()->trigger();
         engine::frm_Rotate* rotate = view.rotateDialog();
         QVERIFY(QTest::qWaitForWindowActive(rotate));
@@ -243,7 +243,7 @@ class TstKeyboard : public QObject {
         rotate->Rot_x()->setText(QStringLiteral("10"));
         QTest::keyClick(focus(), Qt::Key_Return);
         QVERIFY(!rotate->isVisible());
-        QCOMPARE(m_windows->engine().acc_x, accX + 10);
+        QCOMPARE(m_windows->engine().view.acc_x, accX + 10);
 
         // maschine: "OK" hides the window and shows the view; the typed corner is kept.
         workshop::maschine& machines = m_windows->showMachineWindow();
@@ -302,7 +302,7 @@ class TstKeyboard : public QObject {
 
         // The view angles are not applied on Escape.
         engine::Form1& view = m_windows->showView();
-        const double accX = m_windows->engine().acc_x;
+        const double accX = m_windows->engine().view.acc_x;
         view.actionViewAngles()->trigger();
         engine::frm_Rotate* rotate = view.rotateDialog();
         QVERIFY(QTest::qWaitForWindowActive(rotate));
@@ -310,7 +310,7 @@ class TstKeyboard : public QObject {
         rotate->Rot_x()->setFocus();
         QTest::keyClick(focus(), Qt::Key_Escape);
         QVERIFY(!rotate->isVisible());
-        QCOMPARE(m_windows->engine().acc_x, accX);
+        QCOMPARE(m_windows->engine().view.acc_x, accX);
 
         // The machine window goes away with its title bar's checks: the edited row is stored.
         workshop::maschine* machines = &m_windows->showMachineWindow();

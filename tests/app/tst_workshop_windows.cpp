@@ -172,7 +172,7 @@ class TstWorkshopWindows : public QObject {
         };
         restart();
         QVERIFY(!m_windows->machineWindow());
-        QCOMPARE(m_windows->engine().machine_points[2].x, -80.0); // P1 of B at fakt 0.1
+        QCOMPARE(m_windows->engine().overlays.machine_points[2].x, -80.0); // P1 of B at fakt 0.1
         enterTube({{100, 0, 0}, {0, 100, 0}, {0, 0, -100}, {100, 0, 0}});
         erfass().document().setTubeData(QStringLiteral("20"), QStringLiteral("10"),
                                         QStringLiteral("0"));
@@ -182,7 +182,7 @@ class TstWorkshopWindows : public QObject {
 
         QVERIFY(m_db->exec("update Maschine set p4z = null where name = 'B'"));
         restart();
-        QCOMPARE(m_windows->engine().machine_points[2].x, 0.0);
+        QCOMPARE(m_windows->engine().overlays.machine_points[2].x, 0.0);
         erfass().compute_bending_table();
         QVERIFY(m_windows->contacts().bends.empty());
     }
@@ -202,7 +202,7 @@ class TstWorkshopWindows : public QObject {
                  qPrintable(view.notice()->text()));
         const engine::EngineState& s = m_windows->engine();
         for (int k = 1; k <= 8; ++k) {
-            const engine::Vertex& p = s.machine_points[k + 1];
+            const engine::Vertex& p = s.overlays.machine_points[k + 1];
             QCOMPARE(p.x, 0.0);
             QCOMPARE(p.y, k <= 3 ? 1.0 : 2.0);
             QCOMPARE(p.z, -5.0);
@@ -220,17 +220,17 @@ class TstWorkshopWindows : public QObject {
         m_windows->machineWindow()->view()->moveTo(1);
         support::click(m_windows->machineWindow()->okButton());
         view.engine_render();
-        const QImage shown = m_windows->engine().back_buffer.copy();
+        const QImage shown = m_windows->engine().picture.back_buffer.copy();
         QVERIFY(yellowPixels(shown) > 100);
 
         show->trigger();
         QVERIFY(!show->isChecked());
-        QVERIFY(!m_windows->engine().show_machine);
-        QCOMPARE(yellowPixels(m_windows->engine().back_buffer), 0); // drawn at once
+        QVERIFY(!m_windows->engine().view.show_machine);
+        QCOMPARE(yellowPixels(m_windows->engine().picture.back_buffer), 0); // drawn at once
 
         show->trigger();
         QVERIFY(show->isChecked());
-        QVERIFY(m_windows->engine().back_buffer == shown);
+        QVERIFY(m_windows->engine().picture.back_buffer == shown);
     }
 
     // "OK" draws the chosen machine at once; the outline then follows the display factor of a
@@ -241,16 +241,17 @@ class TstWorkshopWindows : public QObject {
         view.actionEditMachine()->trigger();
         m_windows->machineWindow()->view()->moveTo(1);
         support::click(m_windows->machineWindow()->okButton());
-        QVERIFY(yellowPixels(m_windows->engine().back_buffer) > 100); // no later frame needed
+        QVERIFY(yellowPixels(m_windows->engine().picture.back_buffer) >
+                100); // no later frame needed
         const engine::EngineState& s = m_windows->engine();
-        QCOMPARE(s.machine_points[2].x, -80.0);
+        QCOMPARE(s.overlays.machine_points[2].x, -80.0);
 
         enterTube({{100, 0, 0}, {0, 100, 0}});
         erfass().compute_bending_table(); // fakt = 250 / 100
         QCOMPARE(m_windows->document().fakt(), 2.5);
-        QCOMPARE(s.machine_points[2].x, -2000.0);
+        QCOMPARE(s.overlays.machine_points[2].x, -2000.0);
         typeTubeData(QStringLiteral("50"), QStringLiteral("40"));
-        QCOMPARE(s.machine_points[2].y, 2.5 * 20);
+        QCOMPARE(s.overlays.machine_points[2].y, 2.5 * 20);
     }
 
     // A tube whose third piece turns up into machine B: the view tells the bend while it is
@@ -279,12 +280,12 @@ class TstWorkshopWindows : public QObject {
         m_windows->show_tube();
         QVERIFY2(view.notice()->text().startsWith(bends[0].notice),
                  qPrintable(view.notice()->text()));
-        QVERIFY(redPixels(m_windows->engine().back_buffer) > 100);
+        QVERIFY(redPixels(m_windows->engine().picture.back_buffer) > 100);
         // The stepper tells of the bend it shows, also when it takes a kept model up to it.
         QLineEdit* bno = m_windows->stepper()->bno();
         bno->setText(QStringLiteral("1"));
         QVERIFY(!view.notice()->text().contains(u"Kollision"));
-        QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);
+        QCOMPARE(redPixels(m_windows->engine().picture.back_buffer), 0);
         bno->setText(QStringLiteral("3"));
         QVERIFY2(view.notice()->text().startsWith(bends[1].notice),
                  qPrintable(view.notice()->text()));
@@ -308,7 +309,7 @@ class TstWorkshopWindows : public QObject {
         QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant(QColor(Qt::red)));
 
         view.actionShowMachine()->trigger(); // off: nothing checked, nothing marked
-        QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);
+        QCOMPARE(redPixels(m_windows->engine().picture.back_buffer), 0);
         QVERIFY(m_windows->contacts().bends.empty());
         QCOMPARE(gridMark(QStringLiteral("2"), Qt::ForegroundRole), QVariant());
         m_windows->show_tube();
@@ -347,7 +348,7 @@ class TstWorkshopWindows : public QObject {
         choose(1); // B: the tube shown turns red, and the line says why
         const std::vector<simulation::BendContact> bends = m_windows->contacts().bends;
         QCOMPARE(bends.size(), std::size_t(3));
-        QVERIFY(redPixels(m_windows->engine().back_buffer) > 100);
+        QVERIFY(redPixels(m_windows->engine().picture.back_buffer) > 100);
         QVERIFY2(says().startsWith(bends[0].notice), qPrintable(says()));
         QVERIFY2(says().endsWith(QStringLiteral("Weitere Biegungen mit Kollision: %1, %2.")
                                      .arg(bends[1].nr, bends[2].nr)),
@@ -364,13 +365,13 @@ class TstWorkshopWindows : public QObject {
             QVERIFY2(notice->toolTip().contains(bend.notice), qPrintable(notice->toolTip()));
 
         view.actionShowMachine()->trigger(); // off: no red, no word of a collision
-        QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);
+        QCOMPARE(redPixels(m_windows->engine().picture.back_buffer), 0);
         QVERIFY2(!says().contains(u"Kollision"), qPrintable(says()));
         view.actionShowMachine()->trigger(); // on again
         QVERIFY(says().startsWith(bends[0].notice));
 
         choose(2); // C, far above: free
-        QCOMPARE(redPixels(m_windows->engine().back_buffer), 0);
+        QCOMPARE(redPixels(m_windows->engine().picture.back_buffer), 0);
         QVERIFY2(!says().contains(u"Kollision"), qPrintable(says()));
         choose(1);
         QVERIFY(says().startsWith(bends[0].notice));

@@ -146,8 +146,9 @@ class TstOddInputs : public QObject {
             engine::renderFrame(bad);
             engine::EngineState none = frameState(3, 0); // the same frame without the tube
             engine::renderFrame(none);
-            return bad.back_buffer == none.back_buffer ? QString()
-                                                       : QStringLiteral("lines were drawn");
+            return bad.picture.back_buffer == none.picture.back_buffer
+                       ? QString()
+                       : QStringLiteral("lines were drawn");
         });
         QTest::newRow("tube data and rows that are no finite number") << Check([](db::Database&) {
             bend::JobValues job;

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EngineState again;
     if (!written || load_model_text(again, *written) != LoadResult::Loaded) std::abort();
     if (again.scene.num_points != s.scene.num_points ||
-        again.scene.num_lines != s.scene.num_lines || again.suppress_lines != s.suppress_lines)
+        again.scene.num_lines != s.scene.num_lines ||
+        again.view.suppress_lines != s.view.suppress_lines)
         std::abort();
     return 0;
 }

@@ -143,24 +143,24 @@ class TstEngineMath : public QObject {
     void addPointTurnsByCommittedAngles() {
         EngineState& s = *m_state;
         // Committed values count as angles, whichever movement set them.
-        s.acc_x = 90;
-        s.movXY = true;
+        s.view.acc_x = 90;
+        s.view.movXY = true;
         engine_add_point(s, 1, 2, 3); // stored (1, -2, 3): y' = 3, z' = 2
         QVERIFY(same(s.scene.object_points[1], Vertex{1, -2, 3, 1}));
         QVERIFY2(near(s.frame.world_points[1], Vertex{1, 3, 2, 1}),
                  qPrintable(text(s.frame.world_points[1])));
-        QVERIFY(same(s.add_matrix, rotation_matrix(90, 0)));
+        QVERIFY(same(s.view.add_matrix, rotation_matrix(90, 0)));
 
         // New angles take effect at once, and the rest position gives the model point again.
-        s.acc_x = 0;
-        s.acc_y = 180;
+        s.view.acc_x = 0;
+        s.view.acc_y = 180;
         engine_add_point(s, 1, 0, 0);
         QVERIFY(near(s.frame.world_points[2], Vertex{-1, 0, 0, 1}));
-        s.acc_y = 0;
+        s.view.acc_y = 0;
         engine_add_point(s, 4, 5, 6);
         QVERIFY(same(s.frame.world_points[3], Vertex{4, -5, 6, 1}));
         // Translations of the move options are not applied to new points.
-        s.view_matrix = translation_matrix(100, 100, 100);
+        s.view.view_matrix = translation_matrix(100, 100, 100);
         engine_add_point(s, 4, 5, 6);
         QVERIFY(same(s.frame.world_points[4], Vertex{4, -5, 6, 1}));
     }
@@ -266,50 +266,50 @@ class TstEngineMath : public QObject {
         QFETCH(double, dispZ);
         QFETCH(int, matrix);
         EngineState& s = *m_state;
-        s.rotXY = rotXY;
-        s.movXY = movXY;
-        s.movXZ = movXZ;
-        s.object_mode = objectMode;
-        s.acc_x = 10;
-        s.acc_y = 20;
-        s.acc_z = 30;
-        s.disp_x = 7;
-        s.disp_y = 8;
-        s.disp_z = 9;
+        s.view.rotXY = rotXY;
+        s.view.movXY = movXY;
+        s.view.movXZ = movXZ;
+        s.view.object_mode = objectMode;
+        s.view.acc_x = 10;
+        s.view.acc_y = 20;
+        s.view.acc_z = 30;
+        s.view.disp_x = 7;
+        s.view.disp_y = 8;
+        s.view.disp_z = 9;
         const Matrix before = translation_matrix(1, 2, 3);
-        s.view_matrix = before;
+        s.view.view_matrix = before;
         engine_refresh_view(s);
-        QCOMPARE(s.disp_x, dispX);
-        QCOMPARE(s.disp_y, dispY);
-        QCOMPARE(s.disp_z, dispZ);
+        QCOMPARE(s.view.disp_x, dispX);
+        QCOMPARE(s.view.disp_y, dispY);
+        QCOMPARE(s.view.disp_z, dispZ);
         const Matrix expected = matrix == 0   ? before
                                 : matrix == 1 ? rotation_matrix(dispX, dispY)
                                 : matrix == 2 ? translation_matrix(dispX, dispY, 0)
                                               : translation_matrix(dispX, 0, dispZ);
-        QVERIFY(same(s.view_matrix, expected));
+        QVERIFY(same(s.view.view_matrix, expected));
         // Nothing is committed by a refresh.
-        QCOMPARE(s.acc_x, 10.0);
-        QCOMPARE(s.acc_y, 20.0);
-        QCOMPARE(s.acc_z, 30.0);
+        QCOMPARE(s.view.acc_x, 10.0);
+        QCOMPARE(s.view.acc_y, 20.0);
+        QCOMPARE(s.view.acc_z, 30.0);
     }
 
     void resetViewKeepsZ() {
         EngineState& s = *m_state;
-        s.acc_x = 1;
-        s.acc_y = 2;
-        s.acc_z = 3;
-        s.disp_x = 4;
-        s.disp_y = 5;
-        s.disp_z = 6;
-        s.view_matrix = rotation_matrix(10, 20);
+        s.view.acc_x = 1;
+        s.view.acc_y = 2;
+        s.view.acc_z = 3;
+        s.view.disp_x = 4;
+        s.view.disp_y = 5;
+        s.view.disp_z = 6;
+        s.view.view_matrix = rotation_matrix(10, 20);
         engine_reset_view(s);
-        QCOMPARE(s.acc_x, 0.0);
-        QCOMPARE(s.acc_y, 0.0);
-        QCOMPARE(s.disp_x, 0.0);
-        QCOMPARE(s.disp_y, 0.0);
-        QCOMPARE(s.acc_z, 3.0);
-        QCOMPARE(s.disp_z, 6.0);
-        QVERIFY(same(s.view_matrix, identityMatrix()));
+        QCOMPARE(s.view.acc_x, 0.0);
+        QCOMPARE(s.view.acc_y, 0.0);
+        QCOMPARE(s.view.disp_x, 0.0);
+        QCOMPARE(s.view.disp_y, 0.0);
+        QCOMPARE(s.view.acc_z, 3.0);
+        QCOMPARE(s.view.disp_z, 6.0);
+        QVERIFY(same(s.view.view_matrix, identityMatrix()));
     }
 
     void restoreAndBake() {

@@ -85,10 +85,10 @@ void addOffTube() {
 // by view_matrix, seen from camera_pos at 500 / depth, scaled and offset.
 QPointF pixelOf(const Vertex& model) {
     const EngineState& s = state();
-    const Vertex w = engine::transform_vertex(model, s.view_matrix);
-    const double dz = w.z - s.camera_pos[2];
-    return {s.view_scale * 500 / dz * (w.x - s.camera_pos[0]) + s.centre_offset,
-            s.view_scale * 500 / dz * (w.y - s.camera_pos[1]) + s.centre_offset};
+    const Vertex w = engine::transform_vertex(model, s.view.view_matrix);
+    const double dz = w.z - s.view.camera_pos[2];
+    return {s.view.view_scale * 500 / dz * (w.x - s.view.camera_pos[0]) + s.view.centre_offset,
+            s.view.view_scale * 500 / dz * (w.y - s.view.camera_pos[1]) + s.view.centre_offset};
 }
 
 // Of the model's points 1..n, how many the picture of 569 x 449 holds, and their box.
@@ -110,7 +110,7 @@ int pointsInPicture(QRectF* box = nullptr) {
 
 // The box of the picture's pixels in the model's colour, inside the frame drawn around it.
 QRect whiteBox() {
-    const QImage& image = state().back_buffer;
+    const QImage& image = state().picture.back_buffer;
     QRect box;
     for (int y = 1; y + 1 < image.height(); ++y)
         for (int x = 1; x + 1 < image.width(); ++x)
@@ -195,20 +195,20 @@ class TstForm1 : public QObject {
 
     void startUpLooksAlongTheDialogDefaults() {
         const EngineState& s = state();
-        QCOMPARE(s.acc_x, 0.0);
-        QCOMPARE(s.acc_y, 180.0);
-        QVERIFY(s.view_matrix == engine::rotation_matrix(0, 180));
-        QCOMPARE(s.centre_offset, 284); // 284.5 rounds to even
-        QCOMPARE(s.camera_pos[2], -700.0);
-        QCOMPARE(s.view_scale, 1.0);
-        QVERIFY(s.rotXY && !s.movXY && !s.movXZ && s.show_machine);
+        QCOMPARE(s.view.acc_x, 0.0);
+        QCOMPARE(s.view.acc_y, 180.0);
+        QVERIFY(s.view.view_matrix == engine::rotation_matrix(0, 180));
+        QCOMPARE(s.view.centre_offset, 284); // 284.5 rounds to even
+        QCOMPARE(s.view.camera_pos[2], -700.0);
+        QCOMPARE(s.view.view_scale, 1.0);
+        QVERIFY(s.view.rotXY && !s.view.movXY && !s.view.movXZ && s.view.show_machine);
 
         QCOMPARE(m_form->Picture1()->geometry().x(), 10);
         QCOMPARE(m_form->Picture1()->size(), QSize(569, 449));
-        QCOMPARE(s.back_buffer.size(), QSize(569, 449));
+        QCOMPARE(s.picture.back_buffer.size(), QSize(569, 449));
         // The picture shows the back buffer as it stands.
         QCOMPARE(m_form->Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32),
-                 s.back_buffer.convertToFormat(QImage::Format_RGB32));
+                 s.picture.back_buffer.convertToFormat(QImage::Format_RGB32));
 
         QCOMPARE(m_form->figureX()->text(), QStringLiteral(" 0°"));
         QCOMPARE(m_form->figureY()->text(), QStringLiteral(" 0°"));
@@ -251,7 +251,7 @@ class TstForm1 : public QObject {
         QFETCH(double, dispZ);
         addBox();
         const std::vector<Vertex> before = modelPoints();
-        state().acc_z = 5;
+        state().view.acc_z = 5;
         (objectMode ? m_form->Option1() : m_form->Option2())->setChecked(true);
         chooseMovement(movement);
 
@@ -259,21 +259,21 @@ class TstForm1 : public QObject {
         const int paintsBeforeMove = m_paintCounter.paints;
         moveTo(QPoint(360, 270));
         const EngineState& s = state();
-        QVERIFY2(nearlyEqual(s.disp_x, dispX), qPrintable(QString::number(s.disp_x)));
-        QVERIFY2(nearlyEqual(s.disp_y, dispY), qPrintable(QString::number(s.disp_y)));
-        QVERIFY2(nearlyEqual(s.disp_z, dispZ), qPrintable(QString::number(s.disp_z)));
+        QVERIFY2(nearlyEqual(s.view.disp_x, dispX), qPrintable(QString::number(s.view.disp_x)));
+        QVERIFY2(nearlyEqual(s.view.disp_y, dispY), qPrintable(QString::number(s.view.disp_y)));
+        QVERIFY2(nearlyEqual(s.view.disp_z, dispZ), qPrintable(QString::number(s.view.disp_z)));
         const Matrix shown = movement == Turn     ? engine::rotation_matrix(dispX, dispY)
                              : movement == MoveXY ? engine::translation_matrix(dispX, dispY, 0)
                                                   : engine::translation_matrix(dispX, 0, dispZ);
-        QVERIFY(matricesClose(s.view_matrix, shown));
+        QVERIFY(matricesClose(s.view.view_matrix, shown));
         QCOMPARE(m_paintCounter.paints, paintsBeforeMove + 1); // on screen before the handler ends
-        QCOMPARE(m_form->figureX()->text(), s.figureX);
+        QCOMPARE(m_form->figureX()->text(), s.view.figureX);
 
         release();
         QVERIFY(!s.drag.mouse_down);
-        QCOMPARE(s.acc_x, s.disp_x);
-        QCOMPARE(s.acc_y, s.disp_y);
-        QCOMPARE(s.acc_z, s.disp_z);
+        QCOMPARE(s.view.acc_x, s.view.disp_x);
+        QCOMPARE(s.view.acc_y, s.view.disp_y);
+        QCOMPARE(s.view.acc_z, s.view.disp_z);
         // Only object mode moves the model itself.
         for (int i = 1; i <= s.scene.num_points; ++i) {
             const Vertex expected =
@@ -289,11 +289,11 @@ class TstForm1 : public QObject {
         m_form->Option1()->setChecked(true);
         drag(QPoint(200, 200), QPoint(350, 125));
         const std::vector<Vertex> baked = modelPoints();
-        QVERIFY(nearlyEqual(state().acc_x, 75.0 / 15 * kDragPi));
-        QVERIFY(nearlyEqual(state().acc_y, 150.0 / 30 * 2 * kDragPi));
+        QVERIFY(nearlyEqual(state().view.acc_x, 75.0 / 15 * kDragPi));
+        QVERIFY(nearlyEqual(state().view.acc_y, 150.0 / 30 * 2 * kDragPi));
 
         press(QPoint(10, 10));
-        QVERIFY(state().view_matrix == engine::identityMatrix());
+        QVERIFY(state().view.view_matrix == engine::identityMatrix());
         QCOMPARE(m_form->figureX()->text(), QStringLiteral(" 0°"));
         moveTo(QPoint(10, 40)); // a second turn works on the baked model
         release();
@@ -310,10 +310,11 @@ class TstForm1 : public QObject {
         press(QPoint(400, 400));
         release();
         const EngineState& s = state();
-        QCOMPARE(s.acc_x, committed.acc_x);
-        QCOMPARE(s.acc_y, committed.acc_y);
-        QCOMPARE(s.acc_z, committed.acc_z);
-        QVERIFY(s.view_matrix == engine::rotation_matrix(committed.acc_x, committed.acc_y));
+        QCOMPARE(s.view.acc_x, committed.view.acc_x);
+        QCOMPARE(s.view.acc_y, committed.view.acc_y);
+        QCOMPARE(s.view.acc_z, committed.view.acc_z);
+        QVERIFY(s.view.view_matrix ==
+                engine::rotation_matrix(committed.view.acc_x, committed.view.acc_y));
         for (int i = 0; i <= s.scene.num_points; ++i)
             QVERIFY(verticesClose(s.scene.object_points[i], committed.scene.object_points[i]));
     }
@@ -322,10 +323,10 @@ class TstForm1 : public QObject {
         m_form->opt_movXY()->setChecked(true);
         drag(QPoint(0, 0), QPoint(20, -10)); // commits the pixel offsets 20 and 170
         m_form->opt_rotXY()->setChecked(true);
-        QVERIFY(state().movXY); // choosing an option alone changes nothing
+        QVERIFY(state().view.movXY); // choosing an option alone changes nothing
         press(QPoint(0, 0));
-        QVERIFY(state().rotXY && !state().movXY);
-        QVERIFY(state().view_matrix == engine::rotation_matrix(20, 170)); // offsets as angles
+        QVERIFY(state().view.rotXY && !state().view.movXY);
+        QVERIFY(state().view.view_matrix == engine::rotation_matrix(20, 170)); // offsets as angles
         release();
     }
 
@@ -333,20 +334,20 @@ class TstForm1 : public QObject {
         addBox();
         moveTo(QPoint(50, 50)); // no drag yet
         QCOMPARE(m_paintCounter.paints, 0);
-        QCOMPARE(state().disp_y, 0.0);
+        QCOMPARE(state().view.disp_y, 0.0);
 
         press(QPoint(100, 100));
-        const double restY = state().disp_y;
+        const double restY = state().view.disp_y;
         const int paints = m_paintCounter.paints;
         state().drag.move_busy = true; // a move arriving while the previous one still draws
         moveTo(QPoint(160, 100));
-        QCOMPARE(state().disp_y, restY);
+        QCOMPARE(state().view.disp_y, restY);
         QCOMPARE(m_paintCounter.paints, paints);
         QVERIFY(state().drag.move_busy);
 
         state().drag.move_busy = false;
         moveTo(QPoint(160, 100));
-        QVERIFY(nearlyEqual(state().disp_y, restY + 60.0 / 30 * 2 * kDragPi));
+        QVERIFY(nearlyEqual(state().view.disp_y, restY + 60.0 / 30 * 2 * kDragPi));
         QCOMPARE(m_paintCounter.paints, paints + 1);
         QVERIFY(!state().drag.move_busy);
         release();
@@ -380,9 +381,9 @@ class TstForm1 : public QObject {
         const int paints = m_paintCounter.paints;
         applyAngles(rotX, rotY);
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(state().acc_x, accX);
-        QCOMPARE(state().acc_y, accY);
-        QVERIFY(matricesClose(state().view_matrix, engine::rotation_matrix(accX, accY)));
+        QCOMPARE(state().view.acc_x, accX);
+        QCOMPARE(state().view.acc_y, accY);
+        QVERIFY(matricesClose(state().view.view_matrix, engine::rotation_matrix(accX, accY)));
         QVERIFY(m_paintCounter.paints > paints);
         for (int i = 1; i <= state().scene.num_points; ++i) // perspective: the model stays
             QVERIFY(verticesClose(state().scene.object_points[i], model[i]));
@@ -395,7 +396,7 @@ class TstForm1 : public QObject {
         dialog->Rot_y()->setText("0");
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(state().acc_x, 0.0);
+        QCOMPARE(state().view.acc_x, 0.0);
 
         m_form->actionViewAngles()->trigger();
         QCOMPARE(m_form->rotateDialog(), dialog);
@@ -403,8 +404,8 @@ class TstForm1 : public QObject {
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         m_form->actionViewAngles()->trigger();
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-        QCOMPARE(state().acc_x, 70.0); // each "OK" adds the angles again
-        QCOMPARE(state().acc_y, 180.0);
+        QCOMPARE(state().view.acc_x, 70.0); // each "OK" adds the angles again
+        QCOMPARE(state().view.acc_y, 180.0);
     }
 
     void viewAnglesInObjectModeTurnTheModel() {
@@ -415,8 +416,8 @@ class TstForm1 : public QObject {
         const std::vector<Vertex> model = modelPoints();
         applyAngles("90", "0");
         const Matrix turn = engine::rotation_matrix(90, 0);
-        QVERIFY(state().view_matrix == turn);
-        QCOMPARE(state().acc_x, 0.0); // the committed view stays at rest
+        QVERIFY(state().view.view_matrix == turn);
+        QCOMPARE(state().view.acc_x, 0.0); // the committed view stays at rest
         for (int i = 1; i <= state().scene.num_points; ++i)
             QVERIFY(verticesClose(state().scene.object_points[i],
                                   engine::transform_vertex(model[i], turn)));
@@ -478,12 +479,12 @@ class TstForm1 : public QObject {
         const int paints = m_paintCounter.paints;
         slider->setValue(value);
         QCOMPARE(m_form->scaleLabel()->text(), label);
-        QCOMPARE(state().view_scale, scale);
+        QCOMPARE(state().view.view_scale, scale);
         QCOMPARE(m_paintCounter.paints, paints + 1);
 
-        state().view_scale = 3; // mouse-down takes the scale from the slider again
+        state().view.view_scale = 3; // mouse-down takes the scale from the slider again
         press(QPoint(0, 0));
-        QCOMPARE(state().view_scale, scale);
+        QCOMPARE(state().view.view_scale, scale);
         release();
     }
 
@@ -491,14 +492,14 @@ class TstForm1 : public QObject {
         addBox();
         const std::vector<Vertex> model = modelPoints();
         drag(QPoint(100, 100), QPoint(190, 40));
-        QVERIFY(state().acc_x != 0);
+        QVERIFY(state().view.acc_x != 0);
         const int paints = m_paintCounter.paints;
         m_form->actionRestore()->trigger();
         const EngineState& s = state();
-        QVERIFY(s.view_matrix == engine::identityMatrix());
-        QCOMPARE(s.acc_x, 0.0);
-        QCOMPARE(s.acc_y, 0.0);
-        QCOMPARE(s.disp_x, 0.0);
+        QVERIFY(s.view.view_matrix == engine::identityMatrix());
+        QCOMPARE(s.view.acc_x, 0.0);
+        QCOMPARE(s.view.acc_y, 0.0);
+        QCOMPARE(s.view.disp_x, 0.0);
         QCOMPARE(m_form->figureY()->text(), QStringLiteral(" 0°"));
         QVERIFY(m_paintCounter.paints > paints);
         for (int i = 1; i <= s.scene.num_points; ++i) {
@@ -514,17 +515,17 @@ class TstForm1 : public QObject {
         m_form->actionRestore()->trigger();
         drag(QPoint(100, 100), QPoint(160, 70));
         QVERIFY(pointsInPicture() < state().scene.num_points); // some of it out of the picture
-        const Matrix turned = state().view_matrix;
-        const double accX = state().acc_x, accY = state().acc_y;
+        const Matrix turned = state().view.view_matrix;
+        const double accX = state().view.acc_x, accY = state().view.acc_y;
         const int paints = m_paintCounter.paints;
 
         QCOMPARE(m_form->actionFit()->text(), QStringLiteral("&Einpassen"));
         m_form->actionFit()->trigger();
         QVERIFY(m_paintCounter.paints > paints);
-        QVERIFY(matricesClose(state().view_matrix, turned));
-        QCOMPARE(state().acc_x, accX);
-        QCOMPARE(state().acc_y, accY);
-        QCOMPARE(state().view_scale, 1.0);
+        QVERIFY(matricesClose(state().view.view_matrix, turned));
+        QCOMPARE(state().view.acc_x, accX);
+        QCOMPARE(state().view.acc_y, accY);
+        QCOMPARE(state().view.view_scale, 1.0);
         QRectF box;
         QCOMPARE(pointsInPicture(&box), state().scene.num_points);
         QVERIFY2(std::max(box.width(), box.height()) >= 0.8 * 449,
@@ -540,9 +541,9 @@ class TstForm1 : public QObject {
                                 .arg(drawn.height())));
 
         // The eye stays where the fit put it: a small turn keeps most of the tube in sight.
-        const auto eye = state().camera_pos;
+        const auto eye = state().view.camera_pos;
         drag(QPoint(100, 100), QPoint(103, 100));
-        QVERIFY(state().camera_pos == eye);
+        QVERIFY(state().view.camera_pos == eye);
         QVERIFY(pointsInPicture() > state().scene.num_points / 2);
     }
 
@@ -550,12 +551,12 @@ class TstForm1 : public QObject {
     void fitTakesTheMachineWhenShown() {
         addOffTube();
         EngineState& s = state();
-        s.machine_points[1] = Vertex{-800, 0, 0, 1};
-        s.machine_points[2] = Vertex{-800, -400, 0, 1};
-        s.machine_lines[1] = engine::Line{1, 2};
+        s.overlays.machine_points[1] = Vertex{-800, 0, 0, 1};
+        s.overlays.machine_points[2] = Vertex{-800, -400, 0, 1};
+        s.overlays.machine_lines[1] = engine::Line{1, 2};
         m_form->actionFit()->trigger();
         for (int k : {1, 2}) {
-            const QPointF p = pixelOf(s.machine_points[k]);
+            const QPointF p = pixelOf(s.overlays.machine_points[k]);
             QVERIFY2(QRectF(0, 0, 569, 449).contains(p),
                      qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
         }
@@ -584,14 +585,15 @@ class TstForm1 : public QObject {
         action->trigger();
 
         const EngineState& s = state();
-        QVERIFY(matricesClose(s.view_matrix, engine::rotation_matrix(s.acc_x, s.acc_y)));
+        QVERIFY(
+            matricesClose(s.view.view_matrix, engine::rotation_matrix(s.view.acc_x, s.view.acc_y)));
         // The model's axes as the view turns them (points are stored with y negated).
         double length[3];
         double up[3];
         for (int k = 0; k < 3; ++k) {
             Vertex axis{0, 0, 0, 0};
             (k == 0 ? axis.x : k == 1 ? axis.y : axis.z) = k == 1 ? -1 : 1;
-            const Vertex w = engine::transform_vertex(axis, s.view_matrix);
+            const Vertex w = engine::transform_vertex(axis, s.view.view_matrix);
             length[k] = std::hypot(w.x, w.y);
             up[k] = -w.y;
         }
@@ -607,7 +609,7 @@ class TstForm1 : public QObject {
         }
         QCOMPARE(pointsInPicture(), s.scene.num_points);
         QCOMPARE(m_form->figureX()->text().trimmed(),
-                 QString::number(s.acc_x) + QString::fromUtf8("°"));
+                 QString::number(s.view.acc_x) + QString::fromUtf8("°"));
 
         // "Objekt ändern" turns the model itself: the views are not offered then.
         m_form->Option1()->setChecked(true);

@@ -34,11 +34,11 @@ void otherScene(EngineState& s) {
     engine_add_point(s, 7, 8, 9);
     engine_add_point(s, -7, -8, -9);
     engine_add_line(s, 1, 2);
-    s.view_matrix = rotation_matrix(30, 40);
-    s.acc_x = 30;
-    s.acc_y = 40;
-    s.disp_x = 31;
-    s.disp_y = 41;
+    s.view.view_matrix = rotation_matrix(30, 40);
+    s.view.acc_x = 30;
+    s.view.acc_y = 40;
+    s.view.disp_x = 31;
+    s.view.disp_y = 41;
 }
 
 template <std::size_t N> QByteArray raw(const char (&bytes)[N]) { // keeps the NUL bytes inside
@@ -63,7 +63,7 @@ class TestModelFile : public QObject {
         QVERIFY(text);
         QCOMPARE(*text, QByteArray(kSmallSceneText));
 
-        s.suppress_lines = true;
+        s.view.suppress_lines = true;
         QVERIFY(buildModelText(snapshotModel(s))->startsWith("3DFILEMODEL<S>1</S>NUM_POINTS"));
     }
 
@@ -100,11 +100,11 @@ class TestModelFile : public QObject {
                                 " <P> .5,-.25, 1E+15, 7</P> <P>-3, 1E-05, 0, 1</P>"
                                 " <L> 1, 2</L> <L> 2, 0</L>\r\n";
         EngineState s;
-        s.view_matrix = rotation_matrix(10, 20);
+        s.view.view_matrix = rotation_matrix(10, 20);
         QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
         QCOMPARE(s.scene.num_points, 2);
         QCOMPARE(s.scene.num_lines, 2);
-        QVERIFY(s.suppress_lines);
+        QVERIFY(s.view.suppress_lines);
         const Vertex& a = s.scene.object_points[1];
         const Vertex& b = s.scene.object_points[2];
         QCOMPARE(a.x, 0.5);
@@ -118,7 +118,7 @@ class TestModelFile : public QObject {
         QCOMPARE(s.scene.line_list[1].b, std::int32_t(2));
         QCOMPARE(s.scene.line_list[2].a, std::int32_t(2));
         QCOMPARE(s.scene.line_list[2].b, std::int32_t(0));
-        QCOMPARE(s.view_matrix, identityMatrix());
+        QCOMPARE(s.view.view_matrix, identityMatrix());
     }
 
     void roundTrip_data() {
@@ -133,7 +133,7 @@ class TestModelFile : public QObject {
         engine_add_point(original, -123456.789012345, 2.0 / 3.0, -1e-300);
         engine_add_point(original, 4e-5, -9.87654321098765e20, 0);
         engine_add_line(original, 4, 5);
-        original.suppress_lines = suppress;
+        original.view.suppress_lines = suppress;
         const QByteArray text = *buildModelText(snapshotModel(original)) + "\r\n";
 
         // Read into a scene that is larger and turned, as a second file opened would be.
@@ -141,10 +141,10 @@ class TestModelFile : public QObject {
         otherScene(s);
         for (int i = 0; i < 10; ++i)
             engine_add_point(s, i, i, i);
-        s.suppress_lines = !suppress;
+        s.view.suppress_lines = !suppress;
         QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
 
-        QCOMPARE(s.suppress_lines, suppress);
+        QCOMPARE(s.view.suppress_lines, suppress);
         QCOMPARE(s.scene.num_points, original.scene.num_points);
         QCOMPARE(s.scene.num_lines, original.scene.num_lines);
         for (int i = 1; i <= s.scene.num_points; ++i) {
@@ -160,10 +160,10 @@ class TestModelFile : public QObject {
             QCOMPARE(s.scene.line_list[i].a, original.scene.line_list[i].a);
             QCOMPARE(s.scene.line_list[i].b, original.scene.line_list[i].b);
         }
-        QCOMPARE(s.acc_x, 0.0);
-        QCOMPARE(s.acc_y, 0.0);
-        QCOMPARE(s.disp_x, 0.0);
-        QCOMPARE(s.view_matrix, identityMatrix());
+        QCOMPARE(s.view.acc_x, 0.0);
+        QCOMPARE(s.view.acc_y, 0.0);
+        QCOMPARE(s.view.disp_x, 0.0);
+        QCOMPARE(s.view.view_matrix, identityMatrix());
     }
 
     // The model of a 200-bend coil has about 146,000 points: written to a file and read back,
@@ -209,17 +209,17 @@ class TestModelFile : public QObject {
         QFETCH(QByteArray, text);
         EngineState s;
         otherScene(s);
-        const Matrix turned = s.view_matrix;
+        const Matrix turned = s.view.view_matrix;
         QCOMPARE(load_model_text(s, text), LoadResult::NotAModel);
         QCOMPARE(s.scene.num_points, 2);
         QCOMPARE(s.scene.num_lines, 1);
         QCOMPARE(s.scene.object_points[1].x, 7.0);
-        QCOMPARE(s.view_matrix, turned);
+        QCOMPARE(s.view.view_matrix, turned);
         // The X and Y values are already back at 0 when the magic is checked.
-        QCOMPARE(s.acc_x, 0.0);
-        QCOMPARE(s.acc_y, 0.0);
-        QCOMPARE(s.disp_x, 0.0);
-        QCOMPARE(s.disp_y, 0.0);
+        QCOMPARE(s.view.acc_x, 0.0);
+        QCOMPARE(s.view.acc_y, 0.0);
+        QCOMPARE(s.view.disp_x, 0.0);
+        QCOMPARE(s.view.disp_y, 0.0);
     }
 
     // Whatever a file claims, the reader keeps what its records back and stops where they end.
@@ -297,11 +297,11 @@ class TestModelFile : public QObject {
         QFETCH(bool, suppress);
         EngineState s;
         otherScene(s);
-        s.suppress_lines = true; // kept when the flag cannot be read
+        s.view.suppress_lines = true; // kept when the flag cannot be read
         QCOMPARE(load_model_text(s, text), LoadResult::Loaded);
         QCOMPARE(s.scene.num_points, points);
         QCOMPARE(s.scene.num_lines, lines);
-        QCOMPARE(s.suppress_lines, suppress);
+        QCOMPARE(s.view.suppress_lines, suppress);
         // Arrays hold what the counts say, and nothing was reserved from a count alone.
         QVERIFY(s.scene.object_points.size() >= std::size_t(points) + 2);
         QCOMPARE(s.frame.world_points.size(), std::size_t(points) + 2);

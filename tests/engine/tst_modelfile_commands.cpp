@@ -133,9 +133,9 @@ class TestModelFileCommands : public QObject {
     void saveBringsTheViewToRestAndWritesTheText() {
         smallScene();
         // A turned perspective view: the model must be written as built, not as shown.
-        state().acc_x = 30;
-        state().acc_y = 40;
-        state().view_matrix = rotation_matrix(30, 40);
+        state().view.acc_x = 30;
+        state().view.acc_y = 40;
+        state().view.view_matrix = rotation_matrix(30, 40);
         m_form->engine_render();
         QVERIFY(state().frame.world_points[1].x != state().scene.object_points[1].x);
 
@@ -153,9 +153,9 @@ class TestModelFileCommands : public QObject {
         QVERIFY(progressDoneFirst);
         QCOMPARE(asked(), QList<FileDialogKind>{FileDialogKind::SaveModel});
         QCOMPARE(fileBytes(path), kSmallSceneFile);
-        QCOMPARE(state().view_matrix, identityMatrix());
-        QCOMPARE(state().acc_x, 0.0);
-        QCOMPARE(state().acc_y, 0.0);
+        QCOMPARE(state().view.view_matrix, identityMatrix());
+        QCOMPARE(state().view.acc_x, 0.0);
+        QCOMPARE(state().view.acc_y, 0.0);
         QCOMPARE(state().frame.world_points[1].x, state().scene.object_points[1].x);
         QCOMPARE(state().scene.object_points[1].y, -2.0);
         QCOMPARE(commands().lastFolder(), QFileInfo(path).absolutePath());
@@ -163,7 +163,7 @@ class TestModelFileCommands : public QObject {
 
     void cancelledDialogsReadAndWriteNothing() {
         smallScene();
-        state().back_buffer.fill(Qt::red);
+        state().picture.back_buffer.fill(Qt::red);
         answerDialogsWith(QString(), 3);
         commands().save();
         commands().exportPicture();
@@ -352,21 +352,21 @@ class TestModelFileCommands : public QObject {
         const QString path = m_dir->filePath("small.3df");
         writeFile(path, kSmallSceneFile);
         manyPoints(10);
-        state().acc_x = 12;
-        state().disp_x = 12;
+        state().view.acc_x = 12;
+        state().view.disp_x = 12;
         answerDialogsWith(path);
         commands().open();
         QCOMPARE(state().scene.num_points, 3);
         QCOMPARE(state().scene.num_lines, 2);
         QCOMPARE(state().scene.object_points[3].z, 1.0 / 3.0);
-        QCOMPARE(state().view_matrix, identityMatrix());
+        QCOMPARE(state().view.view_matrix, identityMatrix());
         QCOMPARE(m_form->figureX()->text(), QStringLiteral(" 0°"));
         QCOMPARE(commands().lastFolder(), m_dir->path());
 
         // What is on screen is the frame of the loaded scene.
         EngineState expected = state();
         renderFrame(expected);
-        QCOMPARE(state().back_buffer, expected.back_buffer);
+        QCOMPARE(state().picture.back_buffer, expected.picture.back_buffer);
     }
 
     void openRefusesWhatIsNoModel_data() {
@@ -390,7 +390,7 @@ class TestModelFileCommands : public QObject {
             writeFile(path, content);
         smallScene();
         const Matrix before = rotation_matrix(10, 10);
-        state().view_matrix = before;
+        state().view.view_matrix = before;
         answerDialogsWith(path);
         commands().open();
         const QList<ScriptedDialogs::Call> told = m_dialogs->callsOf(ScriptedDialogs::Kind::Tell);
@@ -399,17 +399,17 @@ class TestModelFileCommands : public QObject {
         QVERIFY2(told[0].text.endsWith(message), qPrintable(told[0].text));
         QCOMPARE(told[0].icon, widgets::MessageIcon::Warning);
         QCOMPARE(state().scene.num_points, 3);
-        QCOMPARE(state().view_matrix, before);
+        QCOMPARE(state().view.view_matrix, before);
     }
 
     void newEmptiesTheSceneAndRestoresTheView() {
         smallScene();
         m_form->opt_movXY()->setChecked(true);
-        state().rotXY = false;
-        state().movXY = true;
-        state().acc_x = 5;
-        state().acc_y = 7;
-        state().view_matrix = translation_matrix(5, 7, 0);
+        state().view.rotXY = false;
+        state().view.movXY = true;
+        state().view.acc_x = 5;
+        state().view.acc_y = 7;
+        state().view.view_matrix = translation_matrix(5, 7, 0);
         m_form->engine_render();
 
         commands().newScene();
@@ -417,15 +417,15 @@ class TestModelFileCommands : public QObject {
         QCOMPARE(state().scene.num_lines, 0);
         QCOMPARE(state().scene.line_list.size(), std::size_t(2));
         QCOMPARE(state().frame.world_points.size(), std::size_t(2));
-        QVERIFY(state().rotXY && !state().movXY && !state().movXZ);
-        QVERIFY(m_form->opt_movXY()->isChecked());       // the option buttons are left alone
-        QCOMPARE(state().view_matrix, identityMatrix()); // restore follows reset_stats
-        QCOMPARE(state().acc_x, 0.0);
+        QVERIFY(state().view.rotXY && !state().view.movXY && !state().view.movXZ);
+        QVERIFY(m_form->opt_movXY()->isChecked());            // the option buttons are left alone
+        QCOMPARE(state().view.view_matrix, identityMatrix()); // restore follows reset_stats
+        QCOMPARE(state().view.acc_x, 0.0);
         QCOMPARE(m_form->figureY()->text(), QStringLiteral(" 0°"));
 
         EngineState empty = state();
         renderFrame(empty);
-        QCOMPARE(state().back_buffer, empty.back_buffer);
+        QCOMPARE(state().picture.back_buffer, empty.picture.back_buffer);
     }
 
     // The frame as a bitmap or a PNG: the name's own extension decides, and a name typed
@@ -457,7 +457,7 @@ class TestModelFileCommands : public QObject {
         QFETCH(QString, written);
         QFETCH(QString, format);
         smallScene();
-        state().view_scale = 40; // lines across the picture
+        state().view.view_scale = 40; // lines across the picture
         m_form->engine_render();
         answerDialogsWith(m_dir->filePath(typed));
         m_dialogs->chosenFilters << filter;
@@ -471,8 +471,9 @@ class TestModelFileCommands : public QObject {
         QVERIFY(fileBytes(path).startsWith(format == "PNG" ? "\x89PNG" : "BM"));
         QImage read(path, format.toLatin1().constData());
         QCOMPARE(read.size(), QSize(569, 449));
-        QCOMPARE(read.convertToFormat(QImage::Format_RGB32), state().back_buffer);
-        QVERIFY(state().back_buffer.pixel(0, 0) != state().back_buffer.pixel(1, 1)); // border
+        QCOMPARE(read.convertToFormat(QImage::Format_RGB32), state().picture.back_buffer);
+        QVERIFY(state().picture.back_buffer.pixel(0, 0) !=
+                state().picture.back_buffer.pixel(1, 1)); // border
 
         // ImageMagick reads the same picture: its kind, size and the pixels of two places.
         if (QStandardPaths::findExecutable("identify").isEmpty()) QSKIP("no ImageMagick");
@@ -487,10 +488,10 @@ class TestModelFileCommands : public QObject {
                 .replace(QStringLiteral("white"), QStringLiteral("srgb(255,255,255)"))
                 .replace(QStringLiteral("black"), QStringLiteral("srgb(0,0,0)"));
         // ImageMagick names the bitmap that Qt writes after its header's version.
-        QCOMPARE(said,
-                 QStringLiteral("%1 569 449 %2 %3")
-                     .arg(format == "PNG" ? "PNG" : "BMP3", colour(state().back_buffer.pixel(0, 0)),
-                          colour(state().back_buffer.pixel(1, 1))));
+        QCOMPARE(said, QStringLiteral("%1 569 449 %2 %3")
+                           .arg(format == "PNG" ? "PNG" : "BMP3",
+                                colour(state().picture.back_buffer.pixel(0, 0)),
+                                colour(state().picture.back_buffer.pixel(1, 1))));
     }
 
     // A model saved as "rohr7" is written as "rohr7.3df", which "&Öffnen" lists and reads.

@@ -28,15 +28,15 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The state as the 3D view's start-up leaves it, with the view-angle dialog's defaults 0 / 180.
 void startUp(EngineState& s) {
     engine_start_view(s, kWidth, kHeight);
-    s.acc_y = 180;
-    s.view_matrix = rotation_matrix(0, 180);
+    s.view.acc_y = 180;
+    s.view.view_matrix = rotation_matrix(0, 180);
 }
 
 QImage emptyFrame() {
     EngineState s;
     startUp(s);
     renderFrame(s);
-    return s.back_buffer;
+    return s.picture.back_buffer;
 }
 
 // A piece of tube as the builder adds one: two rings of 26 points, 26 lines along it.
@@ -60,11 +60,12 @@ void addTubePiece(EngineState& s, double half, double radius) {
 // A box of the machine outline, corners at +-(hx, hy, hz), in lines 1 to 12.
 void addMachineBox(EngineState& s, double hx, double hy, double hz) {
     for (int i = 0; i < 8; ++i)
-        s.machine_points[i + 1] = Vertex{i & 1 ? hx : -hx, i & 2 ? hy : -hy, i & 4 ? hz : -hz, 1};
+        s.overlays.machine_points[i + 1] =
+            Vertex{i & 1 ? hx : -hx, i & 2 ? hy : -hy, i & 4 ? hz : -hz, 1};
     const int edges[12][2] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {1, 3}, {2, 4},
                               {5, 7}, {6, 8}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
     for (int i = 0; i < 12; ++i)
-        s.machine_lines[i + 1] = Line{edges[i][0], edges[i][1]};
+        s.overlays.machine_lines[i + 1] = Line{edges[i][0], edges[i][1]};
 }
 
 QString dataDir() {
@@ -147,9 +148,9 @@ class TstRenderer : public QObject {
 
     void emptySceneAtStartUp() {
         EngineState& s = *m_state;
-        QCOMPARE(s.centre_offset, kCentre);
+        QCOMPARE(s.view.centre_offset, kCentre);
         renderFrame(s);
-        const QImage& f = s.back_buffer;
+        const QImage& f = s.picture.back_buffer;
         for (int x = 0; x < kWidth; ++x) {
             QCOMPARE(f.pixel(x, 0), kWhite);
             QCOMPARE(f.pixel(x, kHeight - 1), kWhite);
@@ -186,18 +187,18 @@ class TstRenderer : public QObject {
         QFETCH(QPoint, pixel);
         QFETCH(QRgb, colour);
         EngineState& s = *m_state;
-        s.show_machine = machine;
+        s.view.show_machine = machine;
         renderFrame(s);
-        QCOMPARE(s.back_buffer.pixel(pixel), colour);
+        QCOMPARE(s.picture.back_buffer.pixel(pixel), colour);
     }
 
     void objectModeShowsAFixedCross() {
         EngineState& s = *m_state;
-        s.object_mode = true;
-        s.show_machine = false;
-        s.view_scale = 8; // the axes never scale
+        s.view.object_mode = true;
+        s.view.show_machine = false;
+        s.view.view_scale = 8; // the axes never scale
         renderFrame(s);
-        const QImage& f = s.back_buffer;
+        const QImage& f = s.picture.back_buffer;
         QCOMPARE(f.pixel(kCentre + 250, kCentre), kAxisX);
         QCOMPARE(f.pixel(kCentre + 251, kCentre), kBlack);
         QCOMPARE(f.pixel(kCentre + 100, kCentre), kAxisX);
@@ -225,16 +226,16 @@ class TstRenderer : public QObject {
         QFETCH(int, modelEnd);
         QFETCH(int, outlineEnd);
         EngineState& s = *m_state;
-        s.acc_y = 0; // points go into the model unturned
+        s.view.acc_y = 0; // points go into the model unturned
         engine_add_point(s, 0, 0, 0);
         engine_add_point(s, 10, 10, 0);
         engine_add_line(s, 1, 2);
-        s.machine_points[1] = Vertex{0, 0, 0, 1};
-        s.machine_points[2] = Vertex{0, 20, 0, 1};
-        s.machine_lines[1] = Line{1, 2};
-        s.view_scale = scale;
+        s.overlays.machine_points[1] = Vertex{0, 0, 0, 1};
+        s.overlays.machine_points[2] = Vertex{0, 20, 0, 1};
+        s.overlays.machine_lines[1] = Line{1, 2};
+        s.view.view_scale = scale;
         renderFrame(s);
-        const QImage& f = s.back_buffer;
+        const QImage& f = s.picture.back_buffer;
         QCOMPARE(f.pixel(modelEnd, modelEnd), kWhite);
         QCOMPARE(f.pixel(modelEnd - 1, modelEnd - 1), kBlack);
         QCOMPARE(f.pixel(kCentre, outlineEnd), kMachine);
@@ -243,7 +244,7 @@ class TstRenderer : public QObject {
         QCOMPARE(f.pixel(kCentre, 105), kAxisY);
 
         // Hiding the outline leaves model and axes.
-        s.show_machine = false;
+        s.view.show_machine = false;
         renderFrame(s);
         QCOMPARE(f.pixel(kCentre, outlineEnd), kBlack);
         QCOMPARE(f.pixel(modelEnd, modelEnd), kWhite);
@@ -252,16 +253,16 @@ class TstRenderer : public QObject {
 
     void modelAtScale() {
         EngineState& s = *m_state;
-        s.acc_y = 0;
+        s.view.acc_y = 0;
         addTubePiece(s, 60, 20);
         addMachineBox(s, 100, 40, 40);
         // The view turned further by the dialog's suggestion 35 / -150.
-        s.acc_x = 35;
-        s.acc_y = 30;
-        s.view_matrix = rotation_matrix(35, 30);
-        s.view_scale = 2;
+        s.view.acc_x = 35;
+        s.view.acc_y = 30;
+        s.view.view_matrix = rotation_matrix(35, 30);
+        s.view.view_scale = 2;
         renderFrame(s);
-        COMPARE_REFERENCE(s.back_buffer, "model_scale_2");
+        COMPARE_REFERENCE(s.picture.back_buffer, "model_scale_2");
     }
 
     // Points at or behind one unit before the eye are not projected and land on the
@@ -276,18 +277,18 @@ class TstRenderer : public QObject {
         QFETCH(double, scale);
         QFETCH(QPoint, onLine);
         EngineState& s = *m_state;
-        s.acc_y = 0;
-        s.view_matrix = identityMatrix();
-        s.show_machine = false;
-        s.view_scale = scale;
+        s.view.acc_y = 0;
+        s.view.view_matrix = identityMatrix();
+        s.view.show_machine = false;
+        s.view.view_scale = scale;
         engine_add_point(s, 100, 100, 0);
         engine_add_point(s, 0, 0, -699.5); // dz = 0.5
         engine_add_line(s, 1, 2);
         renderFrame(s);
         QVERIFY(same(s.frame.screen_points[2], Vertex{}));
-        QCOMPARE(s.back_buffer.pixel(onLine), kWhite);
-        QCOMPARE(s.back_buffer.pixel(onLine + QPoint(1, 0)), kBlack);
-        QCOMPARE(s.back_buffer.pixel(kCentre + 1, kCentre - 1), kWhite);
+        QCOMPARE(s.picture.back_buffer.pixel(onLine), kWhite);
+        QCOMPARE(s.picture.back_buffer.pixel(onLine + QPoint(1, 0)), kBlack);
+        QCOMPARE(s.picture.back_buffer.pixel(kCentre + 1, kCentre - 1), kWhite);
     }
 
     void transform3d_data() {
@@ -310,7 +311,7 @@ class TstRenderer : public QObject {
         QFETCH(double, sy);
         EngineState& s = *m_state;
         s.frame.screen_points.assign(10, Vertex{9, 9, 9, 9}); // stale slots from a bigger scene
-        s.view_matrix = identityMatrix();
+        s.view.view_matrix = identityMatrix();
         engine_add_point(s, 3, 3, 3);
         engine_add_point(s, 0, 0, 0);
         engine_add_line(s, 1, 2);
@@ -325,36 +326,36 @@ class TstRenderer : public QObject {
     // An overlay point projects wherever dz > 0, also when dz <= 1; otherwise it stays turned.
     void overlayNearLimit() {
         EngineState& s = *m_state;
-        s.view_matrix = identityMatrix();
-        s.machine_points[1] = Vertex{1, 2, -699.5, 1}; // dz = 0.5
-        s.machine_points[2] = Vertex{3, 4, -700, 1};   // dz = 0
+        s.view.view_matrix = identityMatrix();
+        s.overlays.machine_points[1] = Vertex{1, 2, -699.5, 1}; // dz = 0.5
+        s.overlays.machine_points[2] = Vertex{3, 4, -700, 1};   // dz = 0
         renderFrame(s);
-        QVERIFY(same(s.machine_world_points[1], Vertex{1000, 2000, -699.5, 1}));
-        QVERIFY(same(s.machine_world_points[2], Vertex{3, 4, -700, 1}));
+        QVERIFY(same(s.overlays.machine_world_points[1], Vertex{1000, 2000, -699.5, 1}));
+        QVERIFY(same(s.overlays.machine_world_points[2], Vertex{3, 4, -700, 1}));
     }
 
     // The model is turned with exactly transform_vertex's arithmetic and projected with the
     // perspective's (dz > 1 before the eye), also in the renderer's one-pass loop.
     void framePointsMatchTheOperations() {
         EngineState& s = *m_state;
-        s.acc_y = 0;
+        s.view.acc_y = 0;
         for (int i = 0; i < 500; ++i)
             engine_add_point(s, std::sin(i) * 300, std::cos(i * 1.7) * 200, i * 1.3 - 900);
         for (int i = 1; i < 500; ++i)
             engine_add_line(s, i, i + 1);
-        s.view_matrix = rotation_matrix(35.5, -150.25);
-        s.view_matrix[0][3] = 12.5; // and a move
-        s.view_matrix[3][0] = 1e-3; // and a bottom row that is not (0, 0, 0, 1)
+        s.view.view_matrix = rotation_matrix(35.5, -150.25);
+        s.view.view_matrix[0][3] = 12.5; // and a move
+        s.view.view_matrix[3][0] = 1e-3; // and a bottom row that is not (0, 0, 0, 1)
         renderFrame(s);
         EngineState check = s;
         check.frame.screen_points.assign(s.frame.screen_points.size(), Vertex{});
         for (int i = 1; i <= s.scene.num_points; ++i) {
-            const Vertex w = transform_vertex(s.scene.object_points[i], s.view_matrix);
+            const Vertex w = transform_vertex(s.scene.object_points[i], s.view.view_matrix);
             check.frame.world_points[i] = w;
-            const double dz = w.z - s.camera_pos[2];
+            const double dz = w.z - s.view.camera_pos[2];
             if (dz > 1) {
-                check.frame.screen_points[i].x = kFocal / dz * (w.x - s.camera_pos[0]);
-                check.frame.screen_points[i].y = kFocal / dz * (w.y - s.camera_pos[1]);
+                check.frame.screen_points[i].x = kFocal / dz * (w.x - s.view.camera_pos[0]);
+                check.frame.screen_points[i].y = kFocal / dz * (w.y - s.view.camera_pos[1]);
             }
         }
         for (int i = 0; i <= s.scene.num_points; ++i) {
@@ -370,8 +371,8 @@ class TstRenderer : public QObject {
     // The frame shows each line as drawLine draws it between the two screen points.
     void oddPointsProjectAndDrawAsOperations() {
         EngineState& s = *m_state;
-        s.view_matrix = identityMatrix();
-        const double eyeZ = s.camera_pos[2];
+        s.view.view_matrix = identityMatrix();
+        const double eyeZ = s.view.camera_pos[2];
         const double inf = std::numeric_limits<double>::infinity();
         const Vertex odd[] = {{30, 40, eyeZ + 1, 1},
                               {30, 40, eyeZ + 1.0000001, 1},
@@ -391,23 +392,23 @@ class TstRenderer : public QObject {
         for (int i = 1; i < s.scene.num_points; ++i)
             engine_add_line(s, i, i + 1);
         for (int k = 1; k <= 3; ++k)
-            s.axis_lines[k] = Line{}; // each axis a dot at the centre
-        s.show_machine = false;
+            s.overlays.axis_lines[k] = Line{}; // each axis a dot at the centre
+        s.view.show_machine = false;
         renderFrame(s);
 
         QImage expected(kWidth, kHeight, QImage::Format_RGB32);
         expected.fill(kBlack);
         raster::outlineRect(expected, 0, 0, kWidth, kHeight, kWhite);
-        const auto pixel = [&](double v) { return s.view_scale * v + s.centre_offset; };
+        const auto pixel = [&](double v) { return s.view.view_scale * v + s.view.centre_offset; };
         for (int i = 1; i <= s.scene.num_points; ++i) {
             const Vertex& w = s.frame.world_points[i];
-            QVERIFY2(sameBits(w, transform_vertex(s.scene.object_points[i], s.view_matrix)),
+            QVERIFY2(sameBits(w, transform_vertex(s.scene.object_points[i], s.view.view_matrix)),
                      qPrintable(QString::number(i)));
             Vertex screen;
             const double dz = w.z - eyeZ;
             if (dz > 1) {
-                screen.x = kFocal / dz * (w.x - s.camera_pos[0]);
-                screen.y = kFocal / dz * (w.y - s.camera_pos[1]);
+                screen.x = kFocal / dz * (w.x - s.view.camera_pos[0]);
+                screen.y = kFocal / dz * (w.y - s.view.camera_pos[1]);
             }
             QVERIFY2(sameBits(s.frame.screen_points[i], screen), qPrintable(QString::number(i)));
             if (i > 1) {
@@ -417,8 +418,8 @@ class TstRenderer : public QObject {
             }
         }
         for (int k = 0; k < 3; ++k)
-            raster::drawLine(expected, kCentre, kCentre, kCentre, kCentre, s.axis_pens[k]);
-        QCOMPARE(s.back_buffer, expected);
+            raster::drawLine(expected, kCentre, kCentre, kCentre, kCentre, s.picture.axis_pens[k]);
+        QCOMPARE(s.picture.back_buffer, expected);
     }
 
     // A frame drawn over the last one equals the same frame drawn into a fresh picture,
@@ -441,19 +442,19 @@ class TstRenderer : public QObject {
         for (int i = 0; i < 3; ++i)
             addTubePiece(s, 40 + 30 * i, 12);
         addMachineBox(s, 60, 30, 20);
-        s.show_machine = true;
-        s.view_matrix = rotation_matrix(20, 150);
+        s.view.show_machine = true;
+        s.view.view_matrix = rotation_matrix(20, 150);
         if (change == 15) s.scene.contact_lines = {s.scene.line_list[3], s.scene.line_list[40]};
         renderFrame(s);
         switch (change) {
         case 1:
-            s.view_matrix[0][3] += 7;
+            s.view.view_matrix[0][3] += 7;
             break;
         case 2:
-            s.view_matrix[2][3] += 3000;
+            s.view.view_matrix[2][3] += 3000;
             break;
         case 3:
-            s.axis_points[1].x += 20;
+            s.overlays.axis_points[1].x += 20;
             break;
         case 4:
             s.scene.object_points[3].x += 1e-9;
@@ -465,30 +466,30 @@ class TstRenderer : public QObject {
             s.scene.num_lines -= 10;
             break;
         case 7:
-            s.fore_pen = qRgb(1, 2, 3);
+            s.picture.fore_pen = qRgb(1, 2, 3);
             break;
         case 8:
-            s.back_brush = qRgb(9, 9, 9);
+            s.picture.back_brush = qRgb(9, 9, 9);
             break;
         case 9:
-            s.show_machine = false;
+            s.view.show_machine = false;
             break;
         case 10:
-            s.back_buffer.setPixel(3, 3, qRgb(5, 5, 5));
+            s.picture.back_buffer.setPixel(3, 3, qRgb(5, 5, 5));
             break;
         case 11:
-            QPainter(&s.back_buffer).fillRect(0, 0, 50, 50, Qt::red);
+            QPainter(&s.picture.back_buffer).fillRect(0, 0, 50, 50, Qt::red);
             break;
         case 12:
             engine_add_point(s, 1e300, 0, 0);
             engine_add_line(s, 1, s.scene.num_points);
             break;
         case 13:
-            s.suppress_lines = true;
+            s.view.suppress_lines = true;
             break;
         case 14: // and the model moves with them
             s.scene.contact_lines = {s.scene.line_list[3], s.scene.line_list[40]};
-            s.view_matrix[0][3] += 7;
+            s.view.view_matrix[0][3] += 7;
             break;
         case 15:
             s.scene.contact_lines.clear();
@@ -499,11 +500,11 @@ class TstRenderer : public QObject {
         }
         for (int round = 0; round < 2; ++round) {
             EngineState fresh = s;
-            fresh.back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
+            fresh.picture.back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
             fresh.frame.drawn = DrawnFrame{};
             renderFrame(s);
             renderFrame(fresh);
-            QCOMPARE(s.back_buffer, fresh.back_buffer);
+            QCOMPARE(s.picture.back_buffer, fresh.picture.back_buffer);
         }
     }
 
@@ -525,11 +526,11 @@ class TstRenderer : public QObject {
                 renderFrame(s);
                 s.scene.object_points[spike] = s.scene.object_points[spike == 1 ? 2 : 1];
                 EngineState fresh = s;
-                fresh.back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
+                fresh.picture.back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
                 fresh.frame.drawn = DrawnFrame{};
                 renderFrame(s);
                 renderFrame(fresh);
-                QVERIFY2(s.back_buffer == fresh.back_buffer,
+                QVERIFY2(s.picture.back_buffer == fresh.picture.back_buffer,
                          qPrintable(QStringLiteral("point %1 out to (%2, %3)")
                                         .arg(spike)
                                         .arg(side[0])
@@ -540,14 +541,14 @@ class TstRenderer : public QObject {
     // Lines to a point at 1e300 are clipped to the picture without a hang or a stray pixel.
     void farPoints() {
         EngineState& s = *m_state;
-        s.acc_y = 0;
-        s.view_matrix = identityMatrix();
-        s.show_machine = false;
+        s.view.acc_y = 0;
+        s.view.view_matrix = identityMatrix();
+        s.view.show_machine = false;
         engine_add_point(s, 0, 0, 0);
         engine_add_point(s, 1e300, 5e299, 0); // up and right, slope 1/2 on screen
         engine_add_line(s, 1, 2);
         renderFrame(s);
-        const QImage& f = s.back_buffer;
+        const QImage& f = s.picture.back_buffer;
         QCOMPARE(f.pixel(500, 176), kWhite); // 284 + 216, 284 - 108
         QCOMPARE(f.pixel(567, 142), kWhite); // the last column inside the border
         QCOMPARE(f.pixel(500, 175), kBlack);
@@ -557,7 +558,7 @@ class TstRenderer : public QObject {
 
         // From millions of pixels off the left edge to 1e300 on the right, at the largest
         // scale: the whole row.
-        s.view_scale = 8;
+        s.view.view_scale = 8;
         engine_add_point(s, -1e6, 0, 0);
         engine_add_point(s, 1e300, 0, 0);
         engine_add_line(s, 3, 4);
@@ -571,8 +572,8 @@ class TstRenderer : public QObject {
     // not projected and lands on the picture's origin like a point behind the eye.
     void nanAndInfinitePointsLandAtTheOrigin() {
         EngineState& s = *m_state;
-        s.acc_y = 0;
-        s.view_matrix = identityMatrix();
+        s.view.acc_y = 0;
+        s.view.view_matrix = identityMatrix();
         engine_add_point(s, -100, -100, 0); // pixel (213, 355)
         engine_add_point(s, std::numeric_limits<double>::quiet_NaN(), 10, 0);
         engine_add_point(s, 10, -std::numeric_limits<double>::infinity(), 0);
@@ -581,51 +582,51 @@ class TstRenderer : public QObject {
         renderFrame(s);
         QVERIFY(same(s.frame.screen_points[2], Vertex{}));
         QVERIFY(same(s.frame.screen_points[3], Vertex{}));
-        QCOMPARE(s.back_buffer.pixel(250, 318), kWhite); // (213 + 37, 355 - 37)
-        QCOMPARE(s.back_buffer.pixel(kCentre - 1, kCentre + 1), kWhite);
+        QCOMPARE(s.picture.back_buffer.pixel(250, 318), kWhite); // (213 + 37, 355 - 37)
+        QCOMPARE(s.picture.back_buffer.pixel(kCentre - 1, kCentre + 1), kWhite);
     }
 
     void suppressedLinesStillProject() {
         EngineState& s = *m_state;
-        s.acc_y = 0;
+        s.view.acc_y = 0;
         addTubePiece(s, 50, 10);
-        s.suppress_lines = true;
+        s.view.suppress_lines = true;
         renderFrame(s);
-        QCOMPARE(s.back_buffer, emptyFrame());
+        QCOMPARE(s.picture.back_buffer, emptyFrame());
         QVERIFY(same(s.frame.world_points[5],
-                     transform_vertex(s.scene.object_points[5], s.view_matrix)));
+                     transform_vertex(s.scene.object_points[5], s.view.view_matrix)));
         QCOMPARE(s.frame.screen_points.size(), std::size_t(s.scene.num_points + 1));
         QVERIFY(s.frame.screen_points[5].x != 0);
     }
 
     void noModelWithoutPointsOrLines() {
         EngineState& s = *m_state;
-        s.acc_y = 0;
+        s.view.acc_y = 0;
         engine_add_point(s, 100, 0, 0);
         engine_add_point(s, 0, 100, 0);
         s.frame.world_points[1] = Vertex{1, 2, 3, 4}; // untouched while no line exists
         renderFrame(s);
         QVERIFY(same(s.frame.world_points[1], Vertex{1, 2, 3, 4}));
-        QCOMPARE(s.back_buffer, emptyFrame());
+        QCOMPARE(s.picture.back_buffer, emptyFrame());
 
         EngineState t;
         startUp(t);
         engine_add_line(t, 0, 0); // a line, but no points
         QCOMPARE(t.scene.num_lines, 1);
         renderFrame(t);
-        QCOMPARE(t.back_buffer, emptyFrame());
+        QCOMPARE(t.picture.back_buffer, emptyFrame());
     }
 
     void strayIndicesAreSkipped() {
         EngineState& s = *m_state;
-        s.acc_y = 0;
+        s.view.acc_y = 0;
         engine_add_point(s, 10, 10, 0);
         // Lines as a broken model file could leave them, around one good line.
         s.scene.line_list = {Line{}, Line{-5, 1}, Line{0, 1}, Line{1, 30000}, Line{}};
         s.scene.num_lines = 3;
-        s.machine_lines[1] = Line{-1, 200};
+        s.overlays.machine_lines[1] = Line{-1, 200};
         renderFrame(s);
-        QCOMPARE(s.back_buffer.pixel(277, 277), kWhite);
+        QCOMPARE(s.picture.back_buffer.pixel(277, 277), kWhite);
     }
 
     void figures_data() {
@@ -654,22 +655,22 @@ class TstRenderer : public QObject {
         QFETCH(QString, textX);
         QFETCH(QString, textY);
         EngineState& s = *m_state;
-        s.disp_x = dispX;
-        s.disp_y = dispY;
-        s.rotXY = degrees;
+        s.view.disp_x = dispX;
+        s.view.disp_y = dispY;
+        s.view.rotXY = degrees;
         show_stats(s);
-        QCOMPARE(s.figureX, textX);
-        QCOMPARE(s.figureY, textY);
+        QCOMPARE(s.view.figureX, textX);
+        QCOMPARE(s.view.figureY, textY);
     }
 
     void resetStats() {
         EngineState& s = *m_state;
-        s.disp_x = 3;
+        s.view.disp_x = 3;
         show_stats(s);
         reset_stats(s);
-        QCOMPARE(s.figureX, QStringLiteral("0"));
-        QCOMPARE(s.figureY, QStringLiteral("0"));
-        for (const auto& row : s.view_matrix)
+        QCOMPARE(s.view.figureX, QStringLiteral("0"));
+        QCOMPARE(s.view.figureY, QStringLiteral("0"));
+        for (const auto& row : s.view.view_matrix)
             for (double e : row)
                 QCOMPARE(e, 0.0);
     }

@@ -35,9 +35,18 @@ struct Shot {
 };
 
 Shot shot(const engine::EngineState& s, const BendInput& input) {
-    return Shot{s.back_buffer.copy(), s.scene.num_points, s.scene.num_lines, s.scene.object_points,
-                s.frame.world_points, s.scene.line_list,  s.figureX,         s.figureY,
-                input.zaehler,        s.view_matrix,      s.acc_x,           s.acc_y};
+    return Shot{s.picture.back_buffer.copy(),
+                s.scene.num_points,
+                s.scene.num_lines,
+                s.scene.object_points,
+                s.frame.world_points,
+                s.scene.line_list,
+                s.view.figureX,
+                s.view.figureY,
+                input.zaehler,
+                s.view.view_matrix,
+                s.view.acc_x,
+                s.view.acc_y};
 }
 
 template <typename T> bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
@@ -256,7 +265,7 @@ class TstKeptBends : public QObject {
 
         // Settings changed between steps without a signal: object mode, where the view angles
         // turn the model itself, and then the view-angle dialog's angles.
-        kept->s.object_mode = plain->s.object_mode = true;
+        kept->s.view.object_mode = plain->s.view.object_mode = true;
         sameSteps(*kept, *plain, {"5", "6"});
         if (QTest::currentTestFailed()) return;
         kept->port.rotY = plain->port.rotY = 150;
@@ -315,7 +324,8 @@ class TstKeptBends : public QObject {
         engine::PictureBox* picture = form.Picture1();
         QVERIFY(picture->framesDrawn() - before > 700);
         QCOMPARE(picture->frameShown(), picture->framesDrawn());
-        QVERIFY(picture->grab().toImage().convertToFormat(QImage::Format_RGB32) == s.back_buffer);
+        QVERIFY(picture->grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+                s.picture.back_buffer);
         // A step as well, whose one row is drawn far faster than a refresh.
         KeptBends kept;
         std::optional<QString> next = QStringLiteral("30");

@@ -59,7 +59,7 @@ class CheckingView : public CountingView {
     explicit CheckingView(EngineState& s) : CountingView(s), m_state(s) {}
     void engine_render() override {
         CountingView::engine_render();
-        if (outlineCorners(m_state) && m_state.scene.num_points > 0 && !m_state.model_moved) {
+        if (outlineCorners(m_state) && m_state.scene.num_points > 0 && !m_state.view.model_moved) {
             ++checked;
             if (!marksMatchAFullLook(m_state)) ++mismatches;
         }
@@ -72,11 +72,11 @@ class CheckingView : public CountingView {
 
 // The outline as "OK" leaves it: slot 1 the origin, slots 2..9 the corners, shown.
 void placeOutline(EngineState& s, const MachineCorners& corners) {
-    s.machine_points[1] = Vertex{0, 0, 0, 1};
+    s.overlays.machine_points[1] = Vertex{0, 0, 0, 1};
     for (int k = 0; k < 8; ++k)
-        s.machine_points[k + 2] = corners[k];
-    s.outline_built = true;
-    s.show_machine = true;
+        s.overlays.machine_points[k + 2] = corners[k];
+    s.overlays.outline_built = true;
+    s.view.show_machine = true;
 }
 
 // A row of display units with a tube of no thickness: each straight piece has its points at
@@ -779,15 +779,15 @@ class TestMachineContact : public QObject {
         QVERIFY(!s.scene.contact_lines.empty());
         QVERIFY(marksMatchAFullLook(s));
         int red = 0;
-        for (int y = 0; y < s.back_buffer.height(); ++y)
-            for (int x = 0; x < s.back_buffer.width(); ++x)
-                red += s.back_buffer.pixel(x, y) == engine::kContactPen;
+        for (int y = 0; y < s.picture.back_buffer.height(); ++y)
+            for (int x = 0; x < s.picture.back_buffer.width(); ++x)
+                red += s.picture.back_buffer.pixel(x, y) == engine::kContactPen;
         QVERIFY(red > 0);
 
         EngineState off;
         CountingView offView(off);
         placeOutline(off, boxCorners(-105, -95, -5, 5, -5, 5));
-        off.show_machine = false; // "zeige Maschine" switched off
+        off.view.show_machine = false; // "zeige Maschine" switched off
         QVERIFY(add_bend_segment(off, offView, straight));
         QCOMPARE(off.scene.row_contact.step, Step::None);
         QVERIFY(off.scene.contact_lines.empty());

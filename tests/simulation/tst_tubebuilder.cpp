@@ -173,20 +173,20 @@ class MoveCheckingView : public CountingView {
     explicit MoveCheckingView(EngineState& s) : CountingView(s), m_state(s) {}
     void engine_render() override {
         CountingView::engine_render();
-        if (!m_state.model_moved) {
+        if (!m_state.view.model_moved) {
             m_before = m_state.scene.object_points;
             return;
         }
         ++moves;
         EngineState built = m_state, turned = m_state;
         turned.scene.object_points = m_before;
-        turned.model_moved = false;
+        turned.view.model_moved = false;
         for (EngineState* s : {&built, &turned}) {
             s->frame.drawn = {};
-            s->back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
+            s->picture.back_buffer = QImage(kWidth, kHeight, QImage::Format_RGB32);
             engine::renderFrame(*s);
         }
-        if (built.back_buffer != turned.back_buffer) ++different;
+        if (built.picture.back_buffer != turned.picture.back_buffer) ++different;
     }
     int moves = 0, different = 0;
 

@@ -54,8 +54,8 @@ Point point(const Vertex& v) {
 std::set<Segment> segments(const EngineState& s) {
     std::set<Segment> out;
     for (int i = 1; i <= workshop::kMachineLines; ++i) {
-        Point a = point(s.machine_points[s.machine_lines[i].a]);
-        Point b = point(s.machine_points[s.machine_lines[i].b]);
+        Point a = point(s.overlays.machine_points[s.overlays.machine_lines[i].a]);
+        Point b = point(s.overlays.machine_points[s.overlays.machine_lines[i].b]);
         if (b < a) std::swap(a, b);
         out.insert({a, b});
     }
@@ -83,23 +83,23 @@ class TestMachineOutline : public QObject {
 
     void zeroBoxRestsOnTheTube() {
         EngineState s;
-        s.suppress_lines = true;
-        QVERIFY(!s.outline_built);
+        s.view.suppress_lines = true;
+        QVERIFY(!s.overlays.outline_built);
         workshop::build_machine_outline(s, allZero(), kFakt, kD, kR);
-        QVERIFY(s.outline_built);   // from now on the tube is checked against it
-        QVERIFY(!s.suppress_lines); // the tube's lines show again
-        QVERIFY(sameVertex(s.machine_points[1], Vertex{0, 0, 0, 1}));
+        QVERIFY(s.overlays.outline_built); // from now on the tube is checked against it
+        QVERIFY(!s.view.suppress_lines);   // the tube's lines show again
+        QVERIFY(sameVertex(s.overlays.machine_points[1], Vertex{0, 0, 0, 1}));
         // Half the diameter for P1..P3, the whole diameter from P4 on.
         for (int k = 1; k <= 3; ++k)
-            QVERIFY2(sameVertex(s.machine_points[k + 1], Vertex{0, 1, -5, 1}),
+            QVERIFY2(sameVertex(s.overlays.machine_points[k + 1], Vertex{0, 1, -5, 1}),
                      qPrintable(QString::number(k)));
         for (int k = 4; k <= 8; ++k)
-            QVERIFY2(sameVertex(s.machine_points[k + 1], Vertex{0, 2, -5, 1}),
+            QVERIFY2(sameVertex(s.overlays.machine_points[k + 1], Vertex{0, 2, -5, 1}),
                      qPrintable(QString::number(k)));
         for (int i = 10; i < kOverlaySlots; ++i)
-            QVERIFY(sameVertex(s.machine_points[i], Vertex{}));
-        QCOMPARE(s.machine_lines[0].a, 0);
-        QCOMPARE(s.machine_lines[23].a + s.machine_lines[23].b, 0);
+            QVERIFY(sameVertex(s.overlays.machine_points[i], Vertex{}));
+        QCOMPARE(s.overlays.machine_lines[0].a, 0);
+        QCOMPARE(s.overlays.machine_lines[23].a + s.overlays.machine_lines[23].b, 0);
     }
 
     // Twelve edges of the box and ten face diagonals: none across the body, none on the far
@@ -111,9 +111,10 @@ class TestMachineOutline : public QObject {
         QCOMPARE(int(segments(s).size()), workshop::kMachineLines); // no line twice
         int edges = 0, diagonals = 0;
         for (int i = 1; i <= workshop::kMachineLines; ++i) {
-            const Line line = s.machine_lines[i];
+            const Line line = s.overlays.machine_lines[i];
             QVERIFY(line.a >= 2 && line.a <= 9 && line.b >= 2 && line.b <= 9);
-            Point a = point(s.machine_points[line.a]), b = point(s.machine_points[line.b]);
+            Point a = point(s.overlays.machine_points[line.a]),
+                  b = point(s.overlays.machine_points[line.b]);
             const double l = length({a, b});
             if (l == 400 || l == 300 || l == 200) {
                 ++edges;
@@ -139,7 +140,8 @@ class TestMachineOutline : public QObject {
             std::swap(box[pair][0], box[pair + 1][0]);
         workshop::build_machine_outline(b, cornersOf(box), kFakt, 0, kR);
         QVERIFY(segments(a) == segments(b));
-        QVERIFY(!sameVertex(a.machine_points[2], b.machine_points[2])); // the points did move
+        QVERIFY(!sameVertex(a.overlays.machine_points[2],
+                            b.overlays.machine_points[2])); // the points did move
     }
 
     void missingNumberKeepsThePreviousCoordinate_data() {
@@ -171,7 +173,7 @@ class TestMachineOutline : public QObject {
 
         EngineState s;
         workshop::build_machine_outline(s, cornersOf(sampleBox()), kFakt, kD, kR);
-        const auto before = s.machine_points;
+        const auto before = s.overlays.machine_points;
 
         // The second "OK": every corner moved by 10 mm in each direction, the tube changed.
         auto moved = sampleBox();
@@ -182,13 +184,13 @@ class TestMachineOutline : public QObject {
         if (corner) texts[corner - 1][axis] = text;
         const double f = 0.2, d = 30, r = 70;
         for (int i = 2; i <= 9; ++i)
-            s.machine_points[i].w = 0; // w is set again even where nothing else is
+            s.overlays.machine_points[i].w = 0; // w is set again even where nothing else is
         workshop::build_machine_outline(s, texts, withFakt ? std::optional(f) : std::nullopt,
                                         withD ? std::optional(d) : std::nullopt,
                                         withR ? std::optional(r) : std::nullopt);
 
         for (int k = 1; k <= 8; ++k) {
-            const Vertex& now = s.machine_points[k + 1];
+            const Vertex& now = s.overlays.machine_points[k + 1];
             const Vertex& old = before[k + 1];
             const double lift = k <= 3 ? d / 2 : d;
             const double fresh[3] = {f * moved[k - 1][0], f * lift + f * moved[k - 1][1],
@@ -212,13 +214,13 @@ class TestMachineOutline : public QObject {
     void sameInputTwiceGivesTheSameOutline() {
         EngineState s;
         workshop::build_machine_outline(s, cornersOf(sampleBox()), kFakt, kD, kR);
-        const auto points = s.machine_points;
-        const auto lines = s.machine_lines;
+        const auto points = s.overlays.machine_points;
+        const auto lines = s.overlays.machine_lines;
         workshop::build_machine_outline(s, cornersOf(sampleBox()), kFakt, kD, kR);
         for (int i = 0; i < kOverlaySlots; ++i) {
-            QVERIFY(sameVertex(s.machine_points[i], points[i]));
-            QCOMPARE(s.machine_lines[i].a, lines[i].a);
-            QCOMPARE(s.machine_lines[i].b, lines[i].b);
+            QVERIFY(sameVertex(s.overlays.machine_points[i], points[i]));
+            QCOMPARE(s.overlays.machine_lines[i].a, lines[i].a);
+            QCOMPARE(s.overlays.machine_lines[i].b, lines[i].b);
         }
     }
 
@@ -227,31 +229,31 @@ class TestMachineOutline : public QObject {
     void outlineDrawnYellowInTheBackBuffer() {
         EngineState s;
         engine_start_view(s, 569, 449);
-        s.acc_y = 180;
-        s.view_matrix = rotation_matrix(0, 180);
+        s.view.acc_y = 180;
+        s.view.view_matrix = rotation_matrix(0, 180);
         workshop::build_machine_outline(s, cornersOf(sampleBox()), 0.5, kD, kR);
 
         const QRgb yellow = qRgb(255, 255, 0);
         const auto count = [&](QRgb colour) {
             int n = 0;
-            for (int y = 0; y < s.back_buffer.height(); ++y)
-                for (int x = 0; x < s.back_buffer.width(); ++x)
-                    n += s.back_buffer.pixel(x, y) == colour;
+            for (int y = 0; y < s.picture.back_buffer.height(); ++y)
+                for (int x = 0; x < s.picture.back_buffer.width(); ++x)
+                    n += s.picture.back_buffer.pixel(x, y) == colour;
             return n;
         };
         renderFrame(s);
         QVERIFY(count(yellow) > 400); // 22 lines of a box some hundred pixels wide
 
-        s.show_machine = false;
+        s.view.show_machine = false;
         renderFrame(s);
         QCOMPARE(count(yellow), 0);
         EngineState bare; // the same view without any outline
         engine_start_view(bare, 569, 449);
-        bare.acc_y = 180;
-        bare.view_matrix = rotation_matrix(0, 180);
-        bare.show_machine = false;
+        bare.view.acc_y = 180;
+        bare.view.view_matrix = rotation_matrix(0, 180);
+        bare.view.show_machine = false;
         renderFrame(bare);
-        QVERIFY(s.back_buffer == bare.back_buffer);
+        QVERIFY(s.picture.back_buffer == bare.picture.back_buffer);
     }
 };
 
