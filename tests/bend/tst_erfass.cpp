@@ -1081,10 +1081,14 @@ class TstErfass : public QObject {
         }
 
         QVERIFY(view->moveFirst());
-        QVERIFY(view->setValue("XA", 3.69000000000005));
+        // A long value shows whole (to the tenth decimal); only a sum's noise beyond it goes.
+        QVERIFY(view->setValue("XA", 3.6900000001));
         const QModelIndex xa = child<QTableView>("gridKoordinaten")->model()->index(0, 2);
-        QCOMPARE(xa.data(Qt::ToolTipRole).toString(), QStringLiteral("3,69000000000005"));
-        QCOMPARE(xa.data().toString(), QStringLiteral("3,69000000000005"));
+        QCOMPARE(xa.data(Qt::ToolTipRole).toString(), QStringLiteral("3,6900000001"));
+        QCOMPARE(xa.data().toString(), QStringLiteral("3,6900000001"));
+        QVERIFY(view->setValue("XA", 3.69000000000005));
+        QCOMPARE(xa.data(Qt::ToolTipRole).toString(), QStringLiteral("3,69"));
+        QCOMPARE(xa.data().toString(), QStringLiteral("3,69"));
     }
 };
 
