@@ -28,11 +28,7 @@ begin "program starts"
 start_program
 
 begin "tube data"
-xdotool key alt+r
-shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
-fill "$main" "Biegeradius mm.:" "20"
-fill "$main" "Rohrdurchm. mm.:" "10"
-fill "$main" "Materialstreckung in %" "0"
+tube_data 20 10
 
 begin "points imported"
 xdotool key alt+k
@@ -52,9 +48,7 @@ xdotool key alt+b
 db_wait "SELECT count(bw) FROM Koordinaten" "200"
 
 begin "3-D Ansicht"
-click_text "$main" "3-D Ansicht"
-view=$(window "Torvelin - Engine" 790)
-front "$view"
+open_view
 # 200 bends take a moment to build: the picture is read until it holds the coil.
 coil_shown() {
     built=$(picture)
@@ -84,10 +78,7 @@ echo "bend 200: $last"
 
 begin "model file"
 model="$work/wendel.3df"
-menu alt+d
-xdotool key s
-answer_file_dialog "Speichern unter" "$model"
-await "the model file $model" test -s "$model"
+save_model "$model"
 head -c 60 "$model" | grep -q "NUM_POINTS = 146000 NUM_LINES = 275200" ||
     fail "the model file does not hold the coil: $(head -c 60 "$model")"
 front "$view"
@@ -100,17 +91,8 @@ opened=$(picture "$(value hash "$empty")")
 echo "opened: $opened"
 [ "$(value white "$opened")" -gt 500 ] || fail "the opened coil shows nothing: $opened"
 front "$view"
-menu alt+d
-xdotool key s
-answer_file_dialog "Speichern unter" "$work/wieder.3df"
-await "the model file $work/wieder.3df" test -s "$work/wieder.3df"
+save_model "$work/wieder.3df"
 cmp -s "$model" "$work/wieder.3df" || fail "the opened coil saves differently from its file"
 
-begin "ENDE"
-click_text "$main" "ENDE"
-end=$((SECONDS + 60))
-while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
-wait "$app_pid" || fail "the program ended with an error"
-app_pid=""
+end_program
 echo "1 passed, 0 failed"

@@ -17,11 +17,7 @@ begin "program starts"
 start_program
 
 begin "tube data and points"
-xdotool key alt+r
-shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
-fill "$main" "Biegeradius mm.:" "20"
-fill "$main" "Rohrdurchm. mm.:" "10"
-fill "$main" "Materialstreckung in %" "0"
+tube_data 20 10
 xdotool key alt+k
 shows "$main" "Biegung X" "alt+k did not show Koordinaten"
 # The third piece goes down: the twist before the second bend turns the first piece up.
@@ -30,9 +26,7 @@ xdotool key alt+b
 db_wait "SELECT count(bw) FROM Koordinaten" "4"
 
 begin "3-D Ansicht"
-click_text "$main" "3-D Ansicht"
-view=$(window "Torvelin - Engine" 790)
-front "$view"
+open_view
 alone=$(picture)
 echo "tube alone: $alone"
 [ "$(value white "$alone")" -gt 500 ] && [ "$(value contact "$alone")" = 0 ] ||
@@ -43,18 +37,12 @@ echo "tube alone: $alone"
 
 begin "machine chosen"
 # A box above the bending plane, 1000 long, 900 deep and 400 high, as a table row.
-sqlite3 "$work/Torvelin.mdb" "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z,
+q "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z,
     p3x, p3y, p3z, p4x, p4y, p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z)
     VALUES ('Rollbieger', -800, 0, 300, 200, 0, 300, 200, 0, -600, -800, 0, -600,
     -800, 400, 300, 200, 400, 300, 200, 400, -600, -800, 400, -600)" ||
     fail "the machine cannot be stored"
-front "$view"
-menu alt+m
-xdotool key Down Return # "bearbeiten/auswählen"
-machine=$(window "Maschine")
-shows "$machine" "Rollbieger" "the machine list"
-click_text "$machine" "OK"
-gone "Maschine"
+choose_machine Rollbieger
 # "OK" draws the machine at once, and the tube shown already runs into it.
 hit=$(picture "$(value hash "$alone")")
 echo "with the machine: $hit"
@@ -93,11 +81,5 @@ xdotool key Return # "zeige Maschine", off
 no_notice() { [ "$("$probe" lighttext "$view" "Kollision: Biegung 2 trifft die Maschine" || true)" = none ]; }
 await "the collision notice to go with the machine" no_notice
 
-begin "ENDE"
-click_text "$main" "ENDE"
-end=$((SECONDS + 60))
-while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
-wait "$app_pid" || fail "the program ended with an error"
-app_pid=""
+end_program
 echo "1 passed, 0 failed"

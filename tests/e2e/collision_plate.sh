@@ -17,11 +17,7 @@ begin "program starts"
 start_program
 
 begin "tube data and points"
-xdotool key alt+r
-shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
-fill "$main" "Biegeradius mm.:" "20"
-fill "$main" "Rohrdurchm. mm.:" "10"
-fill "$main" "Materialstreckung in %" "0"
+tube_data 20 10
 xdotool key alt+k
 shows "$main" "Biegung X" "alt+k did not show Koordinaten"
 # A straight of 1000, bent by 90 at bend 2, then 100 on: bend 2 swings the straight into its
@@ -31,9 +27,7 @@ xdotool key alt+b
 db_wait "SELECT count(bw) FROM Koordinaten" "3"
 
 begin "3-D Ansicht"
-click_text "$main" "3-D Ansicht"
-view=$(window "Torvelin - Engine" 790)
-front "$view"
+open_view
 alone=$(picture)
 echo "tube alone: $alone"
 [ "$(value white "$alone")" -gt 20 ] && [ "$(value contact "$alone")" = 0 ] ||
@@ -43,18 +37,12 @@ begin "thin plate chosen"
 # A plate 5 thick across the straight's middle (500 out from the bend's corner), 100 wide
 # round x = -80 and 100 high round the tube: P1 to P4 its face at z = -492.5 and -487.5 in the
 # window's coordinates (the outline puts z - 20 of the bend radius), P5 to P8 100 further in y.
-sqlite3 "$work/Torvelin.mdb" "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z,
+q "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z,
     p3x, p3y, p3z, p4x, p4y, p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z)
     VALUES ('Blech', -130, -60, -492.5, -30, -60, -492.5, -30, -60, -487.5, -130, -60, -487.5,
     -130, 40, -492.5, -30, 40, -492.5, -30, 40, -487.5, -130, 40, -487.5)" ||
     fail "the machine cannot be stored"
-front "$view"
-menu alt+m
-xdotool key Down Return # "bearbeiten/auswählen"
-machine=$(window "Maschine")
-shows "$machine" "Blech" "the machine list"
-click_text "$machine" "OK"
-gone "Maschine"
+choose_machine Blech
 hit=$(picture "$(value hash "$alone")")
 echo "with the plate: $hit"
 [ "$(value contact "$hit")" -gt 5 ] || fail "the straight through the plate is not red: $hit"
@@ -73,11 +61,5 @@ if [ -n "${TORVELIN_E2E_SHOTS:-}" ]; then
     "$probe" shot "$view" "$TORVELIN_E2E_SHOTS/plate.png" || true
 fi
 
-begin "ENDE"
-click_text "$main" "ENDE"
-end=$((SECONDS + 60))
-while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
-wait "$app_pid" || fail "the program ended with an error"
-app_pid=""
+end_program
 echo "1 passed, 0 failed"

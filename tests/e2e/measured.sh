@@ -18,25 +18,6 @@ source "$(dirname "$0")/one_program.sh"
 
 mkdir -p "$pictures"
 
-# The window's picture, once two in a row are the same.
-shot() { # $1: window, $2: name
-    front "$1"
-    local file="$pictures/$2.png" end=$((SECONDS + 30))
-    "$probe" shot "$1" "$file" 2>/dev/null || fail "no picture of $2"
-    while [ "$SECONDS" -lt "$end" ]; do
-        "$probe" shot "$1" "$work/last.png" 2>/dev/null || fail "no picture of $2"
-        cmp -s "$file" "$work/last.png" && return 0
-        mv "$work/last.png" "$file"
-        alive
-    done
-    fail "the picture of $2 never stood still"
-}
-q() { sqlite3 "$work/Torvelin.mdb" "$1"; }
-# The window's verdict line, in bold.
-says() { # $1: window, $2: text, $3: what it means
-    [ "$(locate text "$1" "$2" bold)" != none ] || fail "$3: no \"$2\" in bold on the window"
-}
-
 # ---- the road ----
 
 begin "program starts"
@@ -73,15 +54,8 @@ q "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z, p3x, p3y, p3z, p4x,
     p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z)
     VALUES ('Rollbieger', 5000, 0, 100, 5100, 0, 100, 5100, 0, 0, 5000, 0, 0,
     5000, 100, 100, 5100, 100, 100, 5100, 100, 0, 5000, 100, 0)" || fail "no machine stored"
-click_text "$main" "3-D Ansicht"
-view=$(window "Torvelin - Engine" 790)
-front "$view"
-menu alt+m
-xdotool key Down Return # "bearbeiten/auswählen"
-machine=$(window "Maschine")
-shows "$machine" "Rollbieger" "the machine list"
-click_text "$machine" "OK"
-gone "Maschine"
+open_view
+choose_machine Rollbieger
 
 begin "a file of another part"
 printf '1;0;0;0\r\n2;100;0;0\r\n3;100;100;0\r\n' >"$work/anderes.csv"
@@ -202,13 +176,7 @@ front "$compare"
 xdotool key Escape
 gone "Messung vergleichen"
 
-begin "ENDE"
-click_text "$main" "ENDE"
-end=$((SECONDS + 60))
-while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
-wait "$app_pid" || fail "the program ended with an error"
-app_pid=""
+end_program
 if [ "${TORVELIN_E2E_DOCS:-}" = 1 ]; then
     mkdir -p "$docs_pictures"
     cp "$pictures/22-messung.png" "$pictures/23-biegedaten-korrektur.png" "$docs_pictures"/

@@ -16,20 +16,6 @@ source "$(dirname "$0")/one_program.sh"
 
 mkdir -p "$pictures"
 
-# The window's picture, once two in a row are the same.
-shot() { # $1: window, $2: name
-    front "$1"
-    local file="$pictures/$2.png" end=$((SECONDS + 30))
-    "$probe" shot "$1" "$file" 2>/dev/null || fail "no picture of $2"
-    while [ "$SECONDS" -lt "$end" ]; do
-        "$probe" shot "$1" "$work/last.png" 2>/dev/null || fail "no picture of $2"
-        cmp -s "$file" "$work/last.png" && return 0
-        mv "$work/last.png" "$file"
-        alive
-    done
-    fail "the picture of $2 never stood still"
-}
-
 # ---- the road ----
 
 begin "program starts"
@@ -56,7 +42,7 @@ shows "$main" "Infos zu diesem Auftrag:" "alt+t did not show the bending table"
 begin "machine with springback points"
 # A box far off the tube that takes tubes of 200 mm at most, and two points for St37 and one
 # for another material.
-sqlite3 "$work/Torvelin.mdb" "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z,
+q "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2y, p2z,
     p3x, p3y, p3z, p4x, p4y, p4z, p5x, p5y, p5z, p6x, p6y, p6z, p7x, p7y, p7z, p8x, p8y, p8z,
     MaxRohrlaenge)
     VALUES ('Rollbieger', 5000, 0, 100, 5100, 0, 100, 5100, 0, 0, 5000, 0, 0,
@@ -64,9 +50,7 @@ sqlite3 "$work/Torvelin.mdb" "INSERT INTO Maschine (name, p1x, p1y, p1z, p2x, p2
     INSERT INTO Rueckfederung (Maschine, Werkstoff, Soll, Einstellen) VALUES
     ('Rollbieger', 'St37', 90, 93.5), ('Rollbieger', 'St37', 45, 46),
     ('Rollbieger', 'Alu', 90, 97)" || fail "the machine cannot be stored"
-click_text "$main" "3-D Ansicht"
-view=$(window "Torvelin - Engine" 790)
-front "$view"
+open_view
 menu alt+m
 xdotool key Down Return # "bearbeiten/auswählen"
 machine=$(window "Maschine")
@@ -105,13 +89,7 @@ front "$preview"
 xdotool key Escape
 gone "Arbeitsblatt - Druckvorschau"
 
-begin "ENDE"
-click_text "$main" "ENDE"
-end=$((SECONDS + 60))
-while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
-wait "$app_pid" || fail "the program ended with an error"
-app_pid=""
+end_program
 if [ "${TORVELIN_E2E_DOCS:-}" = 1 ]; then
     mkdir -p "$docs_pictures"
     cp "$pictures/20-biegedaten-maschine.png" "$pictures/21-rueckfederung.png" "$docs_pictures"/

@@ -208,6 +208,14 @@ db_wait() { # $1: query, $2: expected
     fail "database: '$1' gives '$got', expected '$2'"
 }
 
+# The query's answer from the database file.
+q() { sqlite3 "$work/Torvelin.mdb" "$1"; }
+
+# Waits until the window shows the text in bold (a verdict line, say).
+says() { # $1: window, $2: text, $3: what it means, for the failure
+    [ "$(locate text "$1" "$2" bold)" != none ] || fail "$3: no \"$2\" in bold on the window"
+}
+
 # Answers a file dialog with a whole path typed into its name field.
 answer_file_dialog() { # $1: caption, $2: path
     local dialog
@@ -252,4 +260,70 @@ picture() {
         sleep 0.25
     done
     echo "$now"
+}
+
+# The window's picture in $pictures, kept as an artefact of the run and named in made: taken
+# once two in a row are the same, so a window still drawing after being raised is not caught
+# half done. With a size, that much of the screen from the window's corner (a menu open over
+# the window's edge).
+shot() { # $1: window, $2: name, $3 $4: width and height (optional)
+    [ -n "${3:-}" ] || front "$1"
+    local file="$pictures/$2.png" end=$((SECONDS + 30))
+    "$probe" shot "$1" "$file" ${3:+"$3" "$4"} 2>/dev/null || fail "no picture of $2"
+    while [ "$SECONDS" -lt "$end" ]; do
+        "$probe" shot "$1" "$work/last.png" ${3:+"$3" "$4"} 2>/dev/null || fail "no picture of $2"
+        if cmp -s "$file" "$work/last.png"; then
+            made+=("$2")
+            return 0
+        fi
+        mv "$work/last.png" "$file"
+        alive
+    done
+    fail "the picture of $2 never stood still"
+}
+
+# "Rohrdaten" of a tube without stretch: its bend radius and diameter typed in.
+tube_data() { # $1: bend radius, $2: diameter
+    xdotool key alt+r
+    shows "$main" "Biegeradius mm.:" "alt+r did not show Rohrdaten"
+    fill "$main" "Biegeradius mm.:" "$1"
+    fill "$main" "Rohrdurchm. mm.:" "$2"
+    fill "$main" "Materialstreckung in %" "0"
+}
+
+# "3-D Ansicht" from the main window; gives its window as view.
+open_view() {
+    click_text "$main" "3-D Ansicht"
+    view=$(window "Torvelin - Engine" 790)
+    front "$view"
+}
+
+# The stored machine of this name chosen with "OK" in the 3D view's machine window.
+choose_machine() { # $1: the machine's name
+    front "$view"
+    menu alt+m
+    xdotool key Down Return # "bearbeiten/auswählen"
+    machine=$(window "Maschine")
+    shows "$machine" "$1" "the machine list"
+    click_text "$machine" "OK"
+    gone "Maschine"
+}
+
+# The 3D view's model saved through "Datei", "Speichern unter", into the file.
+save_model() { # $1: path
+    menu alt+d
+    xdotool key s
+    answer_file_dialog "Speichern unter" "$1"
+    await "the model file $1" test -s "$1"
+}
+
+# "ENDE": the program ends of itself, without an error.
+end_program() {
+    begin "ENDE"
+    click_text "$main" "ENDE"
+    local end=$((SECONDS + 60))
+    while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+    if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
+    wait "$app_pid" || fail "the program ended with an error"
+    app_pid=""
 }

@@ -59,25 +59,6 @@ source "$(dirname "$0")/steps.sh"
 # The pictures this run made, by name: the guide's pictures are these and no others.
 made=()
 
-# The window's picture, kept as an artefact of the run: taken once two in a row are the same,
-# so a window still drawing after being raised is not caught half done. With a size, that much
-# of the screen from the window's corner (a menu open over the window's edge).
-shot() { # $1: window, $2: name, $3 $4: width and height (optional)
-    [ -n "${3:-}" ] || front "$1"
-    local file="$pictures/$2.png" end=$((SECONDS + 30))
-    "$probe" shot "$1" "$file" ${3:+"$3" "$4"} 2>/dev/null || fail "no picture of $2"
-    while [ "$SECONDS" -lt "$end" ]; do
-        "$probe" shot "$1" "$work/last.png" ${3:+"$3" "$4"} 2>/dev/null || fail "no picture of $2"
-        if cmp -s "$file" "$work/last.png"; then
-            made+=("$2")
-            return 0
-        fi
-        mv "$work/last.png" "$file"
-        alive
-    done
-    fail "the picture of $2 never stood still"
-}
-
 # Opens a menu of the menu bar with a click and gives its window, the one of the program's
 # visible windows that was not shown before.
 open_menu() { # $1: window, $2: the menu's title
@@ -178,9 +159,7 @@ shot "$main" 03-biegedaten
 guide_matches "$main" 03-biegedaten "Markierung" "Vorschub" "Bearbeiten"
 
 begin "3-D Ansicht"
-click_text "$main" "3-D Ansicht"
-view=$(window "Torvelin - Engine" 790)
-front "$view"
+open_view
 whole=$(picture)
 echo "whole tube: $whole"
 [ "$(value white "$whole")" -gt 500 ] || fail "no tube in the 3D view: $whole"
@@ -198,10 +177,7 @@ echo "back to the whole tube: $back"
 begin "model saved"
 model="$work/rohr.3df"
 front "$view"
-menu alt+d
-xdotool key s
-answer_file_dialog "Speichern unter" "$model"
-await "the model file $model" test -s "$model"
+save_model "$model"
 head -c 11 "$model" | grep -q '^3DFILEMODEL$' || fail "the model file does not start with 3DFILEMODEL"
 
 begin "model opened again"
@@ -217,10 +193,7 @@ echo "opened: $opened"
 [ "$(value white "$opened")" -gt 500 ] || fail "the opened model shows no tube: $opened"
 # Saved once more, the opened model gives the same file: every point and line came back.
 front "$view"
-menu alt+d
-xdotool key s
-answer_file_dialog "Speichern unter" "$work/wieder.3df"
-await "the model file $work/wieder.3df" test -s "$work/wieder.3df"
+save_model "$work/wieder.3df"
 cmp -s "$model" "$work/wieder.3df" || fail "the opened model saves differently from the file it came from"
 
 begin "machine window"
@@ -363,13 +336,7 @@ front "$preview"
 xdotool key Escape
 gone "Arbeitsblatt - Druckvorschau"
 
-begin "ENDE"
-click_text "$main" "ENDE"
-end=$((SECONDS + 60))
-while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program is still running"; fi
-wait "$app_pid" || fail "the program ended with an error"
-app_pid=""
+end_program
 
 begin "database file"
 db="$work/Torvelin.mdb"
