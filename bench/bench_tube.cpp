@@ -217,10 +217,9 @@ void BM_step_43_to_44(benchmark::State& state) {
     state.counters["points"] = s.scene.num_points;
 }
 
-// The same "->" with the model after every row kept by "3-D Ansicht" before: the model after
-// bend 43 is taken back and only row 44 is built, its 17 frames drawn.
-void BM_step_43_to_44_kept(benchmark::State& state) {
-    Job& j = job();
+// "->" from the counter at one bend to the field at the next, with the model after every row
+// kept by "3-D Ansicht" before; gives the size of the kept models in MB.
+double stepKept(benchmark::State& state, Job& j, const QString& from, const QString& to) {
     EngineState s;
     BenchView view(s, false);
     simulation::BendInput input;
@@ -228,16 +227,22 @@ void BM_step_43_to_44_kept(benchmark::State& state) {
     simulation::show_tube(*j.view, j.main, input, s, view, &kept);
     for (auto _ : state) {
         state.PauseTiming();
-        input.zaehler = QStringLiteral("43");
+        input.zaehler = from;
         state.ResumeTiming();
-        std::optional<QString> next = QStringLiteral("44");
+        std::optional<QString> next = to;
         while (next)
             next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view, &kept);
     }
     state.counters["points"] = s.scene.num_points;
     state.counters["kept_states"] = kept.count();
     state.counters["kept_MB"] = kept.bytes() / (1024.0 * 1024.0);
-    keptMegabytes() = kept.bytes() / (1024.0 * 1024.0);
+    return kept.bytes() / (1024.0 * 1024.0);
+}
+
+// The same "->" with the kept models: the model after bend 43 is taken back and only row 44 is
+// built, its 17 frames drawn.
+void BM_step_43_to_44_kept(benchmark::State& state) {
+    keptMegabytes() = stepKept(state, job(), QStringLiteral("43"), QStringLiteral("44"));
 }
 
 // The frames of a whole build (with or without the machine) and of the kept "->", summed once
@@ -276,24 +281,7 @@ FrameSums frameSums() {
 
 // "->" at bend 199 of the coil, with the models kept by "3-D Ansicht" before.
 void BM_step_199_to_200_kept(benchmark::State& state) {
-    Job& j = coil();
-    EngineState s;
-    BenchView view(s, false);
-    simulation::BendInput input;
-    simulation::KeptBends kept;
-    simulation::show_tube(*j.view, j.main, input, s, view, &kept);
-    for (auto _ : state) {
-        state.PauseTiming();
-        input.zaehler = QStringLiteral("199");
-        state.ResumeTiming();
-        std::optional<QString> next = QStringLiteral("200");
-        while (next)
-            next = simulation::step_to_bend(*next, *j.view, j.main, input, s, view, &kept);
-    }
-    state.counters["points"] = s.scene.num_points;
-    state.counters["kept_states"] = kept.count();
-    state.counters["kept_MB"] = kept.bytes() / (1024.0 * 1024.0);
-    coilKeptMegabytes() = kept.bytes() / (1024.0 * 1024.0);
+    coilKeptMegabytes() = stepKept(state, coil(), QStringLiteral("199"), QStringLiteral("200"));
 }
 
 constexpr int kRepetitions = 3;
