@@ -306,4 +306,19 @@ void recordRowSteps(Cursor* view, undo::Stack* stack, QObject* context, const QS
                      });
 }
 
+bool deleteCurrentRow(Cursor* view, undo::Stack* stack, const QString& text) {
+    if (!view->hasCurrent()) return false;
+    if (view->isDirty()) view->update();
+    TableRows rows;
+    const bool taken = stack &&
+                       readRows(*view->database(), view->table(), view->rowKey(),
+                                {view->rowIdAt(view->position())}, rows) &&
+                       rows.rows.size() == 1;
+    if (!view->deleteCurrent()) return false;
+    if (taken)
+        stack->push(
+            new RowsCommand(text, view->database(), std::move(rows), Change::Remove, view, {}, {}));
+    return true;
+}
+
 } // namespace db

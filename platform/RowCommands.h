@@ -124,6 +124,11 @@ int addChangeSteps(const QString& text, Database* database, const TableRows& bef
 void recordRowSteps(Cursor* view, undo::Stack* stack, QObject* context, const QString& added,
                     const QString& changed);
 
+// Deletes the current row of `view`, a pending edit of it stored first so that the row goes as
+// the table holds it; with a `stack`, as one step named `text` that puts the row back. False
+// when nothing was deleted.
+bool deleteCurrentRow(Cursor* view, undo::Stack* stack, const QString& text);
+
 // A table dropped (undo makes it again with every row) or made (undo drops it); file only.
 class TableCommand : public undo::Command {
   public:

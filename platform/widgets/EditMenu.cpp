@@ -1,5 +1,7 @@
 // "Bearbeiten" with "Rückgängig" and "Wiederholen", and Strg+Z let through fields with no typing.
 #include "platform/widgets/EditMenu.h"
+#include "platform/Cursor.h"
+#include "platform/RowCommands.h"
 #include "platform/UndoStack.h"
 
 #include <QAction>
@@ -98,6 +100,16 @@ QMenu* addEditMenu(QMenuBar* bar, undo::Stack* stack, QWidget* window,
     menu->addAction(actions.undo);
     menu->addAction(actions.redo);
     return menu;
+}
+
+void addRowUndo(db::Cursor* view, undo::Stack* stack, QWidget* window, const QString& added,
+                const QString& changed) {
+    db::recordRowSteps(view, stack, window, added, changed);
+    addUndoActions(stack, window, [view] {
+        if (view->isDirty()) view->update();
+        return true;
+    });
+    letUndoKeysThrough(window);
 }
 
 } // namespace widgets

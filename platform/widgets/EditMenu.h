@@ -6,7 +6,12 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QString;
 class QWidget;
+
+namespace db {
+class Cursor;
+}
 
 namespace undo {
 class Stack;
@@ -34,5 +39,12 @@ QMenu* addEditMenu(QMenuBar* bar, undo::Stack* stack, QWidget* window,
 // A text field keeps Strg+Z and Strg+Y for typing of its own to take back; the text fields of
 // `window` (call it once they are made) let the keys through to the menu while they have none.
 void letUndoKeysThrough(QWidget* window);
+
+// The undo of a window that edits one table through `view`: its row steps recorded on `stack`
+// (db::recordRowSteps, named `added` and `changed`), "Rückgängig" and "Wiederholen" with a row
+// still being typed in stored before each step, and the keys let through its text fields (call
+// it once they are made).
+void addRowUndo(db::Cursor* view, undo::Stack* stack, QWidget* window, const QString& added,
+                const QString& changed);
 
 } // namespace widgets

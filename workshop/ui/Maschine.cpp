@@ -113,13 +113,8 @@ maschine::maschine(db::Database* database, undo::Stack* undo, QWidget* parent)
     if (m_undo) {
         // A machine added with "neu" and what is typed into it are one step; a change of a
         // machine is one.
-        db::recordRowSteps(m_view, m_undo, this, QStringLiteral("neue Maschine"),
-                           QStringLiteral("Maschine ändern"));
-        widgets::addUndoActions(m_undo, this, [this] {
-            if (m_view->isDirty()) m_view->update();
-            return true;
-        });
-        widgets::letUndoKeysThrough(this);
+        widgets::addRowUndo(m_view, m_undo, this, QStringLiteral("neue Maschine"),
+                            QStringLiteral("Maschine ändern"));
     }
 }
 
@@ -224,16 +219,7 @@ void maschine::neu() {
 }
 
 void maschine::loeschen() {
-    if (!m_view->hasCurrent()) return;
-    if (m_view->isDirty()) m_view->update(); // the machine goes as the table holds it
-    db::TableRows rows;
-    const bool taken = m_undo &&
-                       db::readRows(*m_view->database(), m_view->table(), m_view->rowKey(),
-                                    {m_view->rowIdAt(m_view->position())}, rows) &&
-                       rows.rows.size() == 1;
-    if (!m_view->deleteCurrent() || !taken) return;
-    m_undo->push(new db::RowsCommand(QStringLiteral("Maschine löschen"), m_view->database(),
-                                     std::move(rows), db::Change::Remove, m_view, {}, {}));
+    db::deleteCurrentRow(m_view, m_undo, QStringLiteral("Maschine löschen"));
 }
 
 void maschine::ok() {

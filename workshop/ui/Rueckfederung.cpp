@@ -124,13 +124,8 @@ Rueckfederung::Rueckfederung(db::Database* database, undo::Stack* undo, QWidget*
     connect(m_view, &db::Cursor::reset, this, &Rueckfederung::pointsChanged);
     if (m_undo) {
         // A point added with "neu" and what is typed into it are one step; a change is one.
-        db::recordRowSteps(m_view, m_undo, this, QStringLiteral("neuer Rückfederungspunkt"),
-                           QStringLiteral("Rückfederung ändern"));
-        widgets::addUndoActions(m_undo, this, [this] {
-            if (m_view->isDirty()) m_view->update();
-            return true;
-        });
-        widgets::letUndoKeysThrough(this);
+        widgets::addRowUndo(m_view, m_undo, this, QStringLiteral("neuer Rückfederungspunkt"),
+                            QStringLiteral("Rückfederung ändern"));
     }
 }
 
@@ -160,18 +155,8 @@ void Rueckfederung::reread() {
 }
 
 void Rueckfederung::loeschen() {
-    if (!m_view->hasCurrent()) return;
-    if (m_view->isDirty()) m_view->update();
-    db::TableRows rows;
-    const bool taken = m_undo &&
-                       db::readRows(*m_view->database(), m_view->table(), m_view->rowKey(),
-                                    {m_view->rowIdAt(m_view->position())}, rows) &&
-                       rows.rows.size() == 1;
-    if (!m_view->deleteCurrent() || !taken) return;
-    m_undo->push(new db::RowsCommand(QStringLiteral("Rückfederungspunkt löschen"),
-                                     m_view->database(), std::move(rows), db::Change::Remove,
-                                     m_view, {}, {}));
-    emit pointsChanged();
+    if (db::deleteCurrentRow(m_view, m_undo, QStringLiteral("Rückfederungspunkt löschen")))
+        emit pointsChanged();
 }
 
 } // namespace workshop
